@@ -771,12 +771,11 @@ uint16_t AsmGenTriple251(Triple *t, Triple *next) {
 
 void GenPlainCell() {
     const Triple &t = Gen().current;
-    const CodegenTable &table = CodegenTable51();
     if (t.op == TO_CONV) {
         const uint8_t to = static_cast<uint8_t>(t.rdata), from = static_cast<uint8_t>(t.rdata >> 8);
-        return table.casts[to * TC_COUNT + from]();
+        return CallCell(CodegenTable51(), true, to * TC_COUNT + from);
     }
-    table.handlers[t.op * TC_COUNT + t.column]();
+    CallCell(CodegenTable51(), false, t.op * TC_COUNT + t.column);
 }
 
 // The ports by CorePort. The 80C251 generates every triple, the nested ones too (the arguments a

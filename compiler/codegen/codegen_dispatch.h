@@ -19,7 +19,8 @@ const CodegenTable &CodegenTable251();
 const CodegenTable &CodegenTableMx();
 const CodegenTable &CodegenTable51();
 
-// Test-only: told of every cell a driver calls, before the call (cast: a conversion cell,
+// Test-only: told of every cell a driver calls (and of the plain cell an 80C251 handler falls back
+// to), before the call (cast: a conversion cell,
 // index to x 14 + from; else operator x 14 + column).
 using DispatchObserver = void (*)(const CodegenTable &table, bool cast, uint16_t index);
 extern DispatchObserver ObserveDispatch;

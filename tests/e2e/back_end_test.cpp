@@ -314,4 +314,36 @@ TEST(OperatorCorpus, ReachesEveryDispatchCell) {
     EXPECT_EQ(table.exitCode, 0) << table.output;
 }
 
+// The same corpus compiled in both 80C251 modes reaches every cell that holds an 80C251 handler
+// of its own in the 80C251 table, but for the cells the coverage tool explains; the table tells
+// for each cell how many compilations ran the plain handler in its place. scripts/test-full.sh
+// runs it.
+TEST(OperatorCorpus, ReachesEvery80C251Cell) {
+    if (!testsupport::FullMatrix()) GTEST_SKIP() << "the whole corpus at every level: scripts/test-full.sh";
+    const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
+    ASSERT_FALSE(names.empty());
+    TempDir dir;
+    TempDir tmp;
+    std::vector<std::string> reached;
+    for (const std::string &name : names) {
+        dir.Write(name + ".c", ReadFile(std::string(OPERATOR_FIXTURES) + "/" + name + ".c"));
+        for (const char *mode : {"MODSRC", "MODBIN"}) {
+            for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"}) {
+                const std::string out = name + "." + mode + "." + level + ".cells";
+                ToolResult r = RunTool({TRIPKEEP_PATH,
+                                        {"--after=coverage", out, name + ".c", "LARGE", mode, level},
+                                        "",
+                                        dir.path(),
+                                        {{"TMP", tmp.path()}},
+                                        {}});
+                EXPECT_EQ(r.exitCode, 0) << name << " " << mode << " " << level << "\n" << r.output;
+                reached.push_back(out);
+            }
+        }
+    }
+    ToolResult table = RunTool({CODEGEN_COVERAGE_PATH, reached, "", dir.path(), {}, {}});
+    EXPECT_EQ(table.exitCode, 0) << table.output;
+    EXPECT_NE(table.output.find("80C251 TABLE"), std::string::npos) << table.output;
+}
+
 } // namespace

@@ -1,12 +1,16 @@
-// codegen_coverage REACHED...: the coverage table of the plain-8051 dispatch table (a test
-// tool). Each REACHED file is what `tripkeep --after=coverage` wrote for one compilation. The
-// tool prints every cell of the table that holds a handler (operator and column, or conversion
-// target and source) with the number of compilations that called it, then, each with its reason,
-// the cells that no C input can reach, those the corpus leaves out (no C input found, or only a
-// senseless one), those the handlers must refuse with error 253, and those whose C forms still
-// end in an internal error. It exits with 1 when a cell was neither reached nor is explained, or
-// when a cell explained as unreachable from C was reached after all; any other explained cell
-// that was reached is listed so that its entry can go.
+// codegen_coverage REACHED...: the coverage tables of the plain-8051 dispatch table and of the
+// 80C251 table (a test tool). Each REACHED file is what `tripkeep --after=coverage` wrote for one
+// compilation. For the plain table, when a compilation reached it, the tool prints every cell
+// that holds a handler (operator and column, or conversion target and source) with the number of
+// compilations that called it, then, each with its reason, the cells that no C input can reach,
+// those the corpus leaves out (no C input found, or only a senseless one), those the handlers
+// must refuse with error 253, and those whose C forms still end in an internal error. For the
+// 80C251 table, when an 80C251 compilation was read, it prints every cell that holds an 80C251
+// handler of its own with the compilations that called it and those in which it ran the plain
+// handler of its cell (its 80C251 form not applying), and the count of cells it leaves to the
+// plain table. It exits with 1 when a cell of a table read was neither reached nor is explained
+// (the same reasons hold for both tables), or when a cell explained as unreachable from C was
+// reached after all; any other explained cell that was reached is listed so that its entry can go.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
@@ -138,7 +143,17 @@ const Explained *Explanation(bool cast, uint16_t index) {
     return nullptr;
 }
 
-bool ReadReached(const char *name, std::map<Key, int> &reached) {
+// What the compilations read made of one cell: how many reached it, and (80C251 table) how many
+// ran the plain handler in its place.
+struct Count {
+    int reached = 0;
+    int plain = 0;
+};
+struct Reached {
+    std::map<Key, Count> table51, table251;
+};
+
+bool ReadReached(const char *name, Reached &reached) {
     std::ifstream in(name);
     if (!in) return false;
     std::string line;
@@ -147,58 +162,106 @@ bool ReadReached(const char *name, std::map<Key, int> &reached) {
         std::string kind;
         unsigned index = 0;
         if (!(words >> kind >> index) || index >= static_cast<unsigned>(TO_COUNT) * TC_COUNT) return false;
-        ++reached[{kind == "CAST", static_cast<uint16_t>(index)}];
+        const bool cast = kind.find("CAST") != std::string::npos;
+        const Key key{cast, static_cast<uint16_t>(index)};
+        if (kind == "HANDLER" || kind == "CAST")
+            ++reached.table51[key].reached;
+        else if (kind == "HANDLER251" || kind == "CAST251")
+            ++reached.table251[key].reached;
+        else if (kind == "PLAIN251" || kind == "PLAINCAST251")
+            ++reached.table251[key].plain;
+        else
+            return false;
     }
     return true;
+}
+
+// The cells of one table and their counts: the faults (a cell neither reached nor explained, or
+// one reached though explained as unreachable from C) are added to `unexplained`.
+struct TableReport {
+    int cells = 0, hit = 0, faults = 0;
+    std::string unexplained, progress;
+};
+
+// Prints the cells of `table` that `ownCell` accepts, with their counts, and the explained
+// cells left unreached.
+template <typename Accept>
+TableReport PrintTable(const CodegenTable &table, const std::map<Key, Count> &reached, bool withPlain, Accept ownCell) {
+    TableReport r;
+    std::map<const Explained *, std::string> left; // the unreached cells of each explanation
+    if (withPlain)
+        std::printf("%-28s %-13s %s\n", "CELL", "COMPILATIONS", "PLAIN FORM");
+    else
+        std::printf("%-28s %s\n", "CELL", "COMPILATIONS");
+    for (bool cast : {false, true}) {
+        const unsigned count = cast ? TC_COUNT * TC_COUNT : static_cast<unsigned>(TO_COUNT) * TC_COUNT;
+        for (unsigned index = 0; index < count; ++index) {
+            const CodegenHandler h = cast ? table.casts[index] : table.handlers[index];
+            if (!ownCell(cast, index, h)) continue;
+            ++r.cells;
+            const auto found = reached.find({cast, static_cast<uint16_t>(index)});
+            const Count c = found == reached.end() ? Count{} : found->second;
+            const std::string name = CellName(cast, static_cast<uint16_t>(index));
+            const Explained *e = Explanation(cast, static_cast<uint16_t>(index));
+            if (withPlain)
+                std::printf("%-28s %-13d %d\n", name.c_str(), c.reached, c.plain);
+            else
+                std::printf("%-28s %d\n", name.c_str(), c.reached);
+            const int n = c.reached;
+            if (n > 0) ++r.hit;
+            if (n > 0 && e && e->kind == Why::Unreachable) {
+                r.unexplained += name + ": reached, yet listed as unreachable from C\n";
+                ++r.faults;
+            } else if (n > 0 && e) {
+                r.progress += name + ": reached now; its entry can go\n";
+            } else if (n == 0 && e) {
+                left[e] += (left[e].empty() ? "    " : ", ") + name;
+            } else if (n == 0) {
+                r.unexplained += name + ": not reached\n";
+                ++r.faults;
+            }
+        }
+    }
+    std::printf("\n%d of %d cells reached\n", r.hit, r.cells);
+    for (Why kind : {Why::Unreachable, Why::NotFound, Why::Refused, Why::Pending}) {
+        std::printf("\n%s:\n", kWhyNames[static_cast<int>(kind)]);
+        for (const Explained &e : kExplained)
+            if (e.kind == kind && left.count(&e)) std::printf("  %s:\n%s\n", e.why, left[&e].c_str());
+    }
+    return r;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    std::map<Key, int> reached;
+    Reached reached;
     for (int i = 1; i < argc; ++i) {
         if (!ReadReached(argv[i], reached)) {
             std::fprintf(stderr, "codegen_coverage: cannot read %s\n", argv[i]);
             return 2;
         }
     }
-    const CodegenTable &table = CodegenTable51();
-    int cells = 0, hit = 0, faults = 0;
-    std::map<const Explained *, std::string> left; // the unreached cells of each explanation
-    std::string unexplained, progress;
-    std::printf("%-28s %s\n", "CELL", "COMPILATIONS");
-    for (bool cast : {false, true}) {
-        const unsigned count = cast ? TC_COUNT * TC_COUNT : static_cast<unsigned>(TO_COUNT) * TC_COUNT;
-        for (unsigned index = 0; index < count; ++index) {
-            const CodegenHandler h = cast ? table.casts[index] : table.handlers[index];
-            if (h == DefaultCodegenHandler) continue;
-            ++cells;
-            const auto found = reached.find({cast, static_cast<uint16_t>(index)});
-            const int n = found == reached.end() ? 0 : found->second;
-            const std::string name = CellName(cast, static_cast<uint16_t>(index));
-            const Explained *e = Explanation(cast, static_cast<uint16_t>(index));
-            std::printf("%-28s %d\n", name.c_str(), n);
-            if (n > 0) ++hit;
-            if (n > 0 && e && e->kind == Why::Unreachable) {
-                unexplained += name + ": reached, yet listed as unreachable from C\n";
-                ++faults;
-            } else if (n > 0 && e) {
-                progress += name + ": reached now; its entry can go\n";
-            } else if (n == 0 && e) {
-                left[e] += (left[e].empty() ? "    " : ", ") + name;
-            } else if (n == 0) {
-                unexplained += name + ": not reached\n";
-                ++faults;
-            }
-        }
+    const CodegenTable &plain = CodegenTable51(), &own251 = CodegenTable251();
+    std::vector<TableReport> reports;
+    if (!reached.table51.empty() || reached.table251.empty())
+        reports.push_back(PrintTable(plain, reached.table51, false,
+                                     [](bool, unsigned, CodegenHandler h) { return h != DefaultCodegenHandler; }));
+    if (!reached.table251.empty()) {
+        // The 80C251 table's own cells: those whose handler is not the plain table's.
+        std::printf("\n80C251 TABLE:\n");
+        int leftToPlain = 0;
+        reports.push_back(PrintTable(own251, reached.table251, true, [&](bool cast, unsigned index, CodegenHandler h) {
+            const CodegenHandler p = cast ? plain.casts[index] : plain.handlers[index];
+            if (h == DefaultCodegenHandler && p != DefaultCodegenHandler) ++leftToPlain;
+            return h != DefaultCodegenHandler && h != p;
+        }));
+        std::printf("\n%d cells left to the plain table\n", leftToPlain);
     }
-    std::printf("\n%d of %d cells reached\n", hit, cells);
-    for (Why kind : {Why::Unreachable, Why::NotFound, Why::Refused, Why::Pending}) {
-        std::printf("\n%s:\n", kWhyNames[static_cast<int>(kind)]);
-        for (const Explained &e : kExplained)
-            if (e.kind == kind && left.count(&e)) std::printf("  %s:\n%s\n", e.why, left[&e].c_str());
+    int faults = 0;
+    for (const TableReport &r : reports) {
+        if (!r.progress.empty()) std::printf("\nNO LONGER LEFT OUT:\n%s", r.progress.c_str());
+        if (r.faults) std::printf("\nFAULTS:\n%s", r.unexplained.c_str());
+        faults += r.faults;
     }
-    if (!progress.empty()) std::printf("\nNO LONGER LEFT OUT:\n%s", progress.c_str());
-    if (faults) std::printf("\nFAULTS:\n%s", unexplained.c_str());
     return faults ? 1 : 0;
 }

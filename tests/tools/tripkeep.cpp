@@ -7,7 +7,9 @@
 // externals; or (sizing) every function's instruction list as the object output's sizing leaves
 // it, after the module-wide common-code factoring (the common-code function first); or (coverage) the cells of the plain-8051 dispatch table that code generation
 // called, one "HANDLER n" or "CAST n" line per cell (n its index in the table), in index order,
-// which codegen_coverage reads. The compiler's console output goes to stdout as usual; the work files are removed
+// which codegen_coverage reads; in the 80C251 modes the cells of the 80C251 table instead
+// ("HANDLER251 n", "CAST251 n"), and "PLAIN251 n", "PLAINCAST251 n" for each of them whose
+// handler ran the plain table's handler of its cell at least once (its 80C251 form not applying). The compiler's console output goes to stdout as usual; the work files are removed
 // afterwards. It runs the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "backend/compile_function.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
+#include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
 #include "driver/passes.h"
 #include "module/segments.h"
@@ -27,6 +30,7 @@
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "peephole/peephole_release.h"
+#include "target/core.h"
 #include "tripdump_format.h"
 
 namespace {
@@ -36,15 +40,34 @@ BackEndStage DumpStage = BackEndStage::Jumps;
 bool DumpCode = false;
 bool DumpSized = false;
 bool DumpCoverage = false;
-std::set<std::pair<bool, uint16_t>> ReachedCells; // (conversion cell, index) of table 3
+std::set<std::pair<bool, uint16_t>> ReachedCells;    // (conversion cell, index) of table 3
+std::set<std::pair<bool, uint16_t>> Reached251Cells; // the same of table 1
+std::set<std::pair<bool, uint16_t>> PlainIn251Cells; // table-1 cells whose handler fell back
 
+// In an 80C251 compilation a plain-table cell is called by an 80C251 handler whose form does not
+// apply, or for a cell the 80C251 table leaves to the plain one.
 void NoteCell(const CodegenTable &table, bool cast, uint16_t index) {
-    if (&table == &CodegenTable51()) ReachedCells.insert({cast, index});
+    if (&table == &CodegenTable251())
+        Reached251Cells.insert({cast, index});
+    else if (&table == &CodegenTable51() && TargetCore().Port() == CorePort::Mcs251)
+        PlainIn251Cells.insert({cast, index});
+    else if (&table == &CodegenTable51())
+        ReachedCells.insert({cast, index});
 }
 
 std::string FormatReachedCells() {
     std::string s;
-    for (const auto &[cast, index] : ReachedCells) s += (cast ? "CAST " : "HANDLER ") + std::to_string(index) + "\n";
+    auto lines = [&s](const std::set<std::pair<bool, uint16_t>> &cells, const char *cast, const char *handler) {
+        for (const auto &[isCast, index] : cells)
+            s += std::string(isCast ? cast : handler) + " " + std::to_string(index) + "\n";
+    };
+    lines(ReachedCells, "CAST", "HANDLER");
+    lines(Reached251Cells, "CAST251", "HANDLER251");
+    for (const auto &[cast, index] : PlainIn251Cells) {
+        const CodegenTable &t1 = CodegenTable251();
+        if ((cast ? t1.casts : t1.handlers)[index] != DefaultCodegenHandler)
+            s += std::string(cast ? "PLAINCAST251 " : "PLAIN251 ") + std::to_string(index) + "\n";
+    }
     return s;
 }
 
