@@ -1,0 +1,226 @@
+// The functions of c251_run.c compiled in both 80C251 modes and run by the test suite's 80C251
+// machine from the module's content (omfdump's text of it): each function's segment placed in
+// the code space, its data segments in the on-chip data space with their 8-bit direct fixups
+// applied, the arguments in the registers the calling convention gives them, and the result
+// compared with the same C computed on the host (int 16 bits, char signed).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "c251_machine.h"
+#include "tool_runner.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::RunTool;
+using testsupport::TempDir;
+using testsupport::ToolResult;
+using testsupport::ToolRun;
+
+constexpr uint16_t kCodeBase = 0x1000, kCodeStride = 0x0400; // segment s at kCodeBase + s x stride
+constexpr uint8_t kDataBase = 0x30;                          // the module's DATA segments from here
+constexpr unsigned kClassData = 0x0002;
+constexpr unsigned kFixupDir8 = 9;
+
+// One number written after `key=` in an omfdump line (hex with 0x, else decimal).
+unsigned long Field(const std::string &line, const std::string &key) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return 0;
+    return std::stoul(line.substr(at + key.size() + 2), nullptr, 0);
+}
+
+std::string Text(const std::string &line, const std::string &key) {
+    const size_t at = line.find(key + "=\"");
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size() + 2;
+    return line.substr(from, line.find('"', from) - from);
+}
+
+// The module loaded into a machine: the entry of every public function.
+struct Loaded {
+    std::map<std::string, uint16_t> entries;
+    std::string fault; // a record the loader does not handle
+};
+
+Loaded Load(const std::string &dump, c251::Machine &m) {
+    Loaded out;
+    std::vector<unsigned> classes(1), sizes(1);
+    std::vector<uint16_t> bases(1);
+    uint8_t nextData = kDataBase;
+    std::istringstream in(dump);
+    std::vector<uint8_t> content;
+    unsigned contentSeg = 0;
+    bool inPublics = false;
+    auto flush = [&] {
+        if (contentSeg) m.LoadCode(bases[contentSeg], content);
+        contentSeg = 0;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("X2SEGDEF") != std::string::npos) {
+            const unsigned cls = static_cast<unsigned>(Field(line, "class")),
+                           size = static_cast<unsigned>(Field(line, "size"));
+            const size_t s = classes.size();
+            classes.push_back(cls);
+            sizes.push_back(size);
+            if (cls == kClassData) {
+                bases.push_back(nextData);
+                nextData = static_cast<uint8_t>(nextData + size);
+            } else {
+                bases.push_back(static_cast<uint16_t>(kCodeBase + s * kCodeStride));
+            }
+            continue;
+        }
+        if (line.rfind("  seg=", 0) == 0 && inPublics) {
+            const unsigned seg = static_cast<unsigned>(Field(line, "seg"));
+            out.entries[Text(line, "name")] = static_cast<uint16_t>(bases.at(seg) + Field(line, "off"));
+            continue;
+        }
+        inPublics = line.find("X2PUBDEFS") != std::string::npos;
+        if (line.find("X2CONTENT") != std::string::npos) {
+            flush();
+            contentSeg = static_cast<unsigned>(Field(line, "seg"));
+            const std::string hex = line.substr(line.find("data=") + 5);
+            content.clear();
+            for (size_t k = 0; k + 1 < hex.size(); k += 2)
+                content.push_back(static_cast<uint8_t>(std::stoul(hex.substr(k, 2), nullptr, 16)));
+            if (Field(line, "off") != 0) out.fault = "content at an offset: " + line;
+            continue;
+        }
+        if (line.find("loc=") != std::string::npos) {
+            const unsigned target = static_cast<unsigned>(Field(line, "id"));
+            const bool segment = line.find("ref=SEGMENT") != std::string::npos;
+            if (Field(line, "fix") != kFixupDir8 || !segment || classes.at(target) != kClassData) {
+                out.fault = "fixup: " + line;
+                continue;
+            }
+            content.at(Field(line, "loc")) = static_cast<uint8_t>(bases[target] + Field(line, "value"));
+        }
+    }
+    flush();
+    return out;
+}
+
+// The argument and result registers of the calling convention.
+enum class Sig { IntInt, Int, Char, Long, IntChar };
+enum class Ret { Int, Char, Long };
+
+struct RunCase {
+    const char *function;
+    Sig sig;
+    Ret ret;
+    std::function<int32_t(int32_t, int32_t)> host;
+};
+
+int32_t I(int32_t v) { return static_cast<int16_t>(v); }
+int32_t U(int32_t v) { return static_cast<uint16_t>(v); }
+
+const RunCase kCases[] = {
+    {"add", Sig::IntInt, Ret::Int, [](int32_t a, int32_t b) { return I(a + b); }},
+    {"sub", Sig::IntInt, Ret::Int, [](int32_t a, int32_t b) { return I(a - b); }},
+    {"ors", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) | 0x1234); }},
+    {"lt", Sig::IntInt, Ret::Char, [](int32_t a, int32_t b) { return I(a) < I(b) ? 1 : 2; }},
+    {"ult", Sig::IntInt, Ret::Char, [](int32_t a, int32_t b) { return U(a) < U(b) ? 5 : 6; }},
+    {"widen", Sig::Int, Ret::Long, [](int32_t a, int32_t) { return I(a); }},
+    {"cwiden", Sig::Char, Ret::Long, [](int32_t a, int32_t) { return static_cast<int8_t>(a); }},
+    {"cw", Sig::Char, Ret::Int, [](int32_t a, int32_t) { return static_cast<int8_t>(a); }},
+    {"shl3", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) << 3); }},
+    {"shr9", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) >> 9); }},
+    {"sar8", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(a) >> 8; }},
+    {"shl8", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) << 8); }},
+    {"neg", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(-a); }},
+    {"cpl", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(~a); }},
+    {"addk", Sig::Long, Ret::Long,
+     [](int32_t a, int32_t) { return static_cast<int32_t>(static_cast<uint32_t>(a) + 0x12345u); }},
+    {"subk", Sig::Long, Ret::Long,
+     [](int32_t a, int32_t) { return static_cast<int32_t>(static_cast<uint32_t>(a) - 16u); }},
+    {"zl", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a == 0 ? 1 : 2; }},
+    {"ze", Sig::Int, Ret::Char, [](int32_t a, int32_t) { return I(a) == 0 ? 3 : 4; }},
+    {"zk", Sig::Int, Ret::Char, [](int32_t a, int32_t) { return I(a) != 200 ? 5 : 6; }},
+    {"shl6", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) << 6); }},
+    {"sarn", Sig::IntChar, Ret::Int, [](int32_t a, int32_t n) { return I(a) >> (n & 0xFF); }},
+    {"shr13", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) >> 13); }},
+    {"sar11", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(a) >> 11; }},
+};
+
+const int32_t kWords[] = {0, 1, -1, 5, 200, -300, 0x1234, 0x7FFF, -32768, 0x00FF};
+const int32_t kLongs[] = {0, 1, -1, 16, 0xFFFF, 0x10000, 0x12345678, -16, 0x7FFFFFFF, -0x12345};
+const int32_t kCounts[] = {0, 1, 3, 8, 15};
+
+std::string ModuleDump(const char *mode) {
+    TempDir dir;
+    dir.Write("t.c", ReadFile(std::string(OBJECT_FIXTURES) + "/c251_run.c"));
+    ToolRun compile;
+    compile.program = TAMSK_BINARY;
+    compile.args = {"t.c", mode, "NOPRINT"};
+    compile.workDir = dir.path();
+    const ToolResult compiled = RunTool(compile);
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.output;
+    ToolRun dump;
+    dump.program = OMFDUMP_BINARY;
+    dump.args = {"t.OBJ"};
+    dump.workDir = dir.path();
+    const ToolResult dumped = RunTool(dump);
+    EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
+    return dumped.output;
+}
+
+class C251Run : public testing::TestWithParam<const char *> {};
+
+TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
+    const bool binary = std::string(GetParam()) == "MODBIN";
+    const std::string dump = ModuleDump(GetParam());
+    for (const RunCase &c : kCases) {
+        SCOPED_TRACE(c.function);
+        std::vector<std::pair<int32_t, int32_t>> inputs;
+        if (c.sig == Sig::Long) {
+            for (int32_t a : kLongs) inputs.push_back({a, 0});
+        } else if (c.sig == Sig::IntInt) {
+            for (int32_t a : kWords)
+                for (int32_t b : {0, 1, -1, 200, 0x1234, -32768}) inputs.push_back({a, b});
+        } else if (c.sig == Sig::IntChar) {
+            for (int32_t a : kWords)
+                for (int32_t n : kCounts) inputs.push_back({a, n});
+        } else {
+            for (int32_t a : kWords) inputs.push_back({a, 0});
+        }
+        for (const auto &[a, b] : inputs) {
+            c251::Machine m(binary);
+            const Loaded loaded = Load(dump, m);
+            ASSERT_EQ(loaded.fault, "");
+            ASSERT_EQ(loaded.entries.count(c.function), 1u);
+            switch (c.sig) {
+            case Sig::IntInt:
+                m.SetWr(6, static_cast<uint16_t>(a));
+                m.SetWr(4, static_cast<uint16_t>(b));
+                break;
+            case Sig::Int: m.SetWr(6, static_cast<uint16_t>(a)); break;
+            case Sig::Char: m.R(7) = static_cast<uint8_t>(a); break;
+            case Sig::Long: m.SetDr(4, static_cast<uint32_t>(a)); break;
+            case Sig::IntChar:
+                m.SetWr(6, static_cast<uint16_t>(a));
+                m.R(5) = static_cast<uint8_t>(b);
+                break;
+            }
+            try {
+                m.Call(loaded.entries.at(c.function));
+            } catch (const c251::Unmodelled &e) {
+                FAIL() << e.what();
+            }
+            const int32_t got = c.ret == Ret::Int    ? I(m.Wr(6))
+                                : c.ret == Ret::Char ? m.R(7)
+                                                     : static_cast<int32_t>(m.Dr(4));
+            EXPECT_EQ(got, c.host(a, b)) << "arguments " << a << ", " << b;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, C251Run, testing::Values("MODBIN", "MODSRC"),
+                         [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
+
+} // namespace
