@@ -17,10 +17,13 @@
 
 namespace {
 
-// A word operand of an 80C251 instruction: a word register, or an immediate.
+// A word operand of an 80C251 instruction: a word register, a word variable at a direct address,
+// or an immediate.
 struct WordOperand {
-    uint8_t reg = 0; // the word register's kind; 0 for the immediate
+    uint8_t reg = 0; // the word register's kind; 0 for the variable or the immediate
     uint16_t value = 0;
+    const Triple *var = nullptr; // the variable leaf read in place
+    bool IsImmediate() const { return !reg && !var; }
 };
 
 // The operation whose registers hold v's value: v itself, or for a read held by its operand (a
@@ -42,12 +45,22 @@ uint8_t WordRegOf(const Triple *v) {
     return h && !IsByteColumn(h->column) ? WordRegister(RegCode(*h)) : 0;
 }
 
-// v as a word operand: its word register or its constant; false for anything else.
+// A word variable an int operation reads in place (a symbol leaf there is the variable at its
+// direct address; in a pointer column it would be the symbol's address).
+bool IsDirectWordVariable(const Triple *v) {
+    const uint8_t column = Gen().current.column;
+    return IsFixedVariable(v) && !IsRegisterVariable(v) && (column == TC_INT || column == TC_UINT) &&
+           (v->column == TC_INT || v->column == TC_UINT);
+}
+
+// v as a word operand: its word register, its variable or its constant; false for anything else.
 bool WordOperandOf(const Triple *v, WordOperand &o) {
-    if (IsLeaf(v)) {
-        o.reg = 0;
-        return ConstOf(v, o.value);
+    o = WordOperand{};
+    if (IsDirectWordVariable(v)) {
+        o.var = v;
+        return true;
     }
+    if (IsLeaf(v)) return ConstOf(v, o.value);
     o.reg = WordRegOf(v);
     return o.reg != 0;
 }
@@ -55,6 +68,8 @@ bool WordOperandOf(const Triple *v, WordOperand &o) {
 void SetWordOperand(const WordOperand &o) {
     if (o.reg)
         SetOperand(o.reg);
+    else if (o.var)
+        LoadByte(o.var);
     else
         SetImmOperand(o.value);
 }
@@ -105,7 +120,7 @@ bool CompareWord251(bool isSigned) {
     WordOperand left, right;
     if (!WordOperandOf(t.left, left) || !WordOperandOf(t.right, right)) return false;
     constexpr uint16_t kByteLimit = 0x100;
-    if (IsEqualityJump(Gen().next.op) && !right.reg &&
+    if (IsEqualityJump(Gen().next.op) && right.IsImmediate() &&
         (right.value == 0 || (right.value < kByteLimit && !TargetCore().Mcs251Source())))
         return false;
     uint8_t reg = left.reg;
@@ -322,6 +337,19 @@ bool LoadFixed251(bool dword) {
     }
 }
 
+// A plain word or long load through the generic pointer in R1:WR2 (not stepped): MOV WRj,@DR0, for
+// a long the high word at @DR0 and the low word at @DR0+2.
+bool LoadThroughPointer251(bool dword) {
+    const Triple &t = Gen().current;
+    const uint8_t r = dword ? ResultDwordReg() : ResultWordReg();
+    if (!r || IsSteppedLoad() || !IsGenericPointer(t.left)) return false;
+    const Triple *p = HolderOf(t.left);
+    if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+    if (!dword) return EmitOp(MN_MOV, r, kAtDr0Kind251), true;
+    LoadDwordAt(r, kAtDr0Kind251, kAtDr0DispKind251, 0);
+    return true;
+}
+
 // An outgoing register parameter moved into its word or double-word register by one move: a word
 // (a constant 0 in MODBIN is left to the plain form, which clears it through A) or a long.
 bool TransferParam251() {
@@ -332,7 +360,7 @@ bool TransferParam251() {
     if (t.column == TC_INT || t.column == TC_UINT || t.column == TC_OFFS2) {
         const uint8_t r = WordRegister(t.loc);
         WordOperand w;
-        if (!r || !WordOperandOf(v, w) || (!w.reg && w.value == 0 && TargetCore().Mcs251Binary())) return false;
+        if (!r || !WordOperandOf(v, w) || (w.IsImmediate() && w.value == 0 && TargetCore().Mcs251Binary())) return false;
         if (w.reg != r) EmitWordOp(MN_MOV, r, w);
         return true;
     }
@@ -495,7 +523,7 @@ bool AddToWord251() {
         PointDr0AtHdata(var);
         at = kAtDr0Kind251;
     } else if (AccessSpace() == MS_DATA) {
-        const bool step = !v.reg && (v.value == 1 || v.value == 0xFFFF);
+        const bool step = v.IsImmediate() && (v.value == 1 || v.value == 0xFFFF);
         if (!TargetCore().Mcs251Source() || step) return false;
     } else if (AccessSpace() != MS_EDATA) {
         return false;
@@ -624,14 +652,14 @@ void GenSubPtr251() {
 }
 
 void GenLoadWord251() {
-    if (!LoadFixed251(false)) GenPlainCell();
+    if (!LoadFixed251(false) && !LoadThroughPointer251(false)) GenPlainCell();
 }
 void GenLoadLong251() {
-    if (!LoadFixed251(true)) GenPlainCell();
+    if (!LoadFixed251(true) && !LoadThroughPointer251(true)) GenPlainCell();
 }
 void GenLoadFloat251() {
     MarkFloatUsed();
-    if (!LoadFixed251(true)) GenPlainCell();
+    if (!LoadFixed251(true) && !LoadThroughPointer251(true)) GenPlainCell();
 }
 void GenLoadPtr251() {
     if (!LoadPointer251()) GenPlainCell();

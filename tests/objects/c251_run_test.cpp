@@ -42,7 +42,8 @@ std::string Text(const std::string &line, const std::string &key) {
     return line.substr(from, line.find('"', from) - from);
 }
 
-// The module loaded into a machine: the entry of every public function.
+// The module loaded into a machine: the address of every public (a function's entry, a DATA
+// variable's place).
 struct Loaded {
     std::map<std::string, uint16_t> entries;
     std::string fault; // a record the loader does not handle
@@ -106,8 +107,10 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
     return out;
 }
 
-// The argument and result registers of the calling convention.
-enum class Sig { IntInt, Int, Char, Long, IntChar };
+// The argument and result registers of the calling convention; IntGlobal: the second input in
+// the int variables g and ug; Pointer: the input written at a variable, whose address is passed
+// as a generic pointer (R1 the memory type, 00H for the on-chip data, WR2 the address).
+enum class Sig { IntInt, Int, Char, Long, IntChar, IntGlobal, Pointer };
 enum class Ret { Int, Char, Long };
 
 struct RunCase {
@@ -115,6 +118,8 @@ struct RunCase {
     Sig sig;
     Ret ret;
     std::function<int32_t(int32_t, int32_t)> host;
+    const char *pointee = nullptr; // Pointer: the variable pointed at
+    uint16_t at = 0;               // and where in it the input lies
 };
 
 int32_t I(int32_t v) { return static_cast<int16_t>(v); }
@@ -142,6 +147,15 @@ const RunCase kCases[] = {
     {"zl", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a == 0 ? 1 : 2; }},
     {"ze", Sig::Int, Ret::Char, [](int32_t a, int32_t) { return I(a) == 0 ? 3 : 4; }},
     {"zk", Sig::Int, Ret::Char, [](int32_t a, int32_t) { return I(a) != 200 ? 5 : 6; }},
+    {"gsub", Sig::IntGlobal, Ret::Int, [](int32_t a, int32_t g) { return I(g - a); }},
+    {"subg", Sig::IntGlobal, Ret::Int, [](int32_t a, int32_t g) { return I(a - g); }},
+    {"ugsub", Sig::IntGlobal, Ret::Int, [](int32_t a, int32_t g) { return I(U(g) - U(a)); }},
+    {"addg", Sig::IntGlobal, Ret::Int, [](int32_t a, int32_t g) { return I(a + g); }},
+    {"ltg", Sig::IntGlobal, Ret::Char, [](int32_t a, int32_t g) { return I(a) < I(g) ? 1 : 2; }},
+    {"ultg", Sig::IntGlobal, Ret::Char, [](int32_t a, int32_t g) { return U(a) >= U(g) ? 3 : 4; }},
+    {"derefi", Sig::Pointer, Ret::Int, [](int32_t a, int32_t) { return I(a); }, "g"},
+    {"derefl", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "gl"},
+    {"lidx", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "la", 4},
     {"shl6", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) << 6); }},
     {"sarn", Sig::IntChar, Ret::Int, [](int32_t a, int32_t n) { return I(a) >> (n & 0xFF); }},
     {"shr13", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) >> 13); }},
@@ -178,9 +192,9 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
     for (const RunCase &c : kCases) {
         SCOPED_TRACE(c.function);
         std::vector<std::pair<int32_t, int32_t>> inputs;
-        if (c.sig == Sig::Long) {
+        if (c.sig == Sig::Long || (c.sig == Sig::Pointer && c.ret == Ret::Long)) {
             for (int32_t a : kLongs) inputs.push_back({a, 0});
-        } else if (c.sig == Sig::IntInt) {
+        } else if (c.sig == Sig::IntInt || c.sig == Sig::IntGlobal) {
             for (int32_t a : kWords)
                 for (int32_t b : {0, 1, -1, 200, 0x1234, -32768}) inputs.push_back({a, b});
         } else if (c.sig == Sig::IntChar) {
@@ -205,6 +219,24 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
             case Sig::IntChar:
                 m.SetWr(6, static_cast<uint16_t>(a));
                 m.R(5) = static_cast<uint8_t>(b);
+                break;
+            case Sig::Pointer: {
+                ASSERT_EQ(loaded.entries.count(c.pointee), 1u) << c.pointee;
+                const uint16_t base = loaded.entries.at(c.pointee);
+                const int bytes = c.ret == Ret::Long ? 4 : 2;
+                for (int k = 0; k < bytes; ++k) // high byte first
+                    m.Data(static_cast<uint16_t>(base + c.at + k)) = static_cast<uint8_t>(a >> (8 * (bytes - 1 - k)));
+                m.R(1) = 0;
+                m.SetWr(2, base);
+                break;
+            }
+            case Sig::IntGlobal:
+                m.SetWr(6, static_cast<uint16_t>(a));
+                for (const char *name : {"g", "ug"}) {
+                    ASSERT_EQ(loaded.entries.count(name), 1u) << name;
+                    m.Data(loaded.entries.at(name)) = static_cast<uint8_t>(b >> 8); // high byte first
+                    m.Data(static_cast<uint16_t>(loaded.entries.at(name) + 1)) = static_cast<uint8_t>(b);
+                }
                 break;
             }
             try {

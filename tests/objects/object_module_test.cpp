@@ -229,8 +229,14 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
 }
 
 const FixtureCase kListingCases[] = {
-    {"code_listing", ""},    {"endless_loop", ""},    {"goto_label", ""},          {"return_stack", "OPTIMIZE(7)"},
-    {"c251_code", "MODSRC"}, {"c251_code", "MODBIN"}, {"c251_far", "MODSRC OMF2"}, {"c251_far", "MODBIN OMF2"},
+    {"code_listing", ""},
+    {"endless_loop", ""},
+    {"goto_label", ""},
+    {"return_stack", "OPTIMIZE(7)"},
+    {"c251_code", "MODSRC PAGELENGTH(9000)"},
+    {"c251_code", "MODBIN PAGELENGTH(9000)"},
+    {"c251_far", "MODSRC OMF2"},
+    {"c251_far", "MODBIN OMF2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
