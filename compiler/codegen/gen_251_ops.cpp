@@ -360,7 +360,8 @@ bool TransferParam251() {
     if (t.column == TC_INT || t.column == TC_UINT || t.column == TC_OFFS2) {
         const uint8_t r = WordRegister(t.loc);
         WordOperand w;
-        if (!r || !WordOperandOf(v, w) || (w.IsImmediate() && w.value == 0 && TargetCore().Mcs251Binary())) return false;
+        if (!r || !WordOperandOf(v, w) || (w.IsImmediate() && w.value == 0 && TargetCore().Mcs251Binary()))
+            return false;
         if (w.reg != r) EmitWordOp(MN_MOV, r, w);
         return true;
     }
