@@ -23,9 +23,10 @@ class Machine {
   public:
     explicit Machine(bool binaryMode);
 
-    // Code at a 16-bit address of the code space; a byte of the on-chip data space.
+    // Code at a 16-bit address of the code space; a byte of the on-chip data space, of XDATA.
     void LoadCode(uint16_t at, const std::vector<uint8_t> &bytes);
     uint8_t &Data(uint16_t address) { return data_[address]; }
+    uint8_t &XData(uint16_t address) { return xdata_[address]; }
 
     // Byte register R0..R15, word register WRj (j even, high byte first), double word DRk.
     uint8_t &R(int m);

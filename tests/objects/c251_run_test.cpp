@@ -25,8 +25,9 @@ using testsupport::ToolRun;
 
 constexpr uint16_t kCodeBase = 0x1000, kCodeStride = 0x0400; // segment s at kCodeBase + s x stride
 constexpr uint8_t kDataBase = 0x30;                          // the module's DATA segments from here
-constexpr unsigned kClassData = 0x0002;
-constexpr unsigned kFixupDir8 = 9;
+constexpr uint16_t kXdataBase = 0x0100;                      // its XDATA segments from here
+constexpr unsigned kClassXdata = 0x0001, kClassData = 0x0002;
+constexpr unsigned kFixupImm16 = 4, kFixupDir8 = 9;
 
 // One number written after `key=` in an omfdump line (hex with 0x, else decimal).
 unsigned long Field(const std::string &line, const std::string &key) {
@@ -51,9 +52,10 @@ struct Loaded {
 
 Loaded Load(const std::string &dump, c251::Machine &m) {
     Loaded out;
-    std::vector<unsigned> classes(1), sizes(1);
+    std::vector<unsigned> classes(1);
     std::vector<uint16_t> bases(1);
     uint8_t nextData = kDataBase;
+    uint16_t nextXdata = kXdataBase;
     std::istringstream in(dump);
     std::vector<uint8_t> content;
     unsigned contentSeg = 0;
@@ -68,10 +70,12 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
                            size = static_cast<unsigned>(Field(line, "size"));
             const size_t s = classes.size();
             classes.push_back(cls);
-            sizes.push_back(size);
             if (cls == kClassData) {
                 bases.push_back(nextData);
                 nextData = static_cast<uint8_t>(nextData + size);
+            } else if (cls == kClassXdata) {
+                bases.push_back(nextXdata);
+                nextXdata = static_cast<uint16_t>(nextXdata + size);
             } else {
                 bases.push_back(static_cast<uint16_t>(kCodeBase + s * kCodeStride));
             }
@@ -96,11 +100,16 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
         if (line.find("loc=") != std::string::npos) {
             const unsigned target = static_cast<unsigned>(Field(line, "id"));
             const bool segment = line.find("ref=SEGMENT") != std::string::npos;
-            if (Field(line, "fix") != kFixupDir8 || !segment || classes.at(target) != kClassData) {
+            const unsigned long fix = Field(line, "fix"), loc = Field(line, "loc");
+            const uint16_t address = static_cast<uint16_t>(segment ? bases.at(target) + Field(line, "value") : 0);
+            if (segment && fix == kFixupDir8 && classes.at(target) == kClassData) {
+                content.at(loc) = static_cast<uint8_t>(address);
+            } else if (segment && fix == kFixupImm16 && classes.at(target) == kClassXdata) {
+                content.at(loc) = static_cast<uint8_t>(address >> 8); // high byte first
+                content.at(loc + 1) = static_cast<uint8_t>(address);
+            } else {
                 out.fault = "fixup: " + line;
-                continue;
             }
-            content.at(Field(line, "loc")) = static_cast<uint8_t>(bases[target] + Field(line, "value"));
         }
     }
     flush();
@@ -108,9 +117,10 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
 }
 
 // The argument and result registers of the calling convention; IntGlobal: the second input in
-// the int variables g and ug; Pointer: the input written at a variable, whose address is passed
+// the int variables g and ug; Xdata: the input in the XDATA variables xi and xl, the second in
+// the first argument register pair; Pointer: the input written at a variable, whose address is passed
 // as a generic pointer (R1 the memory type, 00H for the on-chip data, WR2 the address).
-enum class Sig { IntInt, Int, Char, Long, IntChar, IntGlobal, Pointer };
+enum class Sig { IntInt, Int, Char, Long, IntChar, IntGlobal, Pointer, Xdata };
 enum class Ret { Int, Char, Long };
 
 struct RunCase {
@@ -156,6 +166,9 @@ const RunCase kCases[] = {
     {"derefi", Sig::Pointer, Ret::Int, [](int32_t a, int32_t) { return I(a); }, "g"},
     {"derefl", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "gl"},
     {"lidx", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "la", 4},
+    {"lxi", Sig::Xdata, Ret::Int, [](int32_t a, int32_t) { return I(a); }},
+    {"lxl", Sig::Xdata, Ret::Long, [](int32_t a, int32_t) { return a; }},
+    {"axi", Sig::Xdata, Ret::Int, [](int32_t a, int32_t b) { return I(a + b); }},
     {"shl6", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) << 6); }},
     {"sarn", Sig::IntChar, Ret::Int, [](int32_t a, int32_t n) { return I(a) >> (n & 0xFF); }},
     {"shr13", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) >> 13); }},
@@ -192,9 +205,9 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
     for (const RunCase &c : kCases) {
         SCOPED_TRACE(c.function);
         std::vector<std::pair<int32_t, int32_t>> inputs;
-        if (c.sig == Sig::Long || (c.sig == Sig::Pointer && c.ret == Ret::Long)) {
+        if (c.sig == Sig::Long || ((c.sig == Sig::Pointer || c.sig == Sig::Xdata) && c.ret == Ret::Long)) {
             for (int32_t a : kLongs) inputs.push_back({a, 0});
-        } else if (c.sig == Sig::IntInt || c.sig == Sig::IntGlobal) {
+        } else if (c.sig == Sig::IntInt || c.sig == Sig::IntGlobal || c.sig == Sig::Xdata) {
             for (int32_t a : kWords)
                 for (int32_t b : {0, 1, -1, 200, 0x1234, -32768}) inputs.push_back({a, b});
         } else if (c.sig == Sig::IntChar) {
@@ -228,6 +241,17 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
                     m.Data(static_cast<uint16_t>(base + c.at + k)) = static_cast<uint8_t>(a >> (8 * (bytes - 1 - k)));
                 m.R(1) = 0;
                 m.SetWr(2, base);
+                break;
+            }
+            case Sig::Xdata: {
+                // xi holds the input's low word, xl all of it; the second input is the argument.
+                for (const char *name : {"xi", "xl"}) ASSERT_EQ(loaded.entries.count(name), 1u) << name;
+                const uint16_t xi = loaded.entries.at("xi"), xl = loaded.entries.at("xl");
+                m.XData(xi) = static_cast<uint8_t>(a >> 8);
+                m.XData(static_cast<uint16_t>(xi + 1)) = static_cast<uint8_t>(a);
+                for (int k = 0; k < 4; ++k)
+                    m.XData(static_cast<uint16_t>(xl + k)) = static_cast<uint8_t>(a >> (8 * (3 - k)));
+                m.SetWr(6, static_cast<uint16_t>(b));
                 break;
             }
             case Sig::IntGlobal:
