@@ -83,7 +83,12 @@ void CJorvInfo::Init() {
     // Steps 15-17: the configuration rules, the members' bindings, the engineering switches.
     m_pChipInfo->SystemConfigParser();
     BindDriver(m_pJvDriver);
+    // A block that is refused (another user's, or one others may open) is left out, with a notice.
     m_SharedState.CreateMappings(m_strDriverPath, m_IdeStrings.pathLm3);
+    if (!m_SharedState.Refusals().empty()) {
+        m_Logs[kDriverLog].Write(m_SharedState.Refusals() + "\n");
+        ShowMessage(m_SharedState.Refusals());
+    }
     LoadDebugInfoXml();
     m_strMakeFromPath = m_strProjectBase;
 
