@@ -22,6 +22,11 @@ constexpr int kRunningTextsBeforeDead = 5;
 constexpr uint8_t kStackFixLimit = 252; // above this no return address is saved on the stack
 constexpr uint8_t kStackFixLowest = 2;  // below this the return address has no room
 
+// A breakpoint's marks in its address's attribute word: enabled (bit 3) or disabled (bit 6).
+uint16_t MarkedEnabled(uint16_t attr) { return static_cast<uint16_t>((attr & ~kAttrBreakOff) | kAttrBreak); }
+uint16_t MarkedDisabled(uint16_t attr) { return static_cast<uint16_t>((attr & ~kAttrBreak) | kAttrBreakOff); }
+uint16_t Unmarked(uint16_t attr) { return static_cast<uint16_t>(attr & ~(kAttrBreak | kAttrBreakOff)); }
+
 constexpr uint32_t kBankWriteBytes = 14; // internal RAM 0x02-0x0F, 0x12-0x1F
 constexpr uint32_t kTraceLineBytes = 16;
 
@@ -448,9 +453,9 @@ uint32_t CTargetDebug::BpInfo(uint16_t code, uint32_t address) {
             uint16_t *attr = GetAttributePtr(b->address);
             if (code == RQ36_BPINFO_DISABLE_ALL) {
                 if (!(b->flags & RQ36_BP_ENABLED) || !attr || !(*attr & kAttrBreak)) continue;
-                *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
+                *attr = MarkedDisabled(*attr);
             } else if (attr) {
-                *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff));
+                *attr = Unmarked(*attr);
             }
             ++n;
         }
@@ -462,13 +467,23 @@ uint32_t CTargetDebug::BpInfo(uint16_t code, uint32_t address) {
     case RQ36_BPINFO_QUERY:
     case RQ36_BPINFO_QUERY_7: return *attr & RQ36_BPINFO_QUERY_MASK;
     case RQ36_BPINFO_ENABLE:
-        if (*attr & kAttrBreakOff) *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak);
+        if (*attr & kAttrBreakOff) *attr = MarkedEnabled(*attr);
         return 0;
     case RQ36_BPINFO_DISABLE:
-        if (*attr & kAttrBreak) *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
+        if (*attr & kAttrBreak) *attr = MarkedDisabled(*attr);
         return 0;
-    case RQ36_BPINFO_KILL: *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff)); return 0;
-    case RQ36_BPINFO_SET_ENABLED: *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak); return 0;
+    case RQ36_BPINFO_KILL: *attr = Unmarked(*attr); return 0;
+    case RQ36_BPINFO_SET_ENABLED: *attr = MarkedEnabled(*attr); return 0;
     default: return 0;
     }
+}
+
+bool CTargetDebug::MarkBreakpoint(uint16_t code, uint32_t address, bool enabled) {
+    uint16_t *attr = GetAttributePtr(address);
+    if (!attr) return false;
+    if (code == RQ36_BRK_SET || code == RQ36_BRK_CHANGE)
+        *attr = enabled ? MarkedEnabled(*attr) : MarkedDisabled(*attr);
+    else if (code == RQ36_BRK_KILL)
+        *attr = Unmarked(*attr);
+    return true;
 }

@@ -83,6 +83,10 @@ class CTargetDebug {
     void ResetTarget();
     uint32_t GoStep(uint16_t code, uint32_t count, uint32_t address);
     uint32_t BpInfo(uint16_t code, uint32_t address);
+    // AG_BreakFunc's marks for a host breakpoint record at the address: set or change (1, 4) marks
+    // it enabled or disabled as the record is, kill (2) clears both marks, other codes leave them.
+    // False when the address has no attribute word.
+    bool MarkBreakpoint(uint16_t code, uint32_t address, bool enabled);
     int BrkWalk(uint32_t address);
     bool IsBreak(uint32_t address) const;
     bool Running() const { return link_.running != 0; }

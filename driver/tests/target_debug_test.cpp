@@ -200,6 +200,37 @@ TEST(RunControl, BreakpointInfoRecordsWhatTheHostAsked) {
     EXPECT_EQ(rig.debug->BpInfo(1, at), 0u);
 }
 
+// AG_BreakFunc marks a breakpoint record as the host holds it, a disabled one included.
+TEST(RunControl, BreakFuncMarksTheRecordEnabledOrDisabled) {
+    DebugRig rig;
+    const uint32_t at = kCode | kBump;
+    EXPECT_FALSE(rig.debug->MarkBreakpoint(RQ36_BRK_SET, at, true)); // no attribute words yet
+    rig.debug->MapMemory(kCode, 0x100, 0);
+    uint16_t *attr = rig.debug->GetAttributePtr(at);
+    ASSERT_NE(attr, nullptr);
+    const uint16_t marks = kAttrBreak | kAttrBreakOff, others = *attr & ~marks;
+    struct Case {
+        const char *what;
+        uint16_t before, code;
+        bool enabled;
+        uint16_t after;
+    } cases[] = {
+        {"set, enabled", 0, RQ36_BRK_SET, true, kAttrBreak},
+        {"set, disabled", 0, RQ36_BRK_SET, false, kAttrBreakOff},
+        {"changed to disabled", kAttrBreak, RQ36_BRK_CHANGE, false, kAttrBreakOff},
+        {"changed to enabled", kAttrBreakOff, RQ36_BRK_CHANGE, true, kAttrBreak},
+        {"killed, enabled", kAttrBreak, RQ36_BRK_KILL, true, 0},
+        {"killed, disabled", kAttrBreakOff, RQ36_BRK_KILL, false, 0},
+        {"nothing", kAttrBreakOff, RQ36_BRK_NOTHING, true, kAttrBreakOff},
+    };
+    for (const Case &c : cases) {
+        *attr = others | c.before;
+        EXPECT_TRUE(rig.debug->MarkBreakpoint(c.code, at, c.enabled)) << c.what;
+        EXPECT_EQ(*attr, others | c.after) << c.what;
+        EXPECT_EQ(rig.debug->BpInfo(RQ36_BPINFO_QUERY, at), c.after) << c.what;
+    }
+}
+
 TEST(MemoryAccess, CodeReadsEndAtTheCodeSize) {
     DebugRig rig;
     uint8_t b = 0x11;
