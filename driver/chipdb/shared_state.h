@@ -29,6 +29,9 @@ class CTargetSharedState {
   public:
     // `nameSuffix` is appended to every block name (tests keep their blocks apart with it).
     explicit CTargetSharedState(std::string nameSuffix = "") : suffix_(std::move(nameSuffix)) {}
+    // The suffix of the blocks that the next CreateMappings makes (a test's blocks of the driver
+    // context's state).
+    void SetNameSuffix(std::string nameSuffix) { suffix_ = std::move(nameSuffix); }
     // Creates the three blocks and writes the two paths into the state block; false when the state
     // block cannot be made (the driver works on without it). Refusals() says why each block that
     // could not be made was refused, a line each ("" when all were made).

@@ -315,12 +315,12 @@ int CTargetDebug::BrkWalk(uint32_t address) {
 // Runs until a breakpoint of the host's list reaches its pass count, the target or a stop request.
 // A breakpoint that lets the run go on is stepped over by the board's retro code; with conditional
 // or access breakpoints the run goes by single steps, each judged.
-void CTargetDebug::GoUntil(uint32_t target) {
+bool CTargetDebug::GoUntil(uint32_t target) {
     const bool pageRewrite = ctx_.m_pChipInfo->IsPageRewriteChip();
     if (pageRewrite) pageCopy_.ClearList();
     if (link_.stopRequest) {
         link_.stopRequest = false;
-        return;
+        return false;
     }
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     int exec = 0, other = 0;
@@ -329,7 +329,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
     if (other == 0) {
         if (!SaCBreaks(true)) {
             link_.stopRequest = false;
-            return;
+            return false;
         }
     } else {
         ctx_.SendIdeText("Application does not run in real time because of conditional breakpoint(s) !\n");
@@ -373,6 +373,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
     // The run state stays "going" unless a stop request armed the hardware break: the next step
     // arms it first.
     SaCBreaks(false);
+    return done;
 }
 
 bool CTargetDebug::IsBreak(uint32_t address) const {
@@ -399,9 +400,11 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
             // Another thread asks while a run polls: the polling thread arms the stop itself, so
             // the board is only ever used by one thread.
             link_.stopRequest = true;
+            autoContinue_ = false;
             return 1;
         }
         link_.stopRequest = true;
+        autoContinue_ = false;
         if (link_.running) {
             // Asked from the host's handling of a text line the run sent: the run ends itself.
             StopExec();
@@ -427,8 +430,14 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
         runThread_ = std::this_thread::get_id();
         link_.running = true;
         stopArmed_ = false;
-        runState_ = kRunGoing;
-        GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget);
+        autoContinue_ = code == RQ36_GO_RUN;
+        // With the LCD view on, a go resumes after each breakpoint, so that the LCD editor follows
+        // the program from stop to stop, until a stop request or the partner program's hold byte.
+        for (bool again = true; again;) {
+            runState_ = kRunGoing;
+            again = GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget) && autoContinue_ && LcdViewOn(ctx_) &&
+                    ctx_.m_SharedState.HoldByte() != kHoldOn;
+        }
         link_.stopRequest = false;
         AfterRun();
         link_.running = false;

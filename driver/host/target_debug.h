@@ -128,7 +128,9 @@ class CTargetDebug {
     void TraceIram();
     bool Resume();
     void GoCmd();
-    void GoUntil(uint32_t target);
+    // Runs until a breakpoint of the host's list, the target or a stop request; true when the
+    // chip stopped at a breakpoint or the target, false after a stop request or a failure.
+    bool GoUntil(uint32_t target);
     bool SaCBreaks(bool set);
     bool SetClearBreakpoint(bool set, uint32_t address);
     // Page-rewrite chips: the listed pages to the flash; the run's target planted alone.
@@ -152,6 +154,7 @@ class CTargetDebug {
     bool breakArmed_ = false;
     bool planted_ = false;
     bool stopArmed_ = false; // the hardware break is armed for the current stop request
+    std::atomic<bool> autoContinue_{false}; // a go resumes after its stops while the LCD view is on
     std::atomic<bool> readingPc_{false};
     std::thread::id runThread_; // the thread that polls the current run
 };

@@ -4,14 +4,18 @@
 // and the register image.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "chipdb/shared_blocks.h"
 #include "emulink/burn_maker.h"
 #include "host/iram_presets.h"
 #include "host/page_rewrite.h"
 #include "host/target_debug.h"
+#include "fake_editor.h"
 #include "link_fixtures.h"
 #include "sim/s51_core.h"
 #include "tool_runner.h"
@@ -229,6 +233,70 @@ TEST(RunControl, BreakFuncMarksTheRecordEnabledOrDisabled) {
         EXPECT_EQ(*attr, others | c.after) << c.what;
         EXPECT_EQ(rig.debug->BpInfo(RQ36_BPINFO_QUERY, at), c.after) << c.what;
     }
+}
+
+// A go with the LCD view on resumes after each breakpoint (the LCD editor gets the LCD RAM at every
+// stop) until the partner program sets its hold byte in the shared state block; without the view,
+// or with the hold byte set, it stops at the first breakpoint as any go does.
+TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
+    testsupport::TempDir runtime;
+    const char *runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    struct RuntimeBack {
+        std::string value;
+        ~RuntimeBack() { value.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
+    } runtimeBack{savedRuntime};
+    FakeEditor editor;
+    const std::string suffix = ".hold" + std::to_string(::getpid());
+    auto rigOf = [&](bool view, uint8_t hold) {
+        auto rig = std::make_unique<DebugRig>(Program(), SimKind::Scsi, "RQ36L16");
+        rig->Ctx().m_SharedState.SetNameSuffix(suffix);
+        EXPECT_TRUE(rig->Ctx().m_SharedState.CreateMappings("driver", "host"));
+        rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = hold;
+        rig->Ctx().m_bLcdView = view;
+        rig->Break(kBump);
+        return rig;
+    };
+    struct Case {
+        const char *what;
+        bool view;
+        uint8_t hold;
+    } cases[] = {{"the LCD view off", false, 0}, {"the hold byte set", true, kHoldOn}};
+    for (const Case &c : cases) {
+        auto rig = rigOf(c.view, c.hold);
+        rig->debug->GoStep(kGo, 0, 0);
+        EXPECT_EQ(rig->pc, kCode | kBump) << c.what;
+        EXPECT_EQ(rig->Byte(kData | 0x31), 0) << c.what; // the first arrival
+    }
+
+    auto rig = rigOf(true, 0);
+    auto ramNotices = [&] {
+        size_t n = 0;
+        for (const auto &m : editor.Messages()) n += m.first == kLcdRamWritten;
+        return n;
+    };
+    const size_t before = ramNotices();
+    std::atomic<bool> ended{false};
+    std::thread run([&] {
+        rig->debug->GoStep(kGo, 0, 0);
+        ended = true;
+    });
+    constexpr size_t kStops = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ramNotices() < before + kStops && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(ended) << "the run stopped at its first breakpoint";
+    rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = kHoldOn;
+    while (!ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ended) {
+        ADD_FAILURE() << "the hold byte did not end the run";
+        rig->debug->GoStep(kGoStop, 0, 0);
+    }
+    run.join();
+    EXPECT_EQ(rig->pc, kCode | kBump);
+    EXPECT_GE(rig->Byte(kData | 0x31), kStops - 1); // bump ran between the stops
 }
 
 TEST(MemoryAccess, CodeReadsEndAtTheCodeSize) {
