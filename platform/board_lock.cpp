@@ -19,7 +19,13 @@ namespace {
 std::mutex gMutex;
 std::map<std::string, std::weak_ptr<BoardLock>> gHeld;
 
+constexpr const char *kDeviceNodePrefix = "/dev/";
+
 } // namespace
+
+bool IsDeviceNode(const std::string &path) { return path.rfind(kDeviceNodePrefix, 0) == 0; }
+
+bool IsBoardInUse(const std::string &error) { return error.rfind(kBoardInUse, 0) == 0; }
 
 std::shared_ptr<BoardLock> BoardLock::Acquire(const std::string &path, bool create, std::string &error) {
     std::lock_guard<std::mutex> guard(gMutex);

@@ -11,6 +11,12 @@ namespace platform {
 constexpr const char *kBoardInUse = "board in use";
 constexpr const char *kSimBoardLockSuffix = ".lock"; // beside the simulated board's socket
 
+// A system board's device node (under /dev/), which its session holds; the simulated board's
+// collections and devices are none (its socket's lock file is held instead).
+bool IsDeviceNode(const std::string &path);
+// The refusal of Acquire when another process holds the lock.
+bool IsBoardInUse(const std::string &error);
+
 class BoardLock {
   public:
     // The lock of `path` (opened read-only, or created mode 0600 when `create`), or null with

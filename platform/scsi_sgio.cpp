@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstring>
 
-#include "board_lock.h"
 #include "scsi_transport.h"
 
 namespace platform {
@@ -15,7 +14,7 @@ namespace {
 
 class SgioDevice : public ScsiDevice {
   public:
-    SgioDevice(int fd, std::shared_ptr<BoardLock> lock) : fd_(fd), lock_(std::move(lock)) {}
+    explicit SgioDevice(int fd) : fd_(fd) {}
     ~SgioDevice() override { close(fd_); }
 
     bool Execute(const uint8_t cdb[kScsiCdbBytes], ScsiDataDirection direction, uint8_t *data, size_t length,
@@ -43,7 +42,6 @@ class SgioDevice : public ScsiDevice {
 
   private:
     int fd_;
-    std::shared_ptr<BoardLock> lock_; // the session's hold of the node
 };
 
 class SgioTransport : public ScsiTransport {
@@ -57,14 +55,10 @@ class SgioTransport : public ScsiTransport {
         return out;
     }
 
-    // A node another process holds (its session) is left alone.
     std::unique_ptr<ScsiDevice> Open(const std::string &name) override {
-        std::string error;
-        std::shared_ptr<BoardLock> lock = BoardLock::Acquire(name, false, error);
-        if (!lock) return nullptr;
         int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        return std::make_unique<SgioDevice>(fd, std::move(lock));
+        return std::make_unique<SgioDevice>(fd);
     }
 };
 

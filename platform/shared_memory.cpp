@@ -6,8 +6,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
+
+namespace {
+
+constexpr mode_t kBlockMode = 0600;
+constexpr mode_t kPermissionBits = 0777;
+
+// An existing block of another user is never used: that user could read it, or shrink it under
+// the view.
+std::string ForeignOwner(const struct stat &st) {
+    if (st.st_uid == ::getuid()) return std::string();
+    return "it belongs to user " + std::to_string(static_cast<unsigned long>(st.st_uid));
+}
+
+// Nor one that others may open.
+std::string WiderMode(const struct stat &st) {
+    if ((st.st_mode & kPermissionBits) == kBlockMode) return std::string();
+    char text[48];
+    std::snprintf(text, sizeof text, "its mode is %03o, not %03o", static_cast<unsigned>(st.st_mode & kPermissionBits),
+                  static_cast<unsigned>(kBlockMode));
+    return text;
+}
+
+} // namespace
 
 SharedBlock::~SharedBlock() { Close(); }
 
@@ -15,58 +40,68 @@ std::string SharedBlock::SystemName(const std::string &name) {
     return "/" + name + "." + std::to_string(static_cast<unsigned long>(::getuid()));
 }
 
+bool SharedBlock::Refuse(const std::string &sysName, const std::string &why) {
+    refusal_ = "The shared block " + sysName + " cannot be used: " + why;
+    return false;
+}
+
 bool SharedBlock::Create(const std::string &name, size_t size) {
     Close();
+    refusal_.clear();
     if (size == 0) return false;
-    std::string sysName = SystemName(name);
-    bool created = true;
-    int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::shm_open(sysName.c_str(), O_RDWR, 0600);
-    }
-    if (fd < 0) return false;
+    const std::string sysName = SystemName(name);
+    int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, kBlockMode);
+    if (fd >= 0) return MapNew(fd, sysName, size);
+    if (errno == EEXIST) fd = ::shm_open(sysName.c_str(), O_RDWR, 0);
+    if (fd < 0) return Refuse(sysName, std::strerror(errno));
+    // The checks look at the opened block itself: no other block can take the name between them
+    // and the mapping.
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && static_cast<size_t>(st.st_size) < size) ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-    void *view = ok ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    std::string why = ::fstat(fd, &st) != 0 ? std::strerror(errno) : ForeignOwner(st);
+    if (why.empty()) why = WiderMode(st);
+    // A shorter block is grown to the size mapped: a view past a block's end faults when touched.
+    if (why.empty() && static_cast<size_t>(st.st_size) < size && ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        why = "it is shorter than " + std::to_string(size) + " bytes and cannot grow: " + std::strerror(errno);
+    void *view = why.empty() ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (why.empty() && view == MAP_FAILED) why = std::strerror(errno);
     ::close(fd);
-    if (view == MAP_FAILED) {
-        if (created) ::shm_unlink(sysName.c_str());
-        return false;
-    }
+    if (!why.empty()) return Refuse(sysName, why);
     view_ = static_cast<uint8_t *>(view);
     size_ = size;
-    created_ = created;
+    created_ = false;
     systemName_ = sysName;
     return true;
 }
 
 bool SharedBlock::CreateFresh(const std::string &name, size_t size) {
     Close();
+    refusal_.clear();
     if (size == 0) return false;
-    std::string sysName = SystemName(name);
-    int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    const std::string sysName = SystemName(name);
+    int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, kBlockMode);
     if (fd < 0 && errno == EEXIST) {
         int old = ::shm_open(sysName.c_str(), O_RDONLY, 0);
         struct stat st;
-        bool mine = old >= 0 && ::fstat(old, &st) == 0 && st.st_uid == ::getuid();
+        const std::string why =
+            old < 0 || ::fstat(old, &st) != 0 ? std::string(std::strerror(errno)) : ForeignOwner(st);
         if (old >= 0) ::close(old);
-        if (!mine) return false;
+        if (!why.empty()) return Refuse(sysName, why);
         ::shm_unlink(sysName.c_str());
-        fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, kBlockMode);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return Refuse(sysName, std::strerror(errno));
     return MapNew(fd, sysName, size);
 }
 
 bool SharedBlock::MapNew(int fd, const std::string &sysName, size_t size) {
-    bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    // The mode is set again: the creation's mode passes through the process's umask.
+    bool ok = ::fchmod(fd, kBlockMode) == 0 && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
     void *view = ok ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    const std::string why = view == MAP_FAILED ? std::strerror(errno) : "";
     ::close(fd);
     if (view == MAP_FAILED) {
         ::shm_unlink(sysName.c_str());
-        return false;
+        return Refuse(sysName, why);
     }
     view_ = static_cast<uint8_t *>(view);
     size_ = size;

@@ -1,5 +1,5 @@
 // Named shared-memory blocks that programs of the same user open by name: POSIX shared memory,
-// named after the block and the user id, mode 0600.
+// named after the block and the user id, mode 0600, never another user's.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +14,16 @@ class SharedBlock {
     SharedBlock(const SharedBlock &) = delete;
     SharedBlock &operator=(const SharedBlock &) = delete;
 
-    // Creates the block, or opens it when a block of that name exists, and maps `size` bytes of
-    // it for reading and writing (a new block reads as zeros). False when it cannot be mapped.
+    // Creates the block (mode 0600), or opens it when a block of that name exists, and maps `size`
+    // bytes of it for reading and writing (a new block reads as zeros; a shorter existing one is
+    // grown first). An existing block of another user, or of a mode other than 0600, is refused.
+    // False when the block is refused or cannot be mapped (Refusal() says why).
     bool Create(const std::string &name, size_t size);
     // Creates a new block of this name, mode 0600, mapped for reading and writing: a block of that
     // name left by this user is removed first; one of another user is refused (false).
     bool CreateFresh(const std::string &name, size_t size);
+    // Why the last Create or CreateFresh failed, naming the block ("" after a success).
+    const std::string &Refusal() const { return refusal_; }
     // Unmaps the view; the block's name is removed when this object created it.
     void Close();
     bool IsOpen() const { return view_ != nullptr; }
@@ -30,10 +34,12 @@ class SharedBlock {
 
   private:
     bool MapNew(int fd, const std::string &sysName, size_t size);
+    bool Refuse(const std::string &sysName, const std::string &why);
     uint8_t *view_ = nullptr;
     size_t size_ = 0;
     bool created_ = false;
     std::string systemName_;
+    std::string refusal_;
 };
 
 } // namespace platform

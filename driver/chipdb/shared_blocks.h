@@ -13,6 +13,7 @@ constexpr size_t kQuellinStateSize = 2056;
 constexpr size_t kStateByte = 0;        // the driver's state, below
 constexpr size_t kShowUpdaterByte = 1;  // written by the debug settings page (1 or 0)
 constexpr size_t kHoldByte = 4;         // written by the partner program, read by the run control
+constexpr uint8_t kHoldOn = 1;          // the hold byte's value that keeps a go stopped at a breakpoint
 constexpr size_t kDriverPathAt = 8;     // the driver library's path, NUL-terminated
 constexpr size_t kHostPathAt = 1032;    // the host program's file path, NUL-terminated
 constexpr size_t kStatePathSize = 1024; // room of each path, terminator included

@@ -15,9 +15,15 @@ static void PutPath(uint8_t *block, size_t at, const std::string &path) {
 }
 
 bool CTargetSharedState::CreateMappings(const std::string &driverPath, const std::string &hostPath) {
-    path_.Create(kQuellinPathBlock + suffix_, kQuellinPathSize);
-    orlesk_.Create(kOrleskStateBlock + suffix_, kOrleskStateSize);
-    if (!state_.Create(kQuellinStateBlock + suffix_, kQuellinStateSize)) return false;
+    refusals_.clear();
+    auto create = [this](CSharedMapping &block, const std::string &name, size_t size) {
+        const bool made = block.Create(name + suffix_, size);
+        if (!made && !block.Refusal().empty()) refusals_ += (refusals_.empty() ? "" : "\n") + block.Refusal();
+        return made;
+    };
+    create(path_, kQuellinPathBlock, kQuellinPathSize);
+    create(orlesk_, kOrleskStateBlock, kOrleskStateSize);
+    if (!create(state_, kQuellinStateBlock, kQuellinStateSize)) return false;
     PutPath(state_.View(), kDriverPathAt, driverPath);
     PutPath(state_.View(), kHostPathAt, hostPath);
     return true;

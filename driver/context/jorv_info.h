@@ -96,6 +96,8 @@ class CJorvInfo {
     // table and the chip database of its chip-data folder, the Customization and Setting elements.
     // Malformed files give Malformed with "FILE:LINE: what" in `error`.
     LoadStatus LoadDriverFolder(const std::string &folder, std::string &error);
+    // The driver folder of the library's own file (m_strDriverPath), whose title names its files.
+    LoadStatus LoadLibraryFolder(std::string &error);
     // Selects a chip: chip list, option file, default configuration bytes, the project's saved bytes
     // (m_Project.SYSCFG) and the system-configuration rules, on the global and the own record.
     LoadStatus LoadChip(const std::string &name, std::string &error);

@@ -35,13 +35,17 @@ CJorvInfo::~CJorvInfo() {
     if (!m_strTempFolder.empty()) DeleteFolderTree(m_strTempFolder, true);
 }
 
-void CJorvInfo::Init() {
-    // Steps 1-5 and 9-10: the driver folder's settings file, message table and chip database.
+LoadStatus CJorvInfo::LoadLibraryFolder(std::string &error) {
     m_strDriverPath = platform::NormalizeSeparators(m_strDriverPath);
     m_strDriverName = GetFileTitleOfPath(m_strDriverPath, false);
-    std::string error;
     const std::string folder = platform::DirName(m_strDriverPath);
-    if (LoadDriverFolder(folder.empty() ? "." : folder, error) != LoadStatus::Loaded) {
+    return LoadDriverFolder(folder.empty() ? "." : folder, error);
+}
+
+void CJorvInfo::Init() {
+    // Steps 1-5 and 9-10: the driver folder's settings file, message table and chip database.
+    std::string error;
+    if (LoadLibraryFolder(error) != LoadStatus::Loaded) {
         if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
         m_bInitFailed = true;
         return;
@@ -83,7 +87,12 @@ void CJorvInfo::Init() {
     // Steps 15-17: the configuration rules, the members' bindings, the engineering switches.
     m_pChipInfo->SystemConfigParser();
     BindDriver(m_pJvDriver);
+    // A block that is refused (another user's, or one others may open) is left out, with a notice.
     m_SharedState.CreateMappings(m_strDriverPath, m_IdeStrings.pathLm3);
+    if (!m_SharedState.Refusals().empty()) {
+        m_Logs[kDriverLog].Write(m_SharedState.Refusals() + "\n");
+        ShowMessage(m_SharedState.Refusals());
+    }
     LoadDebugInfoXml();
     m_strMakeFromPath = m_strProjectBase;
 

@@ -220,6 +220,11 @@ void CJorvInfo::ResolveProjectPaths() {
     m_strIdeProjectFile = m_strProjectFolder + m_strIdeProjectName;
     m_strProjectName = platform::BaseName(m_strProjectBase);
     m_strProjectBaseFolder = platform::DirName(m_strProjectBase);
+    // The make package's names: the IDE project file, and the output (the project base) with its
+    // folder.
+    m_strProjectFileName = m_strIdeProjectName;
+    m_strOutFileName = m_strProjectName;
+    m_strOutFolderName = m_strProjectBaseFolder;
     ReadProjectTargets(m_strIdeProjectFile);
 }
 

@@ -130,12 +130,7 @@ RQ36Breakpoint *AG_BreakFunc(uint16_t code, uint16_t, RQ36Address *address, RQ36
     CTargetDebug &debug = TheDebugger().debug;
     if (code == RQ36_BRK_ACCEPT)
         return record && (record->flags & RQ36_BP_KIND_MASK) == RQ36_BP_ACCESS ? nullptr : record;
-    if (!debug.GetAttributePtr(address->address)) return nullptr;
-    if (code == RQ36_BRK_SET || code == RQ36_BRK_CHANGE)
-        debug.BpInfo(record && (record->flags & RQ36_BP_ENABLED) ? RQ36_BPINFO_SET_ENABLED : RQ36_BPINFO_DISABLE,
-                     address->address);
-    else if (code == RQ36_BRK_KILL)
-        debug.BpInfo(RQ36_BPINFO_KILL, address->address);
+    if (!debug.MarkBreakpoint(code, address->address, record && (record->flags & RQ36_BP_ENABLED))) return nullptr;
     CommonEpilogue(d.ctx, d.link, "AG_BreakFunc : Driver is not connected\n");
     return record;
 }

@@ -24,7 +24,13 @@ extern "C" {
 
 void GetDllVersion(char *text) {
     if (!text) return;
-    std::snprintf(text, RQ36_VERSION_TEXT_MIN, "%s", TheDriver().ctx.m_strDriverVersion.c_str());
+    CJorvInfo &ctx = TheDriver().ctx;
+    // Asked before any session: the version is read from the driver folder, which a session's load
+    // reads first anyway; no chip is needed for it.
+    std::string error;
+    if (ctx.m_strDriverVersion.empty() && ctx.LoadLibraryFolder(error) != LoadStatus::Loaded && !error.empty())
+        ctx.m_Logs[kDriverLog].Write(error + "\n");
+    std::snprintf(text, RQ36_VERSION_TEXT_MIN, "%s", ctx.m_strDriverVersion.c_str());
 }
 
 int GetChipList(RQ36ChipListAppend append, void *context) {

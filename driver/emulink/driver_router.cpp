@@ -34,8 +34,13 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
         state._gDevType = kDevUsb;
         return 0;
     }
-    int r = CJvDriver::API_JV4410_Init(showMessage);
-    if (r == 0) state._gDevType = kDevScsi;
+    // With no board free, a USB board that another session holds is named rather than none found.
+    const std::string &usbInUse = usb_.InUse();
+    int r = CJvDriver::API_JV4410_Init(showMessage && usbInUse.empty());
+    if (r == 0)
+        state._gDevType = kDevScsi;
+    else if (showMessage && !usbInUse.empty())
+        Show(usbInUse);
     return r;
 }
 

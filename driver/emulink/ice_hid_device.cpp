@@ -19,8 +19,6 @@ namespace {
 
 bool IdMatches(uint16_t wanted, uint16_t actual) { return wanted == kAnyHidId || wanted == actual; }
 
-constexpr const char *kDeviceNodePrefix = "/dev/"; // the system's boards; the simulated one has none
-
 bool IsCollection(const platform::HidCollectionInfo &info, uint16_t vendorId, uint16_t productId, uint16_t usagePage,
                   uint16_t usage) {
     return IdMatches(vendorId, info.vendorId) && IdMatches(productId, info.productId) && info.usagePage == usagePage &&
@@ -33,10 +31,11 @@ bool CIceHidDevice::OpenCollection(const platform::HidCollectionInfo &info, HID_
                                    uint16_t usage, uint16_t productId, uint16_t vendorId) {
     if (!IsCollection(info, vendorId, productId, usagePage, usage)) return false;
     rec.path = info.path;
-    // A device node another process holds (its session) is left alone.
-    if (info.path.rfind(kDeviceNodePrefix, 0) == 0) {
+    // A device node another process holds (its session) is left alone, and named.
+    if (platform::IsDeviceNode(info.path)) {
         std::string error;
         rec.lock = platform::BoardLock::Acquire(info.path, false, error);
+        if (!rec.lock && platform::IsBoardInUse(error) && inUse_.empty()) inUse_ = error;
         if (!rec.lock) return false;
     }
     rec.handle = transport_.Open(info.path);
@@ -59,6 +58,7 @@ bool CIceHidDevice::OpenCollection(const platform::HidCollectionInfo &info, HID_
 bool CIceHidDevice::Find(uint16_t vendorId, uint16_t productId, uint16_t dataUsagePage, uint16_t dataUsage,
                          uint16_t commandUsagePage, uint16_t commandUsage) {
     if (connected_) Close();
+    inUse_.clear();
     const std::vector<platform::HidCollectionInfo> list = transport_.Enumerate();
     for (const auto &first : list) {
         bool isCommand = IsCollection(first, vendorId, productId, commandUsagePage, commandUsage);

@@ -53,6 +53,8 @@ class CIceHidDevice {
     int ReadReports(HID_COLLECTION &c, uint8_t *buffer, size_t length, int timeoutMs);
     void Close();
     bool IsConnected() const { return connected_; }
+    // "board in use: PATH" when the last Find met a board's node that another session holds.
+    const std::string &InUse() const { return inUse_; }
 
   private:
     void Pause() const;
@@ -61,4 +63,5 @@ class CIceHidDevice {
     CDriverLog *log_ = nullptr;
     HID_COLLECTION data_, command_;
     bool connected_ = false;
+    std::string inUse_;
 };

@@ -189,7 +189,7 @@ int CJvDriver::API_JV4410_Init(bool showMessage) {
         connected = true;
         result = 0;
     } else if (showMessage) {
-        Show(context_->MessageText("CantFindDevice"));
+        Show(table_.InUse().empty() ? context_->MessageText("CantFindDevice") : table_.InUse());
     }
     Log().Write("CJvDriver::API_JV4410_Init() exit\n");
     return result;

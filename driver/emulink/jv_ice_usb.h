@@ -108,6 +108,8 @@ class CJvIceUsb {
     // Opens the board's two collections; the result is kept.
     bool Open();
     bool IsOpen() const { return connected_; }
+    // "board in use: PATH" when the last Open met a board that another session holds.
+    const std::string &InUse() const { return hid_.InUse(); }
     void SetResetAfterWriterEntry(bool on) { resetAfterWriterEntry_ = on; }
 
     int API_JV4410_EnterWriterMode(uint8_t control);

@@ -28,8 +28,19 @@ platform::ScsiDevice *CScsiDeviceTable::ScsiGetHandle(int index) const {
 }
 
 bool CScsiDeviceTable::OpenDevice(const std::string &name, SCSI_DEVICE_ENTRY &entry) {
+    // A device node another process holds (its session) is left alone, and named: not even the
+    // INQUIRY goes to it.
+    if (platform::IsDeviceNode(name)) {
+        std::string error;
+        entry.lock = platform::BoardLock::Acquire(name, false, error);
+        if (!entry.lock && platform::IsBoardInUse(error) && inUse_.empty()) inUse_ = error;
+        if (!entry.lock) return false;
+    }
     entry.handle = transport_.Open(name);
-    if (!entry.handle) return false;
+    if (!entry.handle) {
+        entry.lock.reset();
+        return false;
+    }
     uint8_t cdb[platform::kScsiCdbBytes] = {};
     cdb[0] = kInquiryOpcode;
     cdb[kInquiryLengthByte] = kInquiryReplyBytes;
@@ -37,7 +48,7 @@ bool CScsiDeviceTable::OpenDevice(const std::string &name, SCSI_DEVICE_ENTRY &en
     bool named = ScsiExecute(entry.handle.get(), cdb, reply, sizeof reply, kScsiDataIn) &&
                  std::memcmp(reply + kInquiryNameOffset, wantedName_.data(), kInquiryNameBytes) == 0;
     if (!named) {
-        entry.handle.reset();
+        entry = SCSI_DEVICE_ENTRY();
         return false;
     }
     entry.name = name;
@@ -47,6 +58,7 @@ bool CScsiDeviceTable::OpenDevice(const std::string &name, SCSI_DEVICE_ENTRY &en
 
 int CScsiDeviceTable::ScsiFindDevices(const std::string &inquiryName) {
     ScsiCloseDevice(kScsiAllEntries);
+    inUse_.clear();
     wantedName_ = inquiryName;
     wantedName_.resize(kInquiryNameBytes, '\0');
     for (const std::string &name : transport_.ListDevices()) {

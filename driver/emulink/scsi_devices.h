@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board_lock.h"
 #include "scsi_transport.h"
 
 constexpr int kScsiTableEntries = 32;
@@ -18,6 +19,7 @@ constexpr uint8_t kInquiryOpcode = 0x12;
 constexpr size_t kInquiryLengthByte = 4;
 
 struct SCSI_DEVICE_ENTRY {
+    std::shared_ptr<platform::BoardLock> lock; // the session's hold of a device node
     std::unique_ptr<platform::ScsiDevice> handle;
     std::string name;
     bool inUse = false;
@@ -38,6 +40,8 @@ class CScsiDeviceTable {
     // (in the system's order); the count of devices found.
     int ScsiFindDevices(const std::string &inquiryName);
     int Count() const { return count_; }
+    // "board in use: PATH" when the last search met a device node that another session holds.
+    const std::string &InUse() const { return inUse_; }
 
     // Runs the block with `length` data bytes (flags kScsiDataIn or kScsiDataOut); 1 done, 0 failed
     // or no device. A 1-byte data phase is carried as 2 bytes.
@@ -57,4 +61,5 @@ class CScsiDeviceTable {
     SCSI_DEVICE_ENTRY table_[kScsiTableEntries];
     int count_ = 0;
     std::string wantedName_;
+    std::string inUse_;
 };

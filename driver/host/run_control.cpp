@@ -22,6 +22,11 @@ constexpr int kRunningTextsBeforeDead = 5;
 constexpr uint8_t kStackFixLimit = 252; // above this no return address is saved on the stack
 constexpr uint8_t kStackFixLowest = 2;  // below this the return address has no room
 
+// A breakpoint's marks in its address's attribute word: enabled (bit 3) or disabled (bit 6).
+uint16_t MarkedEnabled(uint16_t attr) { return static_cast<uint16_t>((attr & ~kAttrBreakOff) | kAttrBreak); }
+uint16_t MarkedDisabled(uint16_t attr) { return static_cast<uint16_t>((attr & ~kAttrBreak) | kAttrBreakOff); }
+uint16_t Unmarked(uint16_t attr) { return static_cast<uint16_t>(attr & ~(kAttrBreak | kAttrBreakOff)); }
+
 constexpr uint32_t kBankWriteBytes = 14; // internal RAM 0x02-0x0F, 0x12-0x1F
 constexpr uint32_t kTraceLineBytes = 16;
 
@@ -310,12 +315,12 @@ int CTargetDebug::BrkWalk(uint32_t address) {
 // Runs until a breakpoint of the host's list reaches its pass count, the target or a stop request.
 // A breakpoint that lets the run go on is stepped over by the board's retro code; with conditional
 // or access breakpoints the run goes by single steps, each judged.
-void CTargetDebug::GoUntil(uint32_t target) {
+bool CTargetDebug::GoUntil(uint32_t target) {
     const bool pageRewrite = ctx_.m_pChipInfo->IsPageRewriteChip();
     if (pageRewrite) pageCopy_.ClearList();
     if (link_.stopRequest) {
         link_.stopRequest = false;
-        return;
+        return false;
     }
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     int exec = 0, other = 0;
@@ -324,7 +329,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
     if (other == 0) {
         if (!SaCBreaks(true)) {
             link_.stopRequest = false;
-            return;
+            return false;
         }
     } else {
         ctx_.SendIdeText("Application does not run in real time because of conditional breakpoint(s) !\n");
@@ -368,6 +373,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
     // The run state stays "going" unless a stop request armed the hardware break: the next step
     // arms it first.
     SaCBreaks(false);
+    return done;
 }
 
 bool CTargetDebug::IsBreak(uint32_t address) const {
@@ -394,9 +400,11 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
             // Another thread asks while a run polls: the polling thread arms the stop itself, so
             // the board is only ever used by one thread.
             link_.stopRequest = true;
+            autoContinue_ = false;
             return 1;
         }
         link_.stopRequest = true;
+        autoContinue_ = false;
         if (link_.running) {
             // Asked from the host's handling of a text line the run sent: the run ends itself.
             StopExec();
@@ -422,8 +430,14 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
         runThread_ = std::this_thread::get_id();
         link_.running = true;
         stopArmed_ = false;
-        runState_ = kRunGoing;
-        GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget);
+        autoContinue_ = code == RQ36_GO_RUN;
+        // With the LCD view on, a go resumes after each breakpoint, so that the LCD editor follows
+        // the program from stop to stop, until a stop request or the partner program's hold byte.
+        for (bool again = true; again;) {
+            runState_ = kRunGoing;
+            again = GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget) && autoContinue_ && LcdViewOn(ctx_) &&
+                    ctx_.m_SharedState.HoldByte() != kHoldOn;
+        }
         link_.stopRequest = false;
         AfterRun();
         link_.running = false;
@@ -448,9 +462,9 @@ uint32_t CTargetDebug::BpInfo(uint16_t code, uint32_t address) {
             uint16_t *attr = GetAttributePtr(b->address);
             if (code == RQ36_BPINFO_DISABLE_ALL) {
                 if (!(b->flags & RQ36_BP_ENABLED) || !attr || !(*attr & kAttrBreak)) continue;
-                *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
+                *attr = MarkedDisabled(*attr);
             } else if (attr) {
-                *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff));
+                *attr = Unmarked(*attr);
             }
             ++n;
         }
@@ -462,13 +476,23 @@ uint32_t CTargetDebug::BpInfo(uint16_t code, uint32_t address) {
     case RQ36_BPINFO_QUERY:
     case RQ36_BPINFO_QUERY_7: return *attr & RQ36_BPINFO_QUERY_MASK;
     case RQ36_BPINFO_ENABLE:
-        if (*attr & kAttrBreakOff) *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak);
+        if (*attr & kAttrBreakOff) *attr = MarkedEnabled(*attr);
         return 0;
     case RQ36_BPINFO_DISABLE:
-        if (*attr & kAttrBreak) *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
+        if (*attr & kAttrBreak) *attr = MarkedDisabled(*attr);
         return 0;
-    case RQ36_BPINFO_KILL: *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff)); return 0;
-    case RQ36_BPINFO_SET_ENABLED: *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak); return 0;
+    case RQ36_BPINFO_KILL: *attr = Unmarked(*attr); return 0;
+    case RQ36_BPINFO_SET_ENABLED: *attr = MarkedEnabled(*attr); return 0;
     default: return 0;
     }
+}
+
+bool CTargetDebug::MarkBreakpoint(uint16_t code, uint32_t address, bool enabled) {
+    uint16_t *attr = GetAttributePtr(address);
+    if (!attr) return false;
+    if (code == RQ36_BRK_SET || code == RQ36_BRK_CHANGE)
+        *attr = enabled ? MarkedEnabled(*attr) : MarkedDisabled(*attr);
+    else if (code == RQ36_BRK_KILL)
+        *attr = Unmarked(*attr);
+    return true;
 }

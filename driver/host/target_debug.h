@@ -83,6 +83,10 @@ class CTargetDebug {
     void ResetTarget();
     uint32_t GoStep(uint16_t code, uint32_t count, uint32_t address);
     uint32_t BpInfo(uint16_t code, uint32_t address);
+    // AG_BreakFunc's marks for a host breakpoint record at the address: set or change (1, 4) marks
+    // it enabled or disabled as the record is, kill (2) clears both marks, other codes leave them.
+    // False when the address has no attribute word.
+    bool MarkBreakpoint(uint16_t code, uint32_t address, bool enabled);
     int BrkWalk(uint32_t address);
     bool IsBreak(uint32_t address) const;
     bool Running() const { return link_.running != 0; }
@@ -124,7 +128,9 @@ class CTargetDebug {
     void TraceIram();
     bool Resume();
     void GoCmd();
-    void GoUntil(uint32_t target);
+    // Runs until a breakpoint of the host's list, the target or a stop request; true when the
+    // chip stopped at a breakpoint or the target, false after a stop request or a failure.
+    bool GoUntil(uint32_t target);
     bool SaCBreaks(bool set);
     bool SetClearBreakpoint(bool set, uint32_t address);
     // Page-rewrite chips: the listed pages to the flash; the run's target planted alone.
@@ -148,6 +154,7 @@ class CTargetDebug {
     bool breakArmed_ = false;
     bool planted_ = false;
     bool stopArmed_ = false; // the hardware break is armed for the current stop request
+    std::atomic<bool> autoContinue_{false}; // a go resumes after its stops while the LCD view is on
     std::atomic<bool> readingPc_{false};
     std::thread::id runThread_; // the thread that polls the current run
 };

@@ -23,9 +23,10 @@ bool Chips(HostTool &tool, const std::vector<std::string> &) {
     return result == RQ36_TOOL_DONE;
 }
 
+// The version needs no chip: without --chip the driver is asked without the identification.
 bool Version(HostTool &tool, const std::vector<std::string> &) {
     auto version = tool.Fn<RQ36GetDllVersion>("GetDllVersion");
-    if (!version || !tool.Identify()) {
+    if (!version || (!tool.options.chip.empty() && !tool.Identify())) {
         tool.Result("version", -1);
         return false;
     }

@@ -1,6 +1,8 @@
 // The registry key file, the shared-memory blocks and the file utilities.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +143,71 @@ TEST(SharedState, SecondInstanceOpensTheBlockAndOverwritesThePaths) {
         EXPECT_EQ(st.st_size, static_cast<off_t>(kQuellinStateSize));
     }
     EXPECT_NE(::access(shmFile.c_str(), F_OK), 0); // the creator removes the block's name
+}
+
+// A block of the state's name made beforehand by someone else: the size, mode and owner given.
+struct ForeignBlock {
+    ForeignBlock(const std::string &name, off_t size, mode_t mode, uid_t owner)
+        : sysName(platform::SharedBlock::SystemName(name)) {
+        ::shm_unlink(sysName.c_str());
+        const int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0 && ::ftruncate(fd, size) == 0 && ::fchmod(fd, mode) == 0 &&
+               (owner == ::getuid() || ::fchown(fd, owner, static_cast<gid_t>(-1)) == 0);
+        if (fd >= 0) ::close(fd);
+    }
+    ~ForeignBlock() { ::shm_unlink(sysName.c_str()); }
+    off_t Size() const {
+        struct stat st;
+        return ::stat(("/dev/shm" + sysName).c_str(), &st) == 0 ? st.st_size : -1;
+    }
+    std::string sysName;
+    bool made = false;
+};
+
+// The state block holds the driver's and the host's paths and takes the partner's hold byte: an
+// existing block is used only when it is this user's and nobody else may open it.
+TEST(SharedState, AnExistingBlockOfAnotherUserOrAWiderModeIsRefused) {
+    const uid_t other = ::getuid() + 4242;
+    struct Case {
+        const char *what;
+        mode_t mode;
+        uid_t owner;
+        const char *refusal; // "" when the block is taken
+    } cases[] = {
+        {"own, 0600", 0600, ::getuid(), ""},
+        {"own, readable by the group", 0640, ::getuid(), "its mode is 640, not 600"},
+        {"own, writable by all", 0666, ::getuid(), "its mode is 666, not 600"},
+        {"another user's, 0600", 0600, other, "it belongs to user "},
+        {"another user's, writable by all", 0666, other, "it belongs to user "},
+    };
+    for (const Case &c : cases) {
+        const std::string suffix = ".owner" + std::to_string(::getpid());
+        if (c.owner != ::getuid() && ::geteuid() != 0) continue; // giving a block away needs root
+        ForeignBlock block(kQuellinStateBlock + suffix, kQuellinStateSize, c.mode, c.owner);
+        ASSERT_TRUE(block.made) << c.what;
+        CTargetSharedState state(suffix);
+        const bool taken = state.CreateMappings("/drv/RQ36Dll.so", "/usr/bin/ide");
+        EXPECT_EQ(taken, !*c.refusal) << c.what;
+        if (*c.refusal) {
+            EXPECT_EQ(state.StateBlock(), nullptr) << c.what;
+            EXPECT_NE(state.Refusals().find(block.sysName + " cannot be used: " + c.refusal), std::string::npos)
+                << c.what << ": " << state.Refusals();
+            EXPECT_EQ(state.HoldByte(), 0) << c.what;
+        } else {
+            EXPECT_EQ(state.Refusals(), "") << c.what;
+        }
+    }
+}
+
+TEST(SharedState, AShortBlockIsGrownBeforeItIsMapped) {
+    const std::string suffix = ".short" + std::to_string(::getpid());
+    ForeignBlock block(kQuellinStateBlock + suffix, 100, 0600, ::getuid());
+    ASSERT_TRUE(block.made);
+    CTargetSharedState state(suffix);
+    // The host path ends the block: written through a view past a 100-byte block, it would fault.
+    ASSERT_TRUE(state.CreateMappings("/drv/RQ36Dll.so", "/usr/bin/ide"));
+    EXPECT_STREQ(reinterpret_cast<const char *>(state.StateBlock() + kHostPathAt), "/usr/bin/ide");
+    EXPECT_EQ(block.Size(), static_cast<off_t>(kQuellinStateSize));
 }
 
 TEST(SharedState, LongPathsAreCutToFit) {

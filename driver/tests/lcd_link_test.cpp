@@ -2,6 +2,8 @@
 // blocks' names, modes and contents, and the published file names.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +174,23 @@ TEST(FreshBlock, StaleBlockOfTheSameUserIsReplaced) {
     stale.Data()[0] = 0x77;
     ASSERT_TRUE(fresh.CreateFresh("lcdLinkTestStale", kLcdBlockSize));
     EXPECT_EQ(fresh.Data()[0], 0); // a new block, not the stale one
+}
+
+TEST(FreshBlock, ABlockOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a block away needs root";
+    const std::string sysName = platform::SharedBlock::SystemName("lcdLinkTestForeign");
+    const int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const bool givenAway = ::fchown(fd, ::getuid() + 4242, static_cast<gid_t>(-1)) == 0;
+    ::close(fd);
+    ASSERT_TRUE(givenAway);
+    platform::SharedBlock fresh;
+    EXPECT_FALSE(fresh.CreateFresh("lcdLinkTestForeign", kLcdBlockSize));
+    EXPECT_EQ(fresh.Refusal(), "The shared block " + sysName + " cannot be used: it belongs to user " +
+                                   std::to_string(::getuid() + 4242));
+    struct stat st;
+    EXPECT_EQ(::stat(("/dev/shm" + sysName).c_str(), &st), 0) << "the other user's block stays";
+    ::shm_unlink(sysName.c_str());
 }
 
 } // namespace

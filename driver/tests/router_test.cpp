@@ -3,6 +3,10 @@
 // a board's collections.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -253,4 +257,71 @@ TEST(HidTransport, ReportsCarryTheirPayloadAndTheTransferResult) {
     device.Close();
     EXPECT_EQ(device.SendCommand(block), 0);
     EXPECT_TRUE(hid.open.empty());
+}
+
+namespace {
+
+// A device node of the test's own that "another session" holds: locked through an open of its
+// own, as another process's lock would be.
+struct HeldNode {
+    explicit HeldNode(const std::string &name) : path("/dev/shm/" + name + "." + std::to_string(::getpid())) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldNode() {
+        if (fd >= 0) ::close(fd);
+        ::unlink(path.c_str());
+    }
+    void Release() { ::flock(fd, LOCK_UN); }
+    std::string path;
+    int fd = -1;
+    bool held = false;
+};
+
+// A system's SCSI devices: every open is recorded; none answers as a board.
+class ListedScsi : public platform::ScsiTransport {
+  public:
+    explicit ListedScsi(std::vector<std::string> names) : names_(std::move(names)) {}
+    std::vector<std::string> ListDevices() override { return names_; }
+    std::unique_ptr<platform::ScsiDevice> Open(const std::string &name) override {
+        opened.push_back(name);
+        return nullptr;
+    }
+    std::vector<std::string> opened;
+
+  private:
+    std::vector<std::string> names_;
+};
+
+} // namespace
+
+// A board's node that another session holds is named ("board in use: PATH") instead of "no board
+// found", and it is sent nothing; once that session ends, the board is taken.
+TEST(Router, ABoardThatAnotherSessionHoldsIsNamedAndLeftAlone) {
+    for (bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB board" : "SCSI-class board");
+        HeldNode node(usb ? "rq36-held-hidraw" : "rq36-held-sg");
+        ASSERT_TRUE(node.held);
+        ListedHid hid(usb ? std::vector<platform::HidCollectionInfo>{Cmd(node.path, "A"), Data(node.path, "A")}
+                          : std::vector<platform::HidCollectionInfo>{});
+        ListedScsi scsi(usb ? std::vector<std::string>{} : std::vector<std::string>{node.path});
+        HandChip hand;
+        CJvDriverRouter router(hid, scsi);
+        hand.ctx.BindDriver(&router);
+        EXPECT_EQ(router.API_JV4410_Init(true), 1);
+        EXPECT_EQ(hand.sink.messages, std::vector<std::string>{std::string(platform::kBoardInUse) + ": " + node.path});
+        EXPECT_TRUE(hid.open.empty());
+        EXPECT_TRUE(scsi.opened.empty());
+        node.Release();
+        hand.sink.messages.clear();
+        const int connected = router.API_JV4410_Init(true);
+        if (usb) {
+            EXPECT_EQ(connected, 0);
+            EXPECT_EQ(hid.open, (std::vector<std::string>{node.path, node.path}));
+        } else {
+            EXPECT_EQ(scsi.opened, std::vector<std::string>{node.path}); // opened, but no board there
+            EXPECT_EQ(hand.sink.messages.size(), 1u);                    // the "CantFindDevice" text
+        }
+        hand.ctx.BindDriver(nullptr);
+    }
 }

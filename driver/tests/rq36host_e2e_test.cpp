@@ -26,11 +26,13 @@ using testsupport::ToolRun;
 // A program for RQ36F16: a jump to 0x40 and a loop there.
 constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
 
+// rq36host with the chip (none: no --chip) and the project "prog" of the folder.
 ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const std::string &answers = "",
                 const char *chip = "RQ36F16") {
     ToolRun run;
     run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-    run.args = {"--chip", chip, "--project", dir.File("prog")};
+    run.args = {"--project", dir.File("prog")};
+    if (chip) run.args.insert(run.args.begin(), {"--chip", chip});
     run.args.insert(run.args.end(), args.begin(), args.end());
     run.workDir = dir.path();
     run.unsetEnv = {"RQ36_BOARD", "RQ36_DEBUG_OUTPUT"};
@@ -48,6 +50,15 @@ TEST(Rq36Host, NamesTheChipsAndTheVersion) {
     for (const char *line :
          {"CHIP RQ36F16", "CHIP RQ36F64", "CHIP RQ36KA1100", "RESULT chips 1", "RESULT version 1.00"})
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+}
+
+// The version is the driver folder's: no chip is needed to ask for it.
+TEST(Rq36Host, TellsTheVersionWithoutAChip) {
+    TempDir dir;
+    ToolResult r = Host(dir, {"version"}, "", nullptr);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT version 1.00")) << r.output;
+    EXPECT_EQ(r.output.find("NOTICE"), std::string::npos) << r.output;
 }
 
 TEST(Rq36Host, StartsAndEndsADebuggingSessionOnTheSimulatedBoard) {

@@ -4,14 +4,18 @@
 // and the register image.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "chipdb/shared_blocks.h"
 #include "emulink/burn_maker.h"
 #include "host/iram_presets.h"
 #include "host/page_rewrite.h"
 #include "host/target_debug.h"
+#include "fake_editor.h"
 #include "link_fixtures.h"
 #include "sim/s51_core.h"
 #include "tool_runner.h"
@@ -198,6 +202,101 @@ TEST(RunControl, BreakpointInfoRecordsWhatTheHostAsked) {
     EXPECT_EQ(rig.debug->BpInfo(1, at), kAttrBreak);
     rig.debug->BpInfo(10, at);
     EXPECT_EQ(rig.debug->BpInfo(1, at), 0u);
+}
+
+// AG_BreakFunc marks a breakpoint record as the host holds it, a disabled one included.
+TEST(RunControl, BreakFuncMarksTheRecordEnabledOrDisabled) {
+    DebugRig rig;
+    const uint32_t at = kCode | kBump;
+    EXPECT_FALSE(rig.debug->MarkBreakpoint(RQ36_BRK_SET, at, true)); // no attribute words yet
+    rig.debug->MapMemory(kCode, 0x100, 0);
+    uint16_t *attr = rig.debug->GetAttributePtr(at);
+    ASSERT_NE(attr, nullptr);
+    const uint16_t marks = kAttrBreak | kAttrBreakOff, others = *attr & ~marks;
+    struct Case {
+        const char *what;
+        uint16_t before, code;
+        bool enabled;
+        uint16_t after;
+    } cases[] = {
+        {"set, enabled", 0, RQ36_BRK_SET, true, kAttrBreak},
+        {"set, disabled", 0, RQ36_BRK_SET, false, kAttrBreakOff},
+        {"changed to disabled", kAttrBreak, RQ36_BRK_CHANGE, false, kAttrBreakOff},
+        {"changed to enabled", kAttrBreakOff, RQ36_BRK_CHANGE, true, kAttrBreak},
+        {"killed, enabled", kAttrBreak, RQ36_BRK_KILL, true, 0},
+        {"killed, disabled", kAttrBreakOff, RQ36_BRK_KILL, false, 0},
+        {"nothing", kAttrBreakOff, RQ36_BRK_NOTHING, true, kAttrBreakOff},
+    };
+    for (const Case &c : cases) {
+        *attr = others | c.before;
+        EXPECT_TRUE(rig.debug->MarkBreakpoint(c.code, at, c.enabled)) << c.what;
+        EXPECT_EQ(*attr, others | c.after) << c.what;
+        EXPECT_EQ(rig.debug->BpInfo(RQ36_BPINFO_QUERY, at), c.after) << c.what;
+    }
+}
+
+// A go with the LCD view on resumes after each breakpoint (the LCD editor gets the LCD RAM at every
+// stop) until the partner program sets its hold byte in the shared state block; without the view,
+// or with the hold byte set, it stops at the first breakpoint as any go does.
+TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
+    testsupport::TempDir runtime;
+    const char *runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    struct RuntimeBack {
+        std::string value;
+        ~RuntimeBack() { value.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
+    } runtimeBack{savedRuntime};
+    FakeEditor editor;
+    const std::string suffix = ".hold" + std::to_string(::getpid());
+    auto rigOf = [&](bool view, uint8_t hold) {
+        auto rig = std::make_unique<DebugRig>(Program(), SimKind::Scsi, "RQ36L16");
+        rig->Ctx().m_SharedState.SetNameSuffix(suffix);
+        EXPECT_TRUE(rig->Ctx().m_SharedState.CreateMappings("driver", "host"));
+        rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = hold;
+        rig->Ctx().m_bLcdView = view;
+        rig->Break(kBump);
+        return rig;
+    };
+    struct Case {
+        const char *what;
+        bool view;
+        uint8_t hold;
+    } cases[] = {{"the LCD view off", false, 0}, {"the hold byte set", true, kHoldOn}};
+    for (const Case &c : cases) {
+        auto rig = rigOf(c.view, c.hold);
+        rig->debug->GoStep(kGo, 0, 0);
+        EXPECT_EQ(rig->pc, kCode | kBump) << c.what;
+        EXPECT_EQ(rig->Byte(kData | 0x31), 0) << c.what; // the first arrival
+    }
+
+    auto rig = rigOf(true, 0);
+    auto ramNotices = [&] {
+        size_t n = 0;
+        for (const auto &m : editor.Messages()) n += m.first == kLcdRamWritten;
+        return n;
+    };
+    const size_t before = ramNotices();
+    std::atomic<bool> ended{false};
+    std::thread run([&] {
+        rig->debug->GoStep(kGo, 0, 0);
+        ended = true;
+    });
+    constexpr size_t kStops = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ramNotices() < before + kStops && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(ended) << "the run stopped at its first breakpoint";
+    rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = kHoldOn;
+    while (!ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ended) {
+        ADD_FAILURE() << "the hold byte did not end the run";
+        rig->debug->GoStep(kGoStop, 0, 0);
+    }
+    run.join();
+    EXPECT_EQ(rig->pc, kCode | kBump);
+    EXPECT_GE(rig->Byte(kData | 0x31), kStops - 1); // bump ran between the stops
 }
 
 TEST(MemoryAccess, CodeReadsEndAtTheCodeSize) {

@@ -159,8 +159,11 @@ bool CUiDriver::AnswerBoxes() {
             if (fileArmed) {
                 // Answered only once the armed name is the dialog's selection: the dialog fills
                 // its folder view after it appears, and an early answer keeps its default name.
+                // A shown dialog gives its name field the focus, and selectFile leaves a focused
+                // name field as it is: the focus goes first, whenever the dialog took it.
                 const QString wanted = QFileInfo(QString::fromStdString(fileAnswer)).absoluteFilePath();
                 files->setOption(QFileDialog::DontConfirmOverwrite);
+                if (QWidget *focused = files->focusWidget()) focused->clearFocus();
                 files->selectFile(wanted);
                 const QStringList chosen = files->selectedFiles();
                 if (chosen.isEmpty() || QFileInfo(chosen.first()).absoluteFilePath() != wanted) return true;

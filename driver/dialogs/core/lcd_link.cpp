@@ -108,8 +108,10 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count() &
                                     0x7FFFFFFF);
+        // A block that cannot be made (another user's of that name) stays empty, with a notice.
         for (int b = 0; b < kLcdBlockCount; ++b)
-            blocks_[b].CreateFresh(LcdBlockName(static_cast<LcdBlock>(b), tick), kLcdBlockSize);
+            if (!blocks_[b].CreateFresh(LcdBlockName(static_cast<LcdBlock>(b), tick), kLcdBlockSize))
+                context_.ShowMessage(blocks_[b].Refusal());
         Pause();
         char text[32];
         std::snprintf(text, sizeof text, "%x", pid);

@@ -307,4 +307,14 @@ CELL 10 4 A3
 CELL 11 1 Other: | rush order
 EOF
 
+# "Compile + Make Jorv" on the general page writes the make package of this project beside it and
+# shows its batch path: the project file, the output and its folder are those of the session.
+drive make.out "open settings" "check 5039 1" "expect 5085 .\\_Make_proj\\run.bat" ok "expect 5039 1" ok
+expect make.out "RESULT open 1"
+expect _Make_proj/run.bat $'".\\_Make_proj\\Dorrin.exe"\r'
+for line in "<ProjectFileName>proj.lmproj</ProjectFileName>" "<ChipName>RQ36F16</ChipName>" \
+    "<DllName>RQ36Dll</DllName>" "<OutFileName>proj</OutFileName>" "<OutFolderName>$WORK/</OutFolderName>"; do
+    expect _Make_proj/Dorrin.xml $'\t'"$line"$'\r'
+done
+
 exit $fail
