@@ -219,10 +219,18 @@ bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
     if (useIicModule) {
         std::string project;
         bool rootError = false;
-        if (FindIdeProject(folder, project) &&
-            !AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC, rootError) && rootError)
+        const bool found = FindIdeProject(folder, project);
+        if (found && !AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC, rootError) && rootError)
             ui.Notify("LMPROJ_ERROR", "*.lmproj file error!", Text("ID_WIN_TITLE"), NoticeIcon::Warning);
         CopyModuleFiles(JoinPath(appFolder, "data/Module/IIC/" + type->deviceName), folder);
+        // The link command file names the module's object as the folder is prepared, not only
+        // when this tool links it, so that an exported project links the same image.
+        if (found && isFtkChip) {
+            std::string outputDirectory, listingPath, outputNameTag;
+            int memoryModel = 0, romSize = 0;
+            ReadProjectSettings(project, outputDirectory, listingPath, outputNameTag, memoryModel, romSize);
+            AddIicModuleToLinkFile(folder);
+        }
     }
     WriteStateToTin(*type, folder);
     return true;

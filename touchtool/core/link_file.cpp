@@ -196,7 +196,6 @@ bool CMainFrame::LinkStage(const std::string &projectFolder, const std::string &
     const std::string tools = ToolFolderFrom(projectFolder, toolFolder);
     if (tools.empty()) return false;
     std::string arguments = StrFormat("\"%s\"", JoinPath(tools, "jv51.lib").c_str());
-    if (isFtkChip && useIicModule) AddIicModuleToLinkFile(projectFolder);
     std::string name;
     bool appended = objectsBesideSources ? AppendLinkFile(projectFolder, arguments, &name)
                                          : AppendLinkFileInObjectFolder(projectFolder, arguments, &name);

@@ -169,6 +169,8 @@ class CMainFrame {
     // of the run, when it still holds a character they cannot read.
     std::string ToolFolderFrom(const std::string &workFolder, const std::string &toolFolder);
     bool ParseToolOutput(const std::string &line, const std::string &toolFolder, const std::string &workFolder);
+    // Unpacks the type's sources into `folder` with the headers and, with the IIC pins in use, the
+    // module, listed in the IDE project and (FTK types) in the link command file.
     bool PrepareProjectFolder(const std::string &folder);
 
     // Link command file.

@@ -62,6 +62,16 @@ for design in "${designs[@]}"; do
       grep -qi "MODULE *${name%.c}\$" <(tr -d '\r' < "out-$sln/touch.M51") || { echo "$sln: $name not linked"; exit 1; }
     done
     built_modules="$built_modules $module"
+    # The IDE project exported of the design links the module too: it builds the same image.
+    mkdir -p "project-$sln" "project-out-$sln"
+    # shellcheck disable=SC2086
+    "$tk" project "$sln" "project-$sln" $answers
+    if ! "$tk" build-project "project-$sln" --out "project-out-$sln" > "build-project-$sln.txt" 2>&1; then
+      cat "build-project-$sln.txt"
+      exit 1
+    fi
+    cmp "out-$sln/touch.hex" "project-out-$sln/touch.hex" ||
+      { echo "$sln: the exported project builds another image"; exit 1; }
   fi
   python3 "$here/check_thresholds.py" "h-$sln/setting.h" "out-$sln/touch.M51" "out-$sln/touch.hex" 3 "$threshold"
   srec_cat "out-$sln/touch.hex" -intel -o "image-$sln.bin" -binary
