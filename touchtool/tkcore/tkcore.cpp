@@ -5,6 +5,7 @@
 #include "chip_database.h"
 #include "download_road.h"
 #include "files.h"
+#include "info_request.h"
 #include "main_frame.h"
 #include "package_list.h"
 #include "page_values.h"
@@ -535,10 +536,7 @@ const char kUsage[] =
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? kExitUsage : kExitDone;
-    }
+    if (platform::AnswerInfoRequest(argc, argv, "tkcore", TOOLCHAIN_TOOL_VERSION, kUsage)) return kExitDone;
     std::string command = argv[1];
     RemoveTemporaryFoldersOnSignal();
     try {
