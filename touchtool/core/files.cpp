@@ -133,7 +133,9 @@ std::string WithSlash(const std::string &folder) {
 }
 
 std::string JoinPath(const std::string &folder, const std::string &name) {
-    return platform::NormalizeSeparators(WithSlash(folder) + name);
+    std::string base = platform::ExistingOrNormalized(folder);
+    if (!base.empty() && base.back() != '/') base += '/';
+    return base + platform::NormalizeSeparators(name);
 }
 
 std::string GetAppFolder() {
@@ -195,7 +197,7 @@ static bool DeleteTreeAt(int parentFd, const char *name) {
 }
 
 bool DeleteFolder(const std::string &folder) {
-    std::string path = platform::NormalizeSeparators(folder);
+    std::string path = platform::ExistingOrNormalized(folder);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const char *home = std::getenv("HOME");
     if (path.empty() || path == "/" || (home && path == std::string(home))) return false;
@@ -302,7 +304,7 @@ bool WildcardMatch(const std::string &pattern, const std::string &name) {
 
 std::vector<FolderEntry> ListFolder(const std::string &folder, const std::string &pattern) {
     std::vector<FolderEntry> entries;
-    std::string path = folder.empty() ? std::string(".") : platform::NormalizeSeparators(folder);
+    std::string path = folder.empty() ? std::string(".") : platform::ExistingOrNormalized(folder);
     DIR *dir = ::opendir(path.c_str());
     if (!dir) return entries;
     while (struct dirent *e = ::readdir(dir)) {

@@ -74,7 +74,7 @@ void CMainFrame::ReadProjectSettings(const std::string &projectFile, std::string
 }
 
 std::string CMainFrame::ObjectFolderPath(const std::string &projectFolder) const {
-    return platform::NormalizeSeparators(projectFolder + objectFolder);
+    return platform::ExistingOrNormalized(projectFolder) + objectFolder;
 }
 
 namespace {

@@ -32,8 +32,8 @@ constexpr int32_t kDebugSwitchValue = 2020;
 // A tool run longer than this is ended and counts as an error (seconds).
 constexpr int kDefaultToolTimeLimitSeconds = 600;
 // Characters the tools read as separators in their folder lists and command lines, with no
-// quoting that would keep them in a name.
-constexpr const char *kCharactersToolsCannotRead = ";&\"";
+// quoting that would keep them in a name ('\' separates a path's folders).
+constexpr const char *kCharactersToolsCannotRead = ";&\"\\";
 
 // Results of WriteHeaderFiles.
 enum HeaderResult {

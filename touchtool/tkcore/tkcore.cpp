@@ -308,10 +308,11 @@ int Check(Tool &tool, const Args &a) {
     return tool.frame.CheckConfiguration() ? kExitDone : kExitFailed;
 }
 
-// Makes the output folder a command names (and the folders above it) when it is not there.
+// Makes the output folder a command names (and the folders above it) when it is not there; a name
+// that is no existing folder takes '\' as a separator, as JoinPath does.
 void MakeOutputFolder(const std::string &folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(platform::ExistingOrNormalized(folder), error);
     if (error) throw std::runtime_error(folder + ": " + error.message());
 }
 
