@@ -212,7 +212,8 @@ bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
                          : unpacked == kZipDiskFull ? "T_DISK_FULL"
                                                     : "T_INUSE_ERROR";
         if (!error.empty()) LogText(kLevelError, error);
-        ui.Notify(id, Text(id), Text("ID_WIN_TITLE"), NoticeIcon::Error);
+        // The box names the entry and the system's reason too.
+        ui.Notify(id, error.empty() ? Text(id) : Text(id) + "\r\n" + error, Text("ID_WIN_TITLE"), NoticeIcon::Error);
         return false;
     }
     if (WriteHeaderFiles(folder) != kHeadersWritten) return false;

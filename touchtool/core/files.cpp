@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdarg>
@@ -264,9 +265,19 @@ bool WriteFileReplacing(const std::string &path, const std::string &bytes) {
         done += static_cast<size_t>(n);
     }
     bool ok = done == bytes.size();
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = platform::CommitTemporary(temp, path);
-    if (!ok) ::unlink(temp);
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        failure = errno;
+        ok = false;
+    }
+    if (ok && !platform::CommitTemporary(temp, path)) {
+        failure = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp);
+        errno = failure; // the caller reports the write's reason, not the clean-up's
+    }
     return ok;
 }
 

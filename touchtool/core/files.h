@@ -37,7 +37,7 @@ bool ReadWholeFile(const std::string &path, std::string &out);
 // Reads a text file: CR before LF belongs to the line end and is dropped.
 bool ReadTextFile(const std::string &path, std::string &out);
 // Writes `bytes` to a new file beside `path` and renames it into place; false (and the old file
-// untouched) when that fails.
+// untouched, errno the reason) when that fails.
 bool WriteFileReplacing(const std::string &path, const std::string &bytes);
 // As WriteFileReplacing, each LF written as CR LF.
 bool WriteTextFileCrLf(const std::string &path, const std::string &text);

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -186,7 +187,7 @@ struct Tool {
     CChipType &Type() { return *frame.CurrentType(); }
     void Save(const std::string &file) {
         if (SaveSolution(chips, file, std::time(nullptr)) != kSaveOk)
-            throw std::runtime_error(file + ": cannot be written");
+            throw std::runtime_error(file + ": cannot be written: " + std::strerror(errno));
     }
 };
 
