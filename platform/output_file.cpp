@@ -12,8 +12,19 @@
 
 namespace platform {
 
+// The name a file is written under: as given when its folder exists under the name given and
+// its own name holds no '\' (a Linux folder's name may hold '\'), else with every '\' read as a
+// separator.
+static std::string WritableName(const std::string &finalName) {
+    const size_t slash = finalName.rfind('/');
+    if (slash != std::string::npos && finalName.find('\\', slash) == std::string::npos &&
+        PathExists(finalName.substr(0, slash + 1)))
+        return finalName;
+    return NormalizeSeparators(finalName);
+}
+
 int CreateTemporaryBeside(const std::string &finalName, char *dest, size_t room) {
-    std::string name = NormalizeSeparators(finalName);
+    std::string name = WritableName(finalName);
     size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -24,7 +35,7 @@ bool CommitTemporary(const std::string &tempName, const std::string &finalName) 
     mode_t mask = ::umask(0);
     ::umask(mask);
     if (::chmod(tempName.c_str(), 0666 & ~mask) != 0) return false;
-    return ::rename(tempName.c_str(), NormalizeSeparators(finalName).c_str()) == 0;
+    return ::rename(tempName.c_str(), WritableName(finalName).c_str()) == 0;
 }
 
 FileIdentity IdentifyFile(const std::string &name) {

@@ -18,6 +18,10 @@ std::string NormalizeSeparators(const std::string &name) {
     return out;
 }
 
+std::string ExistingOrNormalized(const std::string &name) {
+    return PathExists(name) ? name : NormalizeSeparators(name);
+}
+
 static size_t LastDelimiter(const std::string &path) {
     size_t pos = path.find_last_of("/\\:");
     return pos;
@@ -65,33 +69,47 @@ static bool FindCaseBlind(const std::string &dir, const std::string &component, 
     return ok;
 }
 
-std::string ResolveCaseBlind(const std::string &name) {
-    std::string norm = NormalizeSeparators(name);
-    if (norm.empty() || PathExists(norm)) return norm;
-
-    // Split into components and resolve them one by one.
-    std::string result;
+// The non-empty parts of `text` between the separators `separator`.
+static std::vector<std::string> Split(const std::string &text, char separator) {
+    std::vector<std::string> parts;
     size_t start = 0;
-    if (norm[0] == '/') {
-        result = "/";
-        start = 1;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) parts.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    while (start <= norm.size()) {
-        size_t slash = norm.find('/', start);
-        std::string comp = norm.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!comp.empty()) {
-            std::string candidate = result + comp;
-            if (!PathExists(candidate)) {
-                std::string found;
-                if (!FindCaseBlind(result, comp, found)) return norm;
-                candidate = result + found;
-            }
-            result = candidate;
+    return parts;
+}
+
+// The entry of `folder` ("" for the current folder, else ending in '/') named `component`: as
+// given, else without regard to case; empty when there is none.
+static std::string FindEntry(const std::string &folder, const std::string &component) {
+    if (PathExists(folder + component)) return component;
+    std::string found;
+    return FindCaseBlind(folder, component, found) ? found : std::string();
+}
+
+std::string ResolveCaseBlind(const std::string &name) {
+    if (name.empty() || PathExists(name)) return name;
+    const std::string norm = NormalizeSeparators(name);
+    if (PathExists(norm)) return norm;
+    // Component by component between the '/': one that names an entry keeps its '\' (a Linux
+    // name may hold it), one that names none has '\' as its separators.
+    std::string result = norm[0] == '/' ? "/" : "";
+    for (const std::string &component : Split(name, '/')) {
+        std::string found = FindEntry(result, component);
+        if (!found.empty()) {
+            result += found + "/";
+            continue;
         }
-        if (slash == std::string::npos) break;
-        if (!result.empty() && result.back() != '/') result += '/';
-        start = slash + 1;
+        for (const std::string &part : Split(component, '\\')) {
+            found = FindEntry(result, part);
+            if (found.empty()) return norm;
+            result += found + "/";
+        }
     }
+    if (norm.back() != '/' && result.size() > 1) result.pop_back();
     return result;
 }
 

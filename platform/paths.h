@@ -16,15 +16,20 @@ bool IsPathSeparator(char c);
 // Name with every '\' turned into '/'.
 std::string NormalizeSeparators(const std::string &name);
 
+// The name as given when a file or folder of that name exists (a Linux name may hold '\'), else
+// the name with its separators normalized.
+std::string ExistingOrNormalized(const std::string &name);
+
 // The part after the last '/', '\' or ':'.
 std::string BaseName(const std::string &path);
 
 // The part up to and including the last '/', '\' or ':' (empty when there is none).
 std::string DirName(const std::string &path);
 
-// Returns the name of an existing file for `name`: the name itself (separators normalized)
-// when it exists, else the first match found by comparing each path component without regard
-// to case. Returns the normalized name unchanged when nothing matches.
+// Returns the name of an existing file for `name`: the name itself when it exists as given, else
+// with its separators normalized when that exists, else the first match found by comparing each
+// path component without regard to case. Returns the normalized name unchanged when nothing
+// matches.
 std::string ResolveCaseBlind(const std::string &name);
 
 // The running program's own file, from /proc/self/exe; `fallback` when that cannot be read.

@@ -45,7 +45,8 @@ void SetWorkDir() {
         char cwd[4096];
         if (::getcwd(cwd, sizeof cwd)) dir = cwd;
     }
-    dir = platform::NormalizeSeparators(dir).substr(0, 260);
+    // A folder that exists under its name keeps it: a Linux name may hold '\'.
+    dir = platform::ExistingOrNormalized(dir).substr(0, 260);
     if (!dir.empty() && dir.back() != '/') dir += '/';
     std::memcpy(WorkDir, dir.c_str(), dir.size() + 1);
 }

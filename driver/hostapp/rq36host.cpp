@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host_tool.h"
+#include "info_request.h"
 
 namespace {
 
@@ -24,8 +25,13 @@ void Usage(std::FILE *out) {
 } // namespace
 
 int main(int argc, char **argv) {
+    switch (platform::InfoRequestOf(argc, argv)) {
+    case platform::InfoRequest::Usage: Usage(stdout); return kExitDone;
+    case platform::InfoRequest::Version: std::printf("rq36host %s\n", TOOLCHAIN_TOOL_VERSION); return kExitDone;
+    case platform::InfoRequest::None: break;
+    }
     HostOptions options;
-    if (argc < 2 || !ParseHostArguments(argc, argv, options)) {
+    if (!ParseHostArguments(argc, argv, options)) {
         Usage(stderr);
         return kExitUsage;
     }

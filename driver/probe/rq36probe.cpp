@@ -4,23 +4,33 @@
 #include <string>
 #include <vector>
 
+#include "info_request.h"
 #include "probe/probe_commands.h"
 
+static void PrintUsage(std::FILE *out) {
+    std::fprintf(out, "usage: rq36probe [--driver-dir DIR] [--set KEY=VALUE]... [--yes] COMMAND\n"
+                      "commands: chips | chip NAME | match NAME IDHEX [--download] | msg KEY |\n"
+                      "          ini get FILE SECTION KEY | ini set FILE SECTION KEY VALUE | hex NAME FILE |\n"
+                      "          crc16 [--word] --text T | --file F | burn NAME BASE [--flags N] |\n"
+                      "          check-burn NAME FILE | package NAME PROJECT |\n"
+                      "          readid NAME | erase NAME | download NAME FILE.hex [--stats] |\n"
+                      "          verify NAME FILE.hex | read NAME --out FILE [--area 0|1] |\n"
+                      "          run NAME --break ADDR [--iram ADDR] | fwversion NAME | fwupdate FILE [--yes] |\n"
+                      "          rawreports COUNT\n"
+                      "the board: RQ36_BOARD=sim:SOCKET for rq36sim, unset for the USB and SCSI devices\n");
+}
+
 static int Usage() {
-    std::fprintf(stderr, "usage: rq36probe [--driver-dir DIR] [--set KEY=VALUE]... [--yes] COMMAND\n"
-                         "commands: chips | chip NAME | match NAME IDHEX [--download] | msg KEY |\n"
-                         "          ini get FILE SECTION KEY | ini set FILE SECTION KEY VALUE | hex NAME FILE |\n"
-                         "          crc16 [--word] --text T | --file F | burn NAME BASE [--flags N] |\n"
-                         "          check-burn NAME FILE | package NAME PROJECT |\n"
-                         "          readid NAME | erase NAME | download NAME FILE.hex [--stats] |\n"
-                         "          verify NAME FILE.hex | read NAME --out FILE [--area 0|1] |\n"
-                         "          run NAME --break ADDR [--iram ADDR] | fwversion NAME | fwupdate FILE [--yes] |\n"
-                         "          rawreports COUNT\n"
-                         "the board: RQ36_BOARD=sim:SOCKET for rq36sim, unset for the USB and SCSI devices\n");
+    PrintUsage(stderr);
     return kProbeBadInput;
 }
 
 int main(int argc, char **argv) {
+    switch (platform::InfoRequestOf(argc, argv)) {
+    case platform::InfoRequest::Usage: PrintUsage(stdout); return kProbeDone;
+    case platform::InfoRequest::Version: std::printf("rq36probe %s\n", TOOLCHAIN_TOOL_VERSION); return kProbeDone;
+    case platform::InfoRequest::None: break;
+    }
     ProbeOptions options;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {

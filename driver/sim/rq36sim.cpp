@@ -20,6 +20,7 @@
 
 #include "board_link.h"
 #include "context/jorv_info.h"
+#include "info_request.h"
 #include "sim/s51_core.h"
 #include "sim/sim_endpoint.h"
 
@@ -41,10 +42,11 @@ class StderrNotices : public HostSink {
     void Progress(ProgressEvent, int, const std::string &) override {}
 };
 
+const char kUsage[] = "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
+                      "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N]...\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
-                 "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N]...\n");
+    std::fputs(kUsage, stderr);
     return kExitBadInput;
 }
 
@@ -121,6 +123,7 @@ int Serve(int listener, SimEndpoint &endpoint) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (platform::AnswerInfoRequest(argc, argv, "rq36sim", TOOLCHAIN_TOOL_VERSION, kUsage)) return 0;
     // The board goes when whoever started it goes: asked first, and the starter checked once, as
     // one that is already gone would never send the signal.
     const pid_t starter = getppid();

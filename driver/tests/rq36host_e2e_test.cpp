@@ -208,7 +208,7 @@ TEST(Rq36Host, UsageInterruptAndAFailedDownload) {
     usage.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
     usage.workDir = dir.path();
     ToolResult none = RunTool(usage);
-    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.exitCode, 0);
     EXPECT_NE(none.output.find("usage: rq36host"), std::string::npos) << none.output;
     usage.args = {"-h"};
     ToolResult help = RunTool(usage);

@@ -19,7 +19,7 @@ std::string WorkFileFolder() {
     const char *dir = std::getenv("TAMSKTMP");
     if (!dir || !*dir) dir = std::getenv("TMP");
     if (!dir || !*dir) return std::string();
-    std::string folder = platform::NormalizeSeparators(dir);
+    std::string folder = platform::ExistingOrNormalized(dir);
     if (folder.back() != '/') folder += '/';
     return folder;
 }

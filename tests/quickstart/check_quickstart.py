@@ -19,9 +19,9 @@ BUILD_BIN = "../build/release/bin/"
 
 def section(text, after):
     """The lines of the block that follows the line holding `after`: a ``` fence or an indented
-    block."""
+    block (blank lines and the documentation check's markers, HTML comments, before it skipped)."""
     lines = text[text.index(after):].splitlines()[1:]
-    while lines and not lines[0].strip():
+    while lines and (not lines[0].strip() or lines[0].startswith("<!--")):
         lines.pop(0)
     if lines[0].startswith("```"):
         end = next(i for i in range(1, len(lines)) if lines[i].startswith("```"))

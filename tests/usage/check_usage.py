@@ -3,7 +3,10 @@
 -h and --help print the usage and exit 0, --version prints the version and exits 0, none of them
 makes a file; arguments that do not fit end in the program's documented code for them.
 
-    check_usage.py BIN
+    check_usage.py BIN [PROGRAM...]
+
+The programs are looked for in BIN, those named by a PROGRAM path (the driver's and the touch-key
+tool's programs, which live in their own folders) there.
 
 Exit code 0 when every program keeps the convention, 1 otherwise (each breach printed).
 """
@@ -20,6 +23,10 @@ PROGRAMS = [
     ("jvAsm", ["t.a51", "NOSUCHCONTROL"], 3),
     ("omflib", ["lib.LIB"], 2),
     ("omfdump", ["a", "b"], 2),
+    ("rq36sim", ["--driver-dir"], 2),
+    ("rq36host", ["--frobnicate"], 2),
+    ("rq36probe", ["nosuchcommand"], 2),
+    ("tkcore", ["nosuchcommand"], 2),
 ]
 
 
@@ -29,9 +36,10 @@ def run(program, args, folder):
 
 def main():
     bin_dir = os.path.abspath(sys.argv[1])
+    elsewhere = {os.path.basename(path): os.path.abspath(path) for path in sys.argv[2:]}
     faults = []
     for name, misfit, misfit_code in PROGRAMS:
-        program = os.path.join(bin_dir, name)
+        program = elsewhere.get(name, os.path.join(bin_dir, name))
         for args in ([], ["-h"], ["--help"], ["--version"]):
             with tempfile.TemporaryDirectory() as folder:
                 r = run(program, args, folder)

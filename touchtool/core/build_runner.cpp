@@ -212,17 +212,26 @@ bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
                          : unpacked == kZipDiskFull ? "T_DISK_FULL"
                                                     : "T_INUSE_ERROR";
         if (!error.empty()) LogText(kLevelError, error);
-        ui.Notify(id, Text(id), Text("ID_WIN_TITLE"), NoticeIcon::Error);
+        // The box names the entry and the system's reason too.
+        ui.Notify(id, error.empty() ? Text(id) : Text(id) + "\r\n" + error, Text("ID_WIN_TITLE"), NoticeIcon::Error);
         return false;
     }
     if (WriteHeaderFiles(folder) != kHeadersWritten) return false;
     if (useIicModule) {
         std::string project;
         bool rootError = false;
-        if (FindIdeProject(folder, project) &&
-            !AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC, rootError) && rootError)
+        const bool found = FindIdeProject(folder, project);
+        if (found && !AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC, rootError) && rootError)
             ui.Notify("LMPROJ_ERROR", "*.lmproj file error!", Text("ID_WIN_TITLE"), NoticeIcon::Warning);
         CopyModuleFiles(JoinPath(appFolder, "data/Module/IIC/" + type->deviceName), folder);
+        // The link command file names the module's object as the folder is prepared, not only
+        // when this tool links it, so that an exported project links the same image.
+        if (found && isFtkChip) {
+            std::string outputDirectory, listingPath, outputNameTag;
+            int memoryModel = 0, romSize = 0;
+            ReadProjectSettings(project, outputDirectory, listingPath, outputNameTag, memoryModel, romSize);
+            AddIicModuleToLinkFile(folder);
+        }
     }
     WriteStateToTin(*type, folder);
     return true;

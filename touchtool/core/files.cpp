@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdarg>
@@ -133,7 +134,9 @@ std::string WithSlash(const std::string &folder) {
 }
 
 std::string JoinPath(const std::string &folder, const std::string &name) {
-    return platform::NormalizeSeparators(WithSlash(folder) + name);
+    std::string base = platform::ExistingOrNormalized(folder);
+    if (!base.empty() && base.back() != '/') base += '/';
+    return base + platform::NormalizeSeparators(name);
 }
 
 std::string GetAppFolder() {
@@ -195,7 +198,7 @@ static bool DeleteTreeAt(int parentFd, const char *name) {
 }
 
 bool DeleteFolder(const std::string &folder) {
-    std::string path = platform::NormalizeSeparators(folder);
+    std::string path = platform::ExistingOrNormalized(folder);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const char *home = std::getenv("HOME");
     if (path.empty() || path == "/" || (home && path == std::string(home))) return false;
@@ -262,9 +265,19 @@ bool WriteFileReplacing(const std::string &path, const std::string &bytes) {
         done += static_cast<size_t>(n);
     }
     bool ok = done == bytes.size();
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = platform::CommitTemporary(temp, path);
-    if (!ok) ::unlink(temp);
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        failure = errno;
+        ok = false;
+    }
+    if (ok && !platform::CommitTemporary(temp, path)) {
+        failure = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp);
+        errno = failure; // the caller reports the write's reason, not the clean-up's
+    }
     return ok;
 }
 
@@ -302,7 +315,7 @@ bool WildcardMatch(const std::string &pattern, const std::string &name) {
 
 std::vector<FolderEntry> ListFolder(const std::string &folder, const std::string &pattern) {
     std::vector<FolderEntry> entries;
-    std::string path = folder.empty() ? std::string(".") : platform::NormalizeSeparators(folder);
+    std::string path = folder.empty() ? std::string(".") : platform::ExistingOrNormalized(folder);
     DIR *dir = ::opendir(path.c_str());
     if (!dir) return entries;
     while (struct dirent *e = ::readdir(dir)) {

@@ -19,7 +19,8 @@ void DebugTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Appends '/' when the folder text does not end in a separator.
 std::string WithSlash(const std::string &folder);
-// Joins a folder and a name read from a file or a user ('\' or '/' separators).
+// Joins a folder and a name read from a file or a user ('\' or '/' separators). A folder that
+// exists under its name as given keeps it (a Linux folder's name may hold '\').
 std::string JoinPath(const std::string &folder, const std::string &name);
 
 // A new private folder (mode 0700) named `prefix` + a unique suffix inside `parent`; empty when it
@@ -36,7 +37,7 @@ bool ReadWholeFile(const std::string &path, std::string &out);
 // Reads a text file: CR before LF belongs to the line end and is dropped.
 bool ReadTextFile(const std::string &path, std::string &out);
 // Writes `bytes` to a new file beside `path` and renames it into place; false (and the old file
-// untouched) when that fails.
+// untouched, errno the reason) when that fails.
 bool WriteFileReplacing(const std::string &path, const std::string &bytes);
 // As WriteFileReplacing, each LF written as CR LF.
 bool WriteTextFileCrLf(const std::string &path, const std::string &text);

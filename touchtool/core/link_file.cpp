@@ -74,7 +74,7 @@ void CMainFrame::ReadProjectSettings(const std::string &projectFile, std::string
 }
 
 std::string CMainFrame::ObjectFolderPath(const std::string &projectFolder) const {
-    return platform::NormalizeSeparators(projectFolder + objectFolder);
+    return platform::ExistingOrNormalized(projectFolder) + objectFolder;
 }
 
 namespace {
@@ -196,7 +196,6 @@ bool CMainFrame::LinkStage(const std::string &projectFolder, const std::string &
     const std::string tools = ToolFolderFrom(projectFolder, toolFolder);
     if (tools.empty()) return false;
     std::string arguments = StrFormat("\"%s\"", JoinPath(tools, "jv51.lib").c_str());
-    if (isFtkChip && useIicModule) AddIicModuleToLinkFile(projectFolder);
     std::string name;
     bool appended = objectsBesideSources ? AppendLinkFile(projectFolder, arguments, &name)
                                          : AppendLinkFileInObjectFolder(projectFolder, arguments, &name);

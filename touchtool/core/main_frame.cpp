@@ -2,6 +2,7 @@
 
 #include "solution_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,7 +39,9 @@ bool CMainFrame::PromptSaveSolution() {
 bool CMainFrame::SaveSolutionCommand() {
     std::string path = ui.AskSavePath("SAVE_SOLUTION", "jvtkpro");
     if (path.empty()) return false;
-    switch (SaveSolution(chips, path, std::time(nullptr))) {
+    const int saved = SaveSolution(chips, path, std::time(nullptr));
+    const int reason = errno;
+    switch (saved) {
     case kSaveOk:
         CurrentType()->modified = 0;
         ui.Notify("T_SAVESLN_OK", Text("T_SAVESLN_OK"), Text("ID_WIN_TITLE"), NoticeIcon::Information);
@@ -46,7 +49,11 @@ bool CMainFrame::SaveSolutionCommand() {
     case kSaveNoType:
         ui.Notify("T_NEEDCHIP", Text("T_NEEDCHIP"), Text("ID_WIN_TITLE"), NoticeIcon::Error);
         return false;
-    default: ui.Notify("T_NOFILEFOUND", Text("T_NOFILEFOUND"), Text("ID_WIN_TITLE"), NoticeIcon::Error); return false;
+    default:
+        // The old file stays as it was; the box says why the new one could not be written.
+        ui.Notify("T_NOFILEFOUND", Text("T_NOFILEFOUND") + "\r\n" + path + ": " + std::strerror(reason),
+                  Text("ID_WIN_TITLE"), NoticeIcon::Error);
+        return false;
     }
 }
 

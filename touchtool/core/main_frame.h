@@ -32,8 +32,8 @@ constexpr int32_t kDebugSwitchValue = 2020;
 // A tool run longer than this is ended and counts as an error (seconds).
 constexpr int kDefaultToolTimeLimitSeconds = 600;
 // Characters the tools read as separators in their folder lists and command lines, with no
-// quoting that would keep them in a name.
-constexpr const char *kCharactersToolsCannotRead = ";&\"";
+// quoting that would keep them in a name ('\' separates a path's folders).
+constexpr const char *kCharactersToolsCannotRead = ";&\"\\";
 
 // Results of WriteHeaderFiles.
 enum HeaderResult {
@@ -169,6 +169,8 @@ class CMainFrame {
     // of the run, when it still holds a character they cannot read.
     std::string ToolFolderFrom(const std::string &workFolder, const std::string &toolFolder);
     bool ParseToolOutput(const std::string &line, const std::string &toolFolder, const std::string &workFolder);
+    // Unpacks the type's sources into `folder` with the headers and, with the IIC pins in use, the
+    // module, listed in the IDE project and (FTK types) in the link command file.
     bool PrepareProjectFolder(const std::string &folder);
 
     // Link command file.

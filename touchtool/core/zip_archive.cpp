@@ -195,7 +195,8 @@ int ExtractZipArchive(const std::string &archive, const std::string &folder, con
         else if (!ok)
             writeError = errno;
         if (!ok) {
-            const bool full = writeError == ENOSPC || writeError == EDQUOT;
+            // No room: the disk, the user's quota or the file-size limit.
+            const bool full = writeError == ENOSPC || writeError == EDQUOT || writeError == EFBIG;
             error = archive + ": " + entry.name + ": the entry cannot be unpacked" +
                     (writeError ? std::string(": ") + std::strerror(writeError) : std::string());
             return full ? kZipDiskFull : kZipEntryFailed;

@@ -252,10 +252,9 @@ TEST_F(BuildRunner, MissingLinkerOutputIsAnOutputFileError) {
     EXPECT_FALSE(IsRegularFile(project + "/_output_"));
 }
 
+// The project folder's preparation adds the object (tkcore_e2e builds an exported project with it).
 TEST_F(BuildRunner, IicObjectGoesBeforeTheToLine) {
-    frame.isFtkChip = 1;
-    frame.useIicModule = 1;
-    ASSERT_TRUE(frame.Build(project, tools, nullptr)) << output.Text();
+    ASSERT_TRUE(frame.AddIicModuleToLinkFile(project));
     EXPECT_EQ(
         test::ReadFile(project + "/touch.lnp"),
         "\"main.obj\",\r\n\"start.obj\",\r\n\"iic.obj\" \r\nTO \"touch\" \r\nPRINT(\".\\touch.m51\") RAMSIZE(256)\r\n");

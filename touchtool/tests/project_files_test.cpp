@@ -2,6 +2,7 @@
 // text in the project settings file, the build log, and unpacking zip archives (refusing entries
 // that would land outside the folder).
 #include "main_frame.h"
+#include "paths.h"
 #include "project_files.h"
 #include "test_support.h"
 #include "zip_archive.h"
@@ -186,6 +187,39 @@ TEST(ZipArchive, UnpacksFoldersModesAndTimes) {
     // A good archive into a folder that is not there names the folder, not the archive.
     EXPECT_EQ(ExtractZipArchive(dir / "a.zip", dir / "nowhere", nullptr, error), kZipCannotOpen);
     EXPECT_EQ(error, dir / "nowhere: the folder does not exist");
+}
+
+// A folder whose Linux name holds '\' is that folder, never the folders the name would split into
+// (here made beside it as a twin); a name that exists under no such name has '\' as separators,
+// found case-blind where the exact name is missing.
+TEST(FolderNames, BackslashInAnExistingNameBelongsToIt) {
+    TempFolder dir;
+    WriteFile(dir / "a/b/twin.txt", "twin");
+    WriteFile(dir / "c/d/Touch.LNP", "lnp");
+    const std::string literal = dir.path() + "/a\\b";
+    ASSERT_EQ(::mkdir(literal.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((literal + "/Objects").c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFileReplacing(literal + "/Objects/touch.lnp", "own")); // WriteFile would split the name
+
+    struct Case {
+        std::string folder, name, joined, resolved;
+    } cases[] = {
+        {literal, "Objects\\touch.lnp", literal + "/Objects/touch.lnp", literal + "/Objects/touch.lnp"},
+        {literal, "OBJECTS\\TOUCH.LNP", literal + "/OBJECTS/TOUCH.LNP", literal + "/Objects/touch.lnp"},
+        {dir.path() + "/c\\d", "touch.lnp", dir.path() + "/c/d/touch.lnp", dir.path() + "/c/d/Touch.LNP"},
+        {dir.path() + "\\C\\D\\", "touch.lnp", dir.path() + "/C/D/touch.lnp", dir.path() + "/c/d/Touch.LNP"},
+        {dir.path() + "/a", "b\\twin.txt", dir.path() + "/a/b/twin.txt", dir.path() + "/a/b/twin.txt"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+        EXPECT_EQ(platform::ResolveCaseBlind(JoinPath(c.folder, c.name)), c.resolved) << c.folder << " + " << c.name;
+    }
+    ASSERT_EQ(ListFolder(literal, "*").size(), 1u);
+    EXPECT_EQ(ListFolder(literal, "*").front().name, "Objects");
+    EXPECT_TRUE(DeleteFolder(literal));
+    EXPECT_FALSE(platform::PathExists(literal));
+    EXPECT_EQ(test::ReadFile(dir / "a/b/twin.txt"), "twin");
+    EXPECT_FALSE(platform::PathExists(dir / "a/b/Objects"));
 }
 
 } // namespace

@@ -62,6 +62,16 @@ for design in "${designs[@]}"; do
       grep -qi "MODULE *${name%.c}\$" <(tr -d '\r' < "out-$sln/touch.M51") || { echo "$sln: $name not linked"; exit 1; }
     done
     built_modules="$built_modules $module"
+    # The IDE project exported of the design links the module too: it builds the same image.
+    mkdir -p "project-$sln" "project-out-$sln"
+    # shellcheck disable=SC2086
+    "$tk" project "$sln" "project-$sln" $answers
+    if ! "$tk" build-project "project-$sln" --out "project-out-$sln" > "build-project-$sln.txt" 2>&1; then
+      cat "build-project-$sln.txt"
+      exit 1
+    fi
+    cmp "out-$sln/touch.hex" "project-out-$sln/touch.hex" ||
+      { echo "$sln: the exported project builds another image"; exit 1; }
   fi
   python3 "$here/check_thresholds.py" "h-$sln/setting.h" "out-$sln/touch.M51" "out-$sln/touch.hex" 3 "$threshold"
   srec_cat "out-$sln/touch.hex" -intel -o "image-$sln.bin" -binary
@@ -72,17 +82,21 @@ done
   { echo "modules shipped: $modules; built: $built_modules"; exit 1; }
 
 # Folder names with the characters the tools read as separators build: the private folders in a
-# folder whose name holds ';' and '&', and an exported project in a folder whose name holds all
-# three of ';', '&' and '"'.
-temp="$work/t;m&p"
-project="$work/a;b&c\"d"
-mkdir -p "$temp" "$project/project" "$project/out" "$project/out2"
+# folder whose name holds ';', '&' and '\', and an exported project in a folder whose name holds
+# all four of ';', '&', '"' and '\' (a Linux name, beside a twin its '\' would split it into).
+temp="$work/t;m&p\\q"
+project="$work/a;b&c\"d\\e"
+mkdir -p "$temp" "$project/project" "$project/out" "$project/out2" "$work/a;b&c\"d/e/project"
 TMPDIR="$temp" "$tk" build RQ36KA1100.jvtkpro --out "$project/out" > weird.txt 2>&1 || { cat weird.txt; exit 1; }
 "$tk" project RQ36KA1100.jvtkpro "$project/project" > weird.txt 2>&1 || { cat weird.txt; exit 1; }
 "$tk" build-project "$project/project" --out "$project/out2" > weird.txt 2>&1 ||
   { cat weird.txt; exit 1; }
 cmp "$project/out/touch.hex" "$project/out2/touch.hex"
 [ -z "$(ls -A "$temp")" ] || { echo "private folders stayed in $temp"; exit 1; }
+[ -z "$(ls -A "$work/a;b&c\"d/e/project")" ] || { echo "the project went into the twin folder"; exit 1; }
+# A folder typed with '\' that names no folder as it stands has '\' as its separators.
+"$tk" headers RQ36KA1100.jvtkpro 'typed\headers' > weird.txt 2>&1 || { cat weird.txt; exit 1; }
+test -s typed/headers/setting.h
 
 # SIGINT and SIGTERM during a build leave no private folder behind.
 for signal in INT TERM; do

@@ -5,6 +5,7 @@
 #include "chip_database.h"
 #include "download_road.h"
 #include "files.h"
+#include "info_request.h"
 #include "main_frame.h"
 #include "package_list.h"
 #include "page_values.h"
@@ -20,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -185,7 +187,7 @@ struct Tool {
     CChipType &Type() { return *frame.CurrentType(); }
     void Save(const std::string &file) {
         if (SaveSolution(chips, file, std::time(nullptr)) != kSaveOk)
-            throw std::runtime_error(file + ": cannot be written");
+            throw std::runtime_error(file + ": cannot be written: " + std::strerror(errno));
     }
 };
 
@@ -307,10 +309,11 @@ int Check(Tool &tool, const Args &a) {
     return tool.frame.CheckConfiguration() ? kExitDone : kExitFailed;
 }
 
-// Makes the output folder a command names (and the folders above it) when it is not there.
+// Makes the output folder a command names (and the folders above it) when it is not there; a name
+// that is no existing folder takes '\' as a separator, as JoinPath does.
 void MakeOutputFolder(const std::string &folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(platform::ExistingOrNormalized(folder), error);
     if (error) throw std::runtime_error(folder + ": " + error.message());
 }
 
@@ -535,10 +538,7 @@ const char kUsage[] =
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? kExitUsage : kExitDone;
-    }
+    if (platform::AnswerInfoRequest(argc, argv, "tkcore", TOOLCHAIN_TOOL_VERSION, kUsage)) return kExitDone;
     std::string command = argv[1];
     RemoveTemporaryFoldersOnSignal();
     try {

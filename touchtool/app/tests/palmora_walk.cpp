@@ -5,7 +5,8 @@
 // First every page is saved in English, Chinese and Traditional Chinese (which reads English) into
 // $PALMORA_SHOTS. Then a whole design of the shipped mode-select type: family and type, two mode
 // lists and one attribute through its editor, the touch-key rule dragged from the legend onto three
-// pins, one key linked to an output pin with Ctrl, Next (the check), the tuning page with a
+// pins, one key linked to an output pin with Ctrl, the IIC rules SCL and SDA on their pins (the
+// communication module taken at each output), Next (the check), the tuning page with a
 // reference channel chosen, and on the finish page, one after the other: the solution saved as
 // OUTDIR/design.jvtkpro, the headers exported to OUTDIR/headers, the IDE project exported to
 // OUTDIR/project, the download into rq36sim through the driver, the offered burn file saved as
@@ -55,11 +56,14 @@ namespace {
 constexpr int kWindowWidth = 1060, kWindowHeight = 640;
 // The shipped chip types: family 0 the mode-select (FTK) type, family 1 the STK type.
 constexpr int kFtkFamily = 0, kStkFamily = 1;
-// Rule indices of the shipped FTK type: the touch-key rule and the key output it links to.
+// Rule indices of the shipped FTK type: the touch-key rule, and the IIC module's two pins.
 constexpr int kTouchKeyRule = 0;
+constexpr int kSclRule = 2, kSdaRule = 3;
 // Pins (0-based) of the shipped FTK type: three touch keys, and a key-output pin for the first.
 constexpr int kKeyPins[] = {0, 1, 2};
 constexpr int kOutputPin = 20;
+// Pins P3.0 and P3.1 of the shipped FTK type, which take SCL and SDA.
+constexpr int kSclPin = 26, kSdaPin = 27;
 // Bytes read back: the shipped FTK chip's whole flash (16 KB).
 constexpr size_t kFlashSize = 0x4000;
 // How long the walk waits for the chart's bars and for a value to arrive.
@@ -256,11 +260,13 @@ void Finish(Session &s, FinishOutput output) {
 }
 
 void WalkModeSelectDesign(const std::string &out) {
-    // The design drives its key output pin: each of the three outputs asks.
+    // The design drives its key output pin and uses the IIC pins: each of the three outputs asks
+    // (T_COMM twice: two markers of the FTK header ask it).
     WriteAnswers(out, "SAVE_SOLUTION\t" + touchtool::JoinPath(out, "design.jvtkpro") + "\n" + "Save Header File\t" +
                           touchtool::JoinPath(out, "headers") + "\n" + "Save Project\t" +
                           touchtool::JoinPath(out, "project") + "/\n" +
                           "T_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\n"
+                          "T_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\n"
                           "T_DOWNLOAD_SUCCESS\tyes\n"
                           "SAVE_BURN_FILE\t" +
                           touchtool::JoinPath(out, "firmware.jorv") + "\n");
@@ -302,6 +308,11 @@ void WalkModeSelectDesign(const std::string &out) {
     mouse.Drag(mouse.Pin(kKeyPins[0]), mouse.Pin(kOutputPin), Qt::ControlModifier);
     Check(type.pins[kKeyPins[0]].linkedTo == kOutputPin, "the key is not linked to its output pin");
     Step("three keys, the first linked to pin " + std::to_string(kOutputPin + 1));
+    mouse.Drag(mouse.Legend(kSclRule), mouse.Pin(kSclPin));
+    mouse.Drag(mouse.Legend(kSdaRule), mouse.Pin(kSdaPin));
+    Check(type.pins[kSclPin].ruleIndex == kSclRule && type.pins[kSdaPin].ruleIndex == kSdaRule,
+          "SCL and SDA are not on their pins");
+    Step("SCL and SDA on pins " + std::to_string(kSclPin + 1) + " and " + std::to_string(kSdaPin + 1));
     mouse.Click(mapping.Buttons().next.center());
     Check(s.OnTop(kTuningPage), "Next (the check) leads to the tuning page");
 
@@ -369,14 +380,15 @@ void WalkStkDesign(const std::string &out) {
     Step("STK type " + type.typeName + ": headers exported");
 }
 
-// Every message box of the walk: the three outputs' confirmations and the burn-file question, and
-// nothing else.
+// Every message box of the walk: the three outputs' confirmations, the burn-file question and
+// the communication module's question, and nothing else.
 void CheckNotices(const std::string &path) {
     const std::string recorded = ReadText(path);
     for (const char *expected : {"notice\tT_SAVESLN_OK\t", "notice\tT_EXPHEADEROK\t", "notice\tT_EXPPROJECTOK\t",
-                                 "question\tT_DOWNLOAD_SUCCESS\t"})
+                                 "question\tT_DOWNLOAD_SUCCESS\t", "question\tT_COMM\t"})
         Check(recorded.find(expected) != std::string::npos, std::string("no box ") + expected + " in:\n" + recorded);
-    for (const char *unexpected : {"T_MEDIA_ERROR", "T_COPY_FAILED", "T_NEEDCHIP", "T_NOFILEFOUND", "T_OVERFLOW"})
+    for (const char *unexpected :
+         {"T_MEDIA_ERROR", "T_COPY_FAILED", "T_NEEDCHIP", "T_NOFILEFOUND", "T_OVERFLOW", "T_IIC_ALERT"})
         Check(recorded.find(unexpected) == std::string::npos, std::string("box ") + unexpected + " in:\n" + recorded);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # palmora.walk: palmora_walk on a copy of the program folder with the driver's folder beside it (as
 # a user installs them) and the simulated link device of a test scenario; then the files it left
-# are checked: the solution's type line, the exported setting.h, the burn file, and the flash read
-# back from rq36sim against the HEX that tkcore builds of the exported IDE project.
+# are checked: the solution's type line, the exported setting.h, the IIC module in the exported IDE
+# project, the burn file, and the flash read back from rq36sim against the HEX that tkcore builds of
+# the exported IDE project.
 set -euo pipefail
 walk="$1"
 source "$(dirname "$0")/../../tests/installed_copy.sh" "$2" "$3"
@@ -27,6 +28,11 @@ for header in "$out/headers/setting.h" "$out/stk-headers/setting.h"; do
   if tr -d '\r' < "$header" | grep -qE $'^#define kCH[0-2]TH\t0x0$'; then fail "$header: a key has threshold 0"; fi
   tr -d '\r' < "$header" | grep -qE $'^#define kCH0TH\t0x[0-9a-f]+$' || fail "$header: no kCH0TH"
 done
+
+# The design uses the IIC pins: the exported project holds the module and links its object.
+[ -f "$out/project/iic.c" ] || fail "the exported project has no iic.c"
+lnp=$(find "$out/project" -name '*.lnp' | head -n 1)
+grep -q '"iic.obj"' "$lnp" || fail "the exported project's $lnp does not link iic.obj"
 
 mkdir "$out/build"
 "$work/program/tkcore" build-project "$out/project" --out "$out/build" > "$out/build.txt" 2>&1 ||

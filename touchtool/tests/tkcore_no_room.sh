@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Writes that find no room: the file-size limit (ulimit -f 0, which needs no privileges) stands in
+# for a full disk. `tkcore project` into the user's existing project folder and `tkcore edit`
+# saving the user's solution fail, say the system's reason ("File too large"), and leave every old
+# file whole: no file half written, no temporary file left beside it.
+set -euo pipefail
+program="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PALMORA_HOME="$program" TMPDIR="$work"
+tk="$program/tkcore"
+cd "$work"
+fail() { echo "tkcore_no_room: $*"; exit 1; }
+
+# Runs a command with no room to write (SIGXFSZ ignored, so the write fails with EFBIG instead of
+# ending the program); its exit status in `status`, its output (through a pipe, which the limit
+# does not cover) in err.txt.
+no_room() {
+  set +e
+  (trap '' XFSZ; ulimit -f 0; "$@" 2>&1) | cat > err.txt
+  status=${PIPESTATUS[0]}
+  set -e
+}
+
+"$tk" new "RQ36KA1100 28-SOP FTK" my.jvtkpro
+"$tk" edit my.jvtkpro --assign P0.0=TK --assign P0.1=TK
+cp my.jvtkpro before.jvtkpro
+
+# The user's project folder holds an old version of every file of the type's source archive.
+archive="$program/RQ36KA1100.zip"
+mapfile -t names < <(unzip -Z1 "$archive" | tr '\\' '/' | grep -v '/$')
+[ "${#names[@]}" -gt 0 ] || fail "no files in $archive"
+for name in "${names[@]}"; do
+  mkdir -p "project/$(dirname "$name")"
+  echo "old $name" > "project/$name"
+done
+cp -r project project-before
+
+no_room "$tk" project my.jvtkpro project
+[ "$status" -eq 1 ] || { cat err.txt; fail "project ended with $status, not 1"; }
+grep -q "notice T_DISK_FULL: There is no room left" err.txt || { cat err.txt; fail "no T_DISK_FULL notice"; }
+grep -q ": File too large" err.txt || { cat err.txt; fail "the system's reason is not shown"; }
+diff -r project-before project || fail "the project folder changed"
+
+no_room "$tk" edit my.jvtkpro --assign P0.2=TK
+[ "$status" -eq 1 ] || { cat err.txt; fail "edit ended with $status, not 1"; }
+grep -q "my.jvtkpro: cannot be written: File too large" err.txt || { cat err.txt; fail "the save's reason is not shown"; }
+cmp my.jvtkpro before.jvtkpro || fail "the solution file changed"
+[ -z "$(find . -name '.*.*' -newer before.jvtkpro)" ] || fail "temporary files stayed: $(find . -name '.*.*')"
+echo "tkcore_no_room: no room to write keeps the old files and says why"
