@@ -3,6 +3,7 @@
 #include "main_frame.h"
 
 #include "checked_format.h"
+#include "device_traits.h"
 #include "files.h"
 
 #include <array>
@@ -99,16 +100,10 @@ bool StartsWith(const std::string &text, const char *prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// Chip-type groups whose timing values come from the CTK mode attributes.
-bool InGroupG1(const CChipType &type) { return StartsWith(type.typeName, "RQ36KA1100 28-SOP FTK"); }
-bool InGroupG7(const CChipType &type) {
-    static const char *const kG7[] = {"RQ36uK4069 28-SOP FTK",  "RQ36K7L44 28-SOP FTK",   "RQ36K7L46 28-SOP FTK",
-                                      "RQ36uK4069L 28-SOP FTK", "RQ36uK9X43L 28-SOP FTK", "RQ36K4379X 28-SOP FTK"};
-    if (InGroupG1(type)) return true;
-    for (const char *prefix : kG7)
-        if (StartsWith(type.typeName, prefix)) return true;
-    return false;
-}
+// Whether the chip type's timing value comes from the CTK mode attributes: all six, or also the
+// hold time and the two update periods.
+bool AllTimingFromCtk(const CChipType &type) { return TypeTraitsOf(type.typeName).ctkTiming == CtkTiming::kAll; }
+bool HoldAndPeriodsFromCtk(const CChipType &type) { return TypeTraitsOf(type.typeName).ctkTiming != CtkTiming::kLists; }
 
 // A marker that cannot be expanded for this chip type.
 struct MarkerFailure {
@@ -252,12 +247,8 @@ class MarkerExpander {
             value = fallback;
         } else if (stk) {
             bool high = t_.timing[kTimingHighSensitive].selection == 1;
-            if (t_.deviceName == "RQ36K1100")
-                value = high ? 0x6B : 0x38;
-            else if (t_.deviceName == "RQ36K1139")
-                value = high ? 0x50 : 0x28;
-            else
-                value = fallback;
+            const std::optional<StkThresholds> &known = DeviceTraitsOf(t_.deviceName).stkThresholds;
+            value = known ? (high ? known->high : known->low) : fallback;
         } else {
             value = channel >= 0 && channel < kChannelBarCount ? held_[static_cast<size_t>(channel)] : 0;
         }
@@ -277,7 +268,8 @@ class MarkerExpander {
 
     std::string BitOut() {
         uint8_t byte;
-        if (StartsWith(t_.typeName, "RQ36K1100Y 28-SOP STK")) {
+        const KeyOutputByte kind = TypeTraitsOf(t_.typeName).keyOutputByte;
+        if (kind == KeyOutputByte::kIicPins) {
             byte = FlagByte([&](const PinInfo &p) {
                 const AttributeRule *r = RuleOf(p);
                 return r && StartsWith(r->category, "IIC_COMM") && p.modeIndex == kNone;
@@ -285,9 +277,7 @@ class MarkerExpander {
             return StrFormat("0x%02X", static_cast<unsigned>(static_cast<uint8_t>(~byte)));
         }
         byte = FlagByte([](const PinInfo &p) { return p.IsKeyOutput(); });
-        bool allHigh = f_.keyOutputAnswer == 0 || t_.typeName == "RQ36K1100 28-SOP STK" ||
-                       t_.typeName == "RQ36K1139 20-SOP STK" || t_.typeName == "RQ36K1139 10-MSOP STK" ||
-                       t_.mode == 0 || t_.mode == 2;
+        bool allHigh = f_.keyOutputAnswer == 0 || kind == KeyOutputByte::kAllHigh || t_.mode == 0 || t_.mode == 2;
         return StrFormat("0x%02X", allHigh ? 0xFFu : static_cast<unsigned>(static_cast<uint8_t>(~byte)));
     }
 
@@ -427,19 +417,23 @@ Out ExpandTkIvCs(Exp &m) {
 }
 Out ExpandZero(Exp &) { return std::string("0"); }
 Out TimingValue(Exp &m, TimingIndex i) { return StrFormat("%d", m.t_.timing[i].value); }
-Out ExpandDebounceLen(Exp &m) { return InGroupG1(m.t_) ? StrFormat("%d", m.Mv(0)) : TimingValue(m, kTimingDebounce); }
+Out ExpandDebounceLen(Exp &m) {
+    return AllTimingFromCtk(m.t_) ? StrFormat("%d", m.Mv(0)) : TimingValue(m, kTimingDebounce);
+}
 Out ExpandPDebounceLen(Exp &m) { return StrFormat("%d", m.Mv(0)); }
 Out ExpandReleaseDebounceLen(Exp &m) { return StrFormat("%d", m.Mv(1)); }
 Out ExpandHighSensitive(Exp &m) { return TimingValue(m, kTimingHighSensitive); }
-Out ExpandMaxHoldKeyTime(Exp &m) { return InGroupG7(m.t_) ? StrFormat("%d", m.Mv(2)) : TimingValue(m, kTimingHoldKey); }
+Out ExpandMaxHoldKeyTime(Exp &m) {
+    return HoldAndPeriodsFromCtk(m.t_) ? StrFormat("%d", m.Mv(2)) : TimingValue(m, kTimingHoldKey);
+}
 Out ExpandUpdatePeriod(Exp &m) {
-    return InGroupG7(m.t_) ? StrFormat("%d", m.Mv(3)) : TimingValue(m, kTimingUpdatePeriod);
+    return HoldAndPeriodsFromCtk(m.t_) ? StrFormat("%d", m.Mv(3)) : TimingValue(m, kTimingUpdatePeriod);
 }
 Out ExpandUpdatePorPeriod(Exp &m) {
-    return InGroupG7(m.t_) ? StrFormat("%d", m.Mv(4)) : TimingValue(m, kTimingPorPeriod);
+    return HoldAndPeriodsFromCtk(m.t_) ? StrFormat("%d", m.Mv(4)) : TimingValue(m, kTimingPorPeriod);
 }
 Out ExpandUpdateNoiseLimit(Exp &m) {
-    return InGroupG1(m.t_) ? StrFormat("%d", m.Mv(5)) : TimingValue(m, kTimingNoiseLimit);
+    return AllTimingFromCtk(m.t_) ? StrFormat("%d", m.Mv(5)) : TimingValue(m, kTimingNoiseLimit);
 }
 Out ExpandStkArray(Exp &m) {
     m.NeedHex();
