@@ -216,25 +216,34 @@ class MarkerExpander {
         return channel >= 0 && channel < static_cast<int32_t>(th.size()) ? th[static_cast<size_t>(channel)] : 0;
     }
 
-    std::string FtkArrayLines() const {
-        NeedHex();
-        const AttributeRule *rule = RuleNamed(Arg(0));
+    // The lines of an array marker: one for each entry k below A1, as `line` writes it.
+    template <class Line> std::string ArrayLines(Line line) const {
         std::string out;
-        int32_t count = IndexCount(rule);
         for (int32_t k = 0; k < Num(1); ++k) {
-            std::string entry;
-            if (k < count) {
-                const PinInfo &p = IndexPin(rule, k);
-                entry = StrFormat("%d%s", p.channel, p.modeIndex == 1 ? "+kMULTIKEYEN" : "");
-            } else if (k == count) {
-                entry = "kREFPIN    //参考脚";
-            } else {
-                entry = StrFormat("0x%x", static_cast<unsigned>(Num(3)));
-            }
-            out += StrFormat("#define kCH%dTKNo\t%s\n", k, entry.c_str());
+            out += line(k);
             Fits(out);
         }
         return out;
+    }
+    // The `#define kCH<k>TKNo` lines of the rule named A0 (in hexadecimal), each entry as `entry`
+    // writes it from the count of the rule's pins.
+    template <class Entry> std::string TouchKeyNumberLines(Entry entry) const {
+        NeedHex();
+        const AttributeRule *rule = RuleNamed(Arg(0));
+        const int32_t count = IndexCount(rule);
+        return ArrayLines(
+            [&](int32_t k) { return StrFormat("#define kCH%dTKNo\t%s\n", k, entry(rule, count, k).c_str()); });
+    }
+
+    std::string FtkArrayLines() const {
+        return TouchKeyNumberLines([this](const AttributeRule *rule, int32_t count, int32_t k) {
+            if (k < count) {
+                const PinInfo &p = IndexPin(rule, k);
+                return StrFormat("%d%s", p.channel, p.modeIndex == 1 ? "+kMULTIKEYEN" : "");
+            }
+            if (k == count) return std::string("kREFPIN    //参考脚");
+            return StrFormat("0x%x", static_cast<unsigned>(Num(3)));
+        });
     }
 
     std::string ThresholdLine(bool stk) const {
@@ -316,31 +325,18 @@ Out ExpandName(Exp &m) {
 }
 Out ExpandArray(Exp &m) {
     const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    if (!rule) return out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        out += m.Radix(k < rule->indexCount ? m.IndexPin(rule, k).channel : m.Num(3)) + ",\n";
-        m.Fits(out);
-    }
-    return out;
+    if (!rule) return std::string();
+    return m.ArrayLines(
+        [&](int32_t k) { return m.Radix(k < rule->indexCount ? m.IndexPin(rule, k).channel : m.Num(3)) + ",\n"; });
 }
 Out ExpandLinkArray(Exp &m) {
     const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        out += m.LinkEntry(rule, k) + ",\n";
-        m.Fits(out);
-    }
-    return out;
+    return m.ArrayLines([&](int32_t k) { return m.LinkEntry(rule, k) + ",\n"; });
 }
 Out ExpandFtkLinkArray(Exp &m) {
     const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        out += StrFormat("#define kCH%dOUTPIN\t%s\n", k, m.LinkEntry(rule, k).c_str());
-        m.Fits(out);
-    }
-    return out;
+    return m.ArrayLines(
+        [&](int32_t k) { return StrFormat("#define kCH%dOUTPIN\t%s\n", k, m.LinkEntry(rule, k).c_str()); });
 }
 Out ExpandP(Exp &m) { return StrFormat("0x%02X", static_cast<unsigned>(m.PortModeByte(m.Num(2), false))); }
 std::string PortModeDefine(Exp &m, uint8_t byte) {
@@ -436,17 +432,10 @@ Out ExpandUpdateNoiseLimit(Exp &m) {
     return AllTimingFromCtk(m.t_) ? StrFormat("%d", m.Mv(5)) : TimingValue(m, kTimingNoiseLimit);
 }
 Out ExpandStkArray(Exp &m) {
-    m.NeedHex();
-    const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        std::string entry = k < m.IndexCount(rule)
-                                ? StrFormat("0xb%x", static_cast<unsigned>(m.IndexPin(rule, k).channel))
-                                : StrFormat("0x%x", static_cast<unsigned>(m.Num(3)));
-        out += StrFormat("#define kCH%dTKNo\t%s\n", k, entry.c_str());
-        m.Fits(out);
-    }
-    return out;
+    return m.TouchKeyNumberLines([&m](const AttributeRule *rule, int32_t count, int32_t k) {
+        return k < count ? StrFormat("0xb%x", static_cast<unsigned>(m.IndexPin(rule, k).channel))
+                         : StrFormat("0x%x", static_cast<unsigned>(m.Num(3)));
+    });
 }
 Out ExpandFtkArray(Exp &m) { return m.FtkArrayLines(); }
 Out ExpandStkThreshold(Exp &m) { return m.ThresholdLine(true); }
