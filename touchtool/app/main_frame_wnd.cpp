@@ -156,6 +156,17 @@ void CMainFrameWnd::ShowTuningPage() { ShowPageAt(kTuningPage, true); }
 void CMainFrameWnd::ShowFinishPage() { ShowPageAt(kFinishPage, true); }
 void CMainFrameWnd::ShowPackagePage() { ShowPageAt(kPackagePage, false); }
 
+void CMainFrameWnd::ConnectModePageSteps(CPannelBase &page, QPushButton &back, QPushButton &next) {
+    connect(&back, &QPushButton::clicked, &page, [this, &page] {
+        page.CloseLater();
+        ShowBaseSettingPage();
+    });
+    connect(&next, &QPushButton::clicked, &page, [this, &page] {
+        page.CloseLater();
+        ShowIoMappingPage();
+    });
+}
+
 void CMainFrameWnd::StartUpdaterAndClose() {
     view_->HideStartButtons();
     touchtool::RunUpdater(frame_, touchtool::ProgramResources(), touchtool::UpdateServerAddress(),

@@ -3,6 +3,7 @@
 // pages; offers the page-navigation operations and guards the pages that need a chip type; on
 // close it offers to save, stops the acquisition worker and cleans up.
 #pragma once
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -73,6 +74,9 @@ class CMainFrameWnd : public QWidget {
     void ShowTuningPage();
     void ShowFinishPage();
     void ShowPackagePage();
+    // The step buttons of the two mode pages (CTK and STK): back to the base settings page, on to
+    // the IO mapping page, each closing the page first.
+    void ConnectModePageSteps(CPannelBase &page, QPushButton &back, QPushButton &next);
     void StartUpdaterAndClose();
     // True when a chip type is chosen; otherwise the T_NEEDCHIP warning and the start page.
     bool CheckChipSelected();

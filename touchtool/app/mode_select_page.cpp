@@ -146,14 +146,7 @@ CPannelModeSelect::CPannelModeSelect(CViewMain *view, CMainFrameWnd &frame)
     checkEditor_ = new CDlgCheckBox(this, context);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { OnAttributeSelected(); });
     connect(tree_, &QTreeWidget::itemClicked, this, [this] { HideEditors(); });
-    connect(back_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowBaseSettingPage();
-    });
-    connect(next_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowIoMappingPage();
-    });
+    frame_.ConnectModePageSteps(*this, *back_, *next_);
     hint_ = new CHintWnd(this);
     RefreshFromProject();
     UpdateTexts();

@@ -62,14 +62,7 @@ CPannelStkMode::CPannelStkMode(CViewMain *view, CMainFrameWnd &frame)
     next_ = new QPushButton(this);
     next_->setGeometry(kStkNextRect);
     RecordChildRects();
-    connect(back_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowBaseSettingPage();
-    });
-    connect(next_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowIoMappingPage();
-    });
+    frame_.ConnectModePageSteps(*this, *back_, *next_);
     hint_ = new CHintWnd(this);
     UpdateTexts();
     RefreshFromProject();
