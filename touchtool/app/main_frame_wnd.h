@@ -10,15 +10,15 @@
 #include <memory>
 #include <thread>
 
-#include "dialog_ui.h"
-#include "fixed_splitter.h"
-#include "link_device.h"
-#include "main_frame.h"
-#include "text_table.h"
-#include "touch_data_store.h"
-#include "update_check.h"
-#include "view_main.h"
-#include "view_navi.h"
+#include "app/dialog_ui.h"
+#include "app/fixed_splitter.h"
+#include "app/view_main.h"
+#include "app/view_navi.h"
+#include "core/link_device.h"
+#include "core/main_frame.h"
+#include "core/text_table.h"
+#include "core/touch_data_store.h"
+#include "core/update_check.h"
 
 namespace palmora {
 

@@ -1,11 +1,11 @@
-#include "mode_select_page.h"
+#include "app/mode_select_page.h"
 
 #include <QTreeWidgetItemIterator>
 
-#include "device_traits.h"
-#include "files.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
+#include "app/main_frame_wnd.h"
+#include "core/device_traits.h"
+#include "core/files.h"
+#include "core/page_values.h"
 
 namespace palmora {
 

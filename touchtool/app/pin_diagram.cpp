@@ -1,11 +1,11 @@
-#include "pin_diagram.h"
+#include "app/pin_diagram.h"
 
 #include <QPainterPath>
 
 #include <algorithm>
 
-#include "checked_format.h"
-#include "device_traits.h"
+#include "core/checked_format.h"
+#include "core/device_traits.h"
 
 namespace palmora {
 

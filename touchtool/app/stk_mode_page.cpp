@@ -1,8 +1,8 @@
-#include "stk_mode_page.h"
+#include "app/stk_mode_page.h"
 
-#include "main_frame_wnd.h"
-#include "mode_select_page.h"
-#include "page_values.h"
+#include "app/main_frame_wnd.h"
+#include "app/mode_select_page.h"
+#include "core/page_values.h"
 
 namespace palmora {
 

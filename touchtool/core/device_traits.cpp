@@ -1,4 +1,4 @@
-#include "device_traits.h"
+#include "core/device_traits.h"
 
 namespace touchtool {
 

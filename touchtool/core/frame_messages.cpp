@@ -1,4 +1,4 @@
-#include "frame_messages.h"
+#include "core/frame_messages.h"
 
 #include <chrono>
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "user_interface.h"
+#include "core/user_interface.h"
 
 namespace touchtool {
 

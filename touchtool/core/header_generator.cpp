@@ -1,10 +1,10 @@
 // Configuration checks and the header generator: template texts with markers between percent
 // signs turned into C headers.
-#include "main_frame.h"
+#include "core/main_frame.h"
 
-#include "checked_format.h"
-#include "device_traits.h"
-#include "files.h"
+#include "core/checked_format.h"
+#include "core/device_traits.h"
+#include "core/files.h"
 
 #include <array>
 #include <cstdlib>

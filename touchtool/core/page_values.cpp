@@ -1,7 +1,7 @@
-#include "page_values.h"
+#include "core/page_values.h"
 
-#include "checked_format.h"
-#include "device_traits.h"
+#include "core/checked_format.h"
+#include "core/device_traits.h"
 
 namespace touchtool {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "chip_model.h"
-#include "text_table.h"
+#include "core/chip_model.h"
+#include "core/text_table.h"
 
 namespace touchtool {
 

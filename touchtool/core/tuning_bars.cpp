@@ -1,10 +1,10 @@
-#include "tuning_bars.h"
+#include "core/tuning_bars.h"
 
-#include "checked_format.h"
-#include "chip_model.h"
-#include "device_traits.h"
-#include "text_table.h"
-#include "touch_data_store.h"
+#include "core/checked_format.h"
+#include "core/chip_model.h"
+#include "core/device_traits.h"
+#include "core/text_table.h"
+#include "core/touch_data_store.h"
 
 #include <cmath>
 
