@@ -5,7 +5,8 @@
 # ("base/arena.h").
 # In the linker, it fails on an include of a folder above the including one (the order below) and
 # on a linker header named without its folder.
-# In the touch-key tool, it fails on an include of a folder above the including one (the order below).
+# In the touch-key tool, it fails on an include of a folder above the including one (the order below)
+# and on a touch-tool header named without its folder.
 # Usage: scripts/check-layering.sh [compiler folder [linker folder [touch tool folder]]]
 set -euo pipefail
 COMPILER=${1:-"$(dirname "$0")/../compiler"}
@@ -125,8 +126,8 @@ fi
 # The touch-key tool's folders, highest first: a folder may include only the folders after it. The
 # test and fuzz folders stand above the program's folders, which never include them; the window
 # program (app/) takes the updater kit from the command line's folder (tkcore/); the core includes
-# nothing of the tool above it. A touch-tool header named without its folder is taken from the
-# folder that holds it (its name is unique in the tool).
+# nothing of the tool above it. Every touch-tool header is named by its folder path below
+# touchtool/ ("core/files.h"), so that the include line shows the direction.
 TOUCHTOOL_ORDER=(app/tests tests fuzz app tkcore core)
 cd "$TOUCHTOOL"
 mapfile -t touchtool_files < <(find "${TOUCHTOOL_ORDER[@]}" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \) | sort)
@@ -145,12 +146,13 @@ if ! awk -v order="${TOUCHTOOL_ORDER[*]}" \
       header = substr($0, RSTART, RLENGTH); sub(/^include[[:space:]]+"/, "", header); sub(/"$/, "", header)
       dir = FILENAME; sub(/\/[^\/]*$/, "", dir)
       if (header in folder_of) {
-        folder = folder_of[header]
-      } else if (header in path) {
-        folder = header
-      } else {
+        print "touchtool/" FILENAME ":" FNR ": #include \"" header "\""
+        print "error: include the touch-tool header \"" header "\" by its folder path (\"" folder_of[header] "\")"
+        failed = 1
         next
       }
+      if (!(header in path)) next
+      folder = header
       sub(/\/[^\/]*$/, "", folder)
       if (rank[folder] < rank[dir]) {
         print "touchtool/" FILENAME ":" FNR ": #include \"" header "\""
@@ -162,5 +164,5 @@ if ! awk -v order="${TOUCHTOOL_ORDER[*]}" \
   status=1
 fi
 
-[ $status -eq 0 ] && echo "layering: the compiler's folders include only downwards (but for the admitted pairs), the linker's and the touch tool's only downwards"
+[ $status -eq 0 ] && echo "layering: the compiler's folders include only downwards (but for the admitted pairs), the linker's and the touch tool's only downwards, each naming its headers by folder"
 exit $status
