@@ -5,10 +5,13 @@
 # ("base/arena.h").
 # In the linker, it fails on an include of a folder above the including one (the order below) and
 # on a linker header named without its folder.
-# Usage: scripts/check-layering.sh [compiler folder [linker folder]]
+# In the touch-key tool, it fails on an include of a folder above the including one (the order below)
+# and on a touch-tool header named without its folder.
+# Usage: scripts/check-layering.sh [compiler folder [linker folder [touch tool folder]]]
 set -euo pipefail
 COMPILER=${1:-"$(dirname "$0")/../compiler"}
 LINKER=$(cd "${2:-"$(dirname "$0")/../linker"}" && pwd)
+TOUCHTOOL=$(cd "${3:-"$(dirname "$0")/../touchtool"}" && pwd)
 cd "$COMPILER"
 
 GROUND=(base target)
@@ -120,5 +123,46 @@ if ! awk -v order="${LINKER_ORDER[*]}" \
   status=1
 fi
 
-[ $status -eq 0 ] && echo "layering: the compiler's folders include only downwards (but for the admitted pairs), the linker's only downwards"
+# The touch-key tool's folders, highest first: a folder may include only the folders after it. The
+# test and fuzz folders stand above the program's folders, which never include them; the window
+# program (app/) takes the updater kit from the command line's folder (tkcore/); the core includes
+# nothing of the tool above it. Every touch-tool header is named by its folder path below
+# touchtool/ ("core/files.h"), so that the include line shows the direction.
+TOUCHTOOL_ORDER=(app/tests tests fuzz app tkcore core)
+cd "$TOUCHTOOL"
+mapfile -t touchtool_files < <(find "${TOUCHTOOL_ORDER[@]}" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \) | sort)
+if ! awk -v order="${TOUCHTOOL_ORDER[*]}" \
+    -v headers="$(find "${TOUCHTOOL_ORDER[@]}" -maxdepth 1 -name '*.h' | sort | tr '\n' ' ')" '
+    BEGIN {
+      n = split(order, folders, " "); for (k = 1; k <= n; ++k) rank[folders[k]] = k
+      n = split(headers, known, " ")
+      for (k = 1; k <= n; ++k) {
+        path[known[k]] = 1
+        base = known[k]; sub(/.*\//, "", base); folder_of[base] = known[k]
+      }
+    }
+    /^[[:space:]]*#[[:space:]]*include[[:space:]]+"/ {
+      match($0, /include[[:space:]]+"[^"]+"/)
+      header = substr($0, RSTART, RLENGTH); sub(/^include[[:space:]]+"/, "", header); sub(/"$/, "", header)
+      dir = FILENAME; sub(/\/[^\/]*$/, "", dir)
+      if (header in folder_of) {
+        print "touchtool/" FILENAME ":" FNR ": #include \"" header "\""
+        print "error: include the touch-tool header \"" header "\" by its folder path (\"" folder_of[header] "\")"
+        failed = 1
+        next
+      }
+      if (!(header in path)) next
+      folder = header
+      sub(/\/[^\/]*$/, "", folder)
+      if (rank[folder] < rank[dir]) {
+        print "touchtool/" FILENAME ":" FNR ": #include \"" header "\""
+        print "error: touchtool/" dir "/ includes from " folder "/, a folder above it"
+        failed = 1
+      }
+    }
+    END { exit failed }' "${touchtool_files[@]}"; then
+  status=1
+fi
+
+[ $status -eq 0 ] && echo "layering: the compiler's folders include only downwards (but for the admitted pairs), the linker's and the touch tool's only downwards, each naming its headers by folder"
 exit $status

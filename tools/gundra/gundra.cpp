@@ -1,6 +1,6 @@
 // gundra.so, the stand-in of the compression library that the updater loads: unpacks the one file
 // of a zip archive (the touch-key tool's own unzip over minizip).
-#include "zip_archive.h"
+#include "core/zip_archive.h"
 
 #include <string>
 

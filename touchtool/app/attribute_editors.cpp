@@ -1,9 +1,9 @@
-#include "attribute_editors.h"
+#include "app/attribute_editors.h"
 
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

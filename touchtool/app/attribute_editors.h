@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "chip_model.h"
-#include "text_table.h"
+#include "core/chip_model.h"
+#include "core/text_table.h"
 
 namespace palmora {
 

@@ -1,10 +1,10 @@
-#include "channel_bar.h"
+#include "app/channel_bar.h"
 
 #include <QLinearGradient>
 
 #include <algorithm>
 
-#include "touch_data_store.h"
+#include "core/touch_data_store.h"
 
 namespace palmora {
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <QPainter>
 
-#include "drawn_box.h"
-#include "tuning_bars.h"
+#include "app/drawn_box.h"
+#include "core/tuning_bars.h"
 
 namespace palmora {
 

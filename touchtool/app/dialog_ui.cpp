@@ -1,4 +1,4 @@
-#include "dialog_ui.h"
+#include "app/dialog_ui.h"
 
 #include <QDesktopServices>
 #include <QDir>

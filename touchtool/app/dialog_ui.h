@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "user_interface.h"
+#include "core/user_interface.h"
 
 namespace palmora {
 

@@ -1,4 +1,4 @@
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

@@ -1,4 +1,4 @@
-#include "drawn_box.h"
+#include "app/drawn_box.h"
 
 namespace palmora {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

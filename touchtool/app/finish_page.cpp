@@ -1,4 +1,4 @@
-#include "finish_page.h"
+#include "app/finish_page.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -8,9 +8,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "acquisition.h"
-#include "download_road.h"
-#include "main_frame_wnd.h"
+#include "app/main_frame_wnd.h"
+#include "core/acquisition.h"
+#include "core/download_road.h"
 
 namespace palmora {
 

@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "hint_wnd.h"
-#include "pannel_base.h"
-#include "user_interface.h"
+#include "app/hint_wnd.h"
+#include "app/pannel_base.h"
+#include "core/user_interface.h"
 
 namespace palmora {
 

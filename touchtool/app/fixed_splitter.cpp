@@ -1,4 +1,4 @@
-#include "fixed_splitter.h"
+#include "app/fixed_splitter.h"
 
 namespace palmora {
 

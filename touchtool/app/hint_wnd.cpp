@@ -1,4 +1,4 @@
-#include "hint_wnd.h"
+#include "app/hint_wnd.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

@@ -1,4 +1,4 @@
-#include "image_cache.h"
+#include "app/image_cache.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "io_mapping_page.h"
+#include "app/io_mapping_page.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "acquisition.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
+#include "app/main_frame_wnd.h"
+#include "core/acquisition.h"
+#include "core/page_values.h"
 
 namespace palmora {
 

@@ -6,8 +6,8 @@
 #include <QRectF>
 #include <QTimer>
 
-#include "pannel_base.h"
-#include "pin_diagram.h"
+#include "app/pannel_base.h"
+#include "app/pin_diagram.h"
 
 namespace palmora {
 

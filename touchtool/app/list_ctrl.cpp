@@ -1,11 +1,11 @@
-#include "list_ctrl.h"
+#include "app/list_ctrl.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <vector>
 
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

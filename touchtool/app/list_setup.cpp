@@ -1,4 +1,4 @@
-#include "list_setup.h"
+#include "app/list_setup.h"
 
 namespace palmora {
 

@@ -2,9 +2,9 @@
 // UI settings, the rows that come from the chip database or the package list, and the widths
 // saved back.
 #pragma once
-#include "chip_model.h"
-#include "list_ctrl.h"
-#include "text_table.h"
+#include "app/list_ctrl.h"
+#include "core/chip_model.h"
+#include "core/text_table.h"
 
 namespace palmora {
 

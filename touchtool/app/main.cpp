@@ -1,6 +1,6 @@
 // Palmora, the touch-key tool's window program.
-#include "files.h"
-#include "start_up.h"
+#include "app/start_up.h"
+#include "core/files.h"
 
 int main(int argc, char **argv) {
     touchtool::RemoveTemporaryFoldersOnSignal();

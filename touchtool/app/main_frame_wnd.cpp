@@ -1,22 +1,22 @@
-#include "main_frame_wnd.h"
+#include "app/main_frame_wnd.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
 
-#include "acquisition.h"
-#include "files.h"
-#include "finish_page.h"
-#include "io_mapping_page.h"
-#include "mode_select_page.h"
-#include "package_page.h"
-#include "pannel_base.h"
+#include "app/finish_page.h"
+#include "app/io_mapping_page.h"
+#include "app/mode_select_page.h"
+#include "app/package_page.h"
+#include "app/pannel_base.h"
+#include "app/start_page.h"
+#include "app/stk_mode_page.h"
+#include "app/tuning_page.h"
+#include "core/acquisition.h"
+#include "core/files.h"
 #include "paths.h"
-#include "start_page.h"
-#include "stk_mode_page.h"
-#include "tuning_page.h"
-#include "updater_kit.h"
+#include "tkcore/updater_kit.h"
 
 namespace palmora {
 
@@ -155,6 +155,17 @@ void CMainFrameWnd::ShowIoMappingPage() { ShowPageAt(kIoMappingPage, true); }
 void CMainFrameWnd::ShowTuningPage() { ShowPageAt(kTuningPage, true); }
 void CMainFrameWnd::ShowFinishPage() { ShowPageAt(kFinishPage, true); }
 void CMainFrameWnd::ShowPackagePage() { ShowPageAt(kPackagePage, false); }
+
+void CMainFrameWnd::ConnectModePageSteps(CPannelBase &page, QPushButton &back, QPushButton &next) {
+    connect(&back, &QPushButton::clicked, &page, [this, &page] {
+        page.CloseLater();
+        ShowBaseSettingPage();
+    });
+    connect(&next, &QPushButton::clicked, &page, [this, &page] {
+        page.CloseLater();
+        ShowIoMappingPage();
+    });
+}
 
 void CMainFrameWnd::StartUpdaterAndClose() {
     view_->HideStartButtons();

@@ -3,21 +3,22 @@
 // pages; offers the page-navigation operations and guards the pages that need a chip type; on
 // close it offers to save, stops the acquisition worker and cleans up.
 #pragma once
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <thread>
 
-#include "dialog_ui.h"
-#include "fixed_splitter.h"
-#include "link_device.h"
-#include "main_frame.h"
-#include "text_table.h"
-#include "touch_data_store.h"
-#include "update_check.h"
-#include "view_main.h"
-#include "view_navi.h"
+#include "app/dialog_ui.h"
+#include "app/fixed_splitter.h"
+#include "app/view_main.h"
+#include "app/view_navi.h"
+#include "core/link_device.h"
+#include "core/main_frame.h"
+#include "core/text_table.h"
+#include "core/touch_data_store.h"
+#include "core/update_check.h"
 
 namespace palmora {
 
@@ -73,6 +74,9 @@ class CMainFrameWnd : public QWidget {
     void ShowTuningPage();
     void ShowFinishPage();
     void ShowPackagePage();
+    // The step buttons of the two mode pages (CTK and STK): back to the base settings page, on to
+    // the IO mapping page, each closing the page first.
+    void ConnectModePageSteps(CPannelBase &page, QPushButton &back, QPushButton &next);
     void StartUpdaterAndClose();
     // True when a chip type is chosen; otherwise the T_NEEDCHIP warning and the start page.
     bool CheckChipSelected();

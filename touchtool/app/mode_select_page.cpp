@@ -1,10 +1,11 @@
-#include "mode_select_page.h"
+#include "app/mode_select_page.h"
 
 #include <QTreeWidgetItemIterator>
 
-#include "files.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
+#include "app/main_frame_wnd.h"
+#include "core/device_traits.h"
+#include "core/files.h"
+#include "core/page_values.h"
 
 namespace palmora {
 
@@ -31,8 +32,6 @@ constexpr QPoint kCheckEditorOffset(30, -1);
 constexpr QPoint kSliderEditorOffset(120, 20);
 // The attribute whose choice empties the work folder.
 constexpr const char *kCrcAttributeName = "PowerOn_CheckCRC16";
-// The chip type whose power-on update keeps its value texts.
-constexpr const char *kKeepsPorTexts = "RQ36KA1100 28-SOP FTK";
 constexpr int32_t kRootParentTag = -1;
 
 // Label and tip text ids of the rows, in row order.
@@ -56,13 +55,6 @@ constexpr ModeRowTexts kModeRowTexts[kModeRowCount] = {
 // The CTK attribute of a row (the output-mode row has none).
 size_t CtkIndexOf(ModeRow row) { return static_cast<size_t>(row) - 1; }
 
-// Chips whose release debounce follows the press debounce, and the layouts' chip lists.
-bool IsIn(const std::string &name, std::initializer_list<const char *> names) {
-    for (const char *n : names)
-        if (name == n) return true;
-    return false;
-}
-
 void FillLanguageList(QComboBox &list, const touchtool::LanguageList &items) {
     list.clear();
     for (size_t i = 0; i < items.items.size(); ++i)
@@ -81,7 +73,8 @@ std::string CtkValueText(size_t index, int j, int value, const std::string &unit
     auto word = [chinese](const char *zh, const char *en) { return std::string(chinese ? zh : en); };
     const std::string plain = std::to_string(value) + " " + unit;
     if ((index == 0 || index == 1 || index == 2 || index == 6) && j == 0) return word("禁止", "disable");
-    if (index == 4 && j == 0 && typeName != kKeepsPorTexts) return word("立即更新", "immediate updating ");
+    if (index == 4 && j == 0 && !touchtool::TypeTraitsOf(typeName).keepsPorTexts)
+        return word("立即更新", "immediate updating ");
     if (index == 6 && j == 1) return word("使能", "enable");
     if (index == 7) return DividerText(value, unit, chinese);
     if (index == 8 && j == 0) return word("使能", "enable");
@@ -96,16 +89,20 @@ ModeLayout ModeLayoutOf(const std::string &deviceName) {
     auto hide = [&layout](std::initializer_list<ModeRow> rows) {
         for (ModeRow r : rows) layout.shown[r] = false;
     };
-    if (deviceName == "RQ36KA1100") {
-        layout = {"T_STC_SETFTK", "T_STC_DEBOUNCE_FTK", layout.shown, true};
+    const touchtool::DeviceTraits &traits = touchtool::DeviceTraitsOf(deviceName);
+    switch (traits.modeLayout) {
+    case touchtool::ModeLayoutKind::kFtkWithCs3v:
+        layout = {"T_STC_SETFTK", "T_STC_DEBOUNCE_FTK", layout.shown, traits.cs3vLocksDebounce};
         hide({kRowOutput, kRowRelease, kRowCrc});
-    } else if (IsIn(deviceName, {"RQ36K4069Z", "RQ36uK4069", "RQ36K7L44", "RQ36K7L46", "RQ36uK4069L", "RQ36K4379X",
-                                 "RQ36uK9X43L"})) {
-        layout = {"T_STC_SETFTK", "T_STC_DEBOUNCE", layout.shown, false};
+        break;
+    case touchtool::ModeLayoutKind::kFtk:
+        layout = {"T_STC_SETFTK", "T_STC_DEBOUNCE", layout.shown, traits.cs3vLocksDebounce};
         hide({kRowCs3v, kRowMultiKey, kRowOutput, kRowCrc, kRowClock, kRowNoise});
-    } else {
-        layout = {"T_STC_SETCTK", "T_STC_DEBOUNCE_FTK", layout.shown, false};
+        break;
+    case touchtool::ModeLayoutKind::kCtk:
+        layout = {"T_STC_SETCTK", "T_STC_DEBOUNCE_FTK", layout.shown, traits.cs3vLocksDebounce};
         hide({kRowCs3v, kRowMultiKey});
+        break;
     }
     return layout;
 }
@@ -149,14 +146,7 @@ CPannelModeSelect::CPannelModeSelect(CViewMain *view, CMainFrameWnd &frame)
     checkEditor_ = new CDlgCheckBox(this, context);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { OnAttributeSelected(); });
     connect(tree_, &QTreeWidget::itemClicked, this, [this] { HideEditors(); });
-    connect(back_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowBaseSettingPage();
-    });
-    connect(next_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowIoMappingPage();
-    });
+    frame_.ConnectModePageSteps(*this, *back_, *next_);
     hint_ = new CHintWnd(this);
     RefreshFromProject();
     UpdateTexts();
@@ -189,7 +179,7 @@ void CPannelModeSelect::RefreshFromProject() {
     CChipType *type = frame_.Frame().CurrentType();
     if (!type) return;
     const bool chinese = frame_.Objects().chineseLocale;
-    voltage_->setVisible(type->deviceName == "RQ36K7193");
+    voltage_->setVisible(touchtool::HasVoltageChoice(*type));
     QComboBox &output = RowList(kRowOutput);
     output.setCurrentIndex(type->mode < output.count() ? type->mode : -1);
     output.setEnabled(touchtool::HasOutputModeChoice(*type));

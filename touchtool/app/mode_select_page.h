@@ -10,9 +10,9 @@
 #include <array>
 #include <string>
 
-#include "attribute_editors.h"
-#include "hint_wnd.h"
-#include "pannel_base.h"
+#include "app/attribute_editors.h"
+#include "app/hint_wnd.h"
+#include "app/pannel_base.h"
 
 namespace palmora {
 

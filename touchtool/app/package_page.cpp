@@ -1,15 +1,15 @@
-#include "package_page.h"
+#include "app/package_page.h"
 
 #include <QUrl>
 
 #include <cstdlib>
 
-#include "checked_format.h"
-#include "chip_database.h"
-#include "list_setup.h"
-#include "main_frame_wnd.h"
-#include "package_list.h"
-#include "update_check.h"
+#include "app/list_setup.h"
+#include "app/main_frame_wnd.h"
+#include "core/checked_format.h"
+#include "core/chip_database.h"
+#include "core/package_list.h"
+#include "core/update_check.h"
 
 namespace palmora {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "list_ctrl.h"
-#include "pannel_base.h"
+#include "app/list_ctrl.h"
+#include "app/pannel_base.h"
 
 namespace palmora {
 

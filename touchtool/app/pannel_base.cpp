@@ -1,4 +1,4 @@
-#include "pannel_base.h"
+#include "app/pannel_base.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -6,7 +6,7 @@
 #include <QToolBar>
 #include <QVariant>
 
-#include "view_main.h"
+#include "app/view_main.h"
 
 namespace palmora {
 

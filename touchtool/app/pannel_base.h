@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

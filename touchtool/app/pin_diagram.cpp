@@ -1,10 +1,11 @@
-#include "pin_diagram.h"
+#include "app/pin_diagram.h"
 
 #include <QPainterPath>
 
 #include <algorithm>
 
-#include "checked_format.h"
+#include "core/checked_format.h"
+#include "core/device_traits.h"
 
 namespace palmora {
 
@@ -39,9 +40,6 @@ constexpr double kSmallChipLegendCut = 40.0;
 // Assignment box kinds.
 constexpr int kLegendKind = 1;
 constexpr int kPinKind = 2;
-// The chips whose suffixes are channel numbers.
-const char *const kChannelSuffixChips[] = {"RQ36uK4069",  "RQ36K7L44",  "RQ36K7L46",
-                                           "RQ36uK4069L", "RQ36K4379X", "RQ36uK9X43L"};
 
 QColor Opaque(int32_t rgb) { return QColor::fromRgb(0xFF000000u | static_cast<uint32_t>(rgb)); }
 QColor Brightened(QColor c) {
@@ -90,8 +88,7 @@ std::string AssignmentText(const CChipType &type, int32_t pin) {
     }
     const int position = PinIndexOf(rule, pin);
     if (!rule.withSuffix || position < 0) return rule.showName;
-    const bool byChannel = std::find(std::begin(kChannelSuffixChips), std::end(kChannelSuffixChips), type.deviceName) !=
-                           std::end(kChannelSuffixChips);
+    const bool byChannel = touchtool::DeviceTraitsOf(type.deviceName).channelSuffix;
     return FormattedOrAsIs(rule.showName, byChannel ? info.channel : position);
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chip_model.h"
+#include "core/chip_model.h"
 
 namespace palmora {
 

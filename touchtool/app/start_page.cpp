@@ -1,12 +1,12 @@
-#include "start_page.h"
+#include "app/start_page.h"
 
 #include <QTimer>
 
-#include "files.h"
-#include "list_setup.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
-#include "solution_file.h"
+#include "app/list_setup.h"
+#include "app/main_frame_wnd.h"
+#include "core/files.h"
+#include "core/page_values.h"
+#include "core/solution_file.h"
 
 namespace palmora {
 

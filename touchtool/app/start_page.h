@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "hint_wnd.h"
-#include "list_ctrl.h"
-#include "pannel_base.h"
+#include "app/hint_wnd.h"
+#include "app/list_ctrl.h"
+#include "app/pannel_base.h"
 
 namespace palmora {
 

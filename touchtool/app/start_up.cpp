@@ -1,4 +1,4 @@
-#include "start_up.h"
+#include "app/start_up.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "chip_database.h"
-#include "files.h"
-#include "main_frame_wnd.h"
+#include "app/main_frame_wnd.h"
+#include "core/chip_database.h"
+#include "core/files.h"
 
 namespace palmora {
 

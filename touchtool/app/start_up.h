@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text_table.h"
+#include "core/text_table.h"
 
 namespace palmora {
 

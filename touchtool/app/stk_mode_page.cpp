@@ -1,8 +1,8 @@
-#include "stk_mode_page.h"
+#include "app/stk_mode_page.h"
 
-#include "main_frame_wnd.h"
-#include "mode_select_page.h"
-#include "page_values.h"
+#include "app/main_frame_wnd.h"
+#include "app/mode_select_page.h"
+#include "core/page_values.h"
 
 namespace palmora {
 
@@ -62,14 +62,7 @@ CPannelStkMode::CPannelStkMode(CViewMain *view, CMainFrameWnd &frame)
     next_ = new QPushButton(this);
     next_->setGeometry(kStkNextRect);
     RecordChildRects();
-    connect(back_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowBaseSettingPage();
-    });
-    connect(next_, &QPushButton::clicked, this, [this] {
-        CloseLater();
-        frame_.ShowIoMappingPage();
-    });
+    frame_.ConnectModePageSteps(*this, *back_, *next_);
     hint_ = new CHintWnd(this);
     UpdateTexts();
     RefreshFromProject();

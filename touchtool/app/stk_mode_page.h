@@ -9,9 +9,9 @@
 
 #include <array>
 
-#include "chip_model.h"
-#include "hint_wnd.h"
-#include "pannel_base.h"
+#include "app/hint_wnd.h"
+#include "app/pannel_base.h"
+#include "core/chip_model.h"
 
 namespace palmora {
 

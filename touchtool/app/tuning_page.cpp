@@ -1,4 +1,4 @@
-#include "tuning_page.h"
+#include "app/tuning_page.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "acquisition.h"
-#include "download_road.h"
-#include "main_frame_wnd.h"
+#include "app/main_frame_wnd.h"
+#include "core/acquisition.h"
+#include "core/download_road.h"
 
 namespace palmora {
 

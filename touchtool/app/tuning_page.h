@@ -18,11 +18,11 @@
 #include <array>
 #include <memory>
 
-#include "channel_bar.h"
-#include "finish_page.h"
-#include "hint_wnd.h"
-#include "pannel_base.h"
-#include "tuning_bars.h"
+#include "app/channel_bar.h"
+#include "app/finish_page.h"
+#include "app/hint_wnd.h"
+#include "app/pannel_base.h"
+#include "core/tuning_bars.h"
 
 namespace palmora {
 

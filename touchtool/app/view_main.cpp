@@ -1,12 +1,12 @@
-#include "view_main.h"
+#include "app/view_main.h"
 
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
 
-#include "image_cache.h"
-#include "pannel_base.h"
+#include "app/image_cache.h"
+#include "app/pannel_base.h"
 
 namespace palmora {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

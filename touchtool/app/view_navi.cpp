@@ -1,9 +1,9 @@
-#include "view_navi.h"
+#include "app/view_navi.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "image_cache.h"
+#include "app/image_cache.h"
 
 namespace palmora {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "draw_support.h"
+#include "app/draw_support.h"
 
 namespace palmora {
 

@@ -1,6 +1,6 @@
-#include "acquisition.h"
+#include "core/acquisition.h"
 
-#include "main_frame.h"
+#include "core/main_frame.h"
 
 #include <chrono>
 #include <thread>

@@ -3,9 +3,9 @@
 // checks the values against their limit and keeps the tuning page's bar statistics and
 // thresholds.
 #pragma once
-#include "link_device.h"
-#include "touch_data_store.h"
-#include "tuning_bars.h"
+#include "core/link_device.h"
+#include "core/touch_data_store.h"
+#include "core/tuning_bars.h"
 
 namespace touchtool {
 

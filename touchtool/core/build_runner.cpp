@@ -1,13 +1,13 @@
 // The build runner: the tool chain run over a prepared project folder, one tool at a time, its
 // console output read back and judged line by line and by exit status.
-#include "main_frame.h"
+#include "core/main_frame.h"
 
-#include "checked_format.h"
-#include "files.h"
+#include "core/checked_format.h"
+#include "core/files.h"
+#include "core/project_files.h"
+#include "core/tool_process.h"
+#include "core/zip_archive.h"
 #include "paths.h"
-#include "project_files.h"
-#include "tool_process.h"
-#include "zip_archive.h"
 
 #include <algorithm>
 #include <cctype>

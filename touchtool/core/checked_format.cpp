@@ -1,4 +1,4 @@
-#include "checked_format.h"
+#include "core/checked_format.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "chip_database.h"
+#include "core/chip_database.h"
 
-#include "files.h"
-#include "json_file.h"
+#include "core/files.h"
+#include "core/json_file.h"
 
 #include <json/json.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "chip_model.h"
+#include "core/chip_model.h"
 
 namespace touchtool {
 

@@ -1,4 +1,4 @@
-#include "chip_model.h"
+#include "core/chip_model.h"
 
 namespace touchtool {
 

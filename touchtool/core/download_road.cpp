@@ -1,8 +1,8 @@
-#include "download_road.h"
+#include "core/download_road.h"
 
-#include "files.h"
-#include "main_frame.h"
-#include "target_download.h"
+#include "core/files.h"
+#include "core/main_frame.h"
+#include "core/target_download.h"
 
 namespace touchtool {
 

@@ -1,46 +1,41 @@
-#include "frame_messages.h"
+#include "core/frame_messages.h"
 
 #include <chrono>
 
 namespace touchtool {
 
-void FrameMessages::PostByteMode(int lParam) {
+bool FrameMessages::Queue(FrameMessage message) {
     {
         std::lock_guard<std::mutex> hold(lock_);
-        FrameMessage m;
-        m.kind = FrameMessage::Kind::ByteMode;
-        m.byteModeParam = lParam;
-        queue_.push_back(m);
-        changed_.notify_all();
-    }
-    Posted();
-}
-
-void FrameMessages::PostUpdate(const UpdateReply &reply) {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        FrameMessage m;
-        m.kind = FrameMessage::Kind::Update;
-        m.update = reply;
-        queue_.push_back(m);
-        changed_.notify_all();
-    }
-    Posted();
-}
-
-bool FrameMessages::ShowNotice(const WorkerNotice &notice) {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (noticeOpen_) return false;
-        FrameMessage m;
-        m.kind = FrameMessage::Kind::Notice;
-        m.notice = notice;
-        queue_.push_back(m);
-        noticeOpen_ = true;
+        const bool notice = message.kind == FrameMessage::Kind::Notice;
+        if (notice && noticeOpen_) return false;
+        queue_.push_back(std::move(message));
+        noticeOpen_ = noticeOpen_ || notice;
         changed_.notify_all();
     }
     Posted();
     return true;
+}
+
+void FrameMessages::PostByteMode(int lParam) {
+    FrameMessage m;
+    m.kind = FrameMessage::Kind::ByteMode;
+    m.byteModeParam = lParam;
+    Queue(std::move(m));
+}
+
+void FrameMessages::PostUpdate(const UpdateReply &reply) {
+    FrameMessage m;
+    m.kind = FrameMessage::Kind::Update;
+    m.update = reply;
+    Queue(std::move(m));
+}
+
+bool FrameMessages::ShowNotice(const WorkerNotice &notice) {
+    FrameMessage m;
+    m.kind = FrameMessage::Kind::Notice;
+    m.notice = notice;
+    return Queue(std::move(m));
 }
 
 void FrameMessages::WithdrawNotices() {

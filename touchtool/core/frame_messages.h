@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "user_interface.h"
+#include "core/user_interface.h"
 
 namespace touchtool {
 
@@ -62,6 +62,8 @@ class FrameMessages {
     void SetPostedHook(std::function<void()> hook) { postedHook_ = std::move(hook); }
 
   private:
+    // Queues the message and wakes the main thread; a notice while one is open is dropped (false).
+    bool Queue(FrameMessage message);
     void Posted() const {
         if (postedHook_) postedHook_();
     }

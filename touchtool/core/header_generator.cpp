@@ -1,9 +1,10 @@
 // Configuration checks and the header generator: template texts with markers between percent
 // signs turned into C headers.
-#include "main_frame.h"
+#include "core/main_frame.h"
 
-#include "checked_format.h"
-#include "files.h"
+#include "core/checked_format.h"
+#include "core/device_traits.h"
+#include "core/files.h"
 
 #include <array>
 #include <cstdlib>
@@ -99,16 +100,10 @@ bool StartsWith(const std::string &text, const char *prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// Chip-type groups whose timing values come from the CTK mode attributes.
-bool InGroupG1(const CChipType &type) { return StartsWith(type.typeName, "RQ36KA1100 28-SOP FTK"); }
-bool InGroupG7(const CChipType &type) {
-    static const char *const kG7[] = {"RQ36uK4069 28-SOP FTK",  "RQ36K7L44 28-SOP FTK",   "RQ36K7L46 28-SOP FTK",
-                                      "RQ36uK4069L 28-SOP FTK", "RQ36uK9X43L 28-SOP FTK", "RQ36K4379X 28-SOP FTK"};
-    if (InGroupG1(type)) return true;
-    for (const char *prefix : kG7)
-        if (StartsWith(type.typeName, prefix)) return true;
-    return false;
-}
+// Whether the chip type's timing value comes from the CTK mode attributes: all six, or also the
+// hold time and the two update periods.
+bool AllTimingFromCtk(const CChipType &type) { return TypeTraitsOf(type.typeName).ctkTiming == CtkTiming::kAll; }
+bool HoldAndPeriodsFromCtk(const CChipType &type) { return TypeTraitsOf(type.typeName).ctkTiming != CtkTiming::kLists; }
 
 // A marker that cannot be expanded for this chip type.
 struct MarkerFailure {
@@ -221,25 +216,34 @@ class MarkerExpander {
         return channel >= 0 && channel < static_cast<int32_t>(th.size()) ? th[static_cast<size_t>(channel)] : 0;
     }
 
-    std::string FtkArrayLines() const {
-        NeedHex();
-        const AttributeRule *rule = RuleNamed(Arg(0));
+    // The lines of an array marker: one for each entry k below A1, as `line` writes it.
+    template <class Line> std::string ArrayLines(Line line) const {
         std::string out;
-        int32_t count = IndexCount(rule);
         for (int32_t k = 0; k < Num(1); ++k) {
-            std::string entry;
-            if (k < count) {
-                const PinInfo &p = IndexPin(rule, k);
-                entry = StrFormat("%d%s", p.channel, p.modeIndex == 1 ? "+kMULTIKEYEN" : "");
-            } else if (k == count) {
-                entry = "kREFPIN    //参考脚";
-            } else {
-                entry = StrFormat("0x%x", static_cast<unsigned>(Num(3)));
-            }
-            out += StrFormat("#define kCH%dTKNo\t%s\n", k, entry.c_str());
+            out += line(k);
             Fits(out);
         }
         return out;
+    }
+    // The `#define kCH<k>TKNo` lines of the rule named A0 (in hexadecimal), each entry as `entry`
+    // writes it from the count of the rule's pins.
+    template <class Entry> std::string TouchKeyNumberLines(Entry entry) const {
+        NeedHex();
+        const AttributeRule *rule = RuleNamed(Arg(0));
+        const int32_t count = IndexCount(rule);
+        return ArrayLines(
+            [&](int32_t k) { return StrFormat("#define kCH%dTKNo\t%s\n", k, entry(rule, count, k).c_str()); });
+    }
+
+    std::string FtkArrayLines() const {
+        return TouchKeyNumberLines([this](const AttributeRule *rule, int32_t count, int32_t k) {
+            if (k < count) {
+                const PinInfo &p = IndexPin(rule, k);
+                return StrFormat("%d%s", p.channel, p.modeIndex == 1 ? "+kMULTIKEYEN" : "");
+            }
+            if (k == count) return std::string("kREFPIN    //参考脚");
+            return StrFormat("0x%x", static_cast<unsigned>(Num(3)));
+        });
     }
 
     std::string ThresholdLine(bool stk) const {
@@ -252,12 +256,8 @@ class MarkerExpander {
             value = fallback;
         } else if (stk) {
             bool high = t_.timing[kTimingHighSensitive].selection == 1;
-            if (t_.deviceName == "RQ36K1100")
-                value = high ? 0x6B : 0x38;
-            else if (t_.deviceName == "RQ36K1139")
-                value = high ? 0x50 : 0x28;
-            else
-                value = fallback;
+            const std::optional<StkThresholds> &known = DeviceTraitsOf(t_.deviceName).stkThresholds;
+            value = known ? (high ? known->high : known->low) : fallback;
         } else {
             value = channel >= 0 && channel < kChannelBarCount ? held_[static_cast<size_t>(channel)] : 0;
         }
@@ -277,7 +277,8 @@ class MarkerExpander {
 
     std::string BitOut() {
         uint8_t byte;
-        if (StartsWith(t_.typeName, "RQ36K1100Y 28-SOP STK")) {
+        const KeyOutputByte kind = TypeTraitsOf(t_.typeName).keyOutputByte;
+        if (kind == KeyOutputByte::kIicPins) {
             byte = FlagByte([&](const PinInfo &p) {
                 const AttributeRule *r = RuleOf(p);
                 return r && StartsWith(r->category, "IIC_COMM") && p.modeIndex == kNone;
@@ -285,9 +286,7 @@ class MarkerExpander {
             return StrFormat("0x%02X", static_cast<unsigned>(static_cast<uint8_t>(~byte)));
         }
         byte = FlagByte([](const PinInfo &p) { return p.IsKeyOutput(); });
-        bool allHigh = f_.keyOutputAnswer == 0 || t_.typeName == "RQ36K1100 28-SOP STK" ||
-                       t_.typeName == "RQ36K1139 20-SOP STK" || t_.typeName == "RQ36K1139 10-MSOP STK" ||
-                       t_.mode == 0 || t_.mode == 2;
+        bool allHigh = f_.keyOutputAnswer == 0 || kind == KeyOutputByte::kAllHigh || t_.mode == 0 || t_.mode == 2;
         return StrFormat("0x%02X", allHigh ? 0xFFu : static_cast<unsigned>(static_cast<uint8_t>(~byte)));
     }
 
@@ -326,31 +325,18 @@ Out ExpandName(Exp &m) {
 }
 Out ExpandArray(Exp &m) {
     const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    if (!rule) return out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        out += m.Radix(k < rule->indexCount ? m.IndexPin(rule, k).channel : m.Num(3)) + ",\n";
-        m.Fits(out);
-    }
-    return out;
+    if (!rule) return std::string();
+    return m.ArrayLines(
+        [&](int32_t k) { return m.Radix(k < rule->indexCount ? m.IndexPin(rule, k).channel : m.Num(3)) + ",\n"; });
 }
 Out ExpandLinkArray(Exp &m) {
     const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        out += m.LinkEntry(rule, k) + ",\n";
-        m.Fits(out);
-    }
-    return out;
+    return m.ArrayLines([&](int32_t k) { return m.LinkEntry(rule, k) + ",\n"; });
 }
 Out ExpandFtkLinkArray(Exp &m) {
     const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        out += StrFormat("#define kCH%dOUTPIN\t%s\n", k, m.LinkEntry(rule, k).c_str());
-        m.Fits(out);
-    }
-    return out;
+    return m.ArrayLines(
+        [&](int32_t k) { return StrFormat("#define kCH%dOUTPIN\t%s\n", k, m.LinkEntry(rule, k).c_str()); });
 }
 Out ExpandP(Exp &m) { return StrFormat("0x%02X", static_cast<unsigned>(m.PortModeByte(m.Num(2), false))); }
 std::string PortModeDefine(Exp &m, uint8_t byte) {
@@ -427,32 +413,29 @@ Out ExpandTkIvCs(Exp &m) {
 }
 Out ExpandZero(Exp &) { return std::string("0"); }
 Out TimingValue(Exp &m, TimingIndex i) { return StrFormat("%d", m.t_.timing[i].value); }
-Out ExpandDebounceLen(Exp &m) { return InGroupG1(m.t_) ? StrFormat("%d", m.Mv(0)) : TimingValue(m, kTimingDebounce); }
+Out ExpandDebounceLen(Exp &m) {
+    return AllTimingFromCtk(m.t_) ? StrFormat("%d", m.Mv(0)) : TimingValue(m, kTimingDebounce);
+}
 Out ExpandPDebounceLen(Exp &m) { return StrFormat("%d", m.Mv(0)); }
 Out ExpandReleaseDebounceLen(Exp &m) { return StrFormat("%d", m.Mv(1)); }
 Out ExpandHighSensitive(Exp &m) { return TimingValue(m, kTimingHighSensitive); }
-Out ExpandMaxHoldKeyTime(Exp &m) { return InGroupG7(m.t_) ? StrFormat("%d", m.Mv(2)) : TimingValue(m, kTimingHoldKey); }
+Out ExpandMaxHoldKeyTime(Exp &m) {
+    return HoldAndPeriodsFromCtk(m.t_) ? StrFormat("%d", m.Mv(2)) : TimingValue(m, kTimingHoldKey);
+}
 Out ExpandUpdatePeriod(Exp &m) {
-    return InGroupG7(m.t_) ? StrFormat("%d", m.Mv(3)) : TimingValue(m, kTimingUpdatePeriod);
+    return HoldAndPeriodsFromCtk(m.t_) ? StrFormat("%d", m.Mv(3)) : TimingValue(m, kTimingUpdatePeriod);
 }
 Out ExpandUpdatePorPeriod(Exp &m) {
-    return InGroupG7(m.t_) ? StrFormat("%d", m.Mv(4)) : TimingValue(m, kTimingPorPeriod);
+    return HoldAndPeriodsFromCtk(m.t_) ? StrFormat("%d", m.Mv(4)) : TimingValue(m, kTimingPorPeriod);
 }
 Out ExpandUpdateNoiseLimit(Exp &m) {
-    return InGroupG1(m.t_) ? StrFormat("%d", m.Mv(5)) : TimingValue(m, kTimingNoiseLimit);
+    return AllTimingFromCtk(m.t_) ? StrFormat("%d", m.Mv(5)) : TimingValue(m, kTimingNoiseLimit);
 }
 Out ExpandStkArray(Exp &m) {
-    m.NeedHex();
-    const AttributeRule *rule = m.RuleNamed(m.Arg(0));
-    std::string out;
-    for (int32_t k = 0; k < m.Num(1); ++k) {
-        std::string entry = k < m.IndexCount(rule)
-                                ? StrFormat("0xb%x", static_cast<unsigned>(m.IndexPin(rule, k).channel))
-                                : StrFormat("0x%x", static_cast<unsigned>(m.Num(3)));
-        out += StrFormat("#define kCH%dTKNo\t%s\n", k, entry.c_str());
-        m.Fits(out);
-    }
-    return out;
+    return m.TouchKeyNumberLines([&m](const AttributeRule *rule, int32_t count, int32_t k) {
+        return k < count ? StrFormat("0xb%x", static_cast<unsigned>(m.IndexPin(rule, k).channel))
+                         : StrFormat("0x%x", static_cast<unsigned>(m.Num(3)));
+    });
 }
 Out ExpandFtkArray(Exp &m) { return m.FtkArrayLines(); }
 Out ExpandStkThreshold(Exp &m) { return m.ThresholdLine(true); }

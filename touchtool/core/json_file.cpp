@@ -1,4 +1,4 @@
-#include "json_file.h"
+#include "core/json_file.h"
 
 #include <algorithm>
 #include <memory>

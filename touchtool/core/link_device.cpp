@@ -1,6 +1,6 @@
-#include "link_device.h"
+#include "core/link_device.h"
 
-#include "simulated_link.h"
+#include "core/simulated_link.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The IDE project values the build reads and the linker's argument text made from the IDE's link
 // command file, with the output name and the map listing's name replaced by "_output_".
-#include "main_frame.h"
+#include "core/main_frame.h"
 
-#include "checked_format.h"
-#include "files.h"
-#include "link_file.h"
+#include "core/checked_format.h"
+#include "core/files.h"
+#include "core/link_file.h"
 #include "paths.h"
 
 #include <cstdio>

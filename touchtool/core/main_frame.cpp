@@ -1,6 +1,6 @@
-#include "main_frame.h"
+#include "core/main_frame.h"
 
-#include "solution_file.h"
+#include "core/solution_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "chip_model.h"
-#include "frame_messages.h"
-#include "text_table.h"
-#include "tuning_bars.h"
-#include "update_check.h"
-#include "user_interface.h"
+#include "core/chip_model.h"
+#include "core/frame_messages.h"
+#include "core/text_table.h"
+#include "core/tuning_bars.h"
+#include "core/update_check.h"
+#include "core/user_interface.h"
 
 namespace touchtool {
 

@@ -1,9 +1,9 @@
-#include "package_list.h"
+#include "core/package_list.h"
 
-#include "chip_database.h"
-#include "files.h"
-#include "http_client.h"
-#include "zip_archive.h"
+#include "core/chip_database.h"
+#include "core/files.h"
+#include "core/http_client.h"
+#include "core/zip_archive.h"
 
 #include <cstdio>
 

@@ -1,6 +1,7 @@
-#include "page_values.h"
+#include "core/page_values.h"
 
-#include "checked_format.h"
+#include "core/checked_format.h"
+#include "core/device_traits.h"
 
 namespace touchtool {
 
@@ -29,12 +30,6 @@ LanguageList ReadLanguageList(const CTextTable &texts, const std::string &prefix
     return list;
 }
 
-static bool IsOneOf(const std::string &name, std::initializer_list<const char *> names) {
-    for (const char *n : names)
-        if (name == n) return true;
-    return false;
-}
-
 static int32_t CtkSelection(const CChipType &type, size_t index) {
     return index < type.ctkAttributes.size() ? type.ctkAttributes[index].selection : 0;
 }
@@ -46,7 +41,8 @@ static bool Cs3vRuleApplies(const CChipType &type) {
 }
 
 bool Cs3vLocksPressDebounce(const CChipType &type) {
-    return type.deviceName == "RQ36KA1100" && Cs3vRuleApplies(type) && CtkSelection(type, kCtkCs3v) == 0;
+    return DeviceTraitsOf(type.deviceName).cs3vLocksDebounce && Cs3vRuleApplies(type) &&
+           CtkSelection(type, kCtkCs3v) == 0;
 }
 
 void ApplyPageValues(CChipType &type, const CTextTable &texts) {
@@ -118,8 +114,7 @@ bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::stri
     switch (index) {
     case kCtkPressDebounce:
         type.pressDebounceOn = selection != 0;
-        if (IsOneOf(type.deviceName, {"RQ36KH1100", "RQ36K4319", "RQ36K4379L", "RQ36K7L19"}) &&
-            type.ctkAttributes.size() > kCtkReleaseDebounce)
+        if (DeviceTraitsOf(type.deviceName).releaseFollowsPress && type.ctkAttributes.size() > kCtkReleaseDebounce)
             type.ctkAttributes[kCtkReleaseDebounce].selection = selection;
         break;
     case kCtkReleaseDebounce: type.releaseDebounceOn = selection != 0; break;
@@ -176,11 +171,7 @@ bool SetAttributeValue(CChipType &type, size_t index, int32_t value, std::string
     return true;
 }
 
-bool HasOutputModeChoice(const CChipType &type) {
-    return !IsOneOf(type.deviceName,
-                    {"RQ36KH1100", "RQ36KA11046", "RQ36KA1100", "RQ36K4319", "RQ36K4379L", "RQ36K7L19", "RQ36uK4069",
-                     "RQ36K7L44", "RQ36K7L46", "RQ36uK4069L", "RQ36K4379X", "RQ36uK9X43L"});
-}
+bool HasOutputModeChoice(const CChipType &type) { return DeviceTraitsOf(type.deviceName).outputModeChoice; }
 
 bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::string &error) {
     if (!HasOutputModeChoice(type) || type.IsStk()) {
@@ -195,8 +186,10 @@ bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::
     return true;
 }
 
+bool HasVoltageChoice(const CChipType &type) { return DeviceTraitsOf(type.deviceName).voltageChoice; }
+
 bool SetVoltageSelection(CChipType &type, const CTextTable &texts, int32_t selection, std::string &error) {
-    if (type.deviceName != "RQ36K7193") {
+    if (!HasVoltageChoice(type)) {
         error = "this chip type has no voltage choice";
         return false;
     }
@@ -208,10 +201,7 @@ bool SetVoltageSelection(CChipType &type, const CTextTable &texts, int32_t selec
     return true;
 }
 
-bool SortsByKey(const CChipType &type) {
-    return IsOneOf(type.deviceName,
-                   {"RQ36K4069Z", "RQ36uK4069", "RQ36K7L44", "RQ36K7L46", "RQ36uK4069L", "RQ36uK9X43L", "RQ36K4379X"});
-}
+bool SortsByKey(const CChipType &type) { return DeviceTraitsOf(type.deviceName).sortsByKey; }
 
 static bool CheckPin(const CChipType &type, int32_t pin, std::string &error) {
     if (pin < 0 || pin >= type.PinCount()) {

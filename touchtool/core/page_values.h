@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "chip_model.h"
-#include "text_table.h"
+#include "core/chip_model.h"
+#include "core/text_table.h"
 
 namespace touchtool {
 
@@ -33,7 +33,7 @@ void ApplyPageValues(CChipType &type, const CTextTable &texts);
 // An edit refused: `error` says why. Every accepted edit marks the project modified.
 bool SetTimingSelection(CChipType &type, const CTextTable &texts, int timing, int32_t selection, std::string &error);
 bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::string &error);
-// On RQ36KA1100 an enabled CS3V fixes the press debounce at index 3, where its list has one: the
+// On the devices so marked in the traits table an enabled CS3V fixes the press debounce at index 3, where its list has one: the
 // mode page's list is then locked and SetCtkSelection refuses changes.
 bool Cs3vLocksPressDebounce(const CChipType &type);
 bool SetStkSelection(CChipType &type, size_t index, int32_t selection, std::string &error);
@@ -42,6 +42,8 @@ bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::
 // Whether the chip type lets the user choose the output mode (the mode page disables the list
 // otherwise).
 bool HasOutputModeChoice(const CChipType &type);
+// Whether the chip type lets the user choose the supply voltage (the mode page shows the list).
+bool HasVoltageChoice(const CChipType &type);
 bool SetVoltageSelection(CChipType &type, const CTextTable &texts, int32_t selection, std::string &error);
 
 // Only the first ten rules of the legend can be dragged onto pins.

@@ -1,9 +1,9 @@
-#include "project_files.h"
+#include "core/project_files.h"
 
-#include "checked_format.h"
-#include "files.h"
-#include "main_frame.h"
-#include "zip_archive.h"
+#include "core/checked_format.h"
+#include "core/files.h"
+#include "core/main_frame.h"
+#include "core/zip_archive.h"
 
 #include <tinyxml2.h>
 

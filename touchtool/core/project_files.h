@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "chip_model.h"
+#include "core/chip_model.h"
 
 namespace touchtool {
 

@@ -1,4 +1,4 @@
-#include "simulated_board.h"
+#include "core/simulated_board.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tool_process.h"
+#include "core/tool_process.h"
 
 namespace touchtool {
 

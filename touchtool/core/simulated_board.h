@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "files.h"
+#include "core/files.h"
 
 namespace touchtool {
 

@@ -1,8 +1,8 @@
-#include "simulated_link.h"
+#include "core/simulated_link.h"
 
-#include "files.h"
-#include "json_file.h"
-#include "touch_data_store.h"
+#include "core/files.h"
+#include "core/json_file.h"
+#include "core/touch_data_store.h"
 
 #include <cerrno>
 #include <chrono>

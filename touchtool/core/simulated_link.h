@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "core/link_device.h"
 #include "hid_transport.h"
-#include "link_device.h"
 
 namespace touchtool {
 

@@ -1,7 +1,7 @@
-#include "solution_file.h"
+#include "core/solution_file.h"
 
-#include "checked_format.h"
-#include "files.h"
+#include "core/checked_format.h"
+#include "core/files.h"
 
 #include <climits>
 #include <cstdlib>

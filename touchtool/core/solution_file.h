@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "chip_model.h"
+#include "core/chip_model.h"
 
 namespace touchtool {
 

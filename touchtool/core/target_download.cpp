@@ -1,10 +1,10 @@
-#include "target_download.h"
+#include "core/target_download.h"
 
-#include "checked_format.h"
+#include "core/checked_format.h"
+#include "core/files.h"
+#include "core/main_frame.h"
+#include "core/project_files.h"
 #include "dynlib.h"
-#include "files.h"
-#include "main_frame.h"
-#include "project_files.h"
 #include "rq36_host_abi.h"
 
 #include <dlfcn.h>

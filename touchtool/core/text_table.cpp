@@ -1,6 +1,6 @@
-#include "text_table.h"
+#include "core/text_table.h"
 
-#include "files.h"
+#include "core/files.h"
 
 #include <tinyxml2.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "checked_format.h"
+#include "core/checked_format.h"
 
 namespace touchtool {
 

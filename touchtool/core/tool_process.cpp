@@ -1,6 +1,6 @@
-#include "tool_process.h"
+#include "core/tool_process.h"
 
-#include "files.h"
+#include "core/files.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "touch_data_store.h"
+#include "core/touch_data_store.h"
 
 #include <algorithm>
 #include <cstring>

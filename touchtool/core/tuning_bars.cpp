@@ -1,16 +1,14 @@
-#include "tuning_bars.h"
+#include "core/tuning_bars.h"
 
-#include "checked_format.h"
-#include "chip_model.h"
-#include "text_table.h"
-#include "touch_data_store.h"
+#include "core/checked_format.h"
+#include "core/chip_model.h"
+#include "core/device_traits.h"
+#include "core/text_table.h"
+#include "core/touch_data_store.h"
 
 #include <cmath>
 
 namespace touchtool {
-
-const char *const kOneChannelLessDevices[7] = {"RQ36KH1100", "RQ36KA11046", "RQ36KA1100", "RQ36K4319",
-                                               "RQ36K4379L", "RQ36K7L19",   "RQ36K4069Z"};
 
 // The reference channel's threshold lies this part of the way from its base to its peak.
 constexpr double kReferenceThresholdShare = 0.6;
@@ -37,7 +35,7 @@ void TuningBars::TakeChipType(const CChipType *type, const CTextTable &texts) {
     if (type) {
         data.typeName = type->typeName;
         data.initialThreshold = type->initialThreshold;
-        for (const char *device : kOneChannelLessDevices) data.oneChannelLess |= type->deviceName == device;
+        data.oneChannelLess = DeviceTraitsOf(type->deviceName).oneChannelLess;
         if (!type->rules.empty()) {
             const AttributeRule &rule = type->rules[0];
             for (int i = 0; i < kChannelBarCount && i < kMaxPins; ++i) {

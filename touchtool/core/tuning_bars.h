@@ -53,9 +53,6 @@ struct TuningTypeData {
     TuningTypeData() { keyNumbers.fill(-1); }
 };
 
-// The device names whose hardware reports one channel more than the chip has.
-extern const char *const kOneChannelLessDevices[7];
-
 // The numbers that the acquisition worker reads once (V_MAX_VALUE, V_WARNING).
 struct AcquisitionLimits {
     int maxValue = 0;

@@ -1,8 +1,8 @@
-#include "update_check.h"
+#include "core/update_check.h"
 
-#include "http_client.h"
-#include "main_frame.h"
-#include "tool_process.h"
+#include "core/http_client.h"
+#include "core/main_frame.h"
+#include "core/tool_process.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "files.h"
+#include "core/files.h"
 
 namespace touchtool {
 

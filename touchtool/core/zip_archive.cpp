@@ -1,6 +1,6 @@
-#include "zip_archive.h"
+#include "core/zip_archive.h"
 
-#include "files.h"
+#include "core/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

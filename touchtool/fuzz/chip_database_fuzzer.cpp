@@ -1,6 +1,6 @@
 // Fuzz target: the chip database and the package list (JSON) through their readers.
-#include "chip_database.h"
-#include "fuzz_folder.h"
+#include "core/chip_database.h"
+#include "fuzz/fuzz_folder.h"
 
 using namespace touchtool;
 

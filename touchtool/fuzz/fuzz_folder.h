@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files.h"
+#include "core/files.h"
 
 namespace touchtool::fuzz {
 

@@ -1,6 +1,6 @@
 // Fuzz target: the language file and the UI settings file through their readers.
-#include "fuzz_folder.h"
-#include "text_table.h"
+#include "core/text_table.h"
+#include "fuzz/fuzz_folder.h"
 
 using namespace touchtool;
 

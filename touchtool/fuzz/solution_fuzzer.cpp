@@ -1,8 +1,8 @@
 // Fuzz target: solution files read against the shipped chip database, each input into a fresh
 // model.
-#include "chip_database.h"
-#include "fuzz_folder.h"
-#include "solution_file.h"
+#include "core/chip_database.h"
+#include "core/solution_file.h"
+#include "fuzz/fuzz_folder.h"
 
 #include <cstdlib>
 

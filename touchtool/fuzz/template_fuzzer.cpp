@@ -1,7 +1,7 @@
 // Fuzz target: a header template of each shipped chip type expanded by the header generator.
-#include "chip_database.h"
-#include "fuzz_folder.h"
-#include "main_frame.h"
+#include "core/chip_database.h"
+#include "core/main_frame.h"
+#include "fuzz/fuzz_folder.h"
 
 #include <cstdlib>
 

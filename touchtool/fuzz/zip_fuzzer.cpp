@@ -1,8 +1,8 @@
 // Fuzz target: archives unpacked whole and as the package list's one file (with its limit).
-#include "files.h"
-#include "fuzz_folder.h"
-#include "package_list.h"
-#include "zip_archive.h"
+#include "core/files.h"
+#include "core/package_list.h"
+#include "core/zip_archive.h"
+#include "fuzz/fuzz_folder.h"
 
 using namespace touchtool;
 

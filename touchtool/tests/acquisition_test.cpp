@@ -1,11 +1,11 @@
 // The real-time touch data store and the acquisition worker: report layouts and their decoding,
 // the layout stability count, the byte mode, overflow, the bars' statistics and thresholds around
 // the reference channel, an unplugged link device and stopping the worker.
-#include "acquisition.h"
-#include "chip_model.h"
-#include "main_frame.h"
-#include "simulated_link.h"
-#include "test_support.h"
+#include "core/acquisition.h"
+#include "core/chip_model.h"
+#include "core/main_frame.h"
+#include "core/simulated_link.h"
+#include "tests/test_support.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The build runner over fake tools: what each tool is given, how its output and exit status are
 // judged, the link command file and the linker's outputs.
-#include "link_file.h"
-#include "main_frame.h"
-#include "test_support.h"
+#include "core/link_file.h"
+#include "core/main_frame.h"
+#include "tests/test_support.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // Reading the chip database and the package list into the model, and refusing malformed files.
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "test_support.h"
+#include "core/chip_database.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_support.h"
 
 namespace touchtool {
 namespace {

@@ -1,6 +1,6 @@
-#include "chip_fixture.h"
+#include "tests/chip_fixture.h"
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace touchtool::test {
 

@@ -1,9 +1,9 @@
 // The project model: selection, reset and the pin operations of the IO mapping page.
-#include "checked_format.h"
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "page_values.h"
-#include "test_support.h"
+#include "core/checked_format.h"
+#include "core/chip_database.h"
+#include "core/page_values.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_support.h"
 
 namespace touchtool {
 namespace {

@@ -1,11 +1,11 @@
 // The download road of the finish page and the tuning page over fake tools and the fake driver:
 // build, download, the driver's project state kept in the work folder, the burn-file offer and
 // the messages of each page when a step fails; the private folders never stay.
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "download_road.h"
-#include "main_frame.h"
-#include "test_support.h"
+#include "core/chip_database.h"
+#include "core/download_road.h"
+#include "core/main_frame.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_support.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 // Configuration checks and the header generator's markers.
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "main_frame.h"
-#include "page_values.h"
-#include "test_support.h"
+#include "core/chip_database.h"
+#include "core/main_frame.h"
+#include "core/page_values.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_support.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 // The touch-key link device over a recording transport and the simulated link device: which
 // interfaces it opens, the bytes of its command blocks and data requests, how reads are framed,
 // time-outs and an unplugged device.
-#include "link_device.h"
-#include "simulated_link.h"
+#include "core/link_device.h"
+#include "core/simulated_link.h"
 
 #include <gtest/gtest.h>
 

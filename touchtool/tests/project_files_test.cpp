@@ -1,11 +1,11 @@
 // Project folder files: finding and extending the IDE project, copying module files, the state
 // text in the project settings file, the build log, and unpacking zip archives (refusing entries
 // that would land outside the folder).
-#include "main_frame.h"
+#include "core/main_frame.h"
+#include "core/project_files.h"
+#include "core/zip_archive.h"
 #include "paths.h"
-#include "project_files.h"
-#include "test_support.h"
-#include "zip_archive.h"
+#include "tests/test_support.h"
 
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
 // Saving and reading solution files.
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "page_values.h"
-#include "solution_file.h"
-#include "test_support.h"
+#include "core/chip_database.h"
+#include "core/page_values.h"
+#include "core/solution_file.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_support.h"
 
 namespace touchtool {
 namespace {

@@ -1,10 +1,10 @@
 // The download's host sequence against a fake driver library that records it and fails each step
 // on demand.
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "main_frame.h"
-#include "target_download.h"
-#include "test_support.h"
+#include "core/chip_database.h"
+#include "core/main_frame.h"
+#include "core/target_download.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_support.h"
 
 #include <sys/stat.h>
 

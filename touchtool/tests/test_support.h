@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "files.h"
-#include "user_interface.h"
+#include "core/files.h"
+#include "core/user_interface.h"
 
 namespace touchtool::test {
 

@@ -2,10 +2,10 @@
 // language the file offers, none of them a placeholder: the ids written in the code of the core,
 // tkcore and the window program, the items of the language lists and the ids the shipped data
 // names (alerts, remarks and descriptions of the chip types and the package list).
-#include "chip_database.h"
-#include "page_values.h"
-#include "test_support.h"
-#include "text_table.h"
+#include "core/chip_database.h"
+#include "core/page_values.h"
+#include "core/text_table.h"
+#include "tests/test_support.h"
 
 #include <tinyxml2.h>
 

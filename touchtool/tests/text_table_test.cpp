@@ -1,6 +1,6 @@
 // The language text table, its lookups and the UI settings file.
-#include "test_support.h"
-#include "text_table.h"
+#include "core/text_table.h"
+#include "tests/test_support.h"
 
 namespace touchtool {
 namespace {

@@ -1,14 +1,14 @@
 // The package list download, the HTTP client, and the update check with the updater start,
 // against an HTTP server on 127.0.0.1 that the tests start.
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "http_client.h"
-#include "main_frame.h"
-#include "package_list.h"
-#include "test_http_server.h"
-#include "test_support.h"
-#include "update_check.h"
-#include "updater_kit.h"
+#include "core/chip_database.h"
+#include "core/http_client.h"
+#include "core/main_frame.h"
+#include "core/package_list.h"
+#include "core/update_check.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_http_server.h"
+#include "tests/test_support.h"
+#include "tkcore/updater_kit.h"
 
 #include <sys/stat.h>
 

@@ -1,23 +1,23 @@
 // tkcore: the touch-key tool's core on the command line. Each subcommand is one thin step over
 // touchtool_core; lists are tab-separated, one line per item; questions are answered from
 // --answer ID=yes|no, notices go to standard error.
-#include "acquisition.h"
-#include "chip_database.h"
-#include "download_road.h"
-#include "files.h"
+#include "core/acquisition.h"
+#include "core/chip_database.h"
+#include "core/download_road.h"
+#include "core/files.h"
+#include "core/main_frame.h"
+#include "core/package_list.h"
+#include "core/page_values.h"
+#include "core/project_files.h"
+#include "core/simulated_board.h"
+#include "core/solution_file.h"
+#include "core/target_download.h"
+#include "core/tool_process.h"
+#include "core/update_check.h"
+#include "core/zip_archive.h"
 #include "info_request.h"
-#include "main_frame.h"
-#include "package_list.h"
-#include "page_values.h"
 #include "paths.h"
-#include "project_files.h"
-#include "simulated_board.h"
-#include "solution_file.h"
-#include "target_download.h"
-#include "tool_process.h"
-#include "update_check.h"
-#include "updater_kit.h"
-#include "zip_archive.h"
+#include "tkcore/updater_kit.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
 // The program's embedded resources: the updater kit of type "RES_UPDATER" (the updater's language
 // file 171, the compression library 106 and the updater program 170), whose files the build names
 // in KIT_LANGUAGE_FILE, KIT_LIBRARY and KIT_PROGRAM.
-#include "updater_kit.h"
+#include "tkcore/updater_kit.h"
 
-#include "update_check.h"
+#include "core/update_check.h"
 
 // Places a file's bytes in the read-only data between the symbols NAME_start and NAME_end.
 #define EMBED_FILE(name, path)                                                                                         \

@@ -1,6 +1,6 @@
 // The resources embedded in the touch-key tool's programs.
 #pragma once
-#include "update_check.h"
+#include "core/update_check.h"
 
 namespace touchtool {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "channel_bar.h"
-#include "touch_data_store.h"
-#include "ui_test_support.h"
+#include "app/channel_bar.h"
+#include "app/tests/ui_test_support.h"
+#include "core/touch_data_store.h"
 
 namespace palmora {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "attribute_editors.h"
-#include "chip_database.h"
-#include "drawn_box.h"
-#include "hint_wnd.h"
-#include "list_setup.h"
-#include "ui_test_support.h"
+#include "app/attribute_editors.h"
+#include "app/drawn_box.h"
+#include "app/hint_wnd.h"
+#include "app/list_setup.h"
+#include "app/tests/ui_test_support.h"
+#include "core/chip_database.h"
 
 namespace palmora {
 namespace {

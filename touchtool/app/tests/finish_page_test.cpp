@@ -9,12 +9,12 @@
 
 #include <fstream>
 
-#include "chip_database.h"
-#include "files.h"
-#include "finish_page.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
-#include "ui_test_support.h"
+#include "app/finish_page.h"
+#include "app/main_frame_wnd.h"
+#include "app/tests/ui_test_support.h"
+#include "core/chip_database.h"
+#include "core/files.h"
+#include "core/page_values.h"
 
 namespace palmora {
 namespace {

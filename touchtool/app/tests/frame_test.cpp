@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "chip_database.h"
-#include "files.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
-#include "ui_test_support.h"
-#include "update_check.h"
+#include "app/main_frame_wnd.h"
+#include "app/tests/ui_test_support.h"
+#include "core/chip_database.h"
+#include "core/files.h"
+#include "core/page_values.h"
+#include "core/update_check.h"
 
 namespace palmora {
 namespace {

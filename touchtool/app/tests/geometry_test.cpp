@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pannel_base.h"
-#include "view_main.h"
-#include "view_navi.h"
+#include "app/pannel_base.h"
+#include "app/view_main.h"
+#include "app/view_navi.h"
 
 namespace palmora {
 namespace {

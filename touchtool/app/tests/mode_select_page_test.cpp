@@ -6,10 +6,10 @@
 
 #include <fstream>
 
-#include "chip_database.h"
-#include "main_frame_wnd.h"
-#include "mode_select_page.h"
-#include "ui_test_support.h"
+#include "app/main_frame_wnd.h"
+#include "app/mode_select_page.h"
+#include "app/tests/ui_test_support.h"
+#include "core/chip_database.h"
 
 namespace palmora {
 namespace {

@@ -6,14 +6,14 @@
 
 #include <fstream>
 
-#include "chip_database.h"
-#include "files.h"
-#include "main_frame_wnd.h"
-#include "package_list.h"
-#include "package_page.h"
-#include "test_http_server.h"
-#include "test_support.h"
-#include "ui_test_support.h"
+#include "app/main_frame_wnd.h"
+#include "app/package_page.h"
+#include "app/tests/ui_test_support.h"
+#include "core/chip_database.h"
+#include "core/files.h"
+#include "core/package_list.h"
+#include "tests/test_http_server.h"
+#include "tests/test_support.h"
 
 namespace palmora {
 namespace {

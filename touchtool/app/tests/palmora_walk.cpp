@@ -33,21 +33,21 @@
 #include <string>
 #include <vector>
 
-#include "channel_bar.h"
-#include "chip_database.h"
-#include "files.h"
-#include "finish_page.h"
-#include "hint_wnd.h"
-#include "io_mapping_page.h"
-#include "link_device.h"
-#include "main_frame_wnd.h"
-#include "mode_select_page.h"
-#include "simulated_board.h"
-#include "start_page.h"
-#include "stk_mode_page.h"
-#include "target_download.h"
-#include "tuning_page.h"
-#include "view_navi.h"
+#include "app/channel_bar.h"
+#include "app/finish_page.h"
+#include "app/hint_wnd.h"
+#include "app/io_mapping_page.h"
+#include "app/main_frame_wnd.h"
+#include "app/mode_select_page.h"
+#include "app/start_page.h"
+#include "app/stk_mode_page.h"
+#include "app/tuning_page.h"
+#include "app/view_navi.h"
+#include "core/chip_database.h"
+#include "core/files.h"
+#include "core/link_device.h"
+#include "core/simulated_board.h"
+#include "core/target_download.h"
 
 namespace palmora {
 namespace {

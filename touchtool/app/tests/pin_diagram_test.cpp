@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "draw_support.h"
-#include "pin_diagram.h"
-#include "ui_test_support.h"
+#include "app/draw_support.h"
+#include "app/pin_diagram.h"
+#include "app/tests/ui_test_support.h"
 
 namespace palmora {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <fstream>
 
-#include "chip_database.h"
-#include "main_frame_wnd.h"
-#include "solution_file.h"
-#include "start_page.h"
-#include "ui_test_support.h"
+#include "app/main_frame_wnd.h"
+#include "app/start_page.h"
+#include "app/tests/ui_test_support.h"
+#include "core/chip_database.h"
+#include "core/solution_file.h"
 
 namespace palmora {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "start_up.h"
-#include "ui_test_support.h"
+#include "app/start_up.h"
+#include "app/tests/ui_test_support.h"
 
 namespace palmora {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "chip_database.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
-#include "stk_mode_page.h"
-#include "ui_test_support.h"
+#include "app/main_frame_wnd.h"
+#include "app/stk_mode_page.h"
+#include "app/tests/ui_test_support.h"
+#include "core/chip_database.h"
+#include "core/page_values.h"
 
 namespace palmora {
 namespace {

@@ -11,15 +11,15 @@
 
 #include <fstream>
 
-#include "chip_database.h"
-#include "chip_fixture.h"
-#include "files.h"
-#include "main_frame_wnd.h"
-#include "page_values.h"
-#include "simulated_link.h"
-#include "test_support.h"
-#include "tuning_page.h"
-#include "ui_test_support.h"
+#include "app/main_frame_wnd.h"
+#include "app/tests/ui_test_support.h"
+#include "app/tuning_page.h"
+#include "core/chip_database.h"
+#include "core/files.h"
+#include "core/page_values.h"
+#include "core/simulated_link.h"
+#include "tests/chip_fixture.h"
+#include "tests/test_support.h"
 
 namespace palmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui_test_support.h"
+#include "app/tests/ui_test_support.h"
 
 #include <QDir>
 #include <QTest>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "chip_database.h"
-#include "files.h"
+#include "core/chip_database.h"
+#include "core/files.h"
 
 namespace palmora::test {
 

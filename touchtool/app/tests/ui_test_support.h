@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "main_frame_wnd.h"
+#include "app/main_frame_wnd.h"
 
 namespace palmora::test {
 
