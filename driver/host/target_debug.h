@@ -153,7 +153,7 @@ class CTargetDebug {
     int runState_ = kRunIdle;
     bool breakArmed_ = false;
     bool planted_ = false;
-    bool stopArmed_ = false; // the hardware break is armed for the current stop request
+    bool stopArmed_ = false;                // the hardware break is armed for the current stop request
     std::atomic<bool> autoContinue_{false}; // a go resumes after its stops while the LCD view is on
     std::atomic<bool> readingPc_{false};
     std::thread::id runThread_; // the thread that polls the current run
