@@ -151,7 +151,10 @@ class RegisterVariables {
                 }
                 // A value read from the variable stays in the variable's register until the
                 // read's last user takes it: the range reaches the operation before that user.
-                const bool read = t.op == TO_LOAD && o == t.left && t.lastUser && t.lastUser->index > i;
+                // A read that steps the variable (++p, p += n, p++ used) makes its value in
+                // registers of its own, which may be the variable's once the range ends there.
+                const bool read =
+                    t.op == TO_LOAD && !AddsInPlace(t) && o == t.left && t.lastUser && t.lastUser->index > i;
                 const uint16_t end = read ? static_cast<uint16_t>(t.lastUser->index - 1u) : i;
                 if (lastUse[n] == kNoIndex || lastUse[n] < end) lastUse[n] = end;
                 if (uses_[n].empty() || uses_[n].back() != i) uses_[n].push_back(i);

@@ -93,6 +93,17 @@ static unsigned char generic_added(unsigned char *p)
 }
 /* The form of a va_arg: the pointer stepped past the value, the value read from before it. */
 static unsigned char generic_taken(unsigned char *ap) { return *(unsigned char *)((ap += 1) - 1); }
+/* The form of <stdarg.h>'s va_arg: the pointer stepped, the value read at index -1 of it (a
+ * constant index that takes an operation of its own); once more with the pointer read again
+ * after it, and stepped after its old value is indexed. */
+static unsigned char generic_indexed(unsigned char *ap) { return ((unsigned char *)(ap += 1))[-1]; }
+static unsigned char generic_indexed_again(unsigned char *p)
+{
+    unsigned char c;
+    c = (p += 2)[-1];
+    return (unsigned char)(c + *p);
+}
+static unsigned char generic_post_indexed(unsigned char *p) { return (p++)[2]; }
 static unsigned char *generic_value_post(unsigned char *p) { return p++; }
 static unsigned char *generic_value_pre(unsigned char *p) { return ++p; }
 static unsigned char xdata_post(unsigned char xdata *p) { return *p++; }
@@ -107,6 +118,9 @@ static void steps_of_register_parameters(void)
     CHECK(generic_pre(walk), 20);
     CHECK(generic_added(walk), 30);
     CHECK(generic_taken(walk + 1), 20);
+    CHECK(generic_indexed(walk + 2), 30);
+    CHECK(generic_indexed_again(walk), 50);
+    CHECK(generic_post_indexed(walk + 1), 40);
     CHECK(generic_value_post(walk) == (unsigned char *)walk, 1);
     CHECK(generic_value_pre(walk) == (unsigned char *)walk + 1, 1);
     CHECK(xdata_post(walk), 10);
