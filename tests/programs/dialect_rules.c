@@ -28,6 +28,8 @@ unsigned char *generic;
 /* Unsigned char operands are computed in unsigned int: C's int value where the result is converted
  * or compared, unsigned where it is divided, shifted right or tested below zero after ~, and a
  * product widened to long is not sign-extended (C's int product of 200 * 200 wraps). */
+static long returned_product(unsigned char x, unsigned char y) { return x * y; }
+
 static void unsigned_char_arithmetic(void)
 {
     group_begin("unsigned char arithmetic");
@@ -39,6 +41,7 @@ static void unsigned_char_arithmetic(void)
     CHECK(~uc < 0, RULE(0, 1));
     CHECK((long)~uc, -1);
     CHECK((long)(u200 * u200), RULE(40000L, -25536L));
+    CHECK(returned_product(u200, u200), RULE(40000L, -25536L));
     CHECK((int)(u200 * u200), -25536);
     group_end();
 }
