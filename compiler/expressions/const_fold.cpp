@@ -158,6 +158,9 @@ void FoldConstantNode(ExprNode *node) {
         if ((op == EO_DIV || op == EO_MOD) && Opt.intPromote && IsCharKind(t) && MixedSignBytes(node)) t = IntType;
         if (t && !IsFunctionKind(t->kind) && !IsPointerKind(t->kind) && !IsStructOrUnion(t)) {
             node->type = WidenedType(t);
+            // A difference of unsigned chars is C's int, as the generated code converts it:
+            // (long)((unsigned char)250 - (unsigned char)251) is -1, not 65535.
+            if (op == EO_SUB && t->kind == TK_UCHAR && Opt.intPromote) node->type = IntType;
             node->vkind = node->type->kind;
             ConvertConstant(node->left, node->type);
             ConvertConstant(node->right, node->type);
