@@ -363,7 +363,8 @@ void FoldAddSub(ExprNode **slot) {
             }
         } else if (plus) {
             *slot = IdentityOperand(r, node);
-        } else {
+        } else if (!IsFloatKind(kind)) {
+            // Not for floats: 0.0 - a is +0.0 for a = +0.0, where -a is -0.0.
             ExprNode *neg = MakeUnary(EO_NEG, r);
             neg->type = node->type;
             neg->vkind = node->vkind;
@@ -476,7 +477,9 @@ void FoldDivMulMod(ExprNode **slot) {
             ExprError(222, "div by zero");
         return;
     }
-    if (op == EO_DIV && IsConst(x) && !IsConst(c) && ConstantClass(x) == CC_ZERO) {
+    // Zero times or divided by a float is not folded to +0.0: a negative operand gives -0.0.
+    const bool floatKind = IsFloatKind(KindOf(node));
+    if (op == EO_DIV && IsConst(x) && !IsConst(c) && ConstantClass(x) == CC_ZERO && !floatKind) {
         *slot = ConstantKeepingEffects(c, node, 0);
         return;
     }
@@ -487,7 +490,7 @@ void FoldDivMulMod(ExprNode **slot) {
         return;
     }
     if (op == EO_MUL) {
-        if (cls == CC_ZERO) {
+        if (cls == CC_ZERO && !floatKind) {
             *slot = ConstantKeepingEffects(x, node, 0);
             return;
         }
