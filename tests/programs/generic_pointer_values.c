@@ -2,7 +2,10 @@
  * a generic pointer kept in DATA compared with a generic parameter that LARGE and COMPACT hold in
  * XDATA or PDATA (the parameter, read first, is stacked while the variable is read into R1..R3,
  * and the compare takes it off the stack itself: it once came back into R1..R3 over the variable,
- * which was then compared with itself). */
+ * which was then compared with itself); and the value of a store through a generic pointer
+ * returned, with the pointer and the value in registers from OPTIMIZE(4) (the byte store's routine
+ * keeps the value in A, the word store's its low byte in B; these once returned what the return
+ * registers held before). */
 #include "prog.h"
 
 static char xdata compared_bytes[4];
@@ -22,9 +25,34 @@ static void held_pointer_compares(void)
     group_end();
 }
 
+static signed char stored_byte(signed char *p, signed char b) { return *p = b; }
+static unsigned char stored_ubyte(unsigned char *p, unsigned char b) { return *p = b; }
+static int stored_word(int *p, int b) { return *p = b; }
+static unsigned int stored_uword(unsigned int *p, unsigned int b) { return *p = b; }
+
+static signed char idata byte;
+static unsigned char xdata ubyte;
+static int xdata word;
+static unsigned int idata uword;
+
+static void returned_stores(void)
+{
+    group_begin("stores through generic pointers returned");
+    CHECK(stored_byte(&byte, -5), -5);
+    CHECK(byte, -5);
+    CHECK(stored_ubyte(&ubyte, 200), 200);
+    CHECK(ubyte, 200);
+    CHECK(stored_word(&word, 0x1234), 0x1234);
+    CHECK(word, 0x1234);
+    CHECK(stored_uword(&uword, 0xFEDCu), 0xFEDCu);
+    CHECK(uword, 0xFEDCu);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("generic_pointer_values: generic pointers compared and stored through");
     held_pointer_compares();
+    returned_stores();
     prog_end();
 }
