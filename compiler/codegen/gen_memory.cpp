@@ -844,6 +844,12 @@ void SteppedByteLoad(uint8_t space, bool addendInB) {
     const bool constant = GetLeafConst(t.right);
     const uint8_t step = static_cast<uint8_t>(Gen().smallConst);
     if (constant && space == MS_DATA && FuseDjnz(var, step)) return;
+    // A register variable whose range ends here may leave its register to the value: the old
+    // value is the variable itself then, unstepped (nothing reads the stepped variable).
+    if (space == MS_DATA && SharesSteppedVariable()) {
+        if (var->value > Gen().address->index) return ReportAsmGenError();
+        if (!pre) return;
+    }
     const bool unit = constant && (step == 1 || step == 0xFF);
     const uint8_t stepOp = step == 1 ? MN_INC : MN_DEC;
     if ((space == MS_DATA || space == MS_IDATA) && unit) {
