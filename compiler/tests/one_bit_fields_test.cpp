@@ -32,7 +32,8 @@ TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
     flags->Set(SK_BIT_ADDRESSABLE);
     flags->offset = 0x20;
     OneBitInfo info{};
-    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info, false);
+    ExprNode *e =
+        RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info, false);
     EXPECT_EQ(info.kind, 2);
     ASSERT_EQ(e->op, EO_ASSIGN);
     EXPECT_EQ(e->type, BitType);
