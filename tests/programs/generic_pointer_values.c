@@ -1,11 +1,12 @@
-/* Generic pointers whose values a function compares or returns, with the operands in registers:
+/* Pointers whose values a function compares or returns, with the operands in registers:
  * a generic pointer kept in DATA compared with a generic parameter that LARGE and COMPACT hold in
  * XDATA or PDATA (the parameter, read first, is stacked while the variable is read into R1..R3,
  * and the compare takes it off the stack itself: it once came back into R1..R3 over the variable,
  * which was then compared with itself); and the value of a store through a generic pointer
  * returned, with the pointer and the value in registers from OPTIMIZE(4) (the byte store's routine
  * keeps the value in A, the word store's its low byte in B; these once returned what the return
- * registers held before). */
+ * registers held before); and two-byte pointers stepped by an int variable where the value is
+ * used (in SMALL below OPTIMIZE(4) the int was added as its own address). */
 #include "prog.h"
 
 static char xdata compared_bytes[4];
@@ -49,10 +50,28 @@ static void returned_stores(void)
     group_end();
 }
 
+static char xdata bytes[8];
+static const char code table[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+static char xdata *xdata_sum(char xdata *p, int n) { return p += n; }
+static const char code *code_sum(const char code *p, int n) { return p += n; }
+static char read_at_sum(char xdata *p, int n) { return *(p += n); }
+
+static void variable_pointer_steps(void)
+{
+    group_begin("pointers stepped by a variable");
+    bytes[4] = 9;
+    CHECK(xdata_sum(&bytes[1], 2) == &bytes[3], 1);
+    CHECK(xdata_sum(&bytes[3], -2) == &bytes[1], 1);
+    CHECK(*code_sum(&table[1], 5), 6);
+    CHECK(read_at_sum(&bytes[1], 3), 9);
+    group_end();
+}
+
 void main(void)
 {
-    prog_begin("generic_pointer_values: generic pointers compared and stored through");
+    prog_begin("generic_pointer_values: pointers compared, stored through and stepped");
     held_pointer_compares();
     returned_stores();
+    variable_pointer_steps();
     prog_end();
 }
