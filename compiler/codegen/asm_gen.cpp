@@ -91,14 +91,18 @@ Dying CountUses(Triple &t, const Triple *next) {
 
 // An operand of a generic-pointer compare that is its only user: a pointer comes back only into
 // R1..R3, where the other operand is, so the compare pops it into DPL, DPH and R0 or A itself. The
-// right operand is (unless the left one is made again from its address); the left one when the
-// right one stays in its registers.
+// right operand is (unless the left one, spilled, is made again from its address: a generic
+// pointer loaded from DATA that kept its registers is in them at the compare); the left one when
+// the right one stays in its registers.
 bool IsPoppedByPointerCompare(const Triple &t) {
     const Triple *user = t.lastUser;
     if (t.column != TC_PTR || t.uses != 1 || !user || user->op != TO_CMP || user->column != TC_PTR ||
         user->left == user->right)
         return false;
-    if (user->right == &t) return IsOperation(user->left) && !IsMadeAgainWhereUsed(*user->left);
+    if (user->right == &t) {
+        const Triple *left = user->left;
+        return IsOperation(left) && !(left->mark == kMarkSpilled && IsMadeAgainWhereUsed(*left));
+    }
     const Triple *right = user->right;
     return user->left == &t && !(IsOperation(right) && right->mark == kMarkSpilled);
 }

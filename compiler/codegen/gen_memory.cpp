@@ -151,18 +151,28 @@ void LoadValueByte(const Triple *v, int width, int k) {
 }
 
 // A byte or word stored through a generic pointer (value in A, or A high and B low); a far
-// variable's address is set up once the value is in A and B.
-void StoreThroughGeneric(int width, const Triple *var, const Triple *v) {
+// variable's address is set up once the value is in A and B. A store whose value is used
+// (`copy`, registers other than the pointer's) also leaves it there: the byte routine keeps A,
+// the word routine B (the high byte is copied before the call, while the pointer still needs
+// R1..R3).
+void StoreThroughGeneric(int width, const Triple *var, const Triple *v, uint8_t copy) {
     if (StoreThroughPr0(width)) return;
     const bool far = IsHdataVariable(var);
     if (width == 1) {
         LoadAccPart(v, Part::Only);
         if (far) PointAtHdata(var);
-        return CallRuntimeRoutine(RT_CSTPTR);
+        CallRuntimeRoutine(RT_CSTPTR);
+        if (copy) EmitOp(MN_MOV, OperandCodeMap[copy], OK_A);
+        return;
     }
     AddendToAB(v);
+    if (copy) {
+        if (LocationMask(copy) & LocationMask(LOC_R1R2R3)) return ReportAsmGenError();
+        EmitOp(MN_MOV, OperandCodeMap[copy], OK_A);
+    }
     if (far) PointAtHdata(var);
     CallRuntimeRoutine(RT_ISTPTR);
+    if (copy) EmitOp(MN_MOV, OperandCodeMap[copy + 1], OK_B);
 }
 
 // A word read through a pointer register (high byte into B, low byte into A) before the
@@ -202,15 +212,15 @@ void StoreBytes(int width) {
     const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
-    if (IsGenericPointer(var) || IsHdataVariable(var)) return StoreThroughGeneric(width, var, v);
+    const uint8_t own = RegCode(t);
+    const bool copy = own != 0 && own != kCodeNoValue && own != LOC_DPTR && own < kOperandCodes &&
+                      !IsPointerRegisterCode(own) && !(IsOperation(var) && RegCode(*var) == own);
+    if (IsGenericPointer(var) || IsHdataVariable(var)) return StoreThroughGeneric(width, var, v, copy ? own : 0);
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (!(IsVariable(var, space) || IsRegisterVariable(var)) || !v ||
         (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA))
         return ReportAsmGenError();
-    const uint8_t own = RegCode(t);
-    const bool copy = own != 0 && own != kCodeNoValue && own != LOC_DPTR && own < kOperandCodes &&
-                      !IsPointerRegisterCode(own) && !(IsOperation(var) && RegCode(*var) == own);
     // A value pushed for this store comes off the stack into A byte by byte, high byte first; a
     // byte read through a pointer register is read into A before the address is set up, since
     // that may take the same pointer register.
@@ -834,6 +844,12 @@ void SteppedByteLoad(uint8_t space, bool addendInB) {
     const bool constant = GetLeafConst(t.right);
     const uint8_t step = static_cast<uint8_t>(Gen().smallConst);
     if (constant && space == MS_DATA && FuseDjnz(var, step)) return;
+    // A register variable whose range ends here may leave its register to the value: the old
+    // value is the variable itself then, unstepped (nothing reads the stepped variable).
+    if (space == MS_DATA && SharesSteppedVariable()) {
+        if (var->value > Gen().address->index) return ReportAsmGenError();
+        if (!pre) return;
+    }
     const bool unit = constant && (step == 1 || step == 0xFF);
     const uint8_t stepOp = step == 1 ? MN_INC : MN_DEC;
     if ((space == MS_DATA || space == MS_IDATA) && unit) {

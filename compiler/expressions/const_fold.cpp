@@ -158,6 +158,9 @@ void FoldConstantNode(ExprNode *node) {
         if ((op == EO_DIV || op == EO_MOD) && Opt.intPromote && IsCharKind(t) && MixedSignBytes(node)) t = IntType;
         if (t && !IsFunctionKind(t->kind) && !IsPointerKind(t->kind) && !IsStructOrUnion(t)) {
             node->type = WidenedType(t);
+            // A difference of unsigned chars is C's int, as the generated code converts it:
+            // (long)((unsigned char)250 - (unsigned char)251) is -1, not 65535.
+            if (op == EO_SUB && t->kind == TK_UCHAR && Opt.intPromote) node->type = IntType;
             node->vkind = node->type->kind;
             ConvertConstant(node->left, node->type);
             ConvertConstant(node->right, node->type);
@@ -360,7 +363,8 @@ void FoldAddSub(ExprNode **slot) {
             }
         } else if (plus) {
             *slot = IdentityOperand(r, node);
-        } else {
+        } else if (!IsFloatKind(kind)) {
+            // Not for floats: 0.0 - a is +0.0 for a = +0.0, where -a is -0.0.
             ExprNode *neg = MakeUnary(EO_NEG, r);
             neg->type = node->type;
             neg->vkind = node->vkind;
@@ -473,7 +477,9 @@ void FoldDivMulMod(ExprNode **slot) {
             ExprError(222, "div by zero");
         return;
     }
-    if (op == EO_DIV && IsConst(x) && !IsConst(c) && ConstantClass(x) == CC_ZERO) {
+    // Zero times or divided by a float is not folded to +0.0: a negative operand gives -0.0.
+    const bool floatKind = IsFloatKind(KindOf(node));
+    if (op == EO_DIV && IsConst(x) && !IsConst(c) && ConstantClass(x) == CC_ZERO && !floatKind) {
         *slot = ConstantKeepingEffects(c, node, 0);
         return;
     }
@@ -484,7 +490,7 @@ void FoldDivMulMod(ExprNode **slot) {
         return;
     }
     if (op == EO_MUL) {
-        if (cls == CC_ZERO) {
+        if (cls == CC_ZERO && !floatKind) {
             *slot = ConstantKeepingEffects(x, node, 0);
             return;
         }

@@ -79,6 +79,16 @@ bool IsCharArith(const ExprNode *n) {
            (n->op == EO_SHL || n->op == EO_ADD || n->op == EO_SUB || n->op == EO_MUL);
 }
 
+// What an implicit conversion asks of its operand. A char operation widened to int or long (a
+// return value, an argument) is computed as wide as that type, as an assignment's value is: a
+// char sum returned as long is C's int sum, not its low byte sign-extended. Otherwise (an int
+// operation wraps in 16 bits) the operand is computed in its own type.
+TypeRec *ConvertedOperandNeed(const ExprNode *conversion) {
+    const uint8_t to = KindOf(conversion), from = KindOf(conversion->left);
+    const bool charWidening = IsNumberKind(to) && Rank(to) >= 2 && Rank(to) <= 3 && Rank(from) == 1;
+    return charWidening ? conversion->type : conversion->left->type;
+}
+
 // Whether constant C's value lies in the range of byte type T (signed char or unsigned char).
 bool FitsByteType(const ExprNode *c, const TypeRec *t) {
     const int64_t v = ConstValueOf(c);
@@ -657,7 +667,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             node->left = NarrowTo(node->left, node->type, false, false);
             return Deliver(node, t);
         }
-        return Deliver(NarrowTo(node->left, node->left->type, false, condition), t);
+        return Deliver(NarrowTo(node->left, ConvertedOperandNeed(node), false, condition), t);
     case EO_POSTINC:
     case EO_POSTDEC:
     case EO_PREINC:

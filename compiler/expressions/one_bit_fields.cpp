@@ -184,11 +184,11 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     return test;
 }
 
-ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info) {
+ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info, bool condition) {
     info = OneBitInfo{};
     if (!e) return e;
     switch (e->op) {
-    case EO_FIELD: return TestOf(e, info);
+    case EO_FIELD: return condition ? TestOf(e, info) : e;
     case EO_NOT: {
         ExprNode *operand = TestOf(BelowImplicitConversions(e->left), info);
         if (info.kind) {

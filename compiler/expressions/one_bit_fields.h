@@ -15,7 +15,9 @@ struct OneBitInfo {
 };
 
 ExprNode *WidenByteIndexes(ExprNode *expression);
-ExprNode *RewriteOneBitFields(ExprNode *expression, OneBitInfo &info);
+// `condition`: the expression is tested only; a field on its own then becomes a test of its bit
+// (the mask's value), while as a value it stays the field, read as 0 or 1 in its own type.
+ExprNode *RewriteOneBitFields(ExprNode *expression, OneBitInfo &info, bool condition);
 ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info);
 Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uint8_t width, uint8_t bit);
 // Forgets the bit symbols made (a new module).

@@ -195,7 +195,7 @@ ExprNode *PrepareExpression(ExprNode *e, bool condition) {
     FoldExpression(&e, condition);
     if (ErrorCount > 0 || ExprErrorFlag) return nullptr;
     OneBitInfo info{};
-    e = AssignColumns(RewriteOneBitFields(WidenByteIndexes(e), info));
+    e = AssignColumns(RewriteOneBitFields(WidenByteIndexes(e), info, condition));
     if (Opt.browse && ErrorCount == 0) RecordExprUses(e, BU_READ);
     return e;
 }

@@ -32,7 +32,8 @@ TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
     flags->Set(SK_BIT_ADDRESSABLE);
     flags->offset = 0x20;
     OneBitInfo info{};
-    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info);
+    ExprNode *e =
+        RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info, false);
     EXPECT_EQ(info.kind, 2);
     ASSERT_EQ(e->op, EO_ASSIGN);
     EXPECT_EQ(e->type, BitType);
@@ -50,21 +51,21 @@ TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
 TEST_F(OneBitTest, FieldElsewhereBecomesAByteMask) {
     Symbol *s = MakeTestSymbol("s", UCharType, SC_STATIC, MS_XDATA);
     OneBitInfo info{};
-    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 3, false), Const(0, IntType), UCharType), info);
+    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 3, false), Const(0, IntType), UCharType), info, false);
     EXPECT_EQ(info.kind, 1);
     ASSERT_EQ(e->op, EO_ANDASN);
     EXPECT_EQ(e->right->value, 0xF7u);
     EXPECT_EQ(e->left->op, EO_VALUE);
 
     ResetExprPool();
-    e = RewriteOneBitFields(Bin(EO_EQ, Field(s, 3, false), Const(0, IntType), CharType), info);
+    e = RewriteOneBitFields(Bin(EO_EQ, Field(s, 3, false), Const(0, IntType), CharType), info, true);
     ASSERT_EQ(e->op, EO_NOT);
     ASSERT_EQ(e->left->op, EO_AND);
     EXPECT_EQ(e->left->right->value, 0x08u);
 
     // In an int container bits 0..7 are in the second byte.
     ResetExprPool();
-    e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 2, true), Const(1, IntType), UIntType), info);
+    e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 2, true), Const(1, IntType), UIntType), info, false);
     ASSERT_EQ(e->op, EO_ORASN);
     EXPECT_EQ(e->left->left->value, 1u);
     EXPECT_EQ(e->right->value, 0x04u);

@@ -346,7 +346,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
             t->space = AccessSpaceOf(target);
             return t;
         }
-        Triple *value = GenExpr(node->right, CodegenProps(TO_LOAD, column));
+        Triple *value = GenExpr(node->right, OperandProps(TO_LOAD, column));
         Triple *t = GenLoadStore(target, nullptr);
         t->right = value;
         t->space |= kSpacePreAdd;

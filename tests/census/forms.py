@@ -446,6 +446,9 @@ def make_mix(left, right, name, op):
         host = "(s16)(%s)" % expr
         if name == "div" and left == right == "s8":
             host = "(s8)(a / b)"
+        # README: a product of unsigned chars widened to long keeps its 16 bits unsigned.
+        if name == "mul" and left == right == "u8":
+            host = "(u16)(a * b)"
         text = "\n".join([
             "static s32 F%d(%s a, %s b)" % (number, left, right), "{",
             "#ifdef CENSUS_HOST", "    return %s;" % host, "#else", "    return %s;" % expr, "#endif", "}"])

@@ -314,6 +314,38 @@ static void propagated_products(void)
 #pragma RESTORE
 #endif
 
+/* Char operations returned from a function of a wider type or passed as a wider argument: C
+ * computes them in int (these once came back as their low byte, sign- or zero-extended). */
+static long long_sum(signed char x, signed char y) { return x + y; }
+static long long_difference(unsigned char x, unsigned char y) { return x - y; }
+static int int_sum(signed char x, signed char y) { return x + y; }
+static long long_complement_difference(unsigned char x, unsigned char y) { return ~x - y; }
+static long long_quotient(unsigned char x, signed char y) { return x / y; }
+static int passed_int(int v) { return v; }
+static int passed_sum(signed char x, signed char y) { return passed_int(x + y); }
+static struct {
+    unsigned char three : 3;
+} small_field;
+static unsigned int negated_field(void) { return -small_field.three; }
+
+static void wider_results(void)
+{
+    group_begin("char operations returned wider");
+    a = 100;
+    b = 100;
+    ua = 250;
+    ub = 251;
+    CHECK(long_sum(a, b), 200L);
+    CHECK(long_difference(ua, ub), -1L);
+    CHECK(int_sum(a, b), 200);
+    CHECK(long_complement_difference(ua, ub), -502L);
+    CHECK(long_quotient(255, -1), -255L);
+    CHECK(passed_sum(a, b), 200);
+    small_field.three = 3;
+    CHECK(negated_field(), 0xFFFDu);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("arith_char: char + - * / % of both signs");
@@ -326,5 +358,6 @@ void main(void)
     mixed_sign_constants();
     byte_casts();
     propagated_products();
+    wider_results();
     prog_end();
 }

@@ -48,9 +48,32 @@ static void register_steps(void)
     group_end();
 }
 
+/* One-byte pointers to int in IDATA (a step of 2) stepped where their value is used, kept in a
+ * register from OPTIMIZE(4): the value is the pointer before the step (these once gave the
+ * stepped pointer, or read the element after). */
+static int idata words[3];
+static int idata *post_pointer(int idata *p) { return p++; }
+static int idata *post_pointer_down(int idata *p) { return p--; }
+static int read_then_step(int idata *p) { return *p++; }
+static int read_then_step_down(int idata *p) { return *p--; }
+
+static void byte_register_steps(void)
+{
+    group_begin("byte register steps");
+    words[0] = 0x1111;
+    words[1] = 0x2222;
+    words[2] = 0x3333;
+    CHECK(post_pointer(&words[1]) == &words[1], 1);
+    CHECK(post_pointer_down(&words[1]) == &words[1], 1);
+    CHECK(read_then_step(&words[1]), 0x2222);
+    CHECK(read_then_step_down(&words[1]), 0x2222);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("counter_steps: counters stepped where their value is used");
     register_steps();
+    byte_register_steps();
     prog_end();
 }

@@ -27,11 +27,16 @@ unsigned char *generic;
 
 /* Unsigned char operands are computed in unsigned int: C's int value where the result is converted
  * or compared, unsigned where it is divided, shifted right or tested below zero after ~, and a
- * product widened to long is not sign-extended (C's int product of 200 * 200 wraps). */
+ * product widened to long is not sign-extended (C's int product of 200 * 200 wraps). A difference
+ * of constants is folded to C's int, divided too. */
+static long returned_product(unsigned char x, unsigned char y) { return x * y; }
+
 static void unsigned_char_arithmetic(void)
 {
     group_begin("unsigned char arithmetic");
     CHECK((long)(u1 - u2), -1);
+    CHECK((long)((unsigned char)250 - (unsigned char)251), -1);
+    CHECK(100 / ((unsigned char)251 - (unsigned char)252), -100);
     CHECK(u1 - u2 < 0, 1);
     CHECK(100 / (u2 - u3), RULE(0, -100));
     CHECK((u2 - u3) / 2, RULE(32767, 0));
@@ -39,6 +44,7 @@ static void unsigned_char_arithmetic(void)
     CHECK(~uc < 0, RULE(0, 1));
     CHECK((long)~uc, -1);
     CHECK((long)(u200 * u200), RULE(40000L, -25536L));
+    CHECK(returned_product(u200, u200), RULE(40000L, -25536L));
     CHECK((int)(u200 * u200), -25536);
     group_end();
 }

@@ -238,6 +238,32 @@ static void integer_operations(void)
     group_end();
 }
 
+/* Zero times, divided by or minus a float is computed, not folded: a * 0.0 and 0.0 / a are -0.0
+ * for a negative a, 0.0 - a is +0.0 for a = +0.0 (-a would be -0.0). */
+static unsigned long to_bits(float f)
+{
+    pattern.f = f;
+    return pattern.bits;
+}
+static float times_zero(float x) { return x * 0.0; }
+static float zero_times(float x) { return 0.0 * x; }
+static float zero_divided(float x) { return 0.0 / x; }
+static float zero_minus(float x) { return 0.0 - x; }
+
+static void signed_zeros(void)
+{
+    group_begin("signed zeros of constant identities");
+    a = -2;
+    CHECK(to_bits(times_zero(a)), 0x80000000UL);
+    CHECK(to_bits(zero_times(a)), 0x80000000UL);
+    CHECK(to_bits(zero_divided(a)), 0x80000000UL);
+    CHECK(to_bits(zero_minus(a)), to_bits(2));
+    a = 0;
+    CHECK(to_bits(zero_minus(a)), 0UL);
+    CHECK(to_bits(times_zero(a)), 0UL);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("floats: + - * /, relations and conversions");
@@ -246,5 +272,6 @@ void main(void)
     conversions();
     steps();
     integer_operations();
+    signed_zeros();
     prog_end();
 }

@@ -44,6 +44,28 @@ struct bit_flags bdata b_flags;
 #endif
 #define FLAGS_BYTE (*(unsigned char data *)&b_flags)
 
+/* One-bit fields of structures in DATA and XDATA read as values: a field on its own (returned,
+ * assigned) reads 0 or 1 in its own type, not its byte masked (these once returned the masked
+ * byte in the wrong half of an int, or 2 for the second bit). */
+struct value_flags {
+    unsigned int low : 1;
+    unsigned int second : 1;
+    unsigned char byte_low : 1;
+    unsigned char byte_second : 1;
+};
+struct value_flags data d_flags;
+struct value_flags xdata x_flags;
+
+static unsigned int int_low(void) { return d_flags.low; }
+static unsigned int int_second(void) { return d_flags.second; }
+static unsigned char char_second(void) { return d_flags.byte_second; }
+static unsigned int xdata_second(void) { return x_flags.second; }
+static unsigned int stored_then_read(unsigned int v)
+{
+    d_flags.low = v;
+    return d_flags.low;
+}
+
 /* Counts its calls, so that a skipped operand of && or || shows. */
 static int counted(int value)
 {
@@ -265,6 +287,28 @@ static void bit_fields_of_bit_addressable_structure(void)
     group_end();
 }
 
+static void one_bit_fields_as_values(void)
+{
+    unsigned int read;
+    group_begin("one-bit fields read as values");
+    d_flags.low = 1;
+    d_flags.second = 1;
+    d_flags.byte_low = 0;
+    d_flags.byte_second = 1;
+    x_flags.second = 1;
+    CHECK(int_low(), 1);
+    CHECK(int_second(), 1);
+    CHECK(char_second(), 1);
+    CHECK(xdata_second(), 1);
+    CHECK(stored_then_read(0x0101), 1);
+    CHECK(stored_then_read(0x0102), 0);
+    read = x_flags.second;
+    CHECK(read, 1);
+    d_flags.second = 0;
+    CHECK(int_second(), 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("logic: && || ! & | ^ ~, bits and ?:");
@@ -275,5 +319,6 @@ void main(void)
     bits_and_conditionals();
     bits_of_variables();
     bit_fields_of_bit_addressable_structure();
+    one_bit_fields_as_values();
     prog_end();
 }
