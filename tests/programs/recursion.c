@@ -100,6 +100,20 @@ static int struct_element(char i) reentrant
     s[i].c = 1;
     return s[i].v + s[i].c;
 }
+/* A char element times a char: in COMPACT and LARGE the frame lies in PDATA or XDATA, and the
+ * element, read by MOVX into A, goes into B before the other factor takes A. */
+static signed char char_product(unsigned char i, signed char a0, signed char b) reentrant
+{
+    signed char a[3];
+    a[i] = a0;
+    return a[i] * b;
+}
+static unsigned char uchar_product(unsigned char i, unsigned char a0, unsigned char b) reentrant
+{
+    unsigned char a[3];
+    a[i] = a0;
+    return b * a[i];
+}
 
 void main(void)
 {
@@ -133,6 +147,9 @@ void main(void)
     CHECKF(float_element(2), 3.0);
     CHECK(pointer_element(3, &target) == &target, 1);
     CHECK(struct_element(1), 7);
+    CHECK(char_product(1, -7, 9), -63);
+    CHECK(char_product(2, 90, 3), 14);
+    CHECK(uchar_product(0, 200, 3), 88);
     group_end();
     prog_end();
 }
