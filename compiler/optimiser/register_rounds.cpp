@@ -1279,6 +1279,10 @@ uint16_t PlainClobbers(const Triple &t) {
         return mask | IndirectAccessClobbers(t);
     }
     case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
+    // A frame on the XDATA reentrant stack moves ?C_XBP by a routine that takes the amount in
+    // DPTR (?C?ADDXBP leaves the new frame base there): an argument read through DPTR where it is
+    // stored into its place is read before the place is made.
+    case TO_FRAME: return SpaceOf(t) == MS_XDATA ? static_cast<uint16_t>(kXdataAccess | kRegCY) : 0;
     case TO_PARM2:
         // memset's and memchr's byte goes into its register while their length is still to come.
         if (t.value == INTR_MEMSET || t.value == INTR_MEMCHR)
