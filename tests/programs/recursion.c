@@ -114,10 +114,26 @@ static unsigned char uchar_product(unsigned char i, unsigned char a0, unsigned c
     a[i] = a0;
     return b * a[i];
 }
+/* A pointer parameter of a reentrant function stepped or indexed by an int argument read from a
+ * CODE table: in SMALL and COMPACT the step reads the int through R0, which the pointer's place on
+ * the stack takes too; in LARGE both lie on the XDATA stack, reached through DPTR. */
+static const int code steps[] = { 0, 1, 2 };
+static char xdata cells[6];
+static char row[8];
+static char *stepped_by(char *p, int n) reentrant
+{
+    p += n;
+    return p;
+}
+static char cell_at(char xdata *p, int n) reentrant
+{
+    return p[n];
+}
 
 void main(void)
 {
     static char target;
+    unsigned char k;
     prog_begin("recursion: reentrant functions");
     group_begin("recursive results");
     CHECK(factorial(0), 1);
@@ -150,6 +166,15 @@ void main(void)
     CHECK(char_product(1, -7, 9), -63);
     CHECK(char_product(2, 90, 3), 14);
     CHECK(uchar_product(0, 200, 3), 88);
+    group_end();
+    group_begin("pointer arguments stepped and indexed");
+    for (k = 0; k < 6; ++k)
+        cells[k] = (char)(k * 11 - 20);
+    for (k = 0; k < 3; ++k) {
+        case_begin(k);
+        CHECK(stepped_by(row + 2, steps[k]) - row, 2 + k);
+        CHECK(cell_at(cells + 2, steps[k]), (k + 2) * 11 - 20);
+    }
     group_end();
     prog_end();
 }
