@@ -107,6 +107,19 @@ bool IsPoppedByPointerCompare(const Triple &t) {
     return user->left == &t && !(IsOperation(right) && right->mark == kMarkSpilled);
 }
 
+// A bit operand of a two-bit operation (&, |, ^, a compare) that is its only user, whose other
+// operand is made into the carry after it: popping PSW would overwrite that operand, so the bit
+// is popped into B and read as B.7 (the carry's place in PSW). Not when the other operand was
+// pushed as well, which comes back through PSW.
+bool IsPoppedBesideCarry(const Triple &t) {
+    const Triple *user = t.lastUser;
+    if (t.column != TC_BIT || t.uses != 1 || !user || user->column != TC_BIT || user->left == user->right)
+        return false;
+    if (user->op != TO_AND && user->op != TO_OR && user->op != TO_XOR && user->op != TO_CMP) return false;
+    const Triple *other = user->left == &t ? user->right : user->left;
+    return !(IsOperation(other) && other->mark == kMarkSpilled);
+}
+
 // A value whose register other code took while the value was still needed is pushed when it is
 // made and popped before its use. A generic pointer loaded from a DATA variable, or the address
 // of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
@@ -131,7 +144,7 @@ void MarkSpilledValues(BackEndFunction &fn) {
         const uint8_t code = RegCode(t);
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
-            t.stackMode = IsPoppedByPointerCompare(t) ? kStackPushedBit : kStackPushed;
+            t.stackMode = IsPoppedByPointerCompare(t) || IsPoppedBesideCarry(t) ? kStackPushedBit : kStackPushed;
     }
 }
 

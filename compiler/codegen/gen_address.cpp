@@ -45,6 +45,14 @@ void MulByteBy(const Triple *left, const Triple *right, Part leftPart, bool righ
     const bool constant = ConstOf(right, k);
     if (constant) k = rightHigh ? k >> 8 : k & 0xFF;
     if (constant && k == 0) return EmitOp(MN_CLR, OK_A);
+    const Part rightPart = rightHigh ? Part::High : (IsByteColumn(right->column) ? Part::Only : Part::Low);
+    if (!constant && IsThroughPointerIntoA(right)) {
+        // A byte read by MOVX or MOVC (a reentrant frame in PDATA or XDATA, a table in CODE)
+        // comes through A: it goes into B before the left factor takes A.
+        MovePartTo(OK_B, right, rightPart);
+        LoadAccPart(left, leftPart);
+        return EmitOp(MN_MUL, OK_AB);
+    }
     LoadAccPart(left, leftPart);
     if (constant) {
         switch (k) {
@@ -61,7 +69,7 @@ void MulByteBy(const Triple *left, const Triple *right, Part leftPart, bool righ
     }
     StartMov();
     SetOperand(OK_B);
-    if (!LoadPart(right, rightHigh ? Part::High : (IsByteColumn(right->column) ? Part::Only : Part::Low))) {
+    if (!LoadPart(right, rightPart)) {
         BuiltRec().mnemonic = kMnemonicNone;
         return ReportAsmGenError();
     }

@@ -618,10 +618,11 @@ void StackWordAddend(const Triple *v) {
 }
 
 // A word addend read first (through R0, which the variable's address takes, or by MOVX or MOVC,
-// which no ADD reaches) and added into an IDATA or PDATA variable.
-void AddWordReadFirst(const Triple *var, uint8_t space, const Triple *v) {
+// which no ADD reaches) and added into the word of an IDATA or PDATA variable whose low byte is
+// byte `low` (1 of an int, 2 of a generic pointer).
+void AddWordReadFirst(const Triple *var, uint8_t space, const Triple *v, int low) {
     StackWordAddend(v);
-    if (!PointR0At(var, space, 1)) return ReportAsmGenError();
+    if (!PointR0At(var, space, low)) return ReportAsmGenError();
     const uint8_t m = space == MS_PDATA ? MN_MOVX : MN_MOV;
     EmitOp(m, OK_A, OK_AT_R0);
     EmitOp(MN_ADD, OK_A, OK_B);
@@ -650,7 +651,7 @@ void AddToWord() {
         return AddWordDirect(var, v, 0);
     case MS_IDATA:
     case MS_PDATA:
-        if (IsThroughR0(v) || IsThroughPointerIntoA(v)) return AddWordReadFirst(var, space, v);
+        if (IsThroughR0(v) || IsThroughPointerIntoA(v)) return AddWordReadFirst(var, space, v, 1);
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
@@ -677,6 +678,7 @@ void AddToPointer() {
         return AddWordDirect(var, v, 1);
     case MS_IDATA:
     case MS_PDATA:
+        if (IsThroughR0(v) || IsThroughPointerIntoA(v)) return AddWordReadFirst(var, space, v, 2);
         if (!PointR0At(var, space, 2)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:

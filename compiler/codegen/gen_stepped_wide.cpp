@@ -209,8 +209,23 @@ void GenSteppedFloatLoad() { SteppedLongLoad(true); }
 void GenSteppedPointerLoad() { SteppedPointerLoad(); }
 
 void StepPointerVariable() {
+    const Triple *addend = Gen().current.right;
+    // An addend read through DPTR (an argument of a reentrant function in LARGE, on the XDATA
+    // stack as the pointer is) is read before the pointer's address takes DPTR, and waits on the
+    // stack meanwhile.
+    const bool addendFirst = IsThroughDptr(addend);
+    if (addendFirst) {
+        AddendToAB(addend);
+        EmitOp(MN_PUSH, OK_ACC);
+        EmitOp(MN_PUSH, OK_B);
+    }
     StepWay way;
     if (!SetUpStepWay(way)) return;
-    AddendToAB(Gen().current.right);
+    if (addendFirst) {
+        EmitOp(MN_POP, OK_B);
+        EmitOp(MN_POP, OK_ACC);
+    } else {
+        AddendToAB(addend);
+    }
     CallRuntimeRoutine(PointerStepRoutines(way).pre);
 }

@@ -708,11 +708,12 @@ class Rounds {
         table_.Free(v);
         // A value read through its pointer register where it is used cannot be pushed: the next
         // rounds read it into registers of its own (DefaultLocations), which can.
-        if (PointerHolder(v.loc) && !v.loc2) {
-            if (readIntoRegisters_.size() <= v.index) readIntoRegisters_.resize(v.index + 1u);
-            readIntoRegisters_[v.index] = true;
-            readInPlaceSpilled_ = true;
-        }
+        if (PointerHolder(v.loc) && !v.loc2) ReadIntoRegistersFromNextRound(v);
+    }
+    void ReadIntoRegistersFromNextRound(const Triple &v) {
+        if (readIntoRegisters_.size() <= v.index) readIntoRegisters_.resize(v.index + 1u);
+        readIntoRegisters_[v.index] = true;
+        readInPlaceSpilled_ = true;
     }
     bool ReadIntoRegisters(const Triple &t) const {
         return t.index < readIntoRegisters_.size() && readIntoRegisters_[t.index];
@@ -769,7 +770,17 @@ class Rounds {
                         reserved |= LocationMask(c);
                         return;
                     }
-                if (groups.empty()) return;
+                if (groups.empty()) {
+                    // A value that comes back only where it was made (DPTR, an address register)
+                    // must not come back over the pointer register through which the user's
+                    // other operand is still to be read: that one is read into registers of its
+                    // own from the next round.
+                    const Triple *other = t.left == &o ? t.right : t.left;
+                    if (IsOperation(other) && other != &o && !other->loc2 &&
+                        (LocationMask(PointerHolder(other->loc)) & LocationMask(FinalLocation(o))))
+                        ReadIntoRegistersFromNextRound(*other);
+                    return;
+                }
                 Triple *victim = nullptr, *above = nullptr;
                 for (Triple *h : table_.holder) {
                     if (!h || h == t.left || h == t.right || IsRegisterVariable(*h) ||
@@ -1279,6 +1290,10 @@ uint16_t PlainClobbers(const Triple &t) {
         return mask | IndirectAccessClobbers(t);
     }
     case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
+    // A frame on the XDATA reentrant stack moves ?C_XBP by a routine that takes the amount in
+    // DPTR (?C?ADDXBP leaves the new frame base there): an argument read through DPTR where it is
+    // stored into its place is read before the place is made.
+    case TO_FRAME: return SpaceOf(t) == MS_XDATA ? static_cast<uint16_t>(kXdataAccess | kRegCY) : 0;
     case TO_PARM2:
         // memset's and memchr's byte goes into its register while their length is still to come.
         if (t.value == INTR_MEMSET || t.value == INTR_MEMCHR)

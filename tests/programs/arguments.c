@@ -34,6 +34,27 @@ static unsigned int sum_up(const unsigned char *p, unsigned char n)
     return s;
 }
 
+/* A reentrant function's arguments go into places made on its stack: in LARGE each place is made
+ * on the XDATA stack through DPTR, after the CODE element read through DPTR for it. */
+static const int code offsets[] = { 0, -1, 300 };
+static long shifted(long v, unsigned char n) reentrant { return v << n; }
+static int offset_by(int v, unsigned char k) reentrant { return v + k; }
+
+static void code_bytes_reentrant(void)
+{
+    unsigned char i;
+    group_begin("CODE elements as reentrant arguments");
+    for (i = 0; i < 4; ++i) {
+        case_begin(i);
+        CHECK(shifted(1L, squares[i]), 1L << (i * i));
+    }
+    for (i = 0; i < 3; ++i) {
+        case_begin(i);
+        CHECK(offset_by(offsets[i], i), offsets[i] + i);
+    }
+    group_end();
+}
+
 static void code_bytes(void)
 {
     unsigned char i;
@@ -142,6 +163,7 @@ void main(void)
 {
     prog_begin("arguments: parameters, stepped pointers, longs in every space");
     code_bytes();
+    code_bytes_reentrant();
     stepped_pointers();
     longs_in_spaces();
     special_registers();

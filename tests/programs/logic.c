@@ -262,6 +262,36 @@ static void bits_of_variables(void)
     group_end();
 }
 
+/* A bit of a variable with another bit: the bit of the variable is read into the carry after the
+ * other bit, which waits on the stack meanwhile. */
+static int status7_and(bit b) { return status7 & b; }
+static int status7_xor(bit b) { return status7 ^ b; }
+static int status7_or_eq(bit b) { return status7 |= b; }
+static int either_and_either(bit a, bit b, bit c) { return (a | b) & (c | status7); }
+
+static void bits_of_variables_with_bits(void)
+{
+    group_begin("bits of bit-addressable variables with bits");
+    b_status = 0x80;
+    CHECK(status7_and(1), 1);
+    CHECK(status7_and(0), 0);
+    CHECK(status7_xor(1), 0);
+    CHECK(status7_xor(0), 1);
+    b_status = 0;
+    CHECK(status7_and(1), 0);
+    CHECK(status7_xor(1), 1);
+    CHECK(status7_or_eq(0), 0);
+    CHECK(b_status, 0);
+    CHECK(status7_or_eq(1), 1);
+    CHECK(b_status, 0x80);
+    CHECK(either_and_either(1, 0, 0), 1);
+    b_status = 0;
+    CHECK(either_and_either(1, 0, 0), 0);
+    CHECK(either_and_either(0, 1, 1), 1);
+    CHECK(either_and_either(0, 0, 1), 0);
+    group_end();
+}
+
 static void bit_fields_of_bit_addressable_structure(void)
 {
     group_begin("one-bit fields of a bit-addressable structure");
@@ -318,6 +348,7 @@ void main(void)
     assignments();
     bits_and_conditionals();
     bits_of_variables();
+    bits_of_variables_with_bits();
     bit_fields_of_bit_addressable_structure();
     one_bit_fields_as_values();
     prog_end();

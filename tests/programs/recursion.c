@@ -100,10 +100,40 @@ static int struct_element(char i) reentrant
     s[i].c = 1;
     return s[i].v + s[i].c;
 }
+/* A char element times a char: in COMPACT and LARGE the frame lies in PDATA or XDATA, and the
+ * element, read by MOVX into A, goes into B before the other factor takes A. */
+static signed char char_product(unsigned char i, signed char a0, signed char b) reentrant
+{
+    signed char a[3];
+    a[i] = a0;
+    return a[i] * b;
+}
+static unsigned char uchar_product(unsigned char i, unsigned char a0, unsigned char b) reentrant
+{
+    unsigned char a[3];
+    a[i] = a0;
+    return b * a[i];
+}
+/* A pointer parameter of a reentrant function stepped or indexed by an int argument read from a
+ * CODE table: in SMALL and COMPACT the step reads the int through R0, which the pointer's place on
+ * the stack takes too; in LARGE both lie on the XDATA stack, reached through DPTR. */
+static const int code steps[] = { 0, 1, 2 };
+static char xdata cells[6];
+static char row[8];
+static char *stepped_by(char *p, int n) reentrant
+{
+    p += n;
+    return p;
+}
+static char cell_at(char xdata *p, int n) reentrant
+{
+    return p[n];
+}
 
 void main(void)
 {
     static char target;
+    unsigned char k;
     prog_begin("recursion: reentrant functions");
     group_begin("recursive results");
     CHECK(factorial(0), 1);
@@ -133,6 +163,18 @@ void main(void)
     CHECKF(float_element(2), 3.0);
     CHECK(pointer_element(3, &target) == &target, 1);
     CHECK(struct_element(1), 7);
+    CHECK(char_product(1, -7, 9), -63);
+    CHECK(char_product(2, 90, 3), 14);
+    CHECK(uchar_product(0, 200, 3), 88);
+    group_end();
+    group_begin("pointer arguments stepped and indexed");
+    for (k = 0; k < 6; ++k)
+        cells[k] = (char)(k * 11 - 20);
+    for (k = 0; k < 3; ++k) {
+        case_begin(k);
+        CHECK(stepped_by(row + 2, steps[k]) - row, 2 + k);
+        CHECK(cell_at(cells + 2, steps[k]), (k + 2) * 11 - 20);
+    }
     group_end();
     prog_end();
 }
