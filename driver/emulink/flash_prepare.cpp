@@ -230,7 +230,7 @@ bool CFlashCtrl::CheckMinFirmwareVersion() {
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     const IC_INFO &chip = *context_->m_pChipInfo;
     driver.GetFWVersion();
-    if (driver.state._gDevType == kDevScsi && chip.nMinFirmwareVersionEnable &&
+    if (driver.Board().ChecksMinimumFirmware() && chip.nMinFirmwareVersionEnable &&
         driver.firmwareVersion < chip.strMinFirmwareVersion) {
         ShowText(FormatChecked(context_->MessageText("CheckMinFirmwareVersionFail"), {chip.strMinFirmwareVersion}));
         return false;
