@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
@@ -60,7 +61,7 @@ int CBurnFileMaker::ReadHexFile(std::vector<uint8_t> &image, const std::string &
             highest = std::max(highest, a + 1);
         }
     }
-    WriteFileReplacing(binFile, std::string(image.begin(), image.begin() + highest));
+    WriteWholeFile(binFile, std::string(image.begin(), image.begin() + highest));
     size = highest;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
@@ -291,7 +292,7 @@ int OnChipCrc16(BurnJob &j) {
         crc = CalcByteCrc16(work.data() + start, end - start, j.side.crc16);
         std::vector<uint8_t> copy(work.begin(), work.begin() + end);
         if (chip.bHasCrc16Addr) std::fill(copy.begin(), copy.begin() + std::min(kCrc16BinZeroed, end), 0);
-        if (!j.side.crc16Bin.empty()) WriteFileReplacing(j.side.crc16Bin, std::string(copy.begin(), copy.end()));
+        if (!j.side.crc16Bin.empty()) WriteWholeFile(j.side.crc16Bin, std::string(copy.begin(), copy.end()));
         log.Write(std::string("CRC16 Buffer Data") + kFullWidthColon + "\n");
         log.Printf("rIC_info->unCRC16StartAddr%s0x%04X\n", kFullWidthColon, start);
         log.Printf("rIC_info->unCRC16EndAddr%s0x%04X\n", kFullWidthColon, end);
@@ -465,8 +466,8 @@ int ChecksumByType(BurnJob &j) {
 // The ".bin" side file, and the checksum line of the summary.
 int WriteImageSideFile(BurnJob &j) {
     if (j.writeBin)
-        WriteFileReplacing(j.side.bin,
-                           std::string(j.work.begin(), j.work.begin() + std::min<size_t>(j.binSize, j.work.size())));
+        WriteWholeFile(j.side.bin,
+                       std::string(j.work.begin(), j.work.begin() + std::min<size_t>(j.binSize, j.work.size())));
     j.checksumLine = FormatChecked(j.ctx.MessageText("ChecksumIs"), {j.maker.imageChecksum, j.chip.curChip.strName});
     return kNextStep;
 }
@@ -585,7 +586,7 @@ int BuildIdentificationBlock(BurnJob &j) {
 
 // The three passes, written whole and renamed into place.
 int WriteBurnFile(BurnJob &j) {
-    if (!WriteFileReplacing(j.burnFile, BurnFileText(j.chip, j.burn.data(), j.info.data(), j.block))) {
+    if (!WriteWholeFile(j.burnFile, BurnFileText(j.chip, j.burn.data(), j.info.data(), j.block))) {
         j.ctx.ReportDriverMessage(FormatChecked("Cannot write the burn file %s", {j.burnFile}));
         return kBurnFailed;
     }

@@ -139,9 +139,8 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
         matched = chip.MatchChipId(context_->chipName, id, context_->m_bToolMode, connectedChip, entry);
         if (matched) {
             int version = 0;
-            bool touchKeyModel = context_->chipName == "RQ36KA1100" || context_->chipName == "RQ36KB1100";
-            if (touchKeyModel && context_->CheckTouchProject(version) && version < kTouchProjectMinVersion &&
-                id[2] == kTouchThirdIdByte) {
+            if (IsTouchKeyChip(context_->chipName) && context_->CheckTouchProject(version) &&
+                version < kTouchProjectMinVersion && id[2] == kTouchThirdIdByte) {
                 ShowText(FormatChecked(context_->MessageText("KA1100UseEV_3"), {kTouchProjectMinVersion}));
                 return false;
             }
