@@ -31,3 +31,9 @@ bool ChipHasRole(uint32_t chipId, ChipRole role) {
         if (f.role == role && f.value == key) return true;
     return false;
 }
+
+bool IsTouchKeyChip(const std::string &chipName) {
+    for (const char *name : kTouchKeyChips)
+        if (chipName == name) return true;
+    return false;
+}

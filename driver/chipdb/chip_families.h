@@ -2,6 +2,7 @@
 // the chip ID AND 0xFFFF00.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t kChipFamilyMask = 0xFFFF00;
 constexpr uint32_t kChipIdMask = 0xFFFFFF;
@@ -26,3 +27,7 @@ struct CHIP_FAMILY {
 
 // True when the chip ID belongs to the role's family (or is one of its IDs).
 bool ChipHasRole(uint32_t chipId, ChipRole role);
+
+// The touch-key chips, by name: their projects come from the touch-key tool.
+constexpr const char *kTouchKeyChips[] = {"RQ36KA1100", "RQ36KB1100"};
+bool IsTouchKeyChip(const std::string &chipName);

@@ -18,14 +18,6 @@ std::string ValueText(CXmlReader &r, const std::string &name) {
     return text;
 }
 
-CXmlValue Value(CXmlReader &r, const std::string &name) {
-    r.PushPath(name);
-    CXmlValue v;
-    r.GetValue(v);
-    r.RemovePathAt(r.PathSize() - 1);
-    return v;
-}
-
 // The texts of the repeated `name` children of the element at the reader's path.
 std::vector<std::string> Items(CXmlReader &r, const std::string &name) {
     r.PushPath(name);
@@ -58,7 +50,7 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
         e.strChangeInto = ValueText(r, "ChangeInto");
     }
     e.strEvBoard = ValueText(r, "EvBoard");
-    CXmlValue custom = Value(r, "CustomID");
+    CXmlValue custom = r.ValueBelow({"CustomID"});
     e.strOriginalID = custom.GetAttribute("OriginalID");
     e.nCustomIdEnable = ParseDecText(custom.GetAttribute("Enable"));
     e.nMapNum = ParseDecText(custom.GetAttribute("MapNum"));
@@ -67,7 +59,7 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
         e.multiExternNames = Items(r, "Item");
         r.RemovePathAt(r.PathSize() - 1);
     }
-    CXmlValue inside = Value(r, "InsideID");
+    CXmlValue inside = r.ValueBelow({"InsideID"});
     // Attributes a chip leaves out keep their defaults.
     if (!inside.GetAttribute("IsExist").empty()) e.nIsExist = ParseDecText(inside.GetAttribute("IsExist"));
     e.nIDErrSpecialMsgType = ParseDecText(inside.GetAttribute("IDErrSpecialMsgType"));
@@ -78,7 +70,7 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
     e.othersIdList = HexItems(r, "Others");
     e.bypassIdList = HexItems(r, "Bypass");
     r.RemovePathAt(r.PathSize() - 1);
-    CXmlValue check = Value(r, "Check_InsideID");
+    CXmlValue check = r.ValueBelow({"Check_InsideID"});
     if (!check.GetAttribute("UseDefault").empty()) e.nUseDefault = ParseDecText(check.GetAttribute("UseDefault"));
     e.nForceCheckFullID = ParseDecText(check.GetAttribute("ForceCheckFullID"));
     if (uint32_t v = ParseHexText(check.GetAttribute("FinalAnd"))) e.unFinalAnd = v;

@@ -9,29 +9,20 @@
 
 namespace {
 
-CXmlValue ValueAt(CXmlReader &r, std::initializer_list<const char *> path) {
-    r.ClearPath();
-    for (const char *name : path) r.PushPath(name);
-    CXmlValue v;
-    r.GetValue(v);
-    r.ClearPath();
-    return v;
-}
-
 uint8_t Flag(CXmlReader &r, std::initializer_list<const char *> path) {
-    return ParseDecText(ValueAt(r, path).text) != 0 ? 1 : 0;
+    return ParseDecText(r.ValueAt(path).text) != 0 ? 1 : 0;
 }
 
 } // namespace
 
 int IC_INFO::LoadCustomization(CXmlReader &db) {
     CUSTOMIZATION &c = pOwner->m_Customization;
-    c.enabled = ValueAt(db, {"Customization"}).GetAttribute("Enable") == "Y";
+    c.enabled = db.ValueAt({"Customization"}).GetAttribute("Enable") == "Y";
     if (!c.enabled) return 0;
-    CXmlValue version = ValueAt(db, {"Customization", "APPVersionChange"});
+    CXmlValue version = db.ValueAt({"Customization", "APPVersionChange"});
     c.appVersionChange = version.GetAttribute("Enable") == "Y";
     if (c.appVersionChange) c.appVersion = version.GetAttribute("Version");
-    CXmlValue name = ValueAt(db, {"Customization", "JorvName"});
+    CXmlValue name = db.ValueAt({"Customization", "JorvName"});
     if (name.GetAttribute("IsChange") == "Y") {
         c.jorvNameChange = true;
         c.jorvNameDes = name.GetAttribute("Des");
@@ -45,15 +36,15 @@ int IC_INFO::LoadSetting(CXmlReader &db) {
     s.ShowIDWhileCheckID = Flag(db, {"Setting", "ShowIDWhileCheckID"});
     s.SkipFinalHardwareResetProc = Flag(db, {"Setting", "SkipFinalHardwareResetProc"});
     s.DisableFlow_DelayTime_HardwareReset = Flag(db, {"Setting", "DisableFlow_DelayTime_HardwareReset"});
-    s.FirmwareFile = ValueAt(db, {"Setting", "FirmwareFile"}).text;
-    s.ReadIDRetryCount = ParseDecText(ValueAt(db, {"Setting", "ReadIDRetryCount"}).text);
-    s.ReadIDRetryDelayTime_ms = ParseDecText(ValueAt(db, {"Setting", "ReadIDRetryDelayTime_ms"}).text);
+    s.FirmwareFile = db.ValueAt({"Setting", "FirmwareFile"}).text;
+    s.ReadIDRetryCount = ParseDecText(db.ValueAt({"Setting", "ReadIDRetryCount"}).text);
+    s.ReadIDRetryDelayTime_ms = ParseDecText(db.ValueAt({"Setting", "ReadIDRetryDelayTime_ms"}).text);
     s.CompileWithMakeJorv = Flag(db, {"Setting", "CompileWithMakeJorv"});
     s.OnChipCRC16 = Flag(db, {"Setting", "OnChipCRC16"});
     s.UseLanguageXml = Flag(db, {"Setting", "MultiLanguage", "UseLanguageXml"});
     // A family is named by the upper 16 bits of a chip ID: a value with bits outside them (or no
     // hexadecimal number) names none.
-    const std::string family = ValueAt(db, {"Setting", "LcdMirrorFamily"}).text;
+    const std::string family = db.ValueAt({"Setting", "LcdMirrorFamily"}).text;
     char *end = nullptr;
     const unsigned long value = std::strtoul(family.c_str(), &end, 16);
     s.LcdMirrorFamily = !family.empty() && *end == '\0' && (value & ~uint64_t{kChipFamilyMask}) == 0

@@ -134,7 +134,7 @@ void SplitToStringArray(std::vector<std::string> &out, const std::string &text, 
     if (!piece.empty()) out.push_back(piece);
 }
 
-bool WriteWholeFile(const std::string &path, const std::string &text) {
+bool WriteWholeFile(const std::string &path, const std::string &text, std::optional<unsigned> keepMode) {
     char temp[4096];
     int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
     if (fd < 0) return false;
@@ -144,8 +144,9 @@ bool WriteWholeFile(const std::string &path, const std::string &text) {
         ok = w > 0;
         if (ok) done += static_cast<size_t>(w);
     }
+    if (keepMode) ok = fchmod(fd, static_cast<mode_t>(*keepMode & 07777)) == 0 && ok;
     ok = close(fd) == 0 && ok;
-    if (ok) ok = platform::CommitTemporary(temp, path);
+    if (ok) ok = keepMode ? rename(temp, path.c_str()) == 0 : platform::CommitTemporary(temp, path);
     if (!ok) unlink(temp);
     return ok;
 }

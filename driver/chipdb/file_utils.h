@@ -1,5 +1,6 @@
 // Path, file and timing helpers of the driver context, the burn-file maker and the flow control.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,6 @@ std::string MakeTempFolder();
 // The non-empty pieces of the text between delimiter characters.
 void SplitToStringArray(std::vector<std::string> &out, const std::string &text, const std::string &delimiters);
 // Writes the text as the file's whole content: beside the file first, then renamed into place.
-// False (the file unchanged) when that fails.
-bool WriteWholeFile(const std::string &path, const std::string &text);
+// False (the file unchanged) when that fails. The file gets mode 0666 less the umask, or
+// `keepMode` (the mode of the file it replaces).
+bool WriteWholeFile(const std::string &path, const std::string &text, std::optional<unsigned> keepMode = std::nullopt);

@@ -1,7 +1,6 @@
 #include "chipdb/ini_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -9,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "output_file.h"
+#include "chipdb/file_utils.h"
 #include "paths.h"
 
 std::string UpperCase(std::string s) {
@@ -176,15 +175,7 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
     for (const std::string &line : out) text << line << "\r\n";
     const std::string content = text.str();
 
-    char temp[4096];
-    int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ok = ::fchmod(fd, st.st_mode & 07777) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp, path.c_str()) == 0;
-    if (!ok) ::unlink(temp);
-    return ok;
+    return WriteWholeFile(path, content, st.st_mode);
 }
 
 bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting) {

@@ -12,18 +12,8 @@
 
 namespace {
 
-// Reads the value at a path below the root, starting from an emptied value.
-CXmlValue At(CXmlReader &r, std::initializer_list<const char *> path) {
-    r.ClearPath();
-    for (const char *name : path) r.PushPath(name);
-    CXmlValue v;
-    r.GetValue(v);
-    r.ClearPath();
-    return v;
-}
-
-uint32_t Hex(CXmlReader &r, std::initializer_list<const char *> path) { return ParseHexText(At(r, path).text); }
-int Dec(CXmlReader &r, std::initializer_list<const char *> path) { return ParseDecText(At(r, path).text); }
+uint32_t Hex(CXmlReader &r, std::initializer_list<const char *> path) { return ParseHexText(r.ValueAt(path).text); }
+int Dec(CXmlReader &r, std::initializer_list<const char *> path) { return ParseDecText(r.ValueAt(path).text); }
 
 void ReadHiLo(CXmlReader &r, const char *element, uint32_t &hi, uint32_t &lo) {
     hi = Hex(r, {element, "HiAddr"});
@@ -68,10 +58,10 @@ CXmlValue ValueAtIndex(CXmlReader &r, std::initializer_list<const char *> path, 
 
 void ReadSystemConfig(CXmlReader &r, SYSCFG_INFO &s) {
     s.nWDTForceDisable = Dec(r, {"SystemConfig", "WDTForceDisable"});
-    s.nNewIC = ParseDecText(At(r, {"SystemConfig", "WDTForceDisable"}).GetAttribute("newIC"));
+    s.nNewIC = ParseDecText(r.ValueAt({"SystemConfig", "WDTForceDisable"}).GetAttribute("newIC"));
     s.nShowFRCFForTest = Dec(r, {"SystemConfig", "ShowFRCFForTest"});
     s.nFinalWriteOneByte = Dec(r, {"SystemConfig", "FinalWriteOneByte"});
-    CXmlValue atk = At(r, {"SystemConfig", "ShowATKDisable"});
+    CXmlValue atk = r.ValueAt({"SystemConfig", "ShowATKDisable"});
     s.nShowATKDisable = ParseDecText(atk.text);
     s.nIsChangeCheckSum = ParseDecText(atk.GetAttribute("IsChangeCheckSum"));
     s.nIsChangeFlash = ParseDecText(atk.GetAttribute("IsChangeFlash"));
@@ -142,12 +132,12 @@ void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw) {
     sw.loadFlashWithNewHexFile = Dec(r, {"LoadFlashWithNewHexFile"}) != 0;
     sw.eraseRomBeforeDownload = Dec(r, {"EraseRomBeforeDownload"}) != 0;
     c.nSkipCheckID = Dec(r, {"SkipCheckID"});
-    const CXmlValue emulation = At(r, {"EmulationType"});
+    const CXmlValue emulation = r.ValueAt({"EmulationType"});
     c.nEmulationType = emulation.text.empty() ? kEmulationTypeOfRom : ParseDecText(emulation.text);
     c.nCRC16EnableMsgSkip = Dec(r, {"CRC16EnableMsgSkip"});
     c.nEnable4WireUse5V = Dec(r, {"Enable4WireUse5V"});
     c.nV3b8PlusFinalReset = Dec(r, {"V3b8PlusFinalReset"});
-    CXmlValue fw = At(r, {"MinFirmwareVersion"});
+    CXmlValue fw = r.ValueAt({"MinFirmwareVersion"});
     c.strMinFirmwareVersion = fw.text;
     c.nMinFirmwareVersionEnable = ParseDecText(fw.GetAttribute("Enable"));
     c.nDownloadOnlyWriter = Dec(r, {"DownloadOnlyWriter"});
@@ -156,12 +146,12 @@ void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw) {
     c.unUnLockProtectMode = Hex(r, {"UnLockProtectMode"});
     c.unInfoPageEraseOrValue = Hex(r, {"InfoPageEraseOrValue"});
     c.unRomChecksumType = Hex(r, {"RomChecksumType"});
-    c.message.enable = ParseDecText(At(r, {"Message"}).GetAttribute("Enable")) != 0 ? 1 : 0;
+    c.message.enable = ParseDecText(r.ValueAt({"Message"}).GetAttribute("Enable")) != 0 ? 1 : 0;
     if (c.message.enable) {
-        c.message.chipGroup = At(r, {"Message", "ChipGroup"}).text;
-        c.message.frequency = At(r, {"Message", "Frequency"}).text;
-        c.message.codeRange = At(r, {"Message", "CodeRange"}).text;
-        c.message.iicPin = At(r, {"Message", "IIC_PIN"}).text;
+        c.message.chipGroup = r.ValueAt({"Message", "ChipGroup"}).text;
+        c.message.frequency = r.ValueAt({"Message", "Frequency"}).text;
+        c.message.codeRange = r.ValueAt({"Message", "CodeRange"}).text;
+        c.message.iicPin = r.ValueAt({"Message", "IIC_PIN"}).text;
     }
     ReadSystemConfig(r, c.sysCfg);
 
@@ -205,7 +195,7 @@ void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw) {
     c.byPageLockEnable = Dec(r, {"PageLock", "Enable"}) != 0 ? 1 : 0;
     ReadChecksumRange(r, "Checksum1", c.checksum1);
     ReadChecksumRange(r, "Checksum2", c.checksum2);
-    CXmlValue rom = At(r, {"RomInfo"});
+    CXmlValue rom = r.ValueAt({"RomInfo"});
     c.nRomInfoEnable = ParseDecText(rom.GetAttribute("Enable"));
     c.nRomInfoType = ParseDecText(rom.GetAttribute("Type"));
     c.unMaiRomDefaultValue = Hex(r, {"RomInfo", "MaiRomDefaultValue"});
@@ -214,7 +204,7 @@ void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw) {
     c.unMainRomPageSize = Hex(r, {"RomInfo", "MainRomPageSize"});
     c.unInfoRomPageSize = Hex(r, {"RomInfo", "InfoRomPageSize"});
     c.unUnlockProtectBitInvert = Hex(r, {"RomInfo", "UnlockProtectBitInvert"});
-    c.nBreakPointLimitEnable = ParseDecText(At(r, {"BreakPointLimit"}).GetAttribute("Enable"));
+    c.nBreakPointLimitEnable = ParseDecText(r.ValueAt({"BreakPointLimit"}).GetAttribute("Enable"));
     c.unBpInnerIndex = Hex(r, {"BreakPointLimit", "InnerIndex"});
     c.unBpStartIndex = Hex(r, {"BreakPointLimit", "StartIndex"});
     c.unBpCount = Hex(r, {"BreakPointLimit", "Count"});

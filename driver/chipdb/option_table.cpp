@@ -256,7 +256,7 @@ void IC_INFO::HexTextToBytes(const std::string &text, uint8_t bytes[kConfigByteC
 void IC_INFO::GetIapRangeText(uint32_t selection, std::string &out) {
     for (size_t r = 0; r < unOptionCount; ++r) {
         const OPTION_ROW &row = optionTable[r];
-        if (row.szCaption.find("IAP data reserve range") == std::string::npos) continue;
+        if (row.szCaption.find(kIapRangeCaption) == std::string::npos) continue;
         bHasIapReserveRange = 1;
         for (int j = 0; j < row.nChoiceCount && j < kOptionValuesPerRow; ++j)
             if (row.nValue[j] == static_cast<int32_t>(selection & 0x0F)) {
@@ -269,7 +269,7 @@ void IC_INFO::GetIapRangeText(uint32_t selection, std::string &out) {
 void IC_INFO::ParseIapReserveRange() {
     for (size_t r = 0; r < unOptionCount; ++r) {
         const OPTION_ROW &row = optionTable[r];
-        if (row.szCaption.find("IAP data reserve range") == std::string::npos) continue;
+        if (row.szCaption.find(kIapRangeCaption) == std::string::npos) continue;
         bHasIapReserveRange = 1;
         int k = SelectedChoice(*this, r);
         unIapReserveChoice = static_cast<uint32_t>(k);

@@ -28,6 +28,10 @@ struct OPTION_ROW {
 
 struct IC_INFO;
 
+// The caption of the option row that selects the IAP data reserve range (rows are found by a
+// caption that contains it).
+constexpr const char *kIapRangeCaption = "IAP data reserve range";
+
 // Mask modes of ApplyConfigBytes and LoadConfigFromImage.
 constexpr int kConfigBufferMode = 1; // a buffer of configuration bytes
 constexpr int kConfigImageMode = 0;  // a code image, the bytes at unOPT_SADDR

@@ -89,6 +89,35 @@ int CXmlReader::Load(const std::string &file) {
     return XML_LOADED;
 }
 
+std::string XmlEscaped(const std::string &text) {
+    std::string out;
+    for (char c : text) switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    return out;
+}
+
+CXmlValue CXmlReader::ValueAt(std::initializer_list<const char *> path) {
+    ClearPath();
+    CXmlValue v = ValueBelow(path);
+    ClearPath();
+    return v;
+}
+
+CXmlValue CXmlReader::ValueBelow(std::initializer_list<const char *> path) {
+    const size_t depth = path_.size();
+    for (const char *name : path) path_.emplace_back(name);
+    CXmlValue v;
+    GetValue(v);
+    path_.resize(depth);
+    return v;
+}
+
 void CXmlReader::RemovePathAt(size_t i) {
     if (i < path_.size()) path_.erase(path_.begin() + static_cast<long>(i));
 }

@@ -2,6 +2,7 @@
 // settings). Elements are addressed by a path of element names below the root element; every query
 // walks the path again from the root. Only reads: no file is saved through it.
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ enum XmlLoadResult {
     XML_NO_ROOT = 3,     // well-formed but without a root element
 };
 
+// The text with the five XML entities (&amp; &lt; &gt; &quot; &apos;) in place of their characters,
+// for element text and attribute values alike.
+std::string XmlEscaped(const std::string &text);
+
 class CXmlReader {
   public:
     CXmlReader();
@@ -63,6 +68,10 @@ class CXmlReader {
     bool GetText(std::string &out);
     // Text of the last node named by the last entry and the attributes of all of them.
     bool GetValue(CXmlValue &out);
+    // The value (GetValue) at the path below the root; the path is empty before and after.
+    CXmlValue ValueAt(std::initializer_list<const char *> path);
+    // The value (GetValue) at the path below the reader's path, which stays as it was.
+    CXmlValue ValueBelow(std::initializer_list<const char *> path);
     // Only the n-th node named by the last entry; TRUE when any node of that name exists.
     bool GetValueAt(int n, CXmlValue &out);
     // The node named by the last entry inside the n-th node named by the entry before it (the

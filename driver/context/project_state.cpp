@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "chipdb/chip_families.h"
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
@@ -22,9 +23,8 @@ constexpr const char *kInsertCode = "Project Insert Code";
 constexpr const char *kIdeOptionsExtension = ".lmopt";
 constexpr const char *kDebugInfoFile = "DebugInfo.xml";
 constexpr const char *kYes = "Y";
-// Touch-key projects: their chips, their files, the version marker and the version from which the
+// Touch-key projects (of the touch-key chips, chipdb/chip_families.h): their files, the version marker and the version from which the
 // chip ID's low byte is the newer one.
-constexpr const char *kTouchChips[] = {"RQ36KA1100", "RQ36KB1100"};
 constexpr const char *kTouchSettingFile = "setting.h";
 constexpr const char *kTouchJudgementFile = "tkjudgement.c";
 constexpr const char *kVersionLineMarker = "VERSION_NO";
@@ -291,7 +291,7 @@ void CJorvInfo::LoadDebugInfoXml() {
 }
 
 void CJorvInfo::CheckTouchProjectFolder() {
-    if (chipName != kTouchChips[0] && chipName != kTouchChips[1]) return;
+    if (!IsTouchKeyChip(chipName)) return;
     const std::string folder = m_strProjectFolder;
     if (FileExists(folder + kTouchSettingFile) && FileExists(folder + kTouchJudgementFile)) {
         m_bTouchProject = true;

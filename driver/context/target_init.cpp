@@ -404,7 +404,7 @@ int CJorvInfo::FlashLoad() {
             m_FlowControl.ApplyStep("Final_Reset_Chip");
             m_pJvDriver->API_JV4410_EnterICEMode();
             m_pJvDriver->API_JV4410_ResetNoBreak();
-            if (m_pJvDriver->state._gDevType == kDevUsb) m_pJvDriver->API_JV4410_PowerOnReset();
+            if (m_pJvDriver->Board().PowerCyclesAfterFinalReset()) m_pJvDriver->API_JV4410_PowerOnReset();
         }
     }
     m_Reporter.StopProgress();

@@ -1,15 +1,11 @@
 #include "emulink/burn_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "emulink/burn_maker.h"
 #include "emulink/intel_hex.h"
-#include "output_file.h"
-#include "paths.h"
 
 namespace {
 
@@ -21,7 +17,7 @@ const char *const kEndRecord = ":00000001FF\r\n";
 
 // A trace file written whole (CR LF line ends); nothing when it cannot be created.
 void WriteTrace(const std::string &file, const std::string &text) {
-    if (!file.empty()) WriteFileReplacing(file, text);
+    if (!file.empty()) WriteWholeFile(file, text);
 }
 
 } // namespace
@@ -98,15 +94,4 @@ std::string BurnFileText(const IC_INFO &chip, const uint8_t *burnImage, const ui
     for (uint32_t a = 0; a < kIdBlockBytes; a += kIdRecordBytes)
         CBurnFileMaker::WriteHexRecord(out, idBlock + a, a, kIdRecordBytes);
     return out;
-}
-
-bool WriteFileReplacing(const std::string &file, const std::string &content) {
-    char temp[4096];
-    int fd = platform::CreateTemporaryBeside(file, temp, sizeof temp);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = platform::CommitTemporary(temp, file);
-    if (!ok) ::unlink(temp);
-    return ok;
 }

@@ -19,7 +19,3 @@ void AppendHexRecords(std::string &out, const uint8_t *data, uint32_t address, s
 // record before each 64 KB segment and the information area its real address.
 std::string BurnFileText(const IC_INFO &chip, const uint8_t *burnImage, const uint8_t *infoArea,
                          const uint8_t *idBlock);
-
-// Writes a text file whole (CR LF already in the text) under a temporary name beside it and renames
-// it into place; false when it cannot be written.
-bool WriteFileReplacing(const std::string &file, const std::string &content);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
@@ -40,7 +41,7 @@ int CCodeImage::LoadBinFile(const std::string &file, size_t n) {
 // Written beside the file and renamed: a write that fails (a full disk) leaves no cut file.
 int CCodeImage::SaveBinFile(const std::string &file, size_t n) const {
     const std::string bytes(data.begin(), data.begin() + static_cast<long>(std::min(n, data.size())));
-    return WriteFileReplacing(platform::NormalizeSeparators(file), bytes) ? 1 : 0;
+    return WriteWholeFile(platform::NormalizeSeparators(file), bytes) ? 1 : 0;
 }
 
 void CCodeImage::MergeRanges(std::vector<AddressRange> &ranges) {

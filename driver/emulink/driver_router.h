@@ -1,11 +1,14 @@
 // CJvDriverRouter: the one object through which the driver reaches the board. It finds a board
-// (the USB board first, then the SCSI-class boards), remembers its kind and hands each operation
-// to that kind's command set, tracing every routed operation into the driver context's trace log
-// (the driver log).
+// (the USB board first, then the SCSI-class boards), chooses that kind's board link
+// (emulink/board_link.h) and hands each operation to it, tracing every operation into the driver
+// context's trace log (the driver log). Callers ask the link's capability questions (Board()).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "emulink/board_link.h"
 
 #include "emulink/jv_driver.h"
 #include "emulink/jv_ice_usb.h"
@@ -14,13 +17,18 @@ constexpr int kBreakPointSettleMs = 5; // the wait after a breakpoint change
 
 class CJvDriverRouter : public CJvDriver {
   public:
-    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi) : CJvDriver(scsi), usb_(hid, state) {}
+    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi)
+        : CJvDriver(scsi), usb_(hid, state), usbLink_(usb_, state), scsiLink_(*this) {}
 
     // Binds the USB set and the driver part to the driver context.
     void Bind(CJorvInfo *context);
 
     // Connect: 0 when a board is open, 1 otherwise.
     int API_JV4410_Init(bool showMessage);
+    // The board link of a kind, chosen when a board is found (an unknown kind sends nothing).
+    void SelectBoard(BoardKind kind);
+    // The chosen board's capabilities.
+    const BoardLink &Board() const { return *board_; }
 
     int API_JV4410_EnterICEMode();
     int API_JV4410_ResetNoBreak();
@@ -71,10 +79,14 @@ class CJvDriverRouter : public CJvDriver {
   private:
     CDriverLog &Trace() const;
     int Result(int r);
-    // The control value of the chip's pair for an area and delay mode; false when disabled.
-    bool PairControl(int area, uint8_t delayMode, uint8_t &control) const;
+    // The control value of the chip's pair for an area and delay mode; none when disabled.
+    std::optional<uint8_t> PairControl(int area, uint8_t delayMode) const;
     bool CheckProtectedData(uint32_t address, int area);
     void EnterForArea(int area);
 
     CJvIceUsb usb_;
+    UsbBoardLink usbLink_;
+    ScsiBoardLink scsiLink_;
+    NoBoardLink noBoard_;
+    BoardLink *board_ = &scsiLink_; // the kind BOARD_STATE starts with
 };

@@ -139,9 +139,8 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
         matched = chip.MatchChipId(context_->chipName, id, context_->m_bToolMode, connectedChip, entry);
         if (matched) {
             int version = 0;
-            bool touchKeyModel = context_->chipName == "RQ36KA1100" || context_->chipName == "RQ36KB1100";
-            if (touchKeyModel && context_->CheckTouchProject(version) && version < kTouchProjectMinVersion &&
-                id[2] == kTouchThirdIdByte) {
+            if (IsTouchKeyChip(context_->chipName) && context_->CheckTouchProject(version) &&
+                version < kTouchProjectMinVersion && id[2] == kTouchThirdIdByte) {
                 ShowText(FormatChecked(context_->MessageText("KA1100UseEV_3"), {kTouchProjectMinVersion}));
                 return false;
             }
@@ -230,7 +229,7 @@ bool CFlashCtrl::CheckMinFirmwareVersion() {
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     const IC_INFO &chip = *context_->m_pChipInfo;
     driver.GetFWVersion();
-    if (driver.state._gDevType == kDevScsi && chip.nMinFirmwareVersionEnable &&
+    if (driver.Board().ChecksMinimumFirmware() && chip.nMinFirmwareVersionEnable &&
         driver.firmwareVersion < chip.strMinFirmwareVersion) {
         ShowText(FormatChecked(context_->MessageText("CheckMinFirmwareVersionFail"), {chip.strMinFirmwareVersion}));
         return false;

@@ -158,7 +158,7 @@ void CFlowControl::ApplyStep(const std::string &name) {
     CJvDriverRouter *driver = context_->m_pJvDriver;
     if (!driver) return;
     const FLOW_ITEM *item = nullptr;
-    if (driver->state._gDevType == kDevUsb) item = Find(name + kUsbStepSuffix);
+    if (driver->Board().HasOwnFlowSteps()) item = Find(name + kUsbStepSuffix);
     if (!item) item = Find(name);
     if (!item || !item->enable) return;
     const IC_INFO &chip = *context_->m_pChipInfo;

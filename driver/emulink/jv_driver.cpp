@@ -240,17 +240,6 @@ void CJvDriver::ReportIceError(uint8_t code) {
     if (code >= 1 && code <= 7) Log().Printf("%s\n", kTexts[code - 1]);
 }
 
-bool CJvDriver::RunScsiEntry(const std::vector<EntryStep> &steps, uint32_t flashSize) {
-    for (const EntryStep &s : steps) {
-        if (s.kind == EntryStep::BlockErase && !state.blockEraseOnEntry) continue;
-        int ok = s.kind == EntryStep::Ewm   ? EnterWriterMode(s.value)
-                 : s.kind == EntryStep::Nvr ? API_ICE_SetNVR(s.value)
-                                            : BlockErase(flashSize / kBlockEraseUnit);
-        if (!ok) return false;
-    }
-    return true;
-}
-
 int CJvDriverBase::SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) {
     const IC_INFO &chip = Chip();
     if (!chip.IsPageSelectChip()) return 0;
@@ -287,8 +276,9 @@ int CJvDriver::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t 
     }
     if (address + length > 0x10000) return 0;
     if (state._gEVMode == eIceMode) {
-        if (!RunScsiEntry(ScsiReadEntry(t, second ? kAreaSecond : kAreaMain, chip.bDelayMode, chip.setCtrl),
-                          chip.unFlashSize))
+        if (!RunEntrySteps(*this, state,
+                           ScsiReadEntry(t, second ? kAreaSecond : kAreaMain, chip.bDelayMode, chip.setCtrl),
+                           chip.unFlashSize))
             return 0;
         state._gEVMode = eWtriterMode;
     }
@@ -324,7 +314,8 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
     Log().Write(ModeLine(state._gEVMode));
     if (length == 0 || context_->m_nRunState != 0) return 0;
     if (state._gEVMode == eIceMode) {
-        if (!RunScsiEntry(ScsiWriteEntry(t, second ? kAreaSecond : kAreaMain, delayMode, chip.setCtrl), flashSize))
+        if (!RunEntrySteps(*this, state, ScsiWriteEntry(t, second ? kAreaSecond : kAreaMain, delayMode, chip.setCtrl),
+                           flashSize))
             return 0;
         state._gEVMode = eWtriterMode;
     }

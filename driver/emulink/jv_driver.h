@@ -82,7 +82,5 @@ class CJvDriver : public CJvDriverBase {
     std::string firmwareVersion; // the router's version text
 
   private:
-    bool RunScsiEntry(const std::vector<EntryStep> &steps, uint32_t flashSize);
-
     bool writeConfig2Byte_ = false;
 };

@@ -309,17 +309,6 @@ bool CJvIceUsb::API_ICE_GetFWVer(uint8_t reply[kDataUnitBytes]) {
     return CheckResult(Transfer(b, nullptr, 0, reply, kDataUnitBytes), "API_ICE_GetFWVer") != 0;
 }
 
-bool CJvIceUsb::RunEntry(const std::vector<EntryStep> &steps, uint32_t flashSize) {
-    for (const EntryStep &s : steps) {
-        if (s.kind == EntryStep::BlockErase && !state_.blockEraseOnEntry) continue;
-        int ok = s.kind == EntryStep::Ewm   ? API_JV4410_EnterWriterMode(s.value)
-                 : s.kind == EntryStep::Nvr ? API_ICE_SetNVR(s.value)
-                                            : API_BlcokErase(flashSize / kBlockEraseUnit);
-        if (!ok) return false;
-    }
-    return true;
-}
-
 int CJvIceUsb::ReadCodeBlock(uint8_t *buffer, uint16_t address, size_t length) {
     UsbBlock b = MakeUsbBlock(kUsbReadCode);
     SetAddress16(b, address);
@@ -362,7 +351,8 @@ int CJvIceUsb::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32
     }
     // The block carries 16 address bits: nothing beyond them is read.
     if (address + length > 0x10000) return 0;
-    if (state_._gEVMode == eIceMode && !RunEntry(UsbReadEntry(t, area, c), chip.unFlashSize)) return 0;
+    if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbReadEntry(t, area, c), chip.unFlashSize))
+        return 0;
     SelectFlashPage(chip.bDelayMode, area, kPageRead, force);
     return ReadCodeBlock(buffer, static_cast<uint16_t>(address), length);
 }
@@ -378,7 +368,7 @@ int CJvIceUsb::WriteCode(const uint8_t *data, uint32_t address, size_t length, u
         force = true;
         if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
     }
-    if (state_._gEVMode == eIceMode && !RunEntry(UsbWriteEntry(t, area, c), flashSize)) return 0;
+    if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbWriteEntry(t, area, c), flashSize)) return 0;
     SelectFlashPage(d, area, kPageWrite, force);
 
     std::vector<uint8_t> bytes(data, data + length);

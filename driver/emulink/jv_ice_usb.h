@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulink/board_constants.h"
+#include "emulink/board_link.h"
 #include "emulink/board_state.h"
 #include "emulink/ice_hid_device.h"
 
@@ -80,19 +81,6 @@ constexpr uint32_t kUnlockByPageErase = 0x3742;
 
 using UsbBlock = std::array<uint8_t, kUsbBlockBytes>;
 
-// One step of a writer-mode entry: enter writer mode with a control value, set the NVR, or erase
-// the flash's blocks (done only while the board state asks for it, `blockEraseOnEntry`).
-struct EntryStep {
-    enum Kind : uint8_t { Ewm, Nvr, BlockErase } kind;
-    uint8_t value;
-    bool operator==(const EntryStep &o) const { return kind == o.kind && value == o.value; }
-};
-// The steps as the entry tables of the USB and SCSI-class boards write them (a control value of
-// the chip record is taken to its low byte).
-inline EntryStep Ewm(uint32_t control) { return {EntryStep::Ewm, static_cast<uint8_t>(control)}; }
-inline EntryStep Nvr(uint8_t value) { return {EntryStep::Nvr, value}; }
-inline EntryStep Be() { return {EntryStep::BlockErase, 0}; }
-
 // The writer-mode entry of the USB board's code read and write for ICROM type t, area and control
 // value c.
 std::vector<EntryStep> UsbReadEntry(uint32_t t, int area, uint8_t c);
@@ -100,7 +88,7 @@ std::vector<EntryStep> UsbWriteEntry(uint32_t t, int area, uint8_t c);
 // The flash size the unlock sequence clears for an ICROM type (0: the chip's own).
 uint32_t UsbUnlockSize(uint32_t t);
 
-class CJvIceUsb {
+class CJvIceUsb : public EntryCommands {
   public:
     CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
     // The driver context: its message table, its chip record and its trace log (the driver log).
@@ -127,6 +115,9 @@ class CJvIceUsb {
     int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, uint8_t flags);
     int API_BlcokErase(uint32_t count);
     int API_SetCtrol(uint8_t control);
+    int EntryEnterWriterMode(uint8_t control) override { return API_JV4410_EnterWriterMode(control); }
+    int EntrySetNvr(uint8_t value) override { return API_ICE_SetNVR(value); }
+    int EntryBlockErase(uint32_t count) override { return API_BlcokErase(count); }
     int API_ErasePage(uint8_t page);
     // The page copies of page-rewrite chips: the code page of the address into the external-RAM
     // work area, and the work area into that page (the board erases the page first).
@@ -158,7 +149,6 @@ class CJvIceUsb {
     int CheckResult(int r, const char *name);
     int Transfer(const UsbBlock &block, const uint8_t *out, size_t outLength, uint8_t *in, size_t inLength);
     uint8_t ReadStatusByte(UsbCommand code, int &result);
-    bool RunEntry(const std::vector<EntryStep> &steps, uint32_t flashSize);
     int ReadCodeBlock(uint8_t *buffer, uint16_t address, size_t length);
     int WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t regionBits, size_t length);
     // IRAM, XRAM and E2PROM transfers, split into blocks that one count byte can carry.

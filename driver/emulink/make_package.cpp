@@ -16,20 +16,6 @@ namespace {
 constexpr const char *kPackageSettings = "Dorrin.xml";
 constexpr const char *kPackageFiles[] = {"Dorrin.exe", "Dorrin.tic", "01.bmp"};
 
-std::string XmlEscaped(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string ChildText(CXmlReader &r, const char *name) {
     r.ClearPath();
     r.PushPath(name);
@@ -64,7 +50,7 @@ int CBurnFileMaker::WriteMakePackage() {
         platform::PathExists(folder + "/tin/Option/" + ctx.chipName + ".tin"))
         return kPackageUpToDate;
 
-    WriteFileReplacing(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
+    WriteWholeFile(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
     std::string xml = "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>\r\n<Dorrin>\r\n";
     auto element = [&](const char *tag, const std::string &value) {
         xml += std::string("\t<") + tag + ">" + XmlEscaped(value) + "</" + tag + ">\r\n";
@@ -77,7 +63,7 @@ int CBurnFileMaker::WriteMakePackage() {
     element("DllFolderPath", dllFolder);
     element("SkipSaveAll", ctx.m_bSkipSaveAll ? "1" : "0");
     xml += "</Dorrin>\r\n";
-    WriteFileReplacing(folder + "/" + kPackageSettings, xml);
+    WriteWholeFile(folder + "/" + kPackageSettings, xml);
     for (const char *file : kPackageFiles) CopyWholeFile(ctx.ChipDataPath() + file, folder + "/" + file, false);
     return kPackageWritten;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulink/board_constants.h"
+#include "emulink/board_link.h"
 #include "emulink/board_state.h"
 #include "emulink/scsi_devices.h"
 
@@ -79,7 +80,7 @@ ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code);
 // Whole units that carry a length (the last one padded).
 size_t UnitsFor(size_t length);
 
-class CJV4410ICE_Control {
+class CJV4410ICE_Control : public EntryCommands {
   public:
     explicit CJV4410ICE_Control(platform::ScsiTransport &transport) : table_(transport) {}
     virtual ~CJV4410ICE_Control() = default;
@@ -109,6 +110,9 @@ class CJV4410ICE_Control {
     int SetCtrol(uint8_t control);
     int ErasePageCommand(uint8_t page);
     int BlockErase(uint32_t count);
+    int EntryEnterWriterMode(uint8_t control) override { return EnterWriterMode(control); }
+    int EntrySetNvr(uint8_t value) override { return API_ICE_SetNVR(value); }
+    int EntryBlockErase(uint32_t count) override { return BlockErase(count); }
     int ReadE2PROMBlock(uint8_t *buffer, uint16_t address, size_t length);
     int API_ICE_ReadE2PROM2XRAM(uint32_t address);
     int API_ICE_WriteXRam2E2ROM(uint32_t address);

@@ -225,7 +225,7 @@ int CToolSession::LoadJorvHexFile(const char *burnPath, const char *hexPath) {
     SetConfigWord(1, code.configWord[0], code.configWord[1]);
     std::string iapChoice;
     chip.GetIapRangeText(code.infoByte, iapChoice);
-    if (!iapChoice.empty()) SetConfig(kIapRangeOption, iapChoice.c_str());
+    if (!iapChoice.empty()) SetConfig(kIapRangeCaption, iapChoice.c_str());
     const uint8_t blank = chip.BlankByte();
     const uint32_t hi = chip.unCrc16HiAddr, lo = chip.unCrc16LoAddr;
     if (hi < size && lo < size && (code.data[hi] != blank || code.data[lo] != blank)) {
@@ -289,7 +289,7 @@ int CToolSession::GenerateHexFile(const char *path, int fill) {
     std::string out;
     AppendHexRecords(out, bytes.data(), 0, length, length > 0x10000);
     out += kHexEndRecord;
-    return WriteFileReplacing(path, out) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
+    return WriteWholeFile(path, out) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
 }
 
 // ---- Configuration ----

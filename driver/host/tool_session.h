@@ -14,7 +14,6 @@
 // The driver library's file name that the InitJorv forms put into the module folder.
 constexpr const char *kToolDriverFile = "RQ36Dll.so";
 // The option rows the burn-file loader selects.
-constexpr const char *kIapRangeOption = "IAP data reserve range";
 constexpr const char *kOnChipCrcOption = "On Chip CRC16";
 constexpr const char *kOnChipCrcEnable = "Enable";
 // The fill values of GenerateHexFile: blank flash, zeros; other values give random bytes.

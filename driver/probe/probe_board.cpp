@@ -275,7 +275,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
         s.ctx.m_FlowControl.ApplyStep("Final_Reset_Chip");
         s.router->API_JV4410_EnterICEMode();
         s.router->API_JV4410_ResetNoBreak();
-        if (s.router->state._gDevType == kDevUsb) s.router->API_JV4410_PowerOnReset();
+        if (s.router->Board().PowerCyclesAfterFinalReset()) s.router->API_JV4410_PowerOnReset();
     }
     Disconnect(s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -70,7 +70,7 @@ TEST(Router, AnUnknownBoardKindSendsNothing) {
     BothBoards b;
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
     b.usb.log.clear();
-    b.router.state._gDevType = kDevThird;
+    b.router.SelectBoard(kDevThird);
     uint8_t buffer[16];
     EXPECT_EQ(b.router.API_JV4410_EnterICEMode(), 0);
     EXPECT_EQ(b.router.API_ICE_ReadCodeAnyLen(buffer, 0, sizeof buffer, 5, 0), 0);

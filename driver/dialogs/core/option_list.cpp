@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "chipdb/file_utils.h"
+#include "chipdb/option_table.h"
+#include "chipdb/xml_reader.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ std::vector<OPTION_LIST_ROW> BuildOptionRows(IC_INFO &chip) {
             int b = row.nByteIndex;
             chip.byCfg[b] = static_cast<uint8_t>(chip.byCfg[b] | value | chip.byOPT_MASK_O[b]);
             listed.choiceCell = *choice;
-            if (row.szCaption.find("IAP data reserve range") != std::string::npos)
+            if (row.szCaption.find(kIapRangeCaption) != std::string::npos)
                 iapValue = chip.unIAP_BASE_VALUE != 0 ? chip.unIAP_BASE_VALUE - value : value;
             if (row.szCaption.find("MVCLOCK") != std::string::npos && value < 1) movcOpen = true;
             if (row.szCaption.find("On Chip CRC16") != std::string::npos) {
@@ -159,26 +161,13 @@ CAPTION_BITS DescribeCaption(const std::string &caption) {
     return out;
 }
 
-std::string XmlEscape(const std::string &text) {
-    std::string out;
-    for (char c : text) switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    return out;
-}
-
 bool WriteConfigXml(const std::string &path, const std::string &chipName, const IC_INFO &chip) {
     std::string text = "IC:" + chipName + "\n";
     char line[64];
     for (size_t r = 0; r < chip.unOptionCount; ++r) {
         const OPTION_ROW &row = chip.optionTable[r];
         CAPTION_BITS bits = DescribeCaption(row.szCaption);
-        text += "\t<Option>\n\t  <Name>" + XmlEscape(bits.name) + "</Name>\n";
+        text += "\t<Option>\n\t  <Name>" + XmlEscaped(bits.name) + "</Name>\n";
         std::snprintf(line, sizeof line, "\t  <Location>0x%02X</Location>\n", static_cast<unsigned>(row.nMask) & 0xFF);
         text += line;
         std::snprintf(line, sizeof line, "\t  <StartBit>%d</StartBit>\n\t  <Length>%d</Length>\n", bits.startBit,
@@ -186,7 +175,7 @@ bool WriteConfigXml(const std::string &path, const std::string &chipName, const 
         text += line;
         for (size_t j = 0; j < row.choices.size() && j < static_cast<size_t>(kOptionValuesPerRow); ++j) {
             std::snprintf(line, sizeof line, "\t  <Option Value=\"%d\">", row.nValue[j] >> bits.startBit);
-            text += line + XmlEscape(row.choices[j]) + "</Option>\n";
+            text += line + XmlEscaped(row.choices[j]) + "</Option>\n";
         }
         text += "\t</Option>\n\n";
     }

@@ -51,6 +51,3 @@ CAPTION_BITS DescribeCaption(const std::string &caption);
 // Writes the option description file of every option row, hidden ones included; caption and choice
 // texts are escaped for XML. False (nothing written) when the file cannot be created.
 bool WriteConfigXml(const std::string &path, const std::string &chipName, const IC_INFO &chip);
-
-// The text with '&', '<', '>', '"' and '\'' written as XML entities.
-std::string XmlEscape(const std::string &text);

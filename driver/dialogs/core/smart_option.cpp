@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "chipdb/chip_families.h"
+#include "chipdb/option_table.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 
 namespace {
 
-constexpr const char *kIapCaption = "IAP data reserve range";
 constexpr const char *kCrc16Caption = "On Chip CRC16";
 constexpr const char *kVoltageCaption = "Operating Voltage";
 constexpr const char *kNoReserve = "No reserve range";
@@ -33,10 +33,10 @@ void BootVectorRule(const IC_INFO &chip, const OPTION_ROW &row, const std::strin
     if (!Has(row.szCaption, "BOOTV")) return;
     const bool crcToo = chip.sysCfg.nBOOTVAutoEnableOnChipCRC16 != 0;
     if (text != "0x0000") {
-        pending.a = {kIapCaption, false, 0};
+        pending.a = {kIapRangeCaption, false, 0};
         if (crcToo) pending.b = {kCrc16Caption, false, 1};
     } else {
-        pending.a = {kIapCaption, true, -1};
+        pending.a = {kIapRangeCaption, true, -1};
         if (crcToo) pending.b = {kCrc16Caption, true, 0};
     }
 }
@@ -68,10 +68,10 @@ void ApplyRowRules(const CJorvInfo &context, const OPTION_ROW &row, const std::s
     const bool compatibleIap = chip.unCompatibleIAP != 0;
     if (!changed) {
         WireRule(context, text, pending);
-        if (!compatibleIap && Has(row.szCaption, kIapCaption) && text != kNoReserve)
+        if (!compatibleIap && Has(row.szCaption, kIapRangeCaption) && text != kNoReserve)
             pending.a = {kCrc16Caption, false, -1};
         if (!compatibleIap && Has(row.szCaption, kCrc16Caption) && text == "Enable")
-            pending.a = {kIapCaption, false, -1};
+            pending.a = {kIapRangeCaption, false, -1};
         BootVectorRule(chip, row, text, pending);
         return;
     }
@@ -82,15 +82,15 @@ void ApplyRowRules(const CJorvInfo &context, const OPTION_ROW &row, const std::s
     } else {
         WireRule(context, text, pending);
     }
-    if (Has(row.szCaption, kIapCaption) && !compatibleIap) pending.a = {kCrc16Caption, text == kNoReserve, -1};
+    if (Has(row.szCaption, kIapRangeCaption) && !compatibleIap) pending.a = {kCrc16Caption, text == kNoReserve, -1};
     if (Has(row.szCaption, kCrc16Caption)) {
         if (text == "Enable") {
-            if (!compatibleIap) pending.a = {kIapCaption, false, -1};
+            if (!compatibleIap) pending.a = {kIapRangeCaption, false, -1};
             if (!chip.nCRC16EnableMsgSkip)
                 messages.push_back(FormatChecked(context.MessageText("CodeRangeLimit_CRC16"),
                                                  {chip.unCrc16LoAddr, chip.unCrc16HiAddr}));
         } else if (text == "Disable" && !compatibleIap) {
-            pending.a = {kIapCaption, true, -1};
+            pending.a = {kIapRangeCaption, true, -1};
         }
     }
     BootVectorRule(chip, row, text, pending);

@@ -1,0 +1,254 @@
+// BoardLink: the operations the driver needs of a board, one implementation per command set (the
+// USB board's, the SCSI-class board's) and one for a board kind the driver does not know, which
+// sends nothing. CJvDriverRouter chooses one when it finds the board and traces every operation
+// it hands on; callers ask the link's capability questions instead of testing the board kind.
+// The writer-mode entry's steps and their one runner live here too: both command sets enter
+// writer mode by the same three commands.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulink/board_constants.h"
+#include "emulink/board_state.h"
+
+class CJvIceUsb;
+class CJvDriver;
+
+// One step of a writer-mode entry: enter writer mode with a control value, set the NVR, or erase
+// the flash's blocks (done only while the board state asks for it, `blockEraseOnEntry`).
+struct EntryStep {
+    enum Kind : uint8_t { Ewm, Nvr, BlockErase } kind;
+    uint8_t value;
+    bool operator==(const EntryStep &o) const { return kind == o.kind && value == o.value; }
+};
+
+// The steps as the entry tables of the USB and SCSI-class boards write them (a control value of
+// the chip record is taken to its low byte).
+inline EntryStep Ewm(uint32_t control) { return {EntryStep::Ewm, static_cast<uint8_t>(control)}; }
+inline EntryStep Nvr(uint8_t value) { return {EntryStep::Nvr, value}; }
+inline EntryStep Be() { return {EntryStep::BlockErase, 0}; }
+
+// The three commands a writer-mode entry is made of, as a command set sends them (1 when the
+// board took the command).
+class EntryCommands {
+  public:
+    virtual int EntryEnterWriterMode(uint8_t control) = 0;
+    virtual int EntrySetNvr(uint8_t value) = 0;
+    virtual int EntryBlockErase(uint32_t count) = 0;
+
+  protected:
+    ~EntryCommands() = default;
+};
+
+// Runs the steps in order until one is refused; the block erase (one count per 256 bytes of the
+// flash) only while `state.blockEraseOnEntry` asks for it.
+bool RunEntrySteps(EntryCommands &board, const BOARD_STATE &state, const std::vector<EntryStep> &steps,
+                   uint32_t flashSize);
+
+// The ICE-type setting as the router receives it; each command set packs it its own way.
+struct ICE_TYPE_REQUEST {
+    uint8_t type = 0;
+    uint8_t powerOnWait = 0;
+    bool busyPin = false;
+    bool iic2 = false;
+    uint8_t lowVdd = 0, delay = 0, writeWord = 0, byteDelay = 0;
+    bool chipDelayMode = false; // the chip record's delay mode (the USB board's flags byte)
+};
+
+class BoardLink {
+  public:
+    virtual ~BoardLink() = default;
+
+    // Capability questions.
+    // The board's firmware must reach the chip's minimum version before a download.
+    virtual bool ChecksMinimumFirmware() const = 0;
+    // The flow steps have variants for this board (the step's name with kUsbStepSuffix).
+    virtual bool HasOwnFlowSteps() const = 0;
+    // The final reset of a download ends with a power-on reset.
+    virtual bool PowerCyclesAfterFinalReset() const = 0;
+    // StartIceMode is one operation of the command set; otherwise the router makes it of its
+    // three traced steps.
+    virtual bool EntersIceModeWhole() const = 0;
+
+    virtual int EnterIceMode() = 0;
+    virtual int ResetNoBreak() = 0;
+    virtual int SetChipReset() = 0;
+    virtual int SetHwBreak() = 0;
+    virtual int ClearHwBreak() = 0;
+    virtual int ReadPc(uint8_t buffer[kBreakContextBytes]) = 0;
+    virtual int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) = 0;
+    virtual int SetClearBreakpoint(uint16_t address, uint8_t opcode) = 0;
+    virtual int SetRetroCode(uint8_t opcode) = 0;
+    virtual int ReadIram(uint8_t *buffer, uint8_t address, size_t length) = 0;
+    virtual int WriteIram(const uint8_t *data, uint8_t address, size_t length) = 0;
+    virtual int WriteSfr(uint8_t address, uint8_t value) = 0;
+    // At most one 256-byte page of external RAM.
+    virtual int ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) = 0;
+    virtual int WriteXram(const uint8_t *data, uint16_t address, size_t length) = 0;
+    virtual uint8_t ControlStatus() = 0;
+    virtual uint8_t ErrorCode() = 0;
+    virtual int ReadAllSfr(uint8_t *buffer) = 0;
+    virtual int PowerOnReset() = 0;
+    virtual int ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) = 0;
+    virtual int SetIceType(const ICE_TYPE_REQUEST &request) = 0;
+    // `control` is the chip's unlock control value, absent when the chip's pair is disabled.
+    virtual int UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) = 0;
+    // Code of any length with the writer-mode entry; `control` is the chip's control value for
+    // the area and delay mode, absent when that pair is disabled.
+    virtual int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
+                         std::optional<uint8_t> control) = 0;
+    virtual int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
+                          int area, uint8_t delayMode, std::optional<uint8_t> control) = 0;
+    virtual int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) = 0;
+    virtual int CopyPageToXram(uint32_t address) = 0;
+    virtual int CopyXramToPage(uint32_t address) = 0;
+    virtual int ErasePage(uint8_t page) = 0;
+    // "%x.%x" of the board's firmware; false when the read fails.
+    virtual bool FirmwareVersion(std::string &text) = 0;
+    virtual bool StartIceMode() = 0;
+    virtual void SetResetAfterWriterEntry(bool on) = 0;
+};
+
+// The USB board's command set as a board link.
+class UsbBoardLink final : public BoardLink {
+  public:
+    UsbBoardLink(CJvIceUsb &usb, BOARD_STATE &state) : usb_(usb), state_(state) {}
+
+    bool ChecksMinimumFirmware() const override { return false; }
+    bool HasOwnFlowSteps() const override { return true; }
+    bool PowerCyclesAfterFinalReset() const override { return true; }
+    bool EntersIceModeWhole() const override { return false; }
+
+    int EnterIceMode() override;
+    int ResetNoBreak() override;
+    int SetChipReset() override;
+    int SetHwBreak() override;
+    int ClearHwBreak() override;
+    int ReadPc(uint8_t buffer[kBreakContextBytes]) override;
+    int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) override;
+    int SetClearBreakpoint(uint16_t address, uint8_t opcode) override;
+    int SetRetroCode(uint8_t opcode) override;
+    int ReadIram(uint8_t *buffer, uint8_t address, size_t length) override;
+    int WriteIram(const uint8_t *data, uint8_t address, size_t length) override;
+    int WriteSfr(uint8_t address, uint8_t value) override;
+    int ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) override;
+    int WriteXram(const uint8_t *data, uint16_t address, size_t length) override;
+    uint8_t ControlStatus() override;
+    uint8_t ErrorCode() override;
+    int ReadAllSfr(uint8_t *buffer) override;
+    int PowerOnReset() override;
+    int ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) override;
+    int SetIceType(const ICE_TYPE_REQUEST &request) override;
+    int UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) override;
+    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
+                 std::optional<uint8_t> control) override;
+    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
+                  uint8_t delayMode, std::optional<uint8_t> control) override;
+    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) override;
+    int CopyPageToXram(uint32_t address) override;
+    int CopyXramToPage(uint32_t address) override;
+    int ErasePage(uint8_t page) override;
+    bool FirmwareVersion(std::string &text) override;
+    bool StartIceMode() override { return false; } // the router's three traced steps
+    void SetResetAfterWriterEntry(bool on) override;
+
+  private:
+    // A code access from emulator mode leaves the board in writer mode.
+    void AfterCodeAccess();
+
+    CJvIceUsb &usb_;
+    BOARD_STATE &state_;
+};
+
+// The SCSI-class board's command set as a board link.
+class ScsiBoardLink final : public BoardLink {
+  public:
+    explicit ScsiBoardLink(CJvDriver &scsi) : scsi_(scsi) {}
+
+    bool ChecksMinimumFirmware() const override { return true; }
+    bool HasOwnFlowSteps() const override { return false; }
+    bool PowerCyclesAfterFinalReset() const override { return false; }
+    bool EntersIceModeWhole() const override { return true; }
+
+    int EnterIceMode() override;
+    int ResetNoBreak() override;
+    int SetChipReset() override;
+    int SetHwBreak() override;
+    int ClearHwBreak() override;
+    int ReadPc(uint8_t buffer[kBreakContextBytes]) override;
+    int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) override;
+    int SetClearBreakpoint(uint16_t address, uint8_t opcode) override;
+    int SetRetroCode(uint8_t opcode) override;
+    int ReadIram(uint8_t *buffer, uint8_t address, size_t length) override;
+    int WriteIram(const uint8_t *data, uint8_t address, size_t length) override;
+    int WriteSfr(uint8_t address, uint8_t value) override;
+    int ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) override;
+    int WriteXram(const uint8_t *data, uint16_t address, size_t length) override;
+    uint8_t ControlStatus() override;
+    uint8_t ErrorCode() override;
+    int ReadAllSfr(uint8_t *buffer) override;
+    int PowerOnReset() override;
+    int ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) override;
+    int SetIceType(const ICE_TYPE_REQUEST &request) override;
+    int UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) override;
+    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
+                 std::optional<uint8_t> control) override;
+    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
+                  uint8_t delayMode, std::optional<uint8_t> control) override;
+    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) override;
+    int CopyPageToXram(uint32_t address) override;
+    int CopyXramToPage(uint32_t address) override;
+    int ErasePage(uint8_t page) override;
+    bool FirmwareVersion(std::string &text) override;
+    bool StartIceMode() override;
+    void SetResetAfterWriterEntry(bool on) override;
+
+  private:
+    CJvDriver &scsi_;
+};
+
+// A board kind the driver does not know: every operation sends nothing and fails.
+class NoBoardLink final : public BoardLink {
+  public:
+    bool ChecksMinimumFirmware() const override { return false; }
+    bool HasOwnFlowSteps() const override { return false; }
+    bool PowerCyclesAfterFinalReset() const override { return false; }
+    bool EntersIceModeWhole() const override { return true; }
+
+    int EnterIceMode() override { return 0; }
+    int ResetNoBreak() override { return 0; }
+    int SetChipReset() override { return 0; }
+    int SetHwBreak() override { return 0; }
+    int ClearHwBreak() override { return 0; }
+    int ReadPc(uint8_t *) override { return 0; }
+    int SetBreakReturn(uint16_t, const uint8_t *) override { return 0; }
+    int SetClearBreakpoint(uint16_t, uint8_t) override { return 0; }
+    int SetRetroCode(uint8_t) override { return 0; }
+    int ReadIram(uint8_t *, uint8_t, size_t) override { return 0; }
+    int WriteIram(const uint8_t *, uint8_t, size_t) override { return 0; }
+    int WriteSfr(uint8_t, uint8_t) override { return 0; }
+    int ReadXramPage(uint8_t *, uint16_t, size_t) override { return 0; }
+    int WriteXram(const uint8_t *, uint16_t, size_t) override { return 0; }
+    uint8_t ControlStatus() override { return 0; }
+    uint8_t ErrorCode() override { return 0; }
+    int ReadAllSfr(uint8_t *) override { return 0; }
+    int PowerOnReset() override { return 0; }
+    int ReadE2prom(uint8_t *, uint16_t, size_t) override { return 0; }
+    int SetIceType(const ICE_TYPE_REQUEST &) override { return 0; }
+    int UnlockProtect(uint32_t, bool, uint8_t, std::optional<uint8_t>) override { return 0; }
+    int ReadCode(uint8_t *, uint32_t, size_t, uint32_t, int, std::optional<uint8_t>) override { return 0; }
+    int WriteCode(const uint8_t *, uint32_t, size_t, uint32_t, uint32_t, int, uint8_t,
+                  std::optional<uint8_t>) override {
+        return 0;
+    }
+    int SelectFlashPage(uint8_t, int, uint8_t, bool) override { return 0; }
+    int CopyPageToXram(uint32_t) override { return 0; }
+    int CopyXramToPage(uint32_t) override { return 0; }
+    int ErasePage(uint8_t) override { return 0; }
+    bool FirmwareVersion(std::string &) override { return false; }
+    bool StartIceMode() override { return false; }
+    void SetResetAfterWriterEntry(bool) override {}
+};
