@@ -113,8 +113,7 @@ bool IsPoppedByPointerCompare(const Triple &t) {
 // pushed as well, which comes back through PSW.
 bool IsPoppedBesideCarry(const Triple &t) {
     const Triple *user = t.lastUser;
-    if (t.column != TC_BIT || t.uses != 1 || !user || user->column != TC_BIT || user->left == user->right)
-        return false;
+    if (t.column != TC_BIT || t.uses != 1 || !user || user->column != TC_BIT || user->left == user->right) return false;
     if (user->op != TO_AND && user->op != TO_OR && user->op != TO_XOR && user->op != TO_CMP) return false;
     const Triple *other = user->left == &t ? user->right : user->left;
     return !(IsOperation(other) && other->mark == kMarkSpilled);

@@ -1289,7 +1289,8 @@ uint16_t PlainClobbers(const Triple &t) {
         if (!leaf && space == MS_GENERIC) mask = kGenericAccess;
         return mask | IndirectAccessClobbers(t);
     }
-    case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
+    case TO_VALUE:
+        return kArithmetic; // a copy into its own registers, through A at most
     // A frame on the XDATA reentrant stack moves ?C_XBP by a routine that takes the amount in
     // DPTR (?C?ADDXBP leaves the new frame base there): an argument read through DPTR where it is
     // stored into its place is read before the place is made.
