@@ -26,6 +26,9 @@ for type in "RQ36KA1100 28-SOP FTK" "RQ36K1139 20-SOP STK"; do
   at=$("$map_line" "$out/touch.M51" MAIN "$line")
   stop=$(printf 'STOP 0x%04X' "0x$at")
 
+  # With the LCD view on, a go resumes after each breakpoint until the LCD editor holds it: the
+  # view is off in this project so that the breakpoints stop the run.
+  printf '[Project LCD state]\r\nLCD_VIEW=0\r\n' > "$out/touch_.tin"
   timeout 120 "$work/program/rq36host" --chip "$chip" --project "$work/$out/touch" --sim \
     init download reset "break c:0x$at" go regs "read keyState 1" go uninit > host.txt 2> host-err.txt ||
     { cat host.txt host-err.txt; exit 1; }
