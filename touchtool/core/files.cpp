@@ -129,7 +129,10 @@ void RemoveTemporaryFoldersOnSignal() {
 constexpr size_t kTraceLineLimit = 512;
 
 std::string WithSlash(const std::string &folder) {
-    if (folder.empty() || platform::IsPathSeparator(folder.back())) return folder;
+    if (folder.empty() || folder.back() == '/') return folder;
+    // A trailing '\' ends the text as a separator, unless it belongs to the name of a folder
+    // that exists under that name.
+    if (platform::IsPathSeparator(folder.back()) && !IsFolder(folder)) return folder;
     return folder + "/";
 }
 

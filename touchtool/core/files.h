@@ -17,7 +17,8 @@ std::string GetTempFolder();
 // 512 characters.
 void DebugTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// Appends '/' when the folder text does not end in a separator.
+// Appends '/' when the folder text does not end in a separator (a '\' that ends the name of an
+// existing folder is part of that name).
 std::string WithSlash(const std::string &folder);
 // Joins a folder and a name read from a file or a user ('\' or '/' separators). A folder that
 // exists under its name as given keeps it (a Linux folder's name may hold '\').

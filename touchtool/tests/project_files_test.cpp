@@ -214,6 +214,14 @@ TEST(FolderNames, BackslashInAnExistingNameBelongsToIt) {
         EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
         EXPECT_EQ(platform::ResolveCaseBlind(JoinPath(c.folder, c.name)), c.resolved) << c.folder << " + " << c.name;
     }
+    // A name that ends in '\' is still that folder's name when the folder exists.
+    const std::string trailing = dir.path() + "/e\\";
+    ASSERT_EQ(::mkdir(trailing.c_str(), 0700), 0);
+    EXPECT_EQ(WithSlash(trailing), trailing + "/");
+    EXPECT_EQ(WithSlash(dir.path() + "\\C\\D\\"), dir.path() + "\\C\\D\\");
+    EXPECT_EQ(WithSlash(literal), literal + "/");
+    ASSERT_TRUE(WriteFileReplacing(WithSlash(trailing) + "own.txt", "own"));
+    EXPECT_EQ(test::ReadFile(trailing + "/own.txt"), "own");
     ASSERT_EQ(ListFolder(literal, "*").size(), 1u);
     EXPECT_EQ(ListFolder(literal, "*").front().name, "Objects");
     EXPECT_TRUE(DeleteFolder(literal));
