@@ -428,25 +428,6 @@ bool ShiftsInLine(int n) {
     return n <= kAlways || Opt.optimizeSpeed || (n == kSourceMode && TargetCore().Mcs251Source());
 }
 
-// The shift loop on a word register: the count in R0, then `label: step; DJNZ R0,label`. A count
-// that is not a constant is entered at the DJNZ after an INC R0, so that a count of 0 shifts
-// nothing.
-void ShiftLoop251(uint8_t step, uint8_t r, bool constant) {
-    const uint16_t loop = NewCodeLabel();
-    uint16_t test = 0;
-    if (!constant) {
-        EmitOp(MN_INC, OK_R0);
-        test = NewCodeLabel();
-        JumpTo(MN_XJMP, test);
-    }
-    DefineLabel(loop);
-    EmitOp(step, r);
-    if (!constant) DefineLabel(test);
-    StartOp(MN_XDJNZ);
-    SetOperandR0();
-    SetLabelOperand(loop);
-}
-
 // A word shifted on its result register: MOV WRj,left, then the one-bit shifts SLL, SRA or SRL.
 // A constant count of 8 or more moves a byte first (SLL: MOV rhi,rlo, MOV rlo,#0; SRA: MOVS
 // WRj,rhi; SRL: MOVZ WRj,rhi); the shifts left are written out when few, else looped on R0, as a
@@ -482,7 +463,7 @@ bool Shift251(Shift kind) {
         for (int i = 0; i < n; ++i) EmitOp(step, r);
     } else if (n > 0 || !constant) {
         if (constant) EmitImm(MN_MOV, OK_R0, static_cast<uint16_t>(n));
-        ShiftLoop251(step, r, constant);
+        CountedLoopOnR0(constant, [step, r] { EmitOp(step, r); }); // the shift loop on the word register
     }
     return true;
 }

@@ -55,19 +55,7 @@ void ShiftLoop(void (*step)(), bool constantCount, uint8_t count) {
     } else {
         MovePartTo(OK_R0, RightOperand(), Part::Only);
     }
-    const uint16_t loop = NewCodeLabel();
-    uint16_t test = 0;
-    if (!constantCount) {
-        EmitOp(MN_INC, OK_R0);
-        test = NewCodeLabel();
-        JumpTo(MN_XJMP, test);
-    }
-    DefineLabel(loop);
-    step();
-    if (!constantCount) DefineLabel(test);
-    StartOp(MN_XDJNZ);
-    SetOperandR0();
-    SetLabelOperand(loop);
+    CountedLoopOnR0(constantCount, step);
 }
 
 void StepShl() {

@@ -175,19 +175,7 @@ void ShiftLoop(Shift kind, bool constant, uint16_t count) {
         EmitImm(MN_MOV, OK_R0, count);
     else if (!constant && valueAtR0)
         EmitOp(MN_MOV, OK_R0, OK_B);
-    const uint16_t loop = NewCodeLabel();
-    uint16_t test = 0;
-    if (!constant) {
-        EmitOp(MN_INC, OK_R0);
-        test = NewCodeLabel();
-        JumpTo(MN_XJMP, test);
-    }
-    DefineLabel(loop);
-    LoopStep(kind);
-    if (!constant) DefineLabel(test);
-    StartOp(MN_XDJNZ);
-    SetOperandR0();
-    SetLabelOperand(loop);
+    CountedLoopOnR0(constant, [kind] { LoopStep(kind); });
     StoreAccPart(Part::Low);
     EmitOp(MN_MOV, OK_A, OK_R0 + 6);
     StoreAccPart(Part::High);

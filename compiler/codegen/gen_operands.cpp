@@ -320,6 +320,22 @@ void JumpTo(uint8_t mnemonic, uint16_t label) {
     SetLabelOperand(label);
 }
 
+void CountedLoopOnR0(bool constantCount, const std::function<void()> &step) {
+    const uint16_t loop = NewCodeLabel();
+    uint16_t test = 0;
+    if (!constantCount) {
+        EmitOp(MN_INC, OK_R0);
+        test = NewCodeLabel();
+        JumpTo(MN_XJMP, test);
+    }
+    DefineLabel(loop);
+    step();
+    if (!constantCount) DefineLabel(test);
+    StartOp(MN_XDJNZ);
+    SetOperandR0();
+    SetLabelOperand(loop);
+}
+
 void SetCompareCarry() {
     const uint8_t n = Gen().next.op;
     if (n == TO_JLE || n == TO_JGT) {

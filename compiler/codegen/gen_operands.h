@@ -2,6 +2,7 @@
 // into an instruction, the result byte out of A, and the tests that pick the in-place forms.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "codegen/asm_builder.h"
 
@@ -63,6 +64,10 @@ void EmitImm(uint8_t mnemonic, uint8_t first, uint16_t value);
 uint16_t NewCodeLabel();
 void DefineLabel(uint16_t label);
 void JumpTo(uint8_t mnemonic, uint16_t label);
+// The loop on R0, which holds the count: `label: step; DJNZ R0,label`. A count that is not a
+// constant is incremented first and the loop entered at its DJNZ, so that a count of 0 runs the
+// step no time.
+void CountedLoopOnR0(bool constantCount, const std::function<void()> &step);
 // Compare codes left for the conditional jump (kept by the jump handler).
 constexpr uint8_t kCompareBorrowClear = 0; // CLR C before SUBB
 constexpr uint8_t kCompareBorrowSet = 1;   // SETB C before SUBB
