@@ -282,6 +282,35 @@ TEST(CopyIntrinsics, OneMovbEachOnTheMode2Core) {
     }
 }
 
+// The operator corpus compiled by tripkeep under each set of controls at OPTIMIZE(0), (3), (8) and
+// (11), the cells each compilation reached written beside it; the result is codegen_coverage's
+// table over them all, which fails for a cell that holds a handler and is never reached (but for
+// the cells the tool explains).
+ToolResult CorpusCoverage(const std::vector<std::vector<std::string>> &controlSets) {
+    const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
+    EXPECT_FALSE(names.empty());
+    TempDir dir;
+    TempDir tmp;
+    std::vector<std::string> reached;
+    for (const std::string &name : names) {
+        dir.Write(name + ".c", ReadFile(std::string(OPERATOR_FIXTURES) + "/" + name + ".c"));
+        for (const std::vector<std::string> &controls : controlSets) {
+            for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"}) {
+                std::string out = name;
+                for (const std::string &control : controls) out += "." + control;
+                out += std::string(".") + level + ".cells";
+                std::vector<std::string> args = {"--after=coverage", out, name + ".c"};
+                args.insert(args.end(), controls.begin(), controls.end());
+                args.push_back(level);
+                ToolResult r = RunTool({TRIPKEEP_PATH, args, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+                EXPECT_EQ(r.exitCode, 0) << out << "\n" << r.output;
+                reached.push_back(out);
+            }
+        }
+    }
+    return RunTool({CODEGEN_COVERAGE_PATH, reached, "", dir.path(), {}, {}});
+}
+
 // The same corpus in the same models and levels reaches every cell of the plain-8051 dispatch
 // table that holds a handler, but for the cells the coverage tool explains (unreachable from C,
 // no C input found, or a form that still ends in an internal error); a cell explained as
@@ -289,28 +318,7 @@ TEST(CopyIntrinsics, OneMovbEachOnTheMode2Core) {
 // and level: scripts/test-full.sh runs it.
 TEST(OperatorCorpus, ReachesEveryDispatchCell) {
     if (!testsupport::FullMatrix()) GTEST_SKIP() << "the whole corpus at every level: scripts/test-full.sh";
-    const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
-    ASSERT_FALSE(names.empty());
-    TempDir dir;
-    TempDir tmp;
-    std::vector<std::string> reached;
-    for (const std::string &name : names) {
-        dir.Write(name + ".c", ReadFile(std::string(OPERATOR_FIXTURES) + "/" + name + ".c"));
-        for (const char *model : {"SMALL", "COMPACT", "LARGE"}) {
-            for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"}) {
-                const std::string out = name + "." + model + "." + level + ".cells";
-                ToolResult r = RunTool({TRIPKEEP_PATH,
-                                        {"--after=coverage", out, name + ".c", model, level},
-                                        "",
-                                        dir.path(),
-                                        {{"TMP", tmp.path()}},
-                                        {}});
-                EXPECT_EQ(r.exitCode, 0) << name << " " << model << " " << level << "\n" << r.output;
-                reached.push_back(out);
-            }
-        }
-    }
-    ToolResult table = RunTool({CODEGEN_COVERAGE_PATH, reached, "", dir.path(), {}, {}});
+    ToolResult table = CorpusCoverage({{"SMALL"}, {"COMPACT"}, {"LARGE"}});
     EXPECT_EQ(table.exitCode, 0) << table.output;
 }
 
@@ -320,28 +328,7 @@ TEST(OperatorCorpus, ReachesEveryDispatchCell) {
 // runs it.
 TEST(OperatorCorpus, ReachesEvery80C251Cell) {
     if (!testsupport::FullMatrix()) GTEST_SKIP() << "the whole corpus at every level: scripts/test-full.sh";
-    const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
-    ASSERT_FALSE(names.empty());
-    TempDir dir;
-    TempDir tmp;
-    std::vector<std::string> reached;
-    for (const std::string &name : names) {
-        dir.Write(name + ".c", ReadFile(std::string(OPERATOR_FIXTURES) + "/" + name + ".c"));
-        for (const char *mode : {"MODSRC", "MODBIN"}) {
-            for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"}) {
-                const std::string out = name + "." + mode + "." + level + ".cells";
-                ToolResult r = RunTool({TRIPKEEP_PATH,
-                                        {"--after=coverage", out, name + ".c", "LARGE", mode, level},
-                                        "",
-                                        dir.path(),
-                                        {{"TMP", tmp.path()}},
-                                        {}});
-                EXPECT_EQ(r.exitCode, 0) << name << " " << mode << " " << level << "\n" << r.output;
-                reached.push_back(out);
-            }
-        }
-    }
-    ToolResult table = RunTool({CODEGEN_COVERAGE_PATH, reached, "", dir.path(), {}, {}});
+    ToolResult table = CorpusCoverage({{"LARGE", "MODSRC"}, {"LARGE", "MODBIN"}});
     EXPECT_EQ(table.exitCode, 0) << table.output;
     EXPECT_NE(table.output.find("80C251 TABLE"), std::string::npos) << table.output;
 }
