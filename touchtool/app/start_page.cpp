@@ -197,11 +197,10 @@ void CPannelBaseSetting::OnFamilyClick() {
     }
 }
 
-void CPannelBaseSetting::TakeChipKindOf(const QString &typeName) {
+void CPannelBaseSetting::TakeChipKind() {
     touchtool::CMainFrame &core = frame_.Frame();
-    stk_ = typeName.endsWith("STK");
-    core.isStkChip = stk_ ? 1 : 0;
-    core.isFtkChip = typeName.endsWith("FTK") ? 1 : 0;
+    core.TakeChipKind();
+    stk_ = core.isStkChip != 0;
 }
 
 void CPannelBaseSetting::OnTypeClick() {
@@ -215,7 +214,7 @@ void CPannelBaseSetting::OnTypeClick() {
         return;
     }
     if (!core.chips.SelectType(core.chips.selectedFamily, types_->indexOfTopLevelItem(row), promptSave)) return;
-    TakeChipKindOf(row->text(0));
+    TakeChipKind();
     if (touchtool::TuningBars *bars = core.tuningPage) {
         bars->TakeChipType(core.CurrentType(), core.texts);
         bars->ResetBars();
@@ -269,7 +268,7 @@ int CPannelBaseSetting::OpenSolution(const std::string &path) {
     QTreeWidgetItem *row = types_->topLevelItem(type);
     types_->setCurrentItem(row);
     types_->setFocus();
-    TakeChipKindOf(row->text(0));
+    TakeChipKind();
     next_->setEnabled(true);
     families_->viewport()->repaint();
     types_->viewport()->repaint();

@@ -59,7 +59,7 @@ class CPannelBaseSetting : public CPannelBase {
   private:
     void ClearLists();
     void FillTypes(int family, bool withRemarks);
-    void TakeChipKindOf(const QString &typeName);
+    void TakeChipKind();
     void OnTimer();
     QString Text(const char *id) const;
 
