@@ -1,4 +1,4 @@
-#include "debug2_page.h"
+#include "dialogs/debug2_page.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,9 +9,9 @@
 #include <ctime>
 
 #include "context/jorv_info.h"
-#include "dialog_support.h"
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/project_keys.h"
+#include "dialogs/dialog_support.h"
 #include "emulink/driver_router.h"
 
 namespace {

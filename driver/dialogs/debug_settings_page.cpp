@@ -1,4 +1,4 @@
-#include "debug_settings_page.h"
+#include "dialogs/debug_settings_page.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "context/jorv_info.h"
-#include "dialog_support.h"
+#include "dialogs/dialog_support.h"
+#include "dialogs/more_dialogs.h"
 #include "emulink/driver_router.h"
-#include "more_dialogs.h"
 
 namespace {
 

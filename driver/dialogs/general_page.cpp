@@ -1,4 +1,4 @@
-#include "general_page.h"
+#include "dialogs/general_page.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,16 +13,16 @@
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
-#include "dialog_support.h"
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/project_keys.h"
 #include "dialogs/core/qtp_form.h"
+#include "dialogs/dialog_support.h"
+#include "dialogs/more_dialogs.h"
+#include "dialogs/qtp_generator_dlg.h"
+#include "dialogs/smart_option_dlg.h"
 #include "emulink/burn_maker.h"
 #include "host/capability.h"
-#include "more_dialogs.h"
 #include "paths.h"
-#include "qtp_generator_dlg.h"
-#include "smart_option_dlg.h"
 
 namespace {
 

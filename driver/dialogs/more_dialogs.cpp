@@ -1,4 +1,4 @@
-#include "more_dialogs.h"
+#include "dialogs/more_dialogs.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -11,7 +11,7 @@
 #include "chipdb/chip_families.h"
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
-#include "dialog_support.h"
+#include "dialogs/dialog_support.h"
 #include "emulink/driver_router.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "small_dialogs.h"
+#include "dialogs/small_dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,8 +7,8 @@
 
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
-#include "dialog_support.h"
 #include "dialogs/core/project_keys.h"
+#include "dialogs/dialog_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "small_pages.h"
+#include "dialogs/small_pages.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,8 +9,8 @@
 
 #include "chipdb/ini_file.h"
 #include "context/jorv_info.h"
-#include "dialog_support.h"
 #include "dialogs/core/project_keys.h"
+#include "dialogs/dialog_support.h"
 #include "emulink/driver_router.h"
 
 namespace {

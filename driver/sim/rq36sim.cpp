@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "board_link.h"
 #include "context/jorv_info.h"
+#include "emulink/board_link.h"
 #include "info_request.h"
 #include "sim/s51_core.h"
 #include "sim/sim_endpoint.h"

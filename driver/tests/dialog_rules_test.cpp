@@ -6,7 +6,7 @@
 #include "dialogs/core/project_keys.h"
 #include "dialogs/core/sheet_pages.h"
 #include "dialogs/core/smart_option.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "host/capability.h"
 #include "host/library_sink.h"
 #include "host/reporting.h"
-#include "link_fixtures.h"
 #include "paths.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 #include "user_folders.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emulink/burn_maker.h"
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;

@@ -6,7 +6,7 @@
 
 #include "chipdb/ini_file.h"
 #include "dialogs/core/touch_watch.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 #include "tool_runner.h"
 
 namespace {
