@@ -8,7 +8,9 @@
 # In the touch-key tool, it fails on an include of a folder above the including one (the order below)
 # and on a touch-tool header named without its folder.
 # In the target driver, it fails on an include of a folder above the including one (the order below)
-# but for the admitted folder pairs, and on a driver header named without its folder.
+# but for the admitted folder pairs, on a driver header named without its folder, and on a dialogs
+# file that includes the board's router or a command set (the dialogs reach the board through the
+# driver context's board session, context/board_session.h).
 # Usage: scripts/check-layering.sh [compiler folder [linker folder [touch tool folder [driver folder]]]]
 set -euo pipefail
 COMPILER=${1:-"$(dirname "$0")/../compiler"}
@@ -222,5 +224,12 @@ if ! awk -v headers="$(find . -name '*.h' -not -path './include/*' -printf '%P '
   status=1
 fi
 
-[ $status -eq 0 ] && echo "layering: the compiler's and the driver's folders include only downwards (but for the admitted pairs), the linker's, the touch tool's and the driver's headers named by folder"
+# The dialogs (Qt pages and their window-free rules) never hold the board's router or a command set.
+if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"emulink/(driver_router|board_link|jv_driver|jv_ice_usb|scsi_control|scsi_devices|ice_hid_device)\.h"' \
+    dialogs/*.h dialogs/*.cpp dialogs/core/*.h dialogs/core/*.cpp; then
+  echo "error: a dialog reaches the board past the driver context's board session (lines above)"
+  status=1
+fi
+
+[ $status -eq 0 ] && echo "layering: the compiler's and the driver's folders include only downwards (but for the admitted pairs), the linker's, the touch tool's and the driver's headers named by folder; the dialogs reach the board through the board session"
 exit $status

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "chipdb/ini_file.h"
+#include "context/board_session.h"
 #include "context/jorv_info.h"
 #include "dialogs/core/project_keys.h"
 #include "dialogs/dialog_support.h"
-#include "emulink/driver_router.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void CVersionPage::hideEvent(QHideEvent *event) {
 
 void CVersionPage::ReadFirmwareVersion() {
     std::string version;
-    if (context_.m_pJvDriver && context_.m_pJvDriver->GetFWVersion(version))
+    if (CBoardSession(context_).FirmwareVersion(version))
         firmware_->setText(Qs("V" + version));
     else
         firmware_->setText(KeyText(context_, "DlgPageUpdate_NoDevice", "No device"));
@@ -129,12 +129,13 @@ void CVersionPage::ReadFirmwareVersion() {
 
 void CVersionPage::UpdateFirmware() {
     const std::string file = context_.ChipDataPath() + context_.m_Setting.FirmwareFile;
-    if (context_.m_Setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !context_.m_pJvDriver) {
+    CBoardSession board(context_);
+    if (context_.m_Setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !board.Present()) {
         DriverMessage(this, "No File!");
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    context_.m_pJvDriver->UpdateFirmware(file);
+    board.UpdateFirmware(file);
     QApplication::restoreOverrideCursor();
 }
 

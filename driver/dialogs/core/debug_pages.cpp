@@ -14,10 +14,10 @@
 #include "chipdb/ini_file.h"
 #include "chipdb/option_table.h"
 #include "chipdb/shared_blocks.h"
+#include "context/board_session.h"
 #include "context/jorv_info.h"
 #include "dialogs/core/project_keys.h"
 #include "emulink/burn_maker.h"
-#include "emulink/driver_router.h"
 
 namespace {
 
@@ -112,13 +112,6 @@ bool ReadWholeFile(const std::string &path, std::string &out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-// The board's ICE type from the chip record, as the download steps set it.
-void SetIceType(CJvDriverRouter &driver, const IC_INFO &chip) {
-    driver.API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
-                              chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
-                              chip.bWriteWord, 0);
 }
 
 // The generator's buffer: the largest image the page makes.
@@ -224,14 +217,13 @@ bool OpenRomSession(CJorvInfo &context) {
 
 BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
     const IC_INFO &chip = *context.m_pChipInfo;
-    CJvDriverRouter &driver = *context.m_pJvDriver;
-    driver.state._gEVMode = eIceMode;
+    CBoardSession board(context);
+    board.LeaveWriterMode();
     context.m_FlowControl.ApplyStep("Test_ReadRom");
     std::string bytes(chip.unFlashSize, static_cast<char>(0xFF));
-    const int read = driver.API_ICE_ReadCodeAnyLen(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(),
-                                                   chip.unICROM_TYPE, kAreaMain);
+    const bool read = board.ReadCode(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(), kAreaMain);
     context.StopTarget();
-    if (read == 0) return {false, "Read Rom Failed!"};
+    if (!read) return {false, "Read Rom Failed!"};
     if (!WriteWholeFile(path, bytes)) return {false, "Read Rom Failed!\n" + path};
     return {true, "Read Rom OK"};
 }
@@ -251,21 +243,19 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
         context.StopTarget();
         return {false, ""};
     }
-    CJvDriverRouter &driver = *context.m_pJvDriver;
+    CBoardSession board(context);
     context.m_FlowControl.ApplyStep("InitialTarget_ReadID");
-    driver.state._gEVMode = eIceMode;
-    SetIceType(driver, chip);
-    driver.EnableWriterModeEntry(true);
+    board.LeaveWriterMode();
+    board.SetChipIceType(0);
+    board.EnableWriterModeEntry(true);
     const uint8_t *data = reinterpret_cast<const uint8_t *>(bytes.data());
     BOARD_ACTION_RESULT result{true, "Write Rom OK"};
-    if (!bytes.empty() && driver.API_ICE_WriteCodeAnyLen(data, 0, bytes.size(), chip.unFlashSize, chip.unICROM_TYPE,
-                                                         kAreaMain, chip.WriteModeByte()) == 0) {
+    if (!bytes.empty() && !board.WriteCode(data, 0, bytes.size(), chip.unFlashSize, kAreaMain)) {
         result = {false, "Write Rom Failed!"};
     } else if (!bytes.empty()) {
         std::vector<uint8_t> back(bytes.size(), 0);
-        driver.state._gEVMode = eIceMode;
-        if (driver.API_ICE_ReadCodeAnyLen(back.data(), 0, back.size(), chip.unICROM_TYPE, kAreaMain) == 0 ||
-            !std::equal(back.begin(), back.end(), data))
+        board.LeaveWriterMode();
+        if (!board.ReadCode(back.data(), 0, back.size(), kAreaMain) || !std::equal(back.begin(), back.end(), data))
             result = {false, "Verify Failed!"};
     }
     context.StopTarget();
@@ -274,34 +264,30 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
 
 BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path, bool erase) {
     const IC_INFO &chip = *context.m_pChipInfo;
-    CJvDriverRouter &driver = *context.m_pJvDriver;
+    CBoardSession board(context);
     // The image and the erase cover the chip's flash.
     const uint32_t imageSize = chip.unFlashSize;
     context.m_FlowControl.ApplyStep("Test_ReadRom");
-    driver.API_JV4410_Init(true);
+    board.Connect();
     const bool loaded = path.empty()
                             ? context.m_FlashCtrl.PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
                             : context.m_FlashCtrl.PrepareDownloadImage(path, imageSize, true);
     if (!loaded) return {false, ""};
-    driver.state._gEVMode = eIceMode;
-    SetIceType(driver, chip);
-    driver.EnableWriterModeEntry(true);
+    board.LeaveWriterMode();
+    board.SetChipIceType(0);
+    board.EnableWriterModeEntry(true);
     if (erase) {
         const std::vector<uint8_t> zeros(imageSize, 0);
-        if (driver.API_ICE_WriteCodeAnyLen(zeros.data(), 0, imageSize, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain,
-                                           chip.WriteModeByte()) == 0)
-            return {false, "Erase Failed!"};
+        if (!board.WriteCode(zeros.data(), 0, imageSize, chip.unFlashSize, kAreaMain)) return {false, "Erase Failed!"};
     }
     for (const AddressRange &range : context.m_CodeImage.ranges) {
-        driver.state._gEVMode = eIceMode;
-        driver.EnableWriterModeEntry(true);
-        if (driver.API_ICE_WriteCodeAnyLen(context.m_CodeImage.data.data() + range.start, range.start, range.length,
-                                           imageSize, chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte()) == 0)
+        board.LeaveWriterMode();
+        board.EnableWriterModeEntry(true);
+        if (!board.WriteCode(context.m_CodeImage.data.data() + range.start, range.start, range.length, imageSize,
+                             kAreaMain))
             return {false, "Download Failed!"};
     }
-    driver.API_JV4410_EnterICEMode();
-    driver.API_JV4410_ResetNoBreak();
-    driver.API_JV4410_StopTarget();
+    board.End();
     return {true, "Download Successful!"};
 }
 
