@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "chipdb/ini_file.h"
+#include "context/project_settings.h"
 #include "dialogs/core/touch_watch.h"
 #include "tests/driver_test_support.h"
 #include "tool_runner.h"

@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "chipdb/file_utils.h"
-#include "chipdb/ini_file.h"
 #include "chipdb/option_table.h"
 #include "chipdb/shared_blocks.h"
 #include "context/board_session.h"
 #include "context/jorv_info.h"
+#include "context/project_settings.h"
 #include "dialogs/core/project_keys.h"
 #include "emulink/burn_maker.h"
 
@@ -26,33 +27,33 @@ namespace {
     std::abort();
 }
 
-// Where a switch lives: its project-file key when the page keeps it there at once, the driver
-// context's member, and the key the driver context saves it under otherwise.
+// Where a switch lives: its project settings key, written by the page at once or saved by the
+// driver context with its project state.
 struct SWITCH_INFO {
     DebugSwitch which;
-    const char *section; // null: not kept in the project settings file by the page
-    const char *key;
+    std::optional<ProjectKey> key; // none: the updater switch
+    bool atOnce;                   // the page writes the key when the switch changes
 };
 
 const SWITCH_INFO kSwitches[] = {
-    {DebugSwitch::LogFile, kDebugStateSection, "DBG_LOG"},
-    {DebugSwitch::LogDriver, kDebugStateSection, "DBG_LOG_DRIVER"},
-    {DebugSwitch::MakeAllJorv, kDebugStateSection, "DBG_JORV_COPY_FILE"},
-    {DebugSwitch::PageLockEnable, kFunctionSection, "FUNC_PAGE_LOCK"},
-    {DebugSwitch::ShowFrcf, nullptr, "SHOW_IRCF"},
-    {DebugSwitch::MsgBeforeDownload, nullptr, "SHOWMSGBOX_BEFOREDOWNLOAD"},
-    {DebugSwitch::MsgBeforeReadCode, nullptr, "SHOWMSGBOX_BEFOREREADCODE"},
-    {DebugSwitch::UnlockPlusErase, nullptr, "UNLOCK_PROTECT_PLUS_ERASE"},
-    {DebugSwitch::ForceErase, nullptr, "FORCE_ERASE"},
-    {DebugSwitch::WriteOneByte, nullptr, "WRITE_ONE_BYTE"},
-    {DebugSwitch::SkipReadId, kDebugStateSection, "DBG_SKIP_READ_ID"},
-    {DebugSwitch::ShowUpdater, nullptr, nullptr},
-    {DebugSwitch::SkipReadSfr, nullptr, "SKIP_READ_SFR"},
-    {DebugSwitch::SkipReadXram, nullptr, "SKIP_READ_XRAM"},
-    {DebugSwitch::SkipReadPc, nullptr, "SKIP_READ_PC"},
-    {DebugSwitch::Skip33To3ACheck, nullptr, "SKIP_33TO3A_CHECK"},
-    {DebugSwitch::SkipCodeEndCheck, nullptr, "SKIP_CODEEND_CHECK"},
-    {DebugSwitch::PageLock12K, kFunctionSection, "FUNC_PAGE_LOCK_WITH_12K"},
+    {DebugSwitch::LogFile, ProjectKey::Log, true},
+    {DebugSwitch::LogDriver, ProjectKey::LogDriver, true},
+    {DebugSwitch::MakeAllJorv, ProjectKey::MakeAllJorv, true},
+    {DebugSwitch::PageLockEnable, ProjectKey::PageLock, true},
+    {DebugSwitch::ShowFrcf, ProjectKey::ShowIrcf, false},
+    {DebugSwitch::MsgBeforeDownload, ProjectKey::MsgBeforeDownload, false},
+    {DebugSwitch::MsgBeforeReadCode, ProjectKey::MsgBeforeReadCode, false},
+    {DebugSwitch::UnlockPlusErase, ProjectKey::UnlockPlusErase, false},
+    {DebugSwitch::ForceErase, ProjectKey::ForceErase, false},
+    {DebugSwitch::WriteOneByte, ProjectKey::WriteOneByte, false},
+    {DebugSwitch::SkipReadId, ProjectKey::SkipReadId, true},
+    {DebugSwitch::ShowUpdater, std::nullopt, false},
+    {DebugSwitch::SkipReadSfr, ProjectKey::SkipReadSfr, false},
+    {DebugSwitch::SkipReadXram, ProjectKey::SkipReadXram, false},
+    {DebugSwitch::SkipReadPc, ProjectKey::SkipReadPc, false},
+    {DebugSwitch::Skip33To3ACheck, ProjectKey::Skip33To3ACheck, false},
+    {DebugSwitch::SkipCodeEndCheck, ProjectKey::SkipCodeEndCheck, false},
+    {DebugSwitch::PageLock12K, ProjectKey::PageLock12K, true},
 };
 
 const SWITCH_INFO &InfoOf(DebugSwitch which) {
@@ -61,37 +62,20 @@ const SWITCH_INFO &InfoOf(DebugSwitch which) {
     InternalError("debug switch", static_cast<int>(which));
 }
 
-// The driver-context member of a switch kept there (const or not, as the context); null for the
-// ones that have none.
+// The driver-context member of a switch kept there (const or not, as the context): its key's
+// on-off field of the project settings, or the make-all switch; null for the ones that have none.
 template <typename Context> auto MemberOf(Context &context, DebugSwitch which) -> decltype(&context.m_bMakeAllChips) {
-    auto &p = context.m_Project;
-    switch (which) {
-    case DebugSwitch::LogFile: return &p.DBG_LOG;
-    case DebugSwitch::LogDriver: return &p.DBG_LOG_DRIVER;
-    case DebugSwitch::MakeAllJorv: return &context.m_bMakeAllChips;
-    case DebugSwitch::ShowFrcf: return &p.SHOW_IRCF;
-    case DebugSwitch::MsgBeforeDownload: return &p.SHOWMSGBOX_BEFOREDOWNLOAD;
-    case DebugSwitch::MsgBeforeReadCode: return &p.SHOWMSGBOX_BEFOREREADCODE;
-    case DebugSwitch::UnlockPlusErase: return &p.UNLOCK_PROTECT_PLUS_ERASE;
-    case DebugSwitch::ForceErase: return &p.FORCE_ERASE;
-    case DebugSwitch::WriteOneByte: return &p.WRITE_ONE_BYTE;
-    case DebugSwitch::SkipReadSfr: return &p.SKIP_READ_SFR;
-    case DebugSwitch::SkipReadXram: return &p.SKIP_READ_XRAM;
-    case DebugSwitch::SkipReadPc: return &p.SKIP_READ_PC;
-    case DebugSwitch::Skip33To3ACheck: return &p.SKIP_33TO3A_CHECK;
-    case DebugSwitch::SkipCodeEndCheck: return &p.SKIP_CODEEND_CHECK;
-    case DebugSwitch::PageLock12K: return &p.pageLock12K;
-    case DebugSwitch::PageLockEnable:
-    case DebugSwitch::SkipReadId:
-    case DebugSwitch::ShowUpdater: return nullptr;
-    }
-    InternalError("debug switch member", static_cast<int>(which));
+    if (which == DebugSwitch::MakeAllJorv) return &context.m_bMakeAllChips;
+    const SWITCH_INFO &info = InfoOf(which);
+    if (!info.key) return nullptr;
+    const auto *field = std::get_if<bool PROJECT_SETTINGS::*>(&KeyOf(*info.key).field);
+    return field ? &(context.m_Project.**field) : nullptr;
 }
 
 // A project-file key read as a decimal number (a missing key or file gives 0).
-int ReadDecimalKey(const CJorvInfo &context, const char *section, const char *key) {
+int ReadDecimalKey(const CJorvInfo &context, ProjectKey key) {
     std::string value;
-    ReadIniValue(context.ProjectStateFile(), section, key, value);
+    ReadSettingsKey(context.ProjectStateFile(), key, value);
     return std::atoi(value.c_str());
 }
 
@@ -127,16 +111,15 @@ constexpr unsigned kConvertBurnFlags = 6;
 bool DebugSwitchOnOpen(const CJorvInfo &context, DebugSwitch which) {
     const SWITCH_INFO &info = InfoOf(which);
     if (which == DebugSwitch::ShowFrcf || which == DebugSwitch::ShowUpdater) return false;
-    if (info.section) {
+    if (info.atOnce) {
         if (which == DebugSwitch::PageLock12K) return context.m_Project.pageLock12K;
-        return ReadDecimalKey(context, info.section, info.key) != 0;
+        return ReadDecimalKey(context, *info.key) != 0;
     }
     return *MemberOf(context, which);
 }
 
 int TakeSkipReadId(CJorvInfo &context) {
-    const SWITCH_INFO &info = InfoOf(DebugSwitch::SkipReadId);
-    context.m_Project.DBG_SKIP_READ_ID = ReadDecimalKey(context, info.section, info.key);
+    context.m_Project.DBG_SKIP_READ_ID = ReadDecimalKey(context, ProjectKey::SkipReadId);
     return context.m_Project.DBG_SKIP_READ_ID;
 }
 
@@ -152,10 +135,9 @@ void SetDebugSwitch(CJorvInfo &context, DebugSwitch which, bool on) {
         break;
     default: break;
     }
-    if (!info.section) return;
-    // The 12K key holds the inverse of the lock.
-    const bool keyValue = which == DebugSwitch::PageLock12K ? !on : on;
-    WriteProjectKey(context, info.section, info.key, keyValue ? "1" : "0");
+    if (!info.atOnce) return;
+    const bool keyValue = KeyOf(*info.key).kind == KeyKind::InverseFlag ? !on : on;
+    WriteProjectKey(context, *info.key, keyValue ? "1" : "0");
 }
 
 FLOW_BOX_STATE FlowBoxState(const FLOW_ITEM &step, FlowBox box) {
