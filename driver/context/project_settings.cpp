@@ -114,7 +114,7 @@ bool Number(const std::string &text, int base, unsigned long &out) {
 }
 
 [[noreturn]] void InternalError(const PROJECT_KEY &key) {
-    std::fprintf(stderr, "RQ36Dll: internal error: the settings key %s has no field of its kind\n", key.name);
+    std::fprintf(stderr, "RQ36Dll: internal error: the settings key %s is not read or written that way\n", key.name);
     std::abort();
 }
 
