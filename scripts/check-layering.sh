@@ -8,7 +8,9 @@
 # In the touch-key tool, it fails on an include of a folder above the including one (the order below)
 # and on a touch-tool header named without its folder.
 # In the target driver, it fails on an include of a folder above the including one (the order below)
-# but for the admitted folder pairs.
+# but for the admitted folder pairs, on a driver header named without its folder, and on a dialogs
+# file that includes the board's router or a command set (the dialogs reach the board through the
+# driver context's board session, context/board_session.h).
 # Usage: scripts/check-layering.sh [compiler folder [linker folder [touch tool folder [driver folder]]]]
 set -euo pipefail
 COMPILER=${1:-"$(dirname "$0")/../compiler"}
@@ -198,5 +200,36 @@ done < <(for d in "${DRIVER_ORDER[@]}"; do
     -exec grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_0-9]+/' /dev/null {} + || true
 done)
 
-[ $status -eq 0 ] && echo "layering: the compiler's and the driver's folders include only downwards (but for the admitted pairs), the linker's and the touch tool's only downwards, each naming its headers by folder"
+# Every driver header is named by its folder path below driver/ ("dialogs/core/debug_pages.h"), in
+# every driver file (tests, fuzz targets and test tools too), so that the include line shows the
+# direction. The host interface (include/) is the exception by design: hosts such as the touch-key
+# tool name its header as "rq36_host_abi.h", its folder being their include path, and so does the
+# driver.
+mapfile -t driver_files < <(find . \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf '%P\n' | sort)
+if ! awk -v headers="$(find . -name '*.h' -not -path './include/*' -printf '%P ' | sort)" '
+    BEGIN {
+      n = split(headers, known, " ")
+      for (k = 1; k <= n; ++k) { base = known[k]; sub(/.*\//, "", base); folder_of[base] = known[k] }
+    }
+    /^[[:space:]]*#[[:space:]]*include[[:space:]]+"/ {
+      match($0, /include[[:space:]]+"[^"]+"/)
+      header = substr($0, RSTART, RLENGTH); sub(/^include[[:space:]]+"/, "", header); sub(/"$/, "", header)
+      if (header in folder_of) {
+        print "driver/" FILENAME ":" FNR ": #include \"" header "\""
+        print "error: include the driver header \"" header "\" by its folder path (\"" folder_of[header] "\")"
+        failed = 1
+      }
+    }
+    END { exit failed }' "${driver_files[@]}"; then
+  status=1
+fi
+
+# The dialogs (Qt pages and their window-free rules) never hold the board's router or a command set.
+if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"emulink/(driver_router|board_link|jv_driver|jv_ice_usb|scsi_control|scsi_devices|ice_hid_device)\.h"' \
+    dialogs/*.h dialogs/*.cpp dialogs/core/*.h dialogs/core/*.cpp; then
+  echo "error: a dialog reaches the board past the driver context's board session (lines above)"
+  status=1
+fi
+
+[ $status -eq 0 ] && echo "layering: the compiler's and the driver's folders include only downwards (but for the admitted pairs), the linker's, the touch tool's and the driver's headers named by folder; the dialogs reach the board through the board session"
 exit $status

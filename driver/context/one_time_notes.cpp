@@ -2,10 +2,11 @@
 // note, each with a "do not show next time" check box kept in the project settings file.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
-#include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
+#include "context/project_settings.h"
 #include "paths.h"
 
 namespace {
@@ -18,13 +19,14 @@ constexpr const char *kObjectsFolder = "/Objects/";
 constexpr const char *kListingsFolder = "/Listings/";
 constexpr const char *kListingExtension = ".m51";
 
-const char *FlagKey(int type) {
+// The settings key of a note's "show" flag; none for other types.
+std::optional<ProjectKey> FlagKey(int type) {
     switch (type) {
-    case kIceModeNote: return "ICE_MESS";
-    case kApNote: return "AP_MESS";
-    case kIDataNote: return "IDATA_MESS";
+    case kIceModeNote: return ProjectKey::IceModeNote;
+    case kApNote: return ProjectKey::ApNote;
+    case kIDataNote: return ProjectKey::IdataNote;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace
@@ -47,7 +49,7 @@ std::string CJorvInfo::BuildNoteText(int type, bool tabs) const {
 }
 
 void CJorvInfo::SaveMessageFlag(int type, bool checked) {
-    const char *key = FlagKey(type);
+    const std::optional<ProjectKey> key = FlagKey(type);
     if (!key) return;
     const bool show = !checked;
     if (type == kIceModeNote) m_Project.ICE_MESS = show;
@@ -59,7 +61,7 @@ void CJorvInfo::SaveMessageFlag(int type, bool checked) {
         if (!f) return;
         std::fclose(f);
     }
-    WriteIniValue(file, kDataStateSection, key, show ? "1" : "0");
+    WriteSettingsKey(file, *key, show ? "1" : "0");
 }
 
 void CJorvInfo::ShowApNote() {

@@ -1,13 +1,22 @@
-// The per-project settings that the chip rules, the code image and the burn-file maker read, with
-// their defaults (a project without a settings file). The settings file itself is read by the
-// driver context's project-state exchange.
+// The project settings file "<base>_.tin": the per-project settings that the chip rules, the code
+// image and the burn-file maker read, with their defaults (a project without a settings file), and
+// the one table of the file's keys. Each key is named once, in that table: its section, its name,
+// the kind of value it holds and the PROJECT_SETTINGS field it fills. The driver context's load and
+// save, the settings dialogs' switches and every other reader or writer of a key go by the key's
+// ProjectKey and this table.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <variant>
 
-// Sections of the project settings file "<base>_.tin" that the driver context reads and writes.
+// Sections of the project settings file.
 constexpr const char *kDataStateSection = "Project Data state";
+constexpr const char *kInsertCodeSection = "Project Insert Code";
+constexpr const char *kDebugStateSection = "Project Debug state";
+constexpr const char *kFunctionSection = "Project Function Enable Section";
 constexpr const char *kLcdStateSection = "Project LCD state";
+constexpr const char *kTouchStateSection = "Project Touch state";
 // The IDE project file beside the project base.
 constexpr const char *kIdeProjectExtension = ".lmproj";
 
@@ -41,7 +50,106 @@ struct PROJECT_SETTINGS {
     uint8_t insertCodeValue = 0;    // INSERT_CODE_VALUE
     std::string SYSCFG;             // the configuration bytes as text ("%02X " each), "" = defaults
 
-    // Sets one setting by its key in the settings file (decimal flags and counts, hexadecimal insert
-    // code); false for an unknown key or a value that is no number.
+    // Sets one setting by its key's name in the settings file (as the key's kind reads it); false for
+    // a key that fills no field here or a value that does not fit.
     bool Set(const std::string &key, const std::string &value);
 };
+
+// The keys of the project settings file.
+enum class ProjectKey : uint8_t {
+    // Project Data state
+    SysCfg,
+    SysCfgAtkEnable,
+    MultiLanguage,
+    ForceErase,
+    IrcfOverwrite,
+    ShowIrcf,
+    IceModeNote,
+    MsgBeforeDownload,
+    MsgBeforeReadCode,
+    UnlockPlusErase,
+    FlashProgram,
+    FlashVerify,
+    ReadIdRetryCount,
+    ReadIdDelayTime,
+    CompileWithMakeJorv,
+    IdataNote,
+    ApNote,
+    CacheMemory,
+    CacheCode,
+    // Project Insert Code
+    InsertCodeEnable,
+    InsertCodeAddress,
+    InsertCodeLength,
+    InsertCodeValue,
+    // Project Debug state
+    SkipReadPc,
+    SkipReadXram,
+    SkipReadSfr,
+    Skip33To3ACheck,
+    SkipCodeEndCheck,
+    WriteOneByte,
+    Log,
+    LogDriver,
+    TinFileNoEncrypt,
+    SkipReadId,
+    MakeAllJorv,
+    // Project Function Enable Section
+    PageLock,
+    PageLock12K,
+    PageLockEnd4K,
+    // Project LCD state
+    LcdView,
+    LcdTimer,
+    LcdFile,
+    LcdPattern,
+    LcdWindow,
+    LcdTick,
+    // Project Touch state
+    TouchName,
+    TouchLength,
+    TouchBits,
+    TouchValue,
+};
+
+// What a key's value is.
+enum class KeyKind : uint8_t {
+    Flag,        // decimal; nonzero is on
+    InverseFlag, // decimal; 0 is on
+    Count,       // decimal
+    Address,     // hexadecimal, at most the program buffer's size (a range in it must not wrap)
+    Byte,        // hexadecimal, one byte
+    Text,
+};
+
+// The PROJECT_SETTINGS member a key fills; none for the keys that another owner keeps (the driver
+// context's members, the dialogs' fields, the LCD editor's link).
+using ProjectField =
+    std::variant<std::monostate, bool PROJECT_SETTINGS::*, int PROJECT_SETTINGS::*, uint32_t PROJECT_SETTINGS::*,
+                 uint8_t PROJECT_SETTINGS::*, std::string PROJECT_SETTINGS::*>;
+
+struct PROJECT_KEY {
+    ProjectKey id;
+    const char *section;
+    const char *name;
+    KeyKind kind;
+    ProjectField field;
+    bool saved;         // written back by the driver context's save
+    const char *absent; // what a missing key loads as; null: the field keeps its value
+};
+
+// Every key, the ones the driver context's save writes in the order it writes them.
+std::span<const PROJECT_KEY> ProjectKeys();
+// The row of a key.
+const PROJECT_KEY &KeyOf(ProjectKey id);
+
+// The value of a field key as its kind writes it ("1"/"0" for flags, decimal counts, the text).
+std::string FieldText(const PROJECT_SETTINGS &settings, const PROJECT_KEY &key);
+
+// One key of a settings file: read (false when the file or the key is missing or the file is
+// malformed; `value` is then "") and written (the file is never created here).
+bool ReadSettingsKey(const std::string &file, ProjectKey id, std::string &value);
+bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string &value);
+// The read without a result: a file that cannot be opened (or is malformed) leaves `value` as it
+// was; otherwise it holds the value or "" when the key is missing.
+void ReadSettingsKeyEx(const std::string &file, ProjectKey id, std::string &value);

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr const char *kDebugState = "Project Debug state";
-constexpr const char *kFunctionEnable = "Project Function Enable Section";
-constexpr const char *kInsertCode = "Project Insert Code";
 constexpr const char *kIdeOptionsExtension = ".lmopt";
 constexpr const char *kDebugInfoFile = "DebugInfo.xml";
 constexpr const char *kYes = "Y";
@@ -33,22 +30,6 @@ constexpr int kTouchVersionNewId = 226;
 constexpr uint32_t kTouchIdLowOld = 0x3F;
 constexpr uint32_t kTouchIdLowNew = 0xBF;
 constexpr uint32_t kIdUpperMask = 0xFFFF00;
-
-// The keys of the load, in their order, that the project settings take by name.
-constexpr const char *kLoadedDataKeys[] = {"MULTI_LANGUAGE",
-                                           "FORCE_ERASE",
-                                           "IRCF_O",
-                                           "SHOW_IRCF",
-                                           "ICE_MESS",
-                                           "IDATA_MESS",
-                                           "SHOWMSGBOX_BEFOREDOWNLOAD",
-                                           "SHOWMSGBOX_BEFOREREADCODE",
-                                           "UNLOCK_PROTECT_PLUS_ERASE"};
-constexpr const char *kInsertCodeKeys[] = {"INSERT_CODE_ENABLE", "INSERT_CODE_ADDRESS", "INSERT_CODE_LENGTH",
-                                           "INSERT_CODE_VALUE"};
-constexpr const char *kLoadedDebugKeys[] = {
-    "DBG_LOG",       "DBG_LOG_DRIVER", "DBG_TINFILE_NO_ENCRYPT", "DBG_SKIP_READ_ID",   "SKIP_READ_PC",
-    "SKIP_READ_SFR", "SKIP_READ_XRAM", "SKIP_33TO3A_CHECK",      "SKIP_CODEEND_CHECK", "WRITE_ONE_BYTE"};
 
 std::string ExtensionOf(const std::string &path) {
     std::string name = platform::BaseName(path);
@@ -99,27 +80,17 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         ShowMessage(FormatChecked("The project settings file %s cannot be written", {file}));
         return false;
     }
-    auto read = [&file](const char *section, const char *key) {
+    auto read = [&file](ProjectKey id) {
         std::string value;
-        ReadIniValue(file, section, key, value);
+        ReadSettingsKey(file, id, value);
         return value;
-    };
-    auto take = [this, &file](const char *key, const std::string &value) {
-        if (!value.empty() && !m_Project.Set(key, value))
-            ShowMessage(
-                FormatChecked("%s: %s = %s is refused: the value does not fit", {file, std::string(key), value}));
     };
 
     if (load) {
-        std::string lock12 = read(kFunctionEnable, "FUNC_PAGE_LOCK_WITH_12K");
-        m_Project.Set("FUNC_PAGE_LOCK_WITH_12K", lock12.empty() ? "0" : lock12);
-        std::string lockEnd = read(kFunctionEnable, "FUNC_PAGE_LOCK_WITH_END_4K");
-        m_Project.Set("FUNC_PAGE_LOCK_WITH_END_4K", lockEnd.empty() ? "0" : lockEnd);
-
         // A file without SYSCFG keeps the chip's default bytes, as a missing file does.
         uint8_t bytes[kConfigByteCount];
         std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), bytes);
-        std::string syscfg = read(kDataStateSection, "SYSCFG");
+        std::string syscfg = read(ProjectKey::SysCfg);
         if (!syscfg.empty()) {
             m_Project.SYSCFG = syscfg;
             m_pChipInfo->HexTextToBytes(syscfg, bytes);
@@ -128,12 +99,11 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         m_pChipInfo->DecodeOptionSelections(bytes, m_pChipInfo->nOptSel);
         std::copy(std::begin(bytes), std::end(bytes), m_SysCfgBytes);
         std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
-        take("SYSCFG_ATK_ENABLE", read(kDataStateSection, "SYSCFG_ATK_ENABLE"));
         m_Logs[kMainLog].Printf("_tin.bak path:%s\n", backup.c_str());
 
         std::string saved;
         if (FileExists(backup)) {
-            if (ReadIniValue(backup, kDataStateSection, "SYSCFG", saved) && !saved.empty()) {
+            if (ReadSettingsKey(backup, ProjectKey::SysCfg, saved) && !saved.empty()) {
                 uint8_t backupBytes[kConfigByteCount] = {};
                 m_pChipInfo->HexTextToBytes(saved, backupBytes);
                 m_pChipInfo->DecodeOptionSelections(backupBytes, m_pChipInfo->nOptSel);
@@ -144,54 +114,51 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
             TouchFile(backup, "w+");
         }
 
-        for (const char *key : kLoadedDataKeys) take(key, read(kDataStateSection, key));
-        const std::string idata = read(kDataStateSection, "IDATA_MESS");
+        // Every other key of the project settings; a value that does not fit is a notice.
+        for (const PROJECT_KEY &key : ProjectKeys()) {
+            if (std::holds_alternative<std::monostate>(key.field) || key.id == ProjectKey::SysCfg) continue;
+            std::string value = read(key.id);
+            if (value.empty() && key.absent) value = key.absent;
+            if (!value.empty() && !m_Project.Set(key.name, value))
+                ShowMessage(FormatChecked("%s: %s = %s is refused: the value does not fit",
+                                          {file, std::string(key.name), value}));
+        }
+        const std::string idata = read(ProjectKey::IdataNote);
         m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
         if (m_pChipInfo->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
         if (m_pChipInfo->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
         if (m_bNoProjectFile) m_Project.ICE_MESS = m_bIdataNote = true;
-        for (const char *key : kInsertCodeKeys) take(key, read(kInsertCode, key));
-        for (const char *key : kLoadedDebugKeys) take(key, read(kDebugState, key));
-        m_bMakeAllChips = std::atoi(read(kDebugState, "DBG_JORV_COPY_FILE").c_str()) != 0;
+        m_bMakeAllChips = std::atoi(read(ProjectKey::MakeAllJorv).c_str()) != 0;
         m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
         m_Logs[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
-        m_Setting.ReadIDRetryCount = std::atoi(read(kDataStateSection, "READID_RETRY_COUNT").c_str());
-        m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(kDataStateSection, "READID_DELAY_TIME").c_str());
-        m_bCompileWithMakeJorv = std::atoi(read(kDataStateSection, "COMPILE_WITH_MAKEJORV").c_str()) != 0;
+        m_Setting.ReadIDRetryCount = std::atoi(read(ProjectKey::ReadIdRetryCount).c_str());
+        m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(ProjectKey::ReadIdDelayTime).c_str());
+        m_bCompileWithMakeJorv = std::atoi(read(ProjectKey::CompileWithMakeJorv).c_str()) != 0;
         return true;
     }
 
     std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
     std::string syscfg;
     m_pChipInfo->BytesToHexText(syscfg, m_SysCfgBytes);
-    WriteIniValue(file, kDataStateSection, "SYSCFG", syscfg);
-    if (TouchFile(backup, "a+")) WriteIniValue(backup, kDataStateSection, "SYSCFG", syscfg);
-    const std::pair<const char *, bool> flags[] = {{"SYSCFG_ATK_ENABLE", m_Project.SYSCFG_ATK_ENABLE},
-                                                   {"MULTI_LANGUAGE", m_Project.MULTI_LANGUAGE},
-                                                   {"FORCE_ERASE", m_Project.FORCE_ERASE},
-                                                   {"IRCF_O", m_Project.IRCF_O},
-                                                   {"SHOW_IRCF", m_Project.SHOW_IRCF},
-                                                   {"ICE_MESS", m_Project.ICE_MESS},
-                                                   {"SHOWMSGBOX_BEFOREDOWNLOAD", m_Project.SHOWMSGBOX_BEFOREDOWNLOAD},
-                                                   {"SHOWMSGBOX_BEFOREREADCODE", m_Project.SHOWMSGBOX_BEFOREREADCODE},
-                                                   {"UNLOCK_PROTECT_PLUS_ERASE", m_Project.UNLOCK_PROTECT_PLUS_ERASE}};
-    for (const auto &flag : flags) WriteIniValue(file, kDataStateSection, flag.first, FlagText(flag.second));
     if (options) options->flags |= RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
     const bool program = !options || (options->flags & RQ36_OPT_PROGRAM);
     const bool verify = !options || (options->flags & RQ36_OPT_VERIFY);
-    WriteIniValue(file, kDataStateSection, "Flash_P", FlagText(program));
-    WriteIniValue(file, kDataStateSection, "Flash_V", FlagText(verify));
-    WriteIniValue(file, kDataStateSection, "READID_RETRY_COUNT", std::to_string(m_Setting.ReadIDRetryCount));
-    WriteIniValue(file, kDataStateSection, "READID_DELAY_TIME", std::to_string(m_Setting.ReadIDRetryDelayTime_ms));
-    WriteIniValue(file, kDataStateSection, "COMPILE_WITH_MAKEJORV", FlagText(m_bCompileWithMakeJorv));
-    const std::pair<const char *, bool> debug[] = {{"SKIP_READ_PC", m_Project.SKIP_READ_PC},
-                                                   {"SKIP_READ_XRAM", m_Project.SKIP_READ_XRAM},
-                                                   {"SKIP_READ_SFR", m_Project.SKIP_READ_SFR},
-                                                   {"SKIP_33TO3A_CHECK", m_Project.SKIP_33TO3A_CHECK},
-                                                   {"SKIP_CODEEND_CHECK", m_Project.SKIP_CODEEND_CHECK},
-                                                   {"WRITE_ONE_BYTE", m_Project.WRITE_ONE_BYTE}};
-    for (const auto &flag : debug) WriteIniValue(file, kDebugState, flag.first, FlagText(flag.second));
+    // The saved keys: the project settings' fields, and what the driver context keeps itself.
+    auto text = [&](const PROJECT_KEY &key) {
+        switch (key.id) {
+        case ProjectKey::SysCfg: return syscfg;
+        case ProjectKey::FlashProgram: return FlagText(program);
+        case ProjectKey::FlashVerify: return FlagText(verify);
+        case ProjectKey::ReadIdRetryCount: return std::to_string(m_Setting.ReadIDRetryCount);
+        case ProjectKey::ReadIdDelayTime: return std::to_string(m_Setting.ReadIDRetryDelayTime_ms);
+        case ProjectKey::CompileWithMakeJorv: return FlagText(m_bCompileWithMakeJorv);
+        default: return FieldText(m_Project, key);
+        }
+    };
+    for (const PROJECT_KEY &key : ProjectKeys())
+        if (key.saved) WriteIniValue(file, key.section, key.name, text(key));
+    if (TouchFile(backup, "a+")) WriteSettingsKey(backup, ProjectKey::SysCfg, syscfg);
     return true;
 }
 

@@ -12,13 +12,10 @@
 
 namespace {
 
-constexpr int kVerifyTries = 4;     // a segment that mismatches four times fails
-constexpr int kFinalWriteTries = 3; // attempts of the final configuration write
-constexpr int kFinalWritePauseMs = 100;
+constexpr int kVerifyTries = 4; // a segment that mismatches four times fails
 constexpr uint32_t kAddressMask = 0xFFFFFF;
 constexpr int kEraseHalfway = 50;
-constexpr int kProgramCrcStep = 20;      // the percentage after the address checks of the CRC way
-constexpr uint32_t kWordUnitAligned = 4; // word-write chips with this unit or more write whole units
+constexpr int kProgramCrcStep = 20; // the percentage after the address checks of the CRC way
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -324,41 +321,9 @@ int DownloadRun::FinalConfig(bool program) {
     driver.EnableWriteSystemConfig2Byte(false);
     if (!program) return kTargetDone;
 
-    bool twoByte =
-        chip_.sysCfg.nFinalWriteOneByte == 1 ? chip_.sysCfg.nShowFRCFForTest == 1 && ctx_.m_Project.IRCF_O : true;
-    if (ctx_.m_bWdtEnabled != ctx_.m_bWdtReadBack) twoByte = true;
-    driver.EnableWriteSystemConfig2Byte(twoByte);
-    bool done = false;
-    if (chip_.bWriteWord && chip_.unWriteWordSize == kWordUnitAligned && chip_.unOPT_SADDR >= 2 && count >= 2) {
-        log_.Write("Final Write System config\n");
-        const uint8_t unit[4] = {0, 0, 0, built[1]};
-        uint8_t back[4] = {};
-        done = driver.API_ICE_WriteCodeAnyLen(unit, chip_.unOPT_SADDR - 2, kWordUnitAligned, chip_.unFlashSize,
-                                              chip_.unICROM_TYPE, kAreaMain, chip_.bDelayMode) &&
-               driver.API_ICE_ReadCodeAnyLen(back, chip_.unOPT_SADDR - 2, kWordUnitAligned, chip_.unICROM_TYPE,
-                                             kAreaMain) &&
-               back[3] == built[1];
-    } else {
-        for (int attempt = 0; attempt < kFinalWriteTries && !done; ++attempt) {
-            log_.Printf("Final Write System config : %d\n", attempt);
-            uint8_t back[kConfigByteCount] = {};
-            if (driver.API_ICE_WriteCodeAnyLen(built, chip_.unOPT_SADDR, count, chip_.unFlashSize, chip_.unICROM_TYPE,
-                                               kAreaMain, chip_.bDelayMode)) {
-                Pause(kFinalWritePauseMs);
-                if (driver.API_ICE_ReadCodeAnyLen(back, chip_.unOPT_SADDR, count, chip_.unICROM_TYPE, kAreaMain)) {
-                    if (chip_.nRomInfoEnable == 1 && chip_.unWrite1NeedErase == 1)
-                        done = true;
-                    else if (count == 2)
-                        done = twoByte ? back[0] == built[0] && back[1] == built[1] : back[1] == built[1];
-                    else
-                        done = back[0] == built[0];
-                }
-            }
-            if (!done) Pause(kFinalWritePauseMs);
-        }
-    }
-    driver.EnableWriteSystemConfig2Byte(false);
-    if (!done) {
+    // A changed watchdog state needs both bytes written.
+    const bool twoByte = flash_.ConfigWrittenWhole() || ctx_.m_bWdtEnabled != ctx_.m_bWdtReadBack;
+    if (!flash_.WriteFinalConfig(built, count, twoByte)) {
         ctx_.ShowMessage(ctx_.MessageText("FIRCMaybeChanged"));
         Pause(kFinalWritePauseMs);
         return FailureAt(chip_.unOPT_SADDR);

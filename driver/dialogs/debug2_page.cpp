@@ -1,4 +1,4 @@
-#include "debug2_page.h"
+#include "dialogs/debug2_page.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -8,11 +8,11 @@
 
 #include <ctime>
 
+#include "context/board_session.h"
 #include "context/jorv_info.h"
-#include "dialog_support.h"
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/project_keys.h"
-#include "emulink/driver_router.h"
+#include "dialogs/dialog_support.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ void CDebug2Page::ChooseFill(QCheckBox *chosen) {
 }
 
 void CDebug2Page::DownloadHex() {
-    if (!context_.m_pJvDriver) {
+    if (!CBoardSession(context_).Present()) {
         DriverMessage(this, "Download Failed!");
         return;
     }
@@ -184,13 +184,7 @@ void CDebug2Page::DownloadHex() {
 }
 
 // Back to emulator mode, a reset without break, and the driver's stop.
-void CDebug2Page::EndBoardSession() {
-    CJvDriverRouter *driver = context_.m_pJvDriver;
-    if (!driver) return;
-    driver->API_JV4410_EnterICEMode();
-    driver->API_JV4410_ResetNoBreak();
-    driver->API_JV4410_StopTarget();
-}
+void CDebug2Page::EndBoardSession() { CBoardSession(context_).End(); }
 
 void CDebug2Page::WriteId() {
     const uint32_t id = ParseHexField(chipId_->text().toStdString());

@@ -1,4 +1,4 @@
-#include "debug_settings_page.h"
+#include "dialogs/debug_settings_page.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "context/board_session.h"
 #include "context/jorv_info.h"
-#include "dialog_support.h"
-#include "emulink/driver_router.h"
-#include "more_dialogs.h"
+#include "dialogs/dialog_support.h"
+#include "dialogs/more_dialogs.h"
 
 namespace {
 
@@ -181,9 +181,10 @@ void CDebugSettingsPage::closeEvent(QCloseEvent *event) {
 void CDebugSettingsPage::UpdateBoardFirmware() {
     const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), "Hex Files (*.hex);;All Files (*)",
                                                       nullptr, QFileDialog::ReadOnly);
-    if (file.isEmpty() || !context_.m_pJvDriver) return;
+    CBoardSession board(context_);
+    if (file.isEmpty() || !board.Present()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    context_.m_pJvDriver->UpdateFirmware(file.toStdString());
+    board.UpdateFirmware(file.toStdString());
     QApplication::restoreOverrideCursor();
 }
 

@@ -1,4 +1,4 @@
-#include "general_page.h"
+#include "dialogs/general_page.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,16 +13,16 @@
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
-#include "dialog_support.h"
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/project_keys.h"
 #include "dialogs/core/qtp_form.h"
+#include "dialogs/dialog_support.h"
+#include "dialogs/more_dialogs.h"
+#include "dialogs/qtp_generator_dlg.h"
+#include "dialogs/smart_option_dlg.h"
 #include "emulink/burn_maker.h"
 #include "host/capability.h"
-#include "more_dialogs.h"
 #include "paths.h"
-#include "qtp_generator_dlg.h"
-#include "smart_option_dlg.h"
 
 namespace {
 
@@ -116,10 +116,11 @@ CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
     });
     connect(resetOption_, &QPushButton::clicked, this, [this] { OnResetOption(); });
     connect(iceMsg_, &QCheckBox::clicked, this,
-            [this] { OnNoteSwitch(iceMsg_, "ICE_MESS", context_.m_Project.ICE_MESS); });
-    connect(apMsg_, &QCheckBox::clicked, this, [this] { OnNoteSwitch(apMsg_, "AP_MESS", context_.m_bApNote); });
+            [this] { OnNoteSwitch(iceMsg_, ProjectKey::IceModeNote, context_.m_Project.ICE_MESS); });
+    connect(apMsg_, &QCheckBox::clicked, this,
+            [this] { OnNoteSwitch(apMsg_, ProjectKey::ApNote, context_.m_bApNote); });
     connect(idataMsg_, &QCheckBox::clicked, this,
-            [this] { OnNoteSwitch(idataMsg_, "IDATA_MESS", context_.m_bIdataNote); });
+            [this] { OnNoteSwitch(idataMsg_, ProjectKey::IdataNote, context_.m_bIdataNote); });
     connect(frcf_, &QCheckBox::clicked, this, [this](bool on) {
         if (DeviceMatches()) context_.m_Project.IRCF_O = on;
     });
@@ -287,10 +288,10 @@ void CGeneralPage::OnResetOption() {
     RefreshOptionList(false);
 }
 
-void CGeneralPage::OnNoteSwitch(QCheckBox *box, const char *key, bool &showFlag) {
+void CGeneralPage::OnNoteSwitch(QCheckBox *box, ProjectKey key, bool &showFlag) {
     if (!DeviceMatches()) return;
     const bool checked = box->isChecked();
-    WriteProjectKey(context_, kDataStateSection, key, checked ? "0" : "1");
+    WriteProjectKey(context_, key, checked ? "0" : "1");
     showFlag = !checked;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CJorvInfo;
+enum class ProjectKey : uint8_t;
 struct IC_INFO;
 
 class CGeneralPage : public QWidget {
@@ -29,7 +30,7 @@ class CGeneralPage : public QWidget {
     void DecodeSelections();
     void OnOption();
     void OnResetOption();
-    void OnNoteSwitch(QCheckBox *box, const char *key, bool &showFlag);
+    void OnNoteSwitch(QCheckBox *box, ProjectKey key, bool &showFlag);
     void OnMakeVersionInfo();
     void OnMakeBurnFiles();
     void OnQtpForm();

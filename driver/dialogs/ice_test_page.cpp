@@ -1,4 +1,4 @@
-#include "ice_test_page.h"
+#include "dialogs/ice_test_page.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -9,7 +9,7 @@
 
 #include <iterator>
 
-#include "dialog_support.h"
+#include "dialogs/dialog_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "more_dialogs.h"
+#include "dialogs/more_dialogs.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "chipdb/chip_families.h"
+#include "context/board_session.h"
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
-#include "dialog_support.h"
-#include "emulink/driver_router.h"
+#include "dialogs/dialog_support.h"
 
 namespace {
 
@@ -142,11 +142,12 @@ CXramView::CXramView(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent
 void CXramView::Refresh() {
     list_->setRowCount(0);
     IC_INFO &chip = *context_.m_pChipInfo;
-    if (!chip.bHasXramPlus || !context_.m_pJvDriver) return;
+    CBoardSession board(context_);
+    if (!chip.bHasXramPlus || !board.Present()) return;
     const bool special = ChipHasRole(chip.unCHIP_ID, ChipRole::XramSpecial) && chip.unXRAM_SPECIAL_CASE;
     for (XRAM_BLOCK &range : chip.xramPlusList) {
         const size_t size = std::min<size_t>(range.size, range.content.size());
-        context_.m_pJvDriver->API_ICE_ReadXRAM(range.content.data(), static_cast<uint16_t>(range.start), size);
+        board.ReadXram(range.content.data(), static_cast<uint16_t>(range.start), size);
         for (size_t offset = 0; offset < size; offset += kBytesPerRow) {
             const int row = list_->rowCount();
             list_->insertRow(row);

@@ -1,4 +1,4 @@
-#include "qtp_generator_dlg.h"
+#include "dialogs/qtp_generator_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -15,8 +15,8 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
-#include "dialog_support.h"
 #include "dialogs/core/qtp_form.h"
+#include "dialogs/dialog_support.h"
 #include "emulink/burn_maker.h"
 #include "paths.h"
 #include "user_folders.h"

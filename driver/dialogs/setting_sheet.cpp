@@ -1,16 +1,16 @@
-#include "setting_sheet.h"
+#include "dialogs/setting_sheet.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "context/jorv_info.h"
-#include "debug2_page.h"
-#include "debug_settings_page.h"
-#include "dialog_support.h"
-#include "general_page.h"
-#include "ice_test_page.h"
-#include "small_pages.h"
+#include "dialogs/debug2_page.h"
+#include "dialogs/debug_settings_page.h"
+#include "dialogs/dialog_support.h"
+#include "dialogs/general_page.h"
+#include "dialogs/ice_test_page.h"
+#include "dialogs/small_pages.h"
 
 namespace {
 constexpr int kSettingSheet = 5111, kTabControl = 5109;

@@ -1,4 +1,4 @@
-#include "small_dialogs.h"
+#include "dialogs/small_dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,8 +7,8 @@
 
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
-#include "dialog_support.h"
 #include "dialogs/core/project_keys.h"
+#include "dialogs/dialog_support.h"
 
 namespace {
 
@@ -84,8 +84,10 @@ CTargetSetupDlg::CTargetSetupDlg(const CJorvInfo &context, int &port, int &baud,
     sfr->setChecked(flags_ >> kCacheSfrBit & 1);
     code->hide();
     sfr->hide();
-    connect(memory, &QCheckBox::clicked, this, [this](bool on) { CacheClicked(kCacheMemoryBit, "Cache_MEM", on); });
-    connect(code, &QCheckBox::clicked, this, [this](bool on) { CacheClicked(kCacheCodeBit, "Cache_Code", on); });
+    connect(memory, &QCheckBox::clicked, this,
+            [this](bool on) { CacheClicked(kCacheMemoryBit, ProjectKey::CacheMemory, on); });
+    connect(code, &QCheckBox::clicked, this,
+            [this](bool on) { CacheClicked(kCacheCodeBit, ProjectKey::CacheCode, on); });
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel("Port:"), 0, 0);
     grid->addWidget(ports, 0, 1);
@@ -97,9 +99,9 @@ CTargetSetupDlg::CTargetSetupDlg(const CJorvInfo &context, int &port, int &baud,
     grid->addWidget(OkCancel(this, true), 5, 0, 1, 2);
 }
 
-void CTargetSetupDlg::CacheClicked(int bit, const char *key, bool checked) {
+void CTargetSetupDlg::CacheClicked(int bit, ProjectKey key, bool checked) {
     flags_ = checked ? flags_ | 1 << bit : flags_ & ~(1 << bit);
-    WriteProjectKey(context_, kDataStateSection, key, checked ? "1" : "0");
+    WriteProjectKey(context_, key, checked ? "1" : "0");
 }
 
 CNoteDlg::CNoteDlg(const QString &title, const QString &message, const QString &checkText, bool showCheck, int type,

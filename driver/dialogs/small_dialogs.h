@@ -6,6 +6,7 @@
 #include <QLabel>
 
 class CJorvInfo;
+enum class ProjectKey : uint8_t;
 
 // "Debug Dlg" or "Config Word Dlg": exactly one is checked; closing the dialog any way gives the
 // checked box's value.
@@ -24,7 +25,7 @@ class CTargetSetupDlg : public QDialog {
     CTargetSetupDlg(const CJorvInfo &context, int &port, int &baud, int &flags, QWidget *parent = nullptr);
 
   private:
-    void CacheClicked(int bit, const char *key, bool checked);
+    void CacheClicked(int bit, ProjectKey key, bool checked);
     const CJorvInfo &context_;
     int &port_, &baud_, &flags_;
 };

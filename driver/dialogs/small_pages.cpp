@@ -1,4 +1,4 @@
-#include "small_pages.h"
+#include "dialogs/small_pages.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "chipdb/ini_file.h"
+#include "context/board_session.h"
 #include "context/jorv_info.h"
-#include "dialog_support.h"
 #include "dialogs/core/project_keys.h"
-#include "emulink/driver_router.h"
+#include "dialogs/dialog_support.h"
 
 namespace {
 
@@ -50,20 +50,20 @@ CInsertCodePage::CInsertCodePage(CJorvInfo &context, QWidget *parent) : QWidget(
     grid->setRowStretch(4, 1);
     connect(enable_, &QCheckBox::clicked, this, [this](bool on) {
         context_.m_Project.INSERT_CODE_ENABLE = on;
-        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_ENABLE", on ? "1" : "0");
+        WriteProjectKey(context_, ProjectKey::InsertCodeEnable, on ? "1" : "0");
         for (QLineEdit *edit : {address_, length_, data_}) edit->setEnabled(on);
     });
     // Every keystroke stores the text as typed and its number in the driver context.
     connect(address_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_ADDRESS", text.toStdString());
+        WriteProjectKey(context_, ProjectKey::InsertCodeAddress, text.toStdString());
         context_.m_Project.insertCodeAddress = ParseHexField(text.toStdString());
     });
     connect(length_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_LENGTH", text.toStdString());
+        WriteProjectKey(context_, ProjectKey::InsertCodeLength, text.toStdString());
         context_.m_Project.insertCodeLength = ParseHexField(text.toStdString());
     });
     connect(data_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_VALUE", text.toStdString());
+        WriteProjectKey(context_, ProjectKey::InsertCodeValue, text.toStdString());
         context_.m_Project.insertCodeValue = static_cast<uint8_t>(ParseHexField(text.toStdString()) & kValueMask);
     });
 }
@@ -121,7 +121,7 @@ void CVersionPage::hideEvent(QHideEvent *event) {
 
 void CVersionPage::ReadFirmwareVersion() {
     std::string version;
-    if (context_.m_pJvDriver && context_.m_pJvDriver->GetFWVersion(version))
+    if (CBoardSession(context_).FirmwareVersion(version))
         firmware_->setText(Qs("V" + version));
     else
         firmware_->setText(KeyText(context_, "DlgPageUpdate_NoDevice", "No device"));
@@ -129,12 +129,13 @@ void CVersionPage::ReadFirmwareVersion() {
 
 void CVersionPage::UpdateFirmware() {
     const std::string file = context_.ChipDataPath() + context_.m_Setting.FirmwareFile;
-    if (context_.m_Setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !context_.m_pJvDriver) {
+    CBoardSession board(context_);
+    if (context_.m_Setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !board.Present()) {
         DriverMessage(this, "No File!");
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    context_.m_pJvDriver->UpdateFirmware(file);
+    board.UpdateFirmware(file);
     QApplication::restoreOverrideCursor();
 }
 
@@ -142,12 +143,12 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     NameDialog(this, kLcdPage);
     const std::string settings = context_.ProjectStateFile();
     std::string lcdPath, patPath, view, timer;
-    ReadIniValueEx(settings, kLcdStateSection, "LCD lcd path", lcdPath);
-    ReadIniValueEx(settings, kLcdStateSection, "LCD pat path", patPath);
-    ReadIniValueEx(settings, kLcdStateSection, "LCD_VIEW", view);
+    ReadSettingsKeyEx(settings, ProjectKey::LcdFile, lcdPath);
+    ReadSettingsKeyEx(settings, ProjectKey::LcdPattern, patPath);
+    ReadSettingsKeyEx(settings, ProjectKey::LcdView, view);
     if (lcdPath.empty()) lcdPath = context_.m_strIdeProject + ".LCD";
     if (patPath.empty()) patPath = context_.m_strDriverFolder + "lib/Pat/ICEBM.PAT";
-    if (!ReadIniValue(settings, kLcdStateSection, "LCD_TIMER", timer)) timer = "50";
+    if (!ReadSettingsKey(settings, ProjectKey::LcdTimer, timer)) timer = "50";
 
     auto *edit = Named(new QPushButton(KeyText(context_, "DlgPageLCD_EditLCDFile", "Edit LCD File")), kEditLcdButton);
     show_ = Named(new QCheckBox(KeyText(context_, "DlgPageLCD_DisplayLCD", "show LCD in debug")), kShowLcdBox);
@@ -183,28 +184,27 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     context_.m_LcdLink.ResetFirstExchange();
     connect(edit, &QPushButton::clicked, this, [this] { EditLcdFile(); });
     connect(lcdBrowse, &QPushButton::clicked, this,
-            [this] { Browse(lcdFile_, "LCD lcd path", "LCD Files (*.LCD *.lcd);;All Files (*)"); });
+            [this] { Browse(lcdFile_, ProjectKey::LcdFile, "LCD Files (*.LCD *.lcd);;All Files (*)"); });
     connect(patBrowse, &QPushButton::clicked, this,
-            [this] { Browse(patFile_, "LCD pat path", "PAT Files (*.pat);;All Files (*)"); });
+            [this] { Browse(patFile_, ProjectKey::LcdPattern, "PAT Files (*.pat);;All Files (*)"); });
     connect(show_, &QCheckBox::clicked, this, [this](bool on) {
         context_.m_bLcdView = on;
-        WriteProjectKey(context_, kLcdStateSection, "LCD_VIEW", on ? "1" : "0");
+        WriteProjectKey(context_, ProjectKey::LcdView, on ? "1" : "0");
     });
-    connect(timer_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        WriteProjectKey(context_, kLcdStateSection, "LCD_TIMER", text.toStdString());
-    });
+    connect(timer_, &QLineEdit::textEdited, this,
+            [this](const QString &text) { WriteProjectKey(context_, ProjectKey::LcdTimer, text.toStdString()); });
 }
 
-void CLcdPage::Browse(QLineEdit *edit, const char *key, const QString &filter) {
+void CLcdPage::Browse(QLineEdit *edit, ProjectKey key, const QString &filter) {
     QString chosen = QFileDialog::getOpenFileName(this, QString(), edit->text(), filter);
     if (!chosen.isEmpty()) edit->setText(chosen);
-    WriteProjectKey(context_, kLcdStateSection, key, edit->text().toStdString());
+    WriteProjectKey(context_, key, edit->text().toStdString());
 }
 
 // Publishes the page's files to the LCD editor (started when it is not running), then closes the
 // settings sheet so that the editor is in front.
 void CLcdPage::EditLcdFile() {
     const std::string pat = patFile_->text().toStdString(), lcd = lcdFile_->text().toStdString();
-    WriteProjectKey(context_, kLcdStateSection, "LCD pat path", pat);
+    WriteProjectKey(context_, ProjectKey::LcdPattern, pat);
     if (context_.m_LcdLink.OpenLcdEditor(pat, lcd) && window() != this) window()->close();
 }

@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <cstdint>
+
 class CJorvInfo;
+enum class ProjectKey : uint8_t;
 
 // A byte pattern written into the code image whenever a HEX image is loaded.
 class CInsertCodePage : public QWidget {
@@ -52,7 +55,7 @@ class CLcdPage : public QWidget {
     CLcdPage(CJorvInfo &context, QWidget *parent = nullptr);
 
   private:
-    void Browse(QLineEdit *edit, const char *key, const QString &filter);
+    void Browse(QLineEdit *edit, ProjectKey key, const QString &filter);
     void EditLcdFile();
     CJorvInfo &context_;
     QLineEdit *lcdFile_, *patFile_, *timer_;

@@ -1,4 +1,4 @@
-#include "smart_option_dlg.h"
+#include "dialogs/smart_option_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "context/jorv_info.h"
-#include "dialog_support.h"
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/smart_option.h"
+#include "dialogs/dialog_support.h"
 
 namespace {
 constexpr int kSmartOptionDialog = 5110;

@@ -1,4 +1,4 @@
-#include "touch_watch_dlg.h"
+#include "dialogs/touch_watch_dlg.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -8,7 +8,7 @@
 
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
-#include "dialog_support.h"
+#include "dialogs/dialog_support.h"
 #include "host/reporting.h"
 
 namespace {

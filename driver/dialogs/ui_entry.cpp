@@ -4,12 +4,12 @@
 #include <QApplication>
 
 #include "context/ui_abi.h"
-#include "dialog_support.h"
-#include "more_dialogs.h"
-#include "setting_sheet.h"
-#include "small_dialogs.h"
-#include "smart_option_dlg.h"
-#include "touch_watch_dlg.h"
+#include "dialogs/dialog_support.h"
+#include "dialogs/more_dialogs.h"
+#include "dialogs/setting_sheet.h"
+#include "dialogs/small_dialogs.h"
+#include "dialogs/smart_option_dlg.h"
+#include "dialogs/touch_watch_dlg.h"
 
 namespace {
 

@@ -72,6 +72,9 @@ class BoardLink {
     // StartIceMode is one operation of the command set; otherwise the router makes it of its
     // three traced steps.
     virtual bool EntersIceModeWhole() const = 0;
+    // With the two-byte configuration switch off (EnableWriteSystemConfig2Byte), a write or read of
+    // two bytes at the configuration's start covers the second byte alone; otherwise both.
+    virtual bool WritesSecondConfigByteAlone() const = 0;
 
     virtual int EnterIceMode() = 0;
     virtual int ResetNoBreak() = 0;
@@ -121,6 +124,7 @@ class UsbBoardLink final : public BoardLink {
     bool HasOwnFlowSteps() const override { return true; }
     bool PowerCyclesAfterFinalReset() const override { return true; }
     bool EntersIceModeWhole() const override { return false; }
+    bool WritesSecondConfigByteAlone() const override { return false; }
 
     int EnterIceMode() override;
     int ResetNoBreak() override;
@@ -172,6 +176,7 @@ class ScsiBoardLink final : public BoardLink {
     bool HasOwnFlowSteps() const override { return false; }
     bool PowerCyclesAfterFinalReset() const override { return false; }
     bool EntersIceModeWhole() const override { return true; }
+    bool WritesSecondConfigByteAlone() const override { return true; }
 
     int EnterIceMode() override;
     int ResetNoBreak() override;
@@ -217,6 +222,7 @@ class NoBoardLink final : public BoardLink {
     bool HasOwnFlowSteps() const override { return false; }
     bool PowerCyclesAfterFinalReset() const override { return false; }
     bool EntersIceModeWhole() const override { return true; }
+    bool WritesSecondConfigByteAlone() const override { return false; }
 
     int EnterIceMode() override { return 0; }
     int ResetNoBreak() override { return 0; }

@@ -28,6 +28,9 @@ constexpr size_t kMonitorHeadBytes = 8;  // file bytes at the vector copied to t
 constexpr uint32_t kVectorAreaBytes = 8; // the vector area after unBootVector + unVECTOR
 constexpr uint8_t kProtectBit = 0x80;
 constexpr int kVerifyLogBytesPerLine = 8;
+constexpr int kFinalWriteTries = 3; // attempts of the final configuration write
+constexpr int kFinalWritePauseMs = 100;
+constexpr uint32_t kWordUnitAligned = 4; // word-write chips with this unit or more write whole units
 // ICROM types that are never unlocked.
 constexpr uint32_t kNoUnlockType2 = 2, kNoUnlockType6 = 6;
 // A touch-key project older than this setting version cannot use the chip's third ID.
@@ -66,6 +69,15 @@ class CFlashCtrl {
                      uint32_t &failing, int mode);
     int VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t length, uint32_t &failing, const uint8_t *image);
     int VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t length, uint32_t &failing);
+    // The final write of the `count` built configuration bytes at the end of a download, with the
+    // two-byte switch as given (off again afterwards), and its read-back: true when every byte the
+    // board wrote reads back as built. A word-write chip of whole units writes one unit ending in
+    // byte 1; other chips get up to kFinalWriteTries attempts.
+    bool WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte);
+    // Whether the configuration is written as two bytes: always, unless the chip writes its last
+    // configuration byte alone (FinalWriteOneByte), where only the FRCF test with the project's
+    // IRCF overwrite asks for both.
+    bool ConfigWrittenWhole() const;
     bool CheckCodeRange(uint32_t address);
 
     uint8_t infoArea[kInfoAreaCopyBytes] = {}; // copy of the chip's information area

@@ -621,12 +621,7 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
         return failed();
     progress.SetProgress(90);
     log.Printf("After Write Address 0x%04X\n", chip.unSADDR_ICE);
-    if (!context_->m_bToolMode) {
-        bool enable = chip.sysCfg.nFinalWriteOneByte == 1
-                          ? chip.sysCfg.nShowFRCFForTest == 1 && context_->m_Project.IRCF_O
-                          : true;
-        driver.EnableWriteSystemConfig2Byte(enable);
-    }
+    if (!context_->m_bToolMode) driver.EnableWriteSystemConfig2Byte(ConfigWrittenWhole());
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
     bool ok = write(chip.unOPT_SADDR, count) != 0;
     if (ok && !words) {

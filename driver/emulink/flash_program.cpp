@@ -1,6 +1,8 @@
 // CFlashCtrl, second half: erase, the system-configuration section, program and verify.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "chipdb/option_table.h"
 #include "chipdb/text_format.h"
@@ -271,4 +273,48 @@ int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t le
         }
     }
     return 0;
+}
+
+bool CFlashCtrl::ConfigWrittenWhole() const {
+    const SYSCFG_INFO &rules = context_->m_pChipInfo->sysCfg;
+    return rules.nFinalWriteOneByte == 1 ? rules.nShowFRCFForTest == 1 && context_->m_Project.IRCF_O : true;
+}
+
+bool CFlashCtrl::WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CJvDriverRouter &driver = *context_->m_pJvDriver;
+    CDriverLog &log = context_->m_Logs[0];
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kFinalWritePauseMs)); };
+    driver.EnableWriteSystemConfig2Byte(twoByte);
+    bool done = false;
+    if (chip.bWriteWord && chip.unWriteWordSize == kWordUnitAligned && chip.unOPT_SADDR >= 2 && count >= 2) {
+        log.Write("Final Write System config\n");
+        const uint8_t unit[kWordUnitAligned] = {0, 0, 0, built[1]};
+        uint8_t back[kWordUnitAligned] = {};
+        done =
+            driver.API_ICE_WriteCodeAnyLen(unit, chip.unOPT_SADDR - 2, kWordUnitAligned, chip.unFlashSize,
+                                           chip.unICROM_TYPE, kAreaMain, chip.bDelayMode) &&
+            driver.API_ICE_ReadCodeAnyLen(back, chip.unOPT_SADDR - 2, kWordUnitAligned, chip.unICROM_TYPE, kAreaMain) &&
+            back[3] == built[1];
+    } else {
+        // With the switch off, a board whose command set writes the second of two bytes alone
+        // leaves the first as it was (and reads the second alone); a board that writes both must
+        // read both back as built.
+        const uint32_t first = count == 2 && !twoByte && driver.Board().WritesSecondConfigByteAlone() ? 1 : 0;
+        // A page-select flash sets no bit without a page erase: what reads back is not compared.
+        const bool unchecked = chip.nRomInfoEnable == 1 && chip.unWrite1NeedErase == 1;
+        for (int attempt = 0; attempt < kFinalWriteTries && !done; ++attempt) {
+            log.Printf("Final Write System config : %d\n", attempt);
+            uint8_t back[kConfigByteCount] = {};
+            if (driver.API_ICE_WriteCodeAnyLen(built, chip.unOPT_SADDR, count, chip.unFlashSize, chip.unICROM_TYPE,
+                                               kAreaMain, chip.bDelayMode)) {
+                pause();
+                if (driver.API_ICE_ReadCodeAnyLen(back, chip.unOPT_SADDR, count, chip.unICROM_TYPE, kAreaMain))
+                    done = unchecked || std::equal(built + first, built + count, back + first);
+            }
+            if (!done) pause();
+        }
+    }
+    driver.EnableWriteSystemConfig2Byte(false);
+    return done;
 }

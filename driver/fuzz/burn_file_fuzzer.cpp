@@ -3,7 +3,7 @@
 // from the loaded image and loaded back.
 #include <string>
 
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 

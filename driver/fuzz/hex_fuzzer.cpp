@@ -1,7 +1,7 @@
 // Fuzz target: Intel HEX and burn files through the code image's readers.
 #include "context/jorv_info.h"
 #include "emulink/intel_hex.h"
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzFile file(data, size);

@@ -1,7 +1,7 @@
 // Fuzz target: a chip's option file (both readings), the rules over what it gives, and the burn
 // file made for the chip and loaded back.
 #include "context/jorv_info.h"
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzFile file(data, size);

@@ -4,6 +4,7 @@
 
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
+#include "context/project_settings.h"
 
 namespace {
 
@@ -26,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     }
     std::string value, error;
-    ReadIniValue(file, "Project Data state", "SYSCFG", value, &error);
+    const PROJECT_KEY &syscfg = KeyOf(ProjectKey::SysCfg), &ircf = KeyOf(ProjectKey::IrcfOverwrite);
+    ReadIniValue(file, syscfg.section, syscfg.name, value, &error);
     ReadIniValue(file, "", "PATH", value, &error);
-    WriteIniValue(file, "Project Data state", "IRCF_O", "1", &error);
+    WriteIniValue(file, ircf.section, ircf.name, "1", &error);
     WriteIniValue(file, "New section", "KEY", "value", &error);
     ReadIniValue(file, "New section", "key", value, &error);
     return 0;

@@ -1,6 +1,6 @@
 // Fuzz target: XML documents through CXmlReader, the message table and the chip list readers.
 #include "context/jorv_info.h"
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzFile file(data, size);

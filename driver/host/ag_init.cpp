@@ -1,6 +1,6 @@
 #include "host/ag_init.h"
 
-#include "chipdb/ini_file.h"
+#include "context/project_settings.h"
 #include "emulink/driver_router.h"
 #include "host/capability.h"
 #include "host/debug_output.h"
@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char *kLcdPatternKey = "LCD pat path";
-constexpr const char *kLcdFileKey = "LCD lcd path";
 constexpr const char *kDefaultLcdPattern = "lib/Pat/ICEBM.PAT";
 constexpr const char *kLcdFileExtension = ".LCD";
 constexpr const char *kDisassembleCommand = "U $\n";
@@ -31,15 +29,15 @@ unsigned VpWord(void *vp) { return static_cast<unsigned>(reinterpret_cast<uintpt
 // The LCD editor's two files in the project settings file: empty ones get their defaults.
 void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
     const std::string file = ctx.ProjectStateFile();
-    ReadIniValue(file, kLcdStateSection, kLcdPatternKey, pattern);
-    ReadIniValue(file, kLcdStateSection, kLcdFileKey, lcd);
+    ReadSettingsKey(file, ProjectKey::LcdPattern, pattern);
+    ReadSettingsKey(file, ProjectKey::LcdFile, lcd);
     if (pattern.empty()) {
         pattern = ctx.m_strDriverFolder + kDefaultLcdPattern;
-        WriteIniValue(file, kLcdStateSection, kLcdPatternKey, pattern);
+        WriteSettingsKey(file, ProjectKey::LcdPattern, pattern);
     }
     if (lcd.empty()) {
         lcd = ctx.m_strProjectBase + kLcdFileExtension;
-        WriteIniValue(file, kLcdStateSection, kLcdFileKey, lcd);
+        WriteSettingsKey(file, ProjectKey::LcdFile, lcd);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "chipdb/file_utils.h"
-#include "chipdb/ini_file.h"
+#include "context/project_settings.h"
 #include "context/ui_link.h"
 #include "host/debug_output.h"
 #include "paths.h"
@@ -154,13 +154,13 @@ int LoadProjectViewFlags(CJorvInfo &ctx, const std::string &file) {
     if (!f) return -1;
     std::fclose(f);
     std::string lcd;
-    ReadIniValue(file, kLcdStateSection, "LCD_VIEW", lcd);
+    ReadSettingsKey(file, ProjectKey::LcdView, lcd);
     if (lcd.empty())
-        WriteIniValue(file, kLcdStateSection, "LCD_VIEW", ctx.m_bLcdView ? "1" : "0");
+        WriteSettingsKey(file, ProjectKey::LcdView, ctx.m_bLcdView ? "1" : "0");
     else
         ctx.m_bLcdView = std::atoi(lcd.c_str()) != 0;
     std::string ap;
-    if (ReadIniValue(file, kDataStateSection, "AP_MESS", ap)) ctx.m_bApNote = !ap.empty() && ap[0] == '1';
+    if (ReadSettingsKey(file, ProjectKey::ApNote, ap)) ctx.m_bApNote = !ap.empty() && ap[0] == '1';
     return 0;
 }
 

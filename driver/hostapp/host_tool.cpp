@@ -1,4 +1,4 @@
-#include "host_tool.h"
+#include "hostapp/host_tool.h"
 
 #include <fcntl.h>
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_tool.h"
+#include "hostapp/host_tool.h"
 #include "info_request.h"
 
 namespace {

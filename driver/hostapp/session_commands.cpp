@@ -1,7 +1,7 @@
 // rq36host's commands of the driver session: chips, version, init, uninit.
 #include <cstring>
 
-#include "host_tool.h"
+#include "hostapp/host_tool.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "emulink/intel_hex.h"
-#include "host_tool.h"
+#include "hostapp/host_tool.h"
 
 namespace {
 

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kRunTimeoutMs = 10000;
 constexpr int kRunPollMs = 2;
-constexpr int kFinalWriteTries = 3;
-constexpr int kFinalWritePauseMs = 100;
 constexpr uint32_t kNoChipIdRead = 0xFFFFFFFF;
 
 // Counts the reports (HID) and commands (SCSI) that pass, for --stats.
@@ -191,8 +189,8 @@ int Erase(const ProbeOptions &o, const std::string &chip) {
     return ok ? kProbeDone : kProbeFailed;
 }
 
-// The configuration word at the end of a download: read, built from the chip's options and written
-// (up to three tries), then read back.
+// The configuration word at the end of a download: read, built from the chip's options, written and
+// read back (CFlashCtrl::WriteFinalConfig).
 bool FinalConfigWrite(BoardSession &s) {
     IC_INFO &c = *s.ctx.m_pChipInfo;
     CJvDriverRouter &d = *s.router;
@@ -207,22 +205,8 @@ bool FinalConfigWrite(BoardSession &s) {
     if (c.LkMovcEnabled() && c.unW_LKMOVC[0] < count && (c.byCfg[c.unW_LKMOVC[0]] & c.unW_LKMOVC[1]) == c.unW_LKMOVC[1])
         built[c.unW_LKMOVC[0]] |= static_cast<uint8_t>(c.unW_LKMOVC[1]);
     if ((read[count - 1] & kProtectBit) && c.unICROM_TYPE != kNoUnlockType6) built[count - 1] |= kProtectBit;
-    d.EnableWriteSystemConfig2Byte(
-        c.sysCfg.nFinalWriteOneByte == 1 ? c.sysCfg.nShowFRCFForTest == 1 && s.ctx.m_Project.IRCF_O : true);
-    bool done = false;
-    for (int attempt = 0; attempt < kFinalWriteTries && !done; ++attempt) {
-        s.ctx.m_Logs[0].Printf("Final Write System config : %d\n", attempt);
-        uint8_t back[kConfigByteCount] = {};
-        if (d.API_ICE_WriteCodeAnyLen(built, c.unOPT_SADDR, count, c.unFlashSize, c.unICROM_TYPE, kAreaMain,
-                                      c.bDelayMode)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFinalWritePauseMs));
-            if (d.API_ICE_ReadCodeAnyLen(back, c.unOPT_SADDR, count, c.unICROM_TYPE, kAreaMain))
-                done = c.IsPageSelectChip() || std::equal(built, built + count, back);
-        }
-        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(kFinalWritePauseMs));
-    }
     d.EnableWriteSystemConfig2Byte(false);
-    return done;
+    return s.ctx.m_FlashCtrl.WriteFinalConfig(built, count, s.ctx.m_FlashCtrl.ConfigWrittenWhole());
 }
 
 int Download(const ProbeOptions &o, const std::vector<std::string> &a) {

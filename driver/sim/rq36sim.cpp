@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "board_link.h"
 #include "context/jorv_info.h"
+#include "emulink/board_link.h"
 #include "info_request.h"
 #include "sim/s51_core.h"
 #include "sim/sim_endpoint.h"
@@ -43,7 +43,8 @@ class StderrNotices : public HostSink {
 };
 
 const char kUsage[] = "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
-                      "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N]...\n";
+                      "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N|"
+                      "config-clear:MASK]...\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -8,6 +8,7 @@
 bool ParseSimFault(const std::string &text, SimFaults &faults) {
     static const char kStuck[] = "stuck-bit:";
     static const char kFlaky[] = "flaky-read:";
+    static const char kConfigClear[] = "config-clear:";
     if (text == "busy-timeout") {
         faults.busyTimeout = true;
     } else if (text == "writer-fail") {
@@ -26,6 +27,11 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         unsigned long count = std::strtoul(text.c_str() + sizeof kFlaky - 1, &end, 10);
         if (*end != '\0' || count > UINT32_MAX) return false;
         faults.flakyReads = static_cast<uint32_t>(count);
+    } else if (text.compare(0, sizeof kConfigClear - 1, kConfigClear) == 0 && text.size() > sizeof kConfigClear - 1) {
+        char *end = nullptr;
+        unsigned long mask = std::strtoul(text.c_str() + sizeof kConfigClear - 1, &end, 16);
+        if (*end != '\0' || mask == 0 || mask > 0xFF) return false;
+        faults.configClear = static_cast<uint8_t>(mask);
     } else {
         return false;
     }
@@ -189,9 +195,12 @@ bool SimBoard::WriteCode(uint16_t address, const uint8_t *data, size_t count) {
         error_ = kBoardErrCode;
         return false;
     }
+    const uint8_t *firstConfig = ConfigBytes();
     for (size_t i = 0; i < count; ++i) {
         // A page-select flash only clears bits until its page is erased.
-        bytes[address + i] = chip_.pageSelect ? bytes[address + i] & data[i] : data[i];
+        uint8_t &byte = bytes[address + i];
+        byte = chip_.pageSelect ? byte & data[i] : data[i];
+        if (&byte == firstConfig) byte &= static_cast<uint8_t>(~faults_.configClear);
     }
     if (region_ == 0) cpuLoaded_ = false;
     return true;

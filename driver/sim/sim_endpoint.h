@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board_link.h"
+#include "emulink/board_link.h"
 #include "sim/sim_board.h"
 #include "sim/sim_fronts.h"
 #include "sim_transport.h"

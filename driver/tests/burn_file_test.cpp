@@ -1,9 +1,9 @@
 // The burn file's records, layout and CRC-16 routines.
 #include <gtest/gtest.h>
 
-#include "driver_test_support.h"
 #include "emulink/burn_file.h"
 #include "emulink/burn_maker.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

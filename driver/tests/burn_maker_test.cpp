@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "driver_test_support.h"
 #include "emulink/burn_file.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The chip list and the chip-ID decision.
 #include <gtest/gtest.h>
 
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The code image and its Intel HEX, binary and burn-file readers.
 #include <gtest/gtest.h>
 
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The chip database's Customization and Setting elements and the option file's register groups.
 #include <gtest/gtest.h>
 
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/core/debug_pages.h"
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;

@@ -4,7 +4,7 @@
 
 #include "chipdb/ini_file.h"
 #include "dialogs/core/debug_pages.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

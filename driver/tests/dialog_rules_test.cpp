@@ -1,12 +1,14 @@
 // The settings dialogs' rules without windows: the sheet's tab set, the insert-code numbers, the
-// page-lock choice and the Smart Option window's coupling rules and validation.
+// page-lock choice, the Smart Option window's coupling rules and validation, and the board session
+// the pages reach the board through.
 #include <gtest/gtest.h>
 
 #include "chipdb/ini_file.h"
+#include "context/board_session.h"
 #include "dialogs/core/project_keys.h"
 #include "dialogs/core/sheet_pages.h"
 #include "dialogs/core/smart_option.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 
@@ -259,6 +261,34 @@ TEST_F(SmartOptionRules, ForcedHiddenRowContributesItsBit) {
     ASSERT_TRUE(v.accepted);
     EXPECT_EQ(f.global.byCfg[2], 0x04);
     EXPECT_EQ(v.selections[6], 0);
+}
+
+TEST(BoardSession, WithoutABoardEveryOperationFailsAndSendsNothing) {
+    // A driver context whose library found no board link: the pages' operations report failure
+    // (the pages show "No device" or their failure text) and touch nothing.
+    ContextFixture f;
+    CBoardSession board(f.ctx);
+    uint8_t bytes[kBreakContextBytes] = {};
+    std::string version = "unchanged";
+    EXPECT_FALSE(board.Present());
+    EXPECT_FALSE(board.FirmwareVersion(version));
+    EXPECT_EQ(version, "unchanged");
+    EXPECT_FALSE(board.UpdateFirmware("board.hex"));
+    EXPECT_FALSE(board.Connect());
+    EXPECT_FALSE(board.InWriterMode() || board.InEmulatorMode());
+    const bool any =
+        board.EnterIceMode() || board.SetChipReset() || board.SetHwBreak() || board.ClearHwBreak() ||
+        board.ResetNoBreak() || board.ReadPc(bytes) || board.SetBreakReturn(0, bytes) ||
+        board.SetClearBreakpoint(0, 0) || board.SetRetroCode(0) || board.ReadCode(bytes, 0, sizeof bytes, kAreaMain) ||
+        board.WriteCode(bytes, 0, sizeof bytes, 0x4000, kAreaMain) ||
+        board.WriteCodeUnchecked(bytes, 0, sizeof bytes, 0x4000, kAreaMain) || board.ReadIram(bytes, 0, sizeof bytes) ||
+        board.WriteIram(bytes, 0, sizeof bytes) || board.ReadXram(bytes, 0, sizeof bytes) ||
+        board.WriteXramUnchecked(bytes, 0, sizeof bytes) || board.ReadE2prom(bytes, 0, sizeof bytes);
+    EXPECT_FALSE(any);
+    board.Stop();
+    board.End();
+    board.EraseAllPages(kAreaMain);
+    board.ErasePage(kAreaMain, 0);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "context/jorv_info.h"
-#include "recording_sink.h"
+#include "tests/recording_sink.h"
 #include "tool_runner.h"
 
 // A driver context with its global chip record, reporting to a recording sink.

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "emulink/break_context.h"
-#include "link_fixtures.h"
 #include "sim/s51_core.h"
+#include "tests/link_fixtures.h"
 
 using namespace linktest;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "emulink/firmware_file.h"
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;

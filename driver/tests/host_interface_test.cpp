@@ -18,8 +18,8 @@
 #include "host/capability.h"
 #include "host/library_sink.h"
 #include "host/reporting.h"
-#include "link_fixtures.h"
 #include "paths.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 #include "user_folders.h"
 
@@ -290,6 +290,85 @@ INSTANTIATE_TEST_SUITE_P(Keys, PageLockKeys,
                                          PageLockCase{"FUNC_PAGE_LOCK_WITH_12K=0\r\n", true, false},
                                          PageLockCase{"FUNC_PAGE_LOCK_WITH_12K=1\r\n", false, false},
                                          PageLockCase{"FUNC_PAGE_LOCK_WITH_END_4K=1\r\n", true, true}));
+
+// Every key of the project settings file, none at its default, in the form and order the save
+// writes them (the rewritten sections end in an empty line): a session that loads it, with no
+// notice, and saves it back leaves every byte as it was.
+const char kFullSettings[] = "[Project Data state]\r\n"
+                             "SYSCFG = E4 7C \r\n"
+                             "SYSCFG_ATK_ENABLE = 1\r\n"
+                             "MULTI_LANGUAGE = 1\r\n"
+                             "FORCE_ERASE = 1\r\n"
+                             "IRCF_O = 1\r\n"
+                             "SHOW_IRCF = 1\r\n"
+                             "ICE_MESS = 0\r\n"
+                             "SHOWMSGBOX_BEFOREDOWNLOAD = 1\r\n"
+                             "SHOWMSGBOX_BEFOREREADCODE = 1\r\n"
+                             "UNLOCK_PROTECT_PLUS_ERASE = 1\r\n"
+                             "FLASH_P = 1\r\n"
+                             "FLASH_V = 1\r\n"
+                             "READID_RETRY_COUNT = 4\r\n"
+                             "READID_DELAY_TIME = 30\r\n"
+                             "COMPILE_WITH_MAKEJORV = 1\r\n"
+                             "IDATA_MESS = 0\r\n"
+                             "AP_MESS = 0\r\n"
+                             "CACHE_MEM = 1\r\n"
+                             "CACHE_CODE = 1\r\n"
+                             "\r\n"
+                             "[Project Insert Code]\r\n"
+                             "INSERT_CODE_ENABLE = 1\r\n"
+                             "INSERT_CODE_ADDRESS = 0x1000\r\n"
+                             "INSERT_CODE_LENGTH = 0x20\r\n"
+                             "INSERT_CODE_VALUE = 0x5A\r\n"
+                             "\r\n"
+                             "[Project Debug state]\r\n"
+                             "SKIP_READ_PC = 1\r\n"
+                             "SKIP_READ_XRAM = 1\r\n"
+                             "SKIP_READ_SFR = 1\r\n"
+                             "SKIP_33TO3A_CHECK = 1\r\n"
+                             "SKIP_CODEEND_CHECK = 1\r\n"
+                             "WRITE_ONE_BYTE = 1\r\n"
+                             "DBG_LOG = 0\r\n"
+                             "DBG_LOG_DRIVER = 0\r\n"
+                             "DBG_TINFILE_NO_ENCRYPT = 1\r\n"
+                             "DBG_SKIP_READ_ID = 1\r\n"
+                             "DBG_JORV_COPY_FILE = 1\r\n"
+                             "[Project Function Enable Section]\r\n"
+                             "FUNC_PAGE_LOCK = 1\r\n"
+                             "FUNC_PAGE_LOCK_WITH_12K = 1\r\n"
+                             "FUNC_PAGE_LOCK_WITH_END_4K = 1\r\n"
+                             "[Project LCD state]\r\n"
+                             "LCD_VIEW = 1\r\n"
+                             "LCD_TIMER = 80\r\n"
+                             "LCD LCD PATH = /tmp/x.lcd\r\n"
+                             "LCD PAT PATH = /tmp/x.pat\r\n"
+                             "LCD WIN HWND = 12\r\n"
+                             "LCD TICK = 34\r\n"
+                             "[Project Touch state]\r\n"
+                             "TOUCH VAR NAME = keys\r\n"
+                             "TOUCH VAR LEN = 4\r\n"
+                             "TOUCH VAR BIT = 16\r\n"
+                             "TOUCH VALVE = 200\r\n";
+
+TEST(ProjectState, AFullSettingsFileIsSavedBackByteForByte) {
+    HostRig h;
+    h.dir.Write("prog_.tin", kFullSettings);
+    EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+    ASSERT_FALSE(h.Ctx().m_bInitFailed);
+    EXPECT_TRUE(h.rig.Sink().messages.empty()) << h.rig.Sink().messages.front();
+    // What the load took, seen in the fields and members it fills.
+    const PROJECT_SETTINGS &p = h.Ctx().m_Project;
+    EXPECT_TRUE(p.SYSCFG_ATK_ENABLE && p.FORCE_ERASE && p.SKIP_READ_XRAM && p.INSERT_CODE_ENABLE && p.pageLockEnd4K);
+    EXPECT_FALSE(p.ICE_MESS || p.DBG_LOG || p.pageLock12K);
+    EXPECT_EQ(p.DBG_SKIP_READ_ID, 1);
+    EXPECT_EQ(p.insertCodeAddress, 0x1000u);
+    EXPECT_EQ(p.insertCodeValue, 0x5A);
+    EXPECT_EQ(h.Ctx().m_Setting.ReadIDRetryDelayTime_ms, 30);
+    EXPECT_TRUE(h.Ctx().m_bMakeAllChips && h.Ctx().m_bCompileWithMakeJorv);
+    EXPECT_FALSE(h.Ctx().m_bIdataNote || h.Ctx().m_bApNote);
+    ASSERT_TRUE(h.Ctx().SaveProjectState());
+    EXPECT_EQ(h.dir.Read("prog_.tin"), kFullSettings);
+}
 
 TEST(ProjectState, AnAbsentRetryCountOverridesTheChipDatabase) {
     HostRig h;

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "dialogs/core/ice_test_panel.h"
-#include "link_fixtures.h"
 #include "sim/s51_core.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;

@@ -11,8 +11,8 @@
 
 #include "chipdb/ini_file.h"
 #include "dialogs/core/lcd_link.h"
-#include "driver_test_support.h"
-#include "fake_editor.h"
+#include "tests/driver_test_support.h"
+#include "tests/fake_editor.h"
 #include "window_message.h"
 
 namespace {

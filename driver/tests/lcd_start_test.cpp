@@ -18,8 +18,8 @@
 #include "host/ag_init.h"
 #include "host/capability.h"
 #include "host/target_debug.h"
-#include "link_fixtures.h"
 #include "sim/s51_core.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 #include "window_message.h"
 

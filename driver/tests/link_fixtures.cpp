@@ -1,4 +1,4 @@
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "emulink/driver_router.h"
 #include "emulink/scsi_control.h"
 #include "hid_transport.h"
-#include "recording_sink.h"
 #include "scsi_transport.h"
 #include "sim/sim_endpoint.h"
+#include "tests/recording_sink.h"
 
 namespace linktest {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "chipdb/message_table.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

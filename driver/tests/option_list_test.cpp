@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/core/option_list.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

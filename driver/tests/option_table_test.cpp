@@ -1,7 +1,7 @@
 // The option table and the configuration-word rules.
 #include <gtest/gtest.h>
 
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

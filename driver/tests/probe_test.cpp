@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

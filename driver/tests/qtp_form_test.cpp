@@ -10,7 +10,7 @@
 
 #include "dialogs/core/docx_form.h"
 #include "dialogs/core/qtp_form.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "emulink/ice_hid_device.h"
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 
 using namespace linktest;
 using platform::ScsiDataDirection;

@@ -14,7 +14,7 @@
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/sheet_pages.h"
 #include "dialogs/core/smart_option.h"
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 
 using linktest::LoadedChip;
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <poll.h>
 
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace testsupport;

@@ -12,12 +12,12 @@
 
 #include "chipdb/shared_blocks.h"
 #include "emulink/burn_maker.h"
-#include "fake_editor.h"
 #include "host/iram_presets.h"
 #include "host/page_rewrite.h"
 #include "host/target_debug.h"
-#include "link_fixtures.h"
 #include "sim/s51_core.h"
+#include "tests/fake_editor.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emulink/burn_maker.h"
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 using namespace linktest;
@@ -202,5 +202,33 @@ TEST(DownloadFlow, RomTypeOneErasesOnlyInTheEraseStep) {
         EXPECT_TRUE(rig.Holds(0x0100, kHigh));
         EXPECT_EQ(flash[0x2000], c.erase ? 0x00 : 0x5A);
         EXPECT_EQ(flash[0x3FF4], c.erase ? 0x00 : 0x5A);
+    }
+}
+
+TEST(DownloadFlow, TheFinalConfigurationVerifyCoversEveryByteTheBoardWrote) {
+    // A chip that writes its last configuration byte alone (FinalWriteOneByte): the SCSI board
+    // then writes byte 1 alone, the USB board both bytes. A board that loses the high bits of
+    // byte 0 on a write fails the USB download: byte 0 was written and reads back wrong. The SCSI
+    // board never writes it, and byte 0 keeps the chip's own value.
+    struct Case {
+        SimKind kind;
+        const char *fault; // rq36sim's --inject text, "" for none
+        bool passes;
+    } cases[] = {
+        {SimKind::Hid, "config-clear:E0", false}, {SimKind::Hid, "", true}, {SimKind::Scsi, "config-clear:E0", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind == SimKind::Hid ? "USB " : "SCSI ") + c.fault);
+        SimFaults faults;
+        ASSERT_TRUE(!*c.fault || ParseSimFault(c.fault, faults));
+        DownloadRig rig(faults, c.kind);
+        rig.Chip().sysCfg.nFinalWriteOneByte = 1;
+        const uint32_t config = rig.Chip().unOPT_SADDR;
+        const uint8_t factory = rig.board->MainFlash()[config];
+        EXPECT_EQ(rig.Download(), c.passes ? 0 : static_cast<int>(config));
+        EXPECT_EQ(rig.Sink().Said("Flash Verify Done: 56 bytes verified.\n"), c.passes);
+        EXPECT_EQ(rig.Sink().Shown(rig.Ctx().MessageText("FIRCMaybeChanged")), !c.passes);
+        if (c.kind == SimKind::Scsi) {
+            EXPECT_EQ(rig.board->MainFlash()[config], factory);
+        }
     }
 }

@@ -13,8 +13,8 @@
 
 #include "emulink/intel_hex.h"
 #include "host/tool_session.h"
-#include "link_fixtures.h"
 #include "paths.h"
+#include "tests/link_fixtures.h"
 #include "tool_runner.h"
 
 namespace {

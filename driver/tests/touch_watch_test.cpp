@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "chipdb/ini_file.h"
+#include "context/project_settings.h"
 #include "dialogs/core/touch_watch.h"
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 #include "tool_runner.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "link_fixtures.h"
+#include "tests/link_fixtures.h"
 
 using namespace linktest;
 

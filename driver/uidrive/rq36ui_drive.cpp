@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "../hostapp/host_tool.h"
-#include "ui_driver.h"
+#include "uidrive/ui_driver.h"
 
 namespace {
 constexpr int kExitFailed = 1, kExitUsage = 2;

@@ -1,4 +1,4 @@
-#include "ui_driver.h"
+#include "uidrive/ui_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

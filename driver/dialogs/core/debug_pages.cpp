@@ -7,17 +7,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "chipdb/file_utils.h"
-#include "chipdb/ini_file.h"
 #include "chipdb/option_table.h"
 #include "chipdb/shared_blocks.h"
+#include "context/board_session.h"
 #include "context/jorv_info.h"
+#include "context/project_settings.h"
 #include "dialogs/core/project_keys.h"
 #include "emulink/burn_maker.h"
-#include "emulink/driver_router.h"
 
 namespace {
 
@@ -26,33 +27,33 @@ namespace {
     std::abort();
 }
 
-// Where a switch lives: its project-file key when the page keeps it there at once, the driver
-// context's member, and the key the driver context saves it under otherwise.
+// Where a switch lives: its project settings key, written by the page at once or saved by the
+// driver context with its project state.
 struct SWITCH_INFO {
     DebugSwitch which;
-    const char *section; // null: not kept in the project settings file by the page
-    const char *key;
+    std::optional<ProjectKey> key; // none: the updater switch
+    bool atOnce;                   // the page writes the key when the switch changes
 };
 
 const SWITCH_INFO kSwitches[] = {
-    {DebugSwitch::LogFile, kDebugStateSection, "DBG_LOG"},
-    {DebugSwitch::LogDriver, kDebugStateSection, "DBG_LOG_DRIVER"},
-    {DebugSwitch::MakeAllJorv, kDebugStateSection, "DBG_JORV_COPY_FILE"},
-    {DebugSwitch::PageLockEnable, kFunctionSection, "FUNC_PAGE_LOCK"},
-    {DebugSwitch::ShowFrcf, nullptr, "SHOW_IRCF"},
-    {DebugSwitch::MsgBeforeDownload, nullptr, "SHOWMSGBOX_BEFOREDOWNLOAD"},
-    {DebugSwitch::MsgBeforeReadCode, nullptr, "SHOWMSGBOX_BEFOREREADCODE"},
-    {DebugSwitch::UnlockPlusErase, nullptr, "UNLOCK_PROTECT_PLUS_ERASE"},
-    {DebugSwitch::ForceErase, nullptr, "FORCE_ERASE"},
-    {DebugSwitch::WriteOneByte, nullptr, "WRITE_ONE_BYTE"},
-    {DebugSwitch::SkipReadId, kDebugStateSection, "DBG_SKIP_READ_ID"},
-    {DebugSwitch::ShowUpdater, nullptr, nullptr},
-    {DebugSwitch::SkipReadSfr, nullptr, "SKIP_READ_SFR"},
-    {DebugSwitch::SkipReadXram, nullptr, "SKIP_READ_XRAM"},
-    {DebugSwitch::SkipReadPc, nullptr, "SKIP_READ_PC"},
-    {DebugSwitch::Skip33To3ACheck, nullptr, "SKIP_33TO3A_CHECK"},
-    {DebugSwitch::SkipCodeEndCheck, nullptr, "SKIP_CODEEND_CHECK"},
-    {DebugSwitch::PageLock12K, kFunctionSection, "FUNC_PAGE_LOCK_WITH_12K"},
+    {DebugSwitch::LogFile, ProjectKey::Log, true},
+    {DebugSwitch::LogDriver, ProjectKey::LogDriver, true},
+    {DebugSwitch::MakeAllJorv, ProjectKey::MakeAllJorv, true},
+    {DebugSwitch::PageLockEnable, ProjectKey::PageLock, true},
+    {DebugSwitch::ShowFrcf, ProjectKey::ShowIrcf, false},
+    {DebugSwitch::MsgBeforeDownload, ProjectKey::MsgBeforeDownload, false},
+    {DebugSwitch::MsgBeforeReadCode, ProjectKey::MsgBeforeReadCode, false},
+    {DebugSwitch::UnlockPlusErase, ProjectKey::UnlockPlusErase, false},
+    {DebugSwitch::ForceErase, ProjectKey::ForceErase, false},
+    {DebugSwitch::WriteOneByte, ProjectKey::WriteOneByte, false},
+    {DebugSwitch::SkipReadId, ProjectKey::SkipReadId, true},
+    {DebugSwitch::ShowUpdater, std::nullopt, false},
+    {DebugSwitch::SkipReadSfr, ProjectKey::SkipReadSfr, false},
+    {DebugSwitch::SkipReadXram, ProjectKey::SkipReadXram, false},
+    {DebugSwitch::SkipReadPc, ProjectKey::SkipReadPc, false},
+    {DebugSwitch::Skip33To3ACheck, ProjectKey::Skip33To3ACheck, false},
+    {DebugSwitch::SkipCodeEndCheck, ProjectKey::SkipCodeEndCheck, false},
+    {DebugSwitch::PageLock12K, ProjectKey::PageLock12K, true},
 };
 
 const SWITCH_INFO &InfoOf(DebugSwitch which) {
@@ -61,37 +62,20 @@ const SWITCH_INFO &InfoOf(DebugSwitch which) {
     InternalError("debug switch", static_cast<int>(which));
 }
 
-// The driver-context member of a switch kept there (const or not, as the context); null for the
-// ones that have none.
+// The driver-context member of a switch kept there (const or not, as the context): its key's
+// on-off field of the project settings, or the make-all switch; null for the ones that have none.
 template <typename Context> auto MemberOf(Context &context, DebugSwitch which) -> decltype(&context.m_bMakeAllChips) {
-    auto &p = context.m_Project;
-    switch (which) {
-    case DebugSwitch::LogFile: return &p.DBG_LOG;
-    case DebugSwitch::LogDriver: return &p.DBG_LOG_DRIVER;
-    case DebugSwitch::MakeAllJorv: return &context.m_bMakeAllChips;
-    case DebugSwitch::ShowFrcf: return &p.SHOW_IRCF;
-    case DebugSwitch::MsgBeforeDownload: return &p.SHOWMSGBOX_BEFOREDOWNLOAD;
-    case DebugSwitch::MsgBeforeReadCode: return &p.SHOWMSGBOX_BEFOREREADCODE;
-    case DebugSwitch::UnlockPlusErase: return &p.UNLOCK_PROTECT_PLUS_ERASE;
-    case DebugSwitch::ForceErase: return &p.FORCE_ERASE;
-    case DebugSwitch::WriteOneByte: return &p.WRITE_ONE_BYTE;
-    case DebugSwitch::SkipReadSfr: return &p.SKIP_READ_SFR;
-    case DebugSwitch::SkipReadXram: return &p.SKIP_READ_XRAM;
-    case DebugSwitch::SkipReadPc: return &p.SKIP_READ_PC;
-    case DebugSwitch::Skip33To3ACheck: return &p.SKIP_33TO3A_CHECK;
-    case DebugSwitch::SkipCodeEndCheck: return &p.SKIP_CODEEND_CHECK;
-    case DebugSwitch::PageLock12K: return &p.pageLock12K;
-    case DebugSwitch::PageLockEnable:
-    case DebugSwitch::SkipReadId:
-    case DebugSwitch::ShowUpdater: return nullptr;
-    }
-    InternalError("debug switch member", static_cast<int>(which));
+    if (which == DebugSwitch::MakeAllJorv) return &context.m_bMakeAllChips;
+    const SWITCH_INFO &info = InfoOf(which);
+    if (!info.key) return nullptr;
+    const auto *field = std::get_if<bool PROJECT_SETTINGS::*>(&KeyOf(*info.key).field);
+    return field ? &(context.m_Project.**field) : nullptr;
 }
 
 // A project-file key read as a decimal number (a missing key or file gives 0).
-int ReadDecimalKey(const CJorvInfo &context, const char *section, const char *key) {
+int ReadDecimalKey(const CJorvInfo &context, ProjectKey key) {
     std::string value;
-    ReadIniValue(context.ProjectStateFile(), section, key, value);
+    ReadSettingsKey(context.ProjectStateFile(), key, value);
     return std::atoi(value.c_str());
 }
 
@@ -114,13 +98,6 @@ bool ReadWholeFile(const std::string &path, std::string &out) {
     return !in.bad();
 }
 
-// The board's ICE type from the chip record, as the download steps set it.
-void SetIceType(CJvDriverRouter &driver, const IC_INFO &chip) {
-    driver.API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
-                              chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
-                              chip.bWriteWord, 0);
-}
-
 // The generator's buffer: the largest image the page makes.
 constexpr uint32_t kTestImageBufferBytes = 0x20000;
 constexpr uint32_t kHexRecordBytes = 16;
@@ -134,16 +111,15 @@ constexpr unsigned kConvertBurnFlags = 6;
 bool DebugSwitchOnOpen(const CJorvInfo &context, DebugSwitch which) {
     const SWITCH_INFO &info = InfoOf(which);
     if (which == DebugSwitch::ShowFrcf || which == DebugSwitch::ShowUpdater) return false;
-    if (info.section) {
+    if (info.atOnce) {
         if (which == DebugSwitch::PageLock12K) return context.m_Project.pageLock12K;
-        return ReadDecimalKey(context, info.section, info.key) != 0;
+        return ReadDecimalKey(context, *info.key) != 0;
     }
     return *MemberOf(context, which);
 }
 
 int TakeSkipReadId(CJorvInfo &context) {
-    const SWITCH_INFO &info = InfoOf(DebugSwitch::SkipReadId);
-    context.m_Project.DBG_SKIP_READ_ID = ReadDecimalKey(context, info.section, info.key);
+    context.m_Project.DBG_SKIP_READ_ID = ReadDecimalKey(context, ProjectKey::SkipReadId);
     return context.m_Project.DBG_SKIP_READ_ID;
 }
 
@@ -159,10 +135,9 @@ void SetDebugSwitch(CJorvInfo &context, DebugSwitch which, bool on) {
         break;
     default: break;
     }
-    if (!info.section) return;
-    // The 12K key holds the inverse of the lock.
-    const bool keyValue = which == DebugSwitch::PageLock12K ? !on : on;
-    WriteProjectKey(context, info.section, info.key, keyValue ? "1" : "0");
+    if (!info.atOnce) return;
+    const bool keyValue = KeyOf(*info.key).kind == KeyKind::InverseFlag ? !on : on;
+    WriteProjectKey(context, *info.key, keyValue ? "1" : "0");
 }
 
 FLOW_BOX_STATE FlowBoxState(const FLOW_ITEM &step, FlowBox box) {
@@ -224,14 +199,13 @@ bool OpenRomSession(CJorvInfo &context) {
 
 BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
     const IC_INFO &chip = *context.m_pChipInfo;
-    CJvDriverRouter &driver = *context.m_pJvDriver;
-    driver.state._gEVMode = eIceMode;
+    CBoardSession board(context);
+    board.LeaveWriterMode();
     context.m_FlowControl.ApplyStep("Test_ReadRom");
     std::string bytes(chip.unFlashSize, static_cast<char>(0xFF));
-    const int read = driver.API_ICE_ReadCodeAnyLen(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(),
-                                                   chip.unICROM_TYPE, kAreaMain);
+    const bool read = board.ReadCode(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(), kAreaMain);
     context.StopTarget();
-    if (read == 0) return {false, "Read Rom Failed!"};
+    if (!read) return {false, "Read Rom Failed!"};
     if (!WriteWholeFile(path, bytes)) return {false, "Read Rom Failed!\n" + path};
     return {true, "Read Rom OK"};
 }
@@ -251,21 +225,19 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
         context.StopTarget();
         return {false, ""};
     }
-    CJvDriverRouter &driver = *context.m_pJvDriver;
+    CBoardSession board(context);
     context.m_FlowControl.ApplyStep("InitialTarget_ReadID");
-    driver.state._gEVMode = eIceMode;
-    SetIceType(driver, chip);
-    driver.EnableWriterModeEntry(true);
+    board.LeaveWriterMode();
+    board.SetChipIceType(0);
+    board.EnableWriterModeEntry(true);
     const uint8_t *data = reinterpret_cast<const uint8_t *>(bytes.data());
     BOARD_ACTION_RESULT result{true, "Write Rom OK"};
-    if (!bytes.empty() && driver.API_ICE_WriteCodeAnyLen(data, 0, bytes.size(), chip.unFlashSize, chip.unICROM_TYPE,
-                                                         kAreaMain, chip.WriteModeByte()) == 0) {
+    if (!bytes.empty() && !board.WriteCode(data, 0, bytes.size(), chip.unFlashSize, kAreaMain)) {
         result = {false, "Write Rom Failed!"};
     } else if (!bytes.empty()) {
         std::vector<uint8_t> back(bytes.size(), 0);
-        driver.state._gEVMode = eIceMode;
-        if (driver.API_ICE_ReadCodeAnyLen(back.data(), 0, back.size(), chip.unICROM_TYPE, kAreaMain) == 0 ||
-            !std::equal(back.begin(), back.end(), data))
+        board.LeaveWriterMode();
+        if (!board.ReadCode(back.data(), 0, back.size(), kAreaMain) || !std::equal(back.begin(), back.end(), data))
             result = {false, "Verify Failed!"};
     }
     context.StopTarget();
@@ -274,34 +246,30 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
 
 BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path, bool erase) {
     const IC_INFO &chip = *context.m_pChipInfo;
-    CJvDriverRouter &driver = *context.m_pJvDriver;
+    CBoardSession board(context);
     // The image and the erase cover the chip's flash.
     const uint32_t imageSize = chip.unFlashSize;
     context.m_FlowControl.ApplyStep("Test_ReadRom");
-    driver.API_JV4410_Init(true);
+    board.Connect();
     const bool loaded = path.empty()
                             ? context.m_FlashCtrl.PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
                             : context.m_FlashCtrl.PrepareDownloadImage(path, imageSize, true);
     if (!loaded) return {false, ""};
-    driver.state._gEVMode = eIceMode;
-    SetIceType(driver, chip);
-    driver.EnableWriterModeEntry(true);
+    board.LeaveWriterMode();
+    board.SetChipIceType(0);
+    board.EnableWriterModeEntry(true);
     if (erase) {
         const std::vector<uint8_t> zeros(imageSize, 0);
-        if (driver.API_ICE_WriteCodeAnyLen(zeros.data(), 0, imageSize, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain,
-                                           chip.WriteModeByte()) == 0)
-            return {false, "Erase Failed!"};
+        if (!board.WriteCode(zeros.data(), 0, imageSize, chip.unFlashSize, kAreaMain)) return {false, "Erase Failed!"};
     }
     for (const AddressRange &range : context.m_CodeImage.ranges) {
-        driver.state._gEVMode = eIceMode;
-        driver.EnableWriterModeEntry(true);
-        if (driver.API_ICE_WriteCodeAnyLen(context.m_CodeImage.data.data() + range.start, range.start, range.length,
-                                           imageSize, chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte()) == 0)
+        board.LeaveWriterMode();
+        board.EnableWriterModeEntry(true);
+        if (!board.WriteCode(context.m_CodeImage.data.data() + range.start, range.start, range.length, imageSize,
+                             kAreaMain))
             return {false, "Download Failed!"};
     }
-    driver.API_JV4410_EnterICEMode();
-    driver.API_JV4410_ResetNoBreak();
-    driver.API_JV4410_StopTarget();
+    board.End();
     return {true, "Download Successful!"};
 }
 

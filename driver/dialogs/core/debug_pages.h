@@ -11,30 +11,29 @@
 
 class CJorvInfo;
 
-constexpr const char *kDebugStateSection = "Project Debug state";
-
-// The switches the two pages set. Some are kept in the project settings file at once (the page
-// writes their key, creating the file first), the others in the driver context, which saves them
-// with its project state.
+// The switches the two pages set, each with its project settings key (ProjectKey of the same or a
+// like name; the updater switch has none, it is byte 1 of the shared target-state block). Some are
+// kept in the project settings file at once (the page writes their key, creating the file first),
+// the others in the driver context, which saves them with its project state.
 enum class DebugSwitch {
-    LogFile,           // DBG_LOG: the main log
-    LogDriver,         // DBG_LOG_DRIVER: the driver log
-    MakeAllJorv,       // DBG_JORV_COPY_FILE: "Make *.jorv" makes every chip's burn files
-    PageLockEnable,    // FUNC_PAGE_LOCK
-    ShowFrcf,          // SHOW_IRCF
-    MsgBeforeDownload, // SHOWMSGBOX_BEFOREDOWNLOAD
-    MsgBeforeReadCode, // SHOWMSGBOX_BEFOREREADCODE
-    UnlockPlusErase,   // UNLOCK_PROTECT_PLUS_ERASE
-    ForceErase,        // FORCE_ERASE
-    WriteOneByte,      // WRITE_ONE_BYTE
-    SkipReadId,        // DBG_SKIP_READ_ID
-    ShowUpdater,       // byte 1 of the shared target-state block
-    SkipReadSfr,       // SKIP_READ_SFR
-    SkipReadXram,      // SKIP_READ_XRAM
-    SkipReadPc,        // SKIP_READ_PC
-    Skip33To3ACheck,   // SKIP_33TO3A_CHECK
-    SkipCodeEndCheck,  // SKIP_CODEEND_CHECK
-    PageLock12K,       // FUNC_PAGE_LOCK_WITH_12K (the key holds the inverse)
+    LogFile,     // the main log
+    LogDriver,   // the driver log
+    MakeAllJorv, // "Make *.jorv" makes every chip's burn files
+    PageLockEnable,
+    ShowFrcf,
+    MsgBeforeDownload,
+    MsgBeforeReadCode,
+    UnlockPlusErase,
+    ForceErase,
+    WriteOneByte,
+    SkipReadId,
+    ShowUpdater,
+    SkipReadSfr,
+    SkipReadXram,
+    SkipReadPc,
+    Skip33To3ACheck,
+    SkipCodeEndCheck,
+    PageLock12K, // its key holds the inverse
 };
 
 // The state a switch's box shows when its page opens: the project settings file's key for the

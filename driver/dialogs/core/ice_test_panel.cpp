@@ -10,7 +10,6 @@
 #include "context/jorv_info.h"
 #include "dialogs/core/project_keys.h"
 #include "emulink/break_context.h"
-#include "emulink/driver_router.h"
 
 namespace {
 
@@ -63,12 +62,10 @@ const std::vector<ICE_BUTTON> &IceTestButtons() {
     return buttons;
 }
 
-CIceTestPanel::CIceTestPanel(CJorvInfo &context) : context_(context), buffer_(kIceTestBufferSize, 0) {}
-
-CJvDriverRouter *CIceTestPanel::Driver() const { return context_.m_pJvDriver; }
+CIceTestPanel::CIceTestPanel(CJorvInfo &context) : context_(context), board_(context), buffer_(kIceTestBufferSize, 0) {}
 
 bool CIceTestPanel::HasBoard() {
-    if (Driver()) return true;
+    if (board_.Present()) return true;
     fields.result = kIceNoBoard;
     return false;
 }
@@ -84,9 +81,8 @@ bool CIceTestPanel::Press(int id) {
 }
 
 void CIceTestPanel::RefreshModeText() {
-    if (!Driver()) return;
-    if (Driver()->state._gEVMode == eWtriterMode) fields.modeText = "Writer mode";
-    if (Driver()->state._gEVMode == eIceMode) fields.modeText = "ICE mode";
+    if (board_.InWriterMode()) fields.modeText = "Writer mode";
+    if (board_.InEmulatorMode()) fields.modeText = "ICE mode";
 }
 
 void CIceTestPanel::CopyStatus(bool withStack) {
@@ -103,13 +99,13 @@ void CIceTestPanel::CopyStatus(bool withStack) {
 }
 
 bool CIceTestPanel::ReadPcInto(std::string &text) {
-    const bool ok = Driver()->API_JV4410_ReadPC(status_) && ContextPc(status_) != kPcRunning;
+    const bool ok = board_.ReadPc(status_) && ContextPc(status_) != kPcRunning;
     text = ok ? HexDigits(ContextPc(status_)) : "ReadPC Failed";
     return ok;
 }
 
 void CIceTestPanel::EnterIceAccess() {
-    Driver()->state._gEVMode = eIceMode;
+    board_.LeaveWriterMode();
     context_.m_FlowControl.ApplyStep(kFlowReadId);
 }
 
@@ -133,34 +129,29 @@ std::string CIceTestPanel::ByteList(size_t count) const {
 void CIceTestPanel::Init() {
     const bool ok = context_.InitTarget() == kTargetDone;
     if (!ok) context_.StopTarget();
-    if (Driver()) {
-        const IC_INFO &chip = *context_.m_pChipInfo;
-        Driver()->API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
-                                     chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
-                                     chip.bWriteWord, static_cast<uint8_t>(chip.unICWriteByteDelayTime));
-    }
+    board_.SetChipIceType(static_cast<uint8_t>(context_.m_pChipInfo->unICWriteByteDelayTime));
     fields.result = ok ? "Init OK" : "Init Failed";
     RefreshModeText();
 }
 
 void CIceTestPanel::Stop() {
-    Driver()->API_JV4410_StopTarget();
+    board_.Stop();
     fields.result = "StopTarget";
     RefreshModeText();
 }
 
 void CIceTestPanel::EnterIceMode() {
-    fields.result = Outcome("EnterICEMode", Driver()->API_JV4410_EnterICEMode());
+    fields.result = Outcome("EnterICEMode", board_.EnterIceMode());
     RefreshModeText();
 }
 
 void CIceTestPanel::SetChipReset() {
-    fields.result = Outcome("SetChipReset", Driver()->API_JV4410_SetChipReset());
+    fields.result = Outcome("SetChipReset", board_.SetChipReset());
     RefreshModeText();
 }
 
 void CIceTestPanel::SetHwBreak() {
-    fields.result = Outcome("SetHWBreak", Driver()->API_JV4410_SetHWBreak());
+    fields.result = Outcome("SetHWBreak", board_.SetHwBreak());
     RefreshModeText();
 }
 
@@ -173,7 +164,7 @@ void CIceTestPanel::ReadPc() {
 void CIceTestPanel::Step() {
     CopyStatus(true);
     if (rearmBreak_) {
-        if (!Driver()->API_JV4410_SetHWBreak()) {
+        if (!board_.SetHwBreak()) {
             fields.result = "SetHWBreak Failed";
             RefreshModeText();
             return;
@@ -182,7 +173,7 @@ void CIceTestPanel::Step() {
         rearmBreak_ = false;
     }
     if (ReadPcInto(fields.result)) {
-        if (Driver()->API_JV4410_SetBreakReturn(ContextPc(status_), record_))
+        if (board_.SetBreakReturn(ContextPc(status_), record_))
             CopyStatus(false);
         else
             fields.result = "SetBreakReturn Failed";
@@ -191,35 +182,34 @@ void CIceTestPanel::Step() {
 }
 
 void CIceTestPanel::ResetNoBreak() {
-    fields.result = Outcome("ResetNoBreak", Driver()->API_JV4410_ResetNoBreak());
+    fields.result = Outcome("ResetNoBreak", board_.ResetNoBreak());
     RefreshModeText();
 }
 
 void CIceTestPanel::ReadEeprom() {
     const uint32_t length = ParseHexField(fields.e2Length);
     if (FitsBuffer(length, fields.result)) {
-        Driver()->API_ICE_ReadE2PROM(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.e2Address) & kMask24),
-                                     length & kMask16);
+        board_.ReadE2prom(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.e2Address) & kMask24),
+                          length & kMask16);
         fields.result = ByteList(length & kMask16);
     }
     RefreshModeText();
 }
 
-bool CIceTestPanel::CodeWrite(const uint8_t *bytes, size_t count) {
-    const IC_INFO &chip = *context_.m_pChipInfo;
-    return Driver()->API_ICE_WriteCodeAnyLen(bytes, ParseHexField(fields.codeAddress), count,
-                                             chip.unFlashSize & kMask16, chip.unICROM_TYPE, fields.infoArea ? 1 : 0,
-                                             chip.WriteModeByte());
+bool CIceTestPanel::CodeWrite(const uint8_t *bytes, size_t count, bool unchecked) {
+    const uint32_t address = ParseHexField(fields.codeAddress);
+    const uint32_t flashSize = context_.m_pChipInfo->unFlashSize & kMask16;
+    const int area = fields.infoArea ? kAreaSecond : kAreaMain;
+    return unchecked ? board_.WriteCodeUnchecked(bytes, address, count, flashSize, area)
+                     : board_.WriteCode(bytes, address, count, flashSize, area);
 }
 
 void CIceTestPanel::WriteCode() {
     const std::vector<uint8_t> bytes = DataBytes();
     EnterIceAccess();
-    Driver()->m_bSkipRomDataCheck = true;
-    const bool ok = CodeWrite(bytes.data(), bytes.size());
-    // Cleared whatever the outcome: a bypass left set would let later downloads skip the check of
-    // the protected bytes.
-    Driver()->m_bSkipRomDataCheck = false;
+    // The check is on again whatever the outcome: a bypass left set would let later downloads skip
+    // the check of the protected bytes.
+    const bool ok = CodeWrite(bytes.data(), bytes.size(), true);
     fields.result = Outcome("WriteCodeAnyLen", ok);
     RefreshModeText();
 }
@@ -232,9 +222,8 @@ bool CIceTestPanel::ReadCode() {
         return false;
     }
     EnterIceAccess();
-    const bool ok =
-        Driver()->API_ICE_ReadCodeAnyLen(buffer_.data(), ParseHexField(fields.codeAddress) & kMask16, length,
-                                         context_.m_pChipInfo->unICROM_TYPE, fields.infoArea ? 1 : 0);
+    const bool ok = board_.ReadCode(buffer_.data(), ParseHexField(fields.codeAddress) & kMask16, length,
+                                    fields.infoArea ? kAreaSecond : kAreaMain);
     fields.result = ok ? ByteList(length) : "ReadCodeAnyLen Failed";
     RefreshModeText();
     return true;
@@ -249,22 +238,21 @@ bool CIceTestPanel::SaveReadCode(const std::string &path) const {
 }
 
 void CIceTestPanel::SetCtrlBp() {
-    const bool ok = Driver()->API_ICE_SetClrBP(static_cast<uint16_t>(ParseHexField(fields.bpAddress) & kMask24),
-                                               static_cast<uint8_t>(ParseHexField(fields.bpData) & kMask8));
+    const bool ok = board_.SetClearBreakpoint(static_cast<uint16_t>(ParseHexField(fields.bpAddress) & kMask24),
+                                              static_cast<uint8_t>(ParseHexField(fields.bpData) & kMask8));
     fields.result = Outcome("SetClrBP", ok);
     RefreshModeText();
 }
 
 void CIceTestPanel::SetRetroCode() {
-    fields.result =
-        Outcome("SetRetroCode", Driver()->API_ICE_SetRetroCode(static_cast<uint8_t>(ParseHexField(fields.bpData))));
+    fields.result = Outcome("SetRetroCode", board_.SetRetroCode(static_cast<uint8_t>(ParseHexField(fields.bpData))));
     RefreshModeText();
 }
 
 void CIceTestPanel::GoRun() {
     rearmBreak_ = true;
-    if (!Driver()->API_JV4410_ClearHWBreak()) context_.ShowMessage("Clear Hardware break Fail!");
-    if (!Driver()->API_JV4410_SetBreakReturn(ContextPc(status_), record_)) {
+    if (!board_.ClearHwBreak()) context_.ShowMessage("Clear Hardware break Fail!");
+    if (!board_.SetBreakReturn(ContextPc(status_), record_)) {
         fields.result = "SetBreakReturn Failed!/Set HW Return FAIL!";
         return;
     }
@@ -275,8 +263,8 @@ void CIceTestPanel::GoRun() {
 void CIceTestPanel::ReadIram() {
     const uint32_t length = ParseHexField(fields.codeLength);
     if (FitsBuffer(length, fields.result)) {
-        Driver()->state._gEVMode = eIceMode;
-        const bool ok = Driver()->API_ICE_ReadIRAM(
+        board_.LeaveWriterMode();
+        const bool ok = board_.ReadIram(
             buffer_.data(), static_cast<uint8_t>(ParseHexField(fields.codeAddress) & kMask8), length & kMask16);
         fields.result = ok ? ByteList(length & kMask16) : "ReadCodeAnyLen Failed";
     }
@@ -285,8 +273,8 @@ void CIceTestPanel::ReadIram() {
 
 void CIceTestPanel::WriteIram() {
     const std::vector<uint8_t> bytes = DataBytes();
-    const bool ok = Driver()->API_ICE_WriteIRAM(
-        bytes.data(), static_cast<uint8_t>(ParseHexField(fields.codeAddress) & kMask8), bytes.size());
+    const bool ok =
+        board_.WriteIram(bytes.data(), static_cast<uint8_t>(ParseHexField(fields.codeAddress) & kMask8), bytes.size());
     fields.result = Outcome("API_ICE_WriteIRAM", ok);
     RefreshModeText();
 }
@@ -296,14 +284,12 @@ void CIceTestPanel::EraseRom() {
     if (!chip.IsPageSelectChip()) return;
     const int region = fields.infoArea ? kAreaSecond : kAreaMain;
     if (fields.erasePage == kEraseAllPages) {
-        Driver()->SelectFlashPage(chip.WriteModeByte(), region, kPageEraseAll, false);
-        Driver()->ErasePage(kErasePageAll);
+        board_.EraseAllPages(region);
         return;
     }
     uint32_t page = static_cast<uint32_t>(fields.erasePage);
     if (fields.infoArea) page |= chip.unInfoPageEraseOrValue;
-    Driver()->SelectFlashPage(chip.WriteModeByte(), region, kPageErase, false);
-    Driver()->ErasePage(static_cast<uint8_t>(page & kMask8));
+    board_.ErasePage(region, static_cast<uint8_t>(page & kMask8));
 }
 
 void CIceTestPanel::WriteBinFile(const std::string &path) {
@@ -320,7 +306,7 @@ void CIceTestPanel::WriteBinFile(const std::string &path) {
         return;
     }
     EnterIceAccess();
-    const bool ok = CodeWrite(file.data(), length);
+    const bool ok = CodeWrite(file.data(), length, false);
     fields.result = Outcome("WriteCodeAnyLen", ok);
     if (ok) context_.ShowMessage("Download OK!");
     RefreshModeText();
@@ -330,14 +316,12 @@ void CIceTestPanel::WriteHexFile(const std::string &path) {
     if (!HasBoard()) return;
     CCodeImage &image = context_.m_CodeImage;
     context_.m_FlashCtrl.PrepareDownloadImage(path, kHexImageSize, true);
-    const IC_INFO &chip = *context_.m_pChipInfo;
     for (const AddressRange &range : image.ranges) {
-        Driver()->state._gEVMode = eIceMode;
-        Driver()->EnableWriterModeEntry(true);
+        board_.LeaveWriterMode();
+        board_.EnableWriterModeEntry(true);
         if (range.start + range.length > image.data.size() ||
-            !Driver()->API_ICE_WriteCodeAnyLen(image.data.data() + range.start, range.start & kMask16,
-                                               range.length & kMask16, kHexImageSize, chip.unICROM_TYPE, kAreaMain,
-                                               chip.WriteModeByte())) {
+            !board_.WriteCode(image.data.data() + range.start, range.start & kMask16, range.length & kMask16,
+                              kHexImageSize, kAreaMain)) {
             context_.ShowMessage("Download Failed!");
             return;
         }
@@ -349,8 +333,8 @@ void CIceTestPanel::WriteHexFile(const std::string &path) {
 void CIceTestPanel::ReadXram() {
     const uint32_t length = ParseHexField(fields.codeLength);
     if (FitsBuffer(length, fields.result)) {
-        Driver()->API_ICE_ReadXRAM(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16),
-                                   length & kMask16);
+        board_.ReadXram(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16),
+                        length & kMask16);
         fields.result = ByteList(length & kMask16);
     }
 }
@@ -358,10 +342,8 @@ void CIceTestPanel::ReadXram() {
 void CIceTestPanel::WriteXram() {
     const std::vector<uint8_t> bytes = DataBytes();
     EnterIceAccess();
-    Driver()->m_bSkipRomDataCheck = true;
-    const bool ok = Driver()->API_ICE_WriteXRAM(
+    const bool ok = board_.WriteXramUnchecked(
         bytes.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16), bytes.size() & kMask16);
-    Driver()->m_bSkipRomDataCheck = false; // whatever the outcome, as after "8.WriteCode"
     fields.result = Outcome("WriteCodeAnyLen", ok);
     RefreshModeText();
 }

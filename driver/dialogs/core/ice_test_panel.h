@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "emulink/board_constants.h"
+#include "context/board_session.h"
 
 class CJorvInfo;
-class CJvDriverRouter;
 
 // Reads fill a buffer of this size; a length past it is refused.
 constexpr size_t kIceTestBufferSize = 0x20000;
@@ -88,7 +87,6 @@ class CIceTestPanel {
     const uint8_t *Status() const { return status_; }
 
   private:
-    CJvDriverRouter *Driver() const;
     void RefreshModeText();
     // The status block into the return record; with `withStack` the stack byte too.
     void CopyStatus(bool withStack);
@@ -98,9 +96,12 @@ class CIceTestPanel {
     // The bytes of codeData (each blank-separated piece read as hexadecimal).
     std::vector<uint8_t> DataBytes() const;
     std::string ByteList(size_t count) const;
-    bool CodeWrite(const uint8_t *bytes, size_t count);
+    // A code write at the address field, in the area the info-area box chooses; `unchecked` skips
+    // the check of the driver's protected bytes.
+    bool CodeWrite(const uint8_t *bytes, size_t count, bool unchecked);
 
     CJorvInfo &context_;
+    CBoardSession board_;
     bool rearmBreak_ = false;
     uint8_t status_[kBreakContextBytes] = {};
     uint8_t record_[kReturnRecordBytes] = {};

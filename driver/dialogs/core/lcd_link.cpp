@@ -75,7 +75,7 @@ void CLcdEditorLink::EnsureLcdFile(const std::string &file) const {
 
 bool CLcdEditorLink::EditorRunning(int &pid) const {
     std::string saved;
-    ReadIniValueEx(context_.ProjectStateFile(), kLcdStateSection, "LCD win hwnd", saved);
+    ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdWindow, saved);
     pid = static_cast<int>(std::strtol(saved.c_str(), nullptr, 16));
     return pid > 0 && ::kill(pid, 0) == 0 && platform::WindowExists(kLcdEditorTitle);
 }
@@ -98,7 +98,7 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
     if (firstExchange_ == 0) {
         int tick = 0;
         std::string saved;
-        ReadIniValueEx(context_.ProjectStateFile(), kLcdStateSection, "LCD TicK", saved);
+        ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdTick, saved);
         char *end = nullptr;
         long savedTick = std::strtol(saved.c_str(), &end, 10);
         if (running && !saved.empty() && *end == '\0')
@@ -115,8 +115,8 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
         Pause();
         char text[32];
         std::snprintf(text, sizeof text, "%x", pid);
-        WriteProjectKey(context_, kLcdStateSection, "LCD win hwnd", text);
-        WriteProjectKey(context_, kLcdStateSection, "LCD TicK", std::to_string(tick));
+        WriteProjectKey(context_, ProjectKey::LcdWindow, text);
+        WriteProjectKey(context_, ProjectKey::LcdTick, std::to_string(tick));
         if (!platform::SendWindowMessage(kLcdEditorTitle, {kLcdBlocksMade, 0, static_cast<uint64_t>(tick), 0},
                                          timing_.firstReplyMs)) {
             context_.ShowMessage("Timeout_Msg_SetFileMapDate");
@@ -164,10 +164,10 @@ void CLcdEditorLink::NotifyLcdEditorStop() {
 bool CLcdEditorLink::RefreshLcdFileName(const std::string &name) {
     std::string file = name;
     if (file.empty()) {
-        ReadIniValueEx(context_.ProjectStateFile(), kLcdStateSection, "LCD lcd path", file);
+        ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdFile, file);
         if (file.empty()) {
             file = context_.m_strIdeProject + ".LCD";
-            WriteProjectKey(context_, kLcdStateSection, "LCD lcd path", file);
+            WriteProjectKey(context_, ProjectKey::LcdFile, file);
         }
     } else if (!EndsWithLcd(file)) {
         file += ".LCD";

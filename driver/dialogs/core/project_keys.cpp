@@ -5,16 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "chipdb/ini_file.h"
 #include "context/jorv_info.h"
 
-bool WriteProjectKey(const CJorvInfo &context, const std::string &section, const std::string &key,
-                     const std::string &value) {
+bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value) {
     const std::string file = context.ProjectStateFile();
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
     if (fd < 0) return false;
     ::close(fd);
-    return WriteIniValue(file, section, key, value);
+    return WriteSettingsKey(file, key, value);
 }
 
 uint32_t ParseHexField(const std::string &text) {
@@ -37,13 +35,7 @@ void ChoosePageLock(CJorvInfo &context, bool end4K) {
     PROJECT_SETTINGS &p = context.m_Project;
     p.pageLockEnd4K = end4K;
     p.pageLock12K = !end4K;
-    // The 12K key holds the inverse of the 12K mode.
-    const std::string end4KValue = p.pageLockEnd4K ? "1" : "0", k12Value = p.pageLock12K ? "0" : "1";
-    if (end4K) {
-        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_END_4K", end4KValue);
-        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_12K", k12Value);
-    } else {
-        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_12K", k12Value);
-        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_END_4K", end4KValue);
-    }
+    const ProjectKey chosen = end4K ? ProjectKey::PageLockEnd4K : ProjectKey::PageLock12K;
+    const ProjectKey other = end4K ? ProjectKey::PageLock12K : ProjectKey::PageLockEnd4K;
+    for (ProjectKey key : {chosen, other}) WriteProjectKey(context, key, FieldText(p, KeyOf(key)));
 }

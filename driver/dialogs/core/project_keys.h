@@ -1,5 +1,6 @@
-// The keys that the settings dialogs write into the project settings file "<base>_.tin" one by one
-// as the user changes them, and the values the pages read from their texts.
+// How the settings dialogs write the keys of the project settings file "<base>_.tin"
+// (context/project_settings.h) one by one as the user changes them, and the values the pages read
+// from their texts.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,13 +9,9 @@
 
 class CJorvInfo;
 
-constexpr const char *kInsertCodeSection = "Project Insert Code";
-constexpr const char *kFunctionSection = "Project Function Enable Section";
-
 // Writes one key, creating the settings file first when it is missing, so that a new project keeps
 // the user's choices. False when the file cannot be created or written.
-bool WriteProjectKey(const CJorvInfo &context, const std::string &section, const std::string &key,
-                     const std::string &value);
+bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value);
 
 // The number of an insert-code field: hexadecimal with an optional "0x", read up to the first
 // character that is no hex digit; "" gives 0.

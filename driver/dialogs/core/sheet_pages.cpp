@@ -86,5 +86,5 @@ void SheetOkStep(CJorvInfo &context) {
     chip.CheckPromsgNote();
     std::string bytes;
     chip.BytesToHexText(bytes, chip.byCfg);
-    WriteProjectKey(context, kDataStateSection, "SYSCFG", bytes);
+    WriteProjectKey(context, ProjectKey::SysCfg, bytes);
 }

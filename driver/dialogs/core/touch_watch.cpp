@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char *kNameKey = "Touch var name", *kLengthKey = "Touch var len", *kBitsKey = "Touch var bit",
-                     *kValueKey = "Touch Valve";
 constexpr const char *kDefaultTouchValue = "240";
 constexpr const char *kBits8 = "8", *kBits11 = "11";
 constexpr const char *kChannelCorrection = "10";
@@ -50,16 +48,18 @@ TOUCH_WATCH_FIELDS LoadTouchWatchFields(const CJorvInfo &context) {
     const std::string file = context.ProjectStateFile();
     if (!std::ifstream(file)) return fields;
     struct {
-        const char *key;
+        ProjectKey key;
         std::string *field;
-    } const keys[] = {{kNameKey, &fields.name}, {kLengthKey, &fields.channels}, {kBitsKey, &fields.bits}};
+    } const keys[] = {{ProjectKey::TouchName, &fields.name},
+                      {ProjectKey::TouchLength, &fields.channels},
+                      {ProjectKey::TouchBits, &fields.bits}};
     for (const auto &k : keys) {
         std::string value;
-        if (ReadIniValue(file, kTouchStateSection, k.key, value) && !value.empty()) *k.field = value;
+        if (ReadSettingsKey(file, k.key, value) && !value.empty()) *k.field = value;
     }
     fields.channelCount = static_cast<int>(HexNumber(fields.channels));
     std::string value;
-    ReadIniValue(file, kTouchStateSection, kValueKey, value);
+    ReadSettingsKey(file, ProjectKey::TouchValue, value);
     const int touchValue = std::atoi(value.c_str());
     fields.value = touchValue < 1 ? kDefaultTouchValue : std::to_string(touchValue);
     return fields;
@@ -116,10 +116,10 @@ bool AcceptTouchWatch(const CJorvInfo &context, TOUCH_WATCH_FIELDS &fields, TOUC
         fields.name = kTouchXdataRange;
         return false;
     }
-    WriteProjectKey(context, kTouchStateSection, kNameKey, fields.name);
-    WriteProjectKey(context, kTouchStateSection, kLengthKey, fields.channels);
-    WriteProjectKey(context, kTouchStateSection, kBitsKey, fields.bits);
-    WriteProjectKey(context, kTouchStateSection, kValueKey, fields.value);
+    WriteProjectKey(context, ProjectKey::TouchName, fields.name);
+    WriteProjectKey(context, ProjectKey::TouchLength, fields.channels);
+    WriteProjectKey(context, ProjectKey::TouchBits, fields.bits);
+    WriteProjectKey(context, ProjectKey::TouchValue, fields.value);
     start.channels = static_cast<int>(channels);
     start.width = HexNumber(fields.bits) == kBits8Value ? kWidth8 : kWidthWide;
     return true;

@@ -7,7 +7,6 @@
 
 class CJorvInfo;
 
-constexpr const char *kTouchStateSection = "Project Touch state";
 // The name field holds at most this many bytes (the symbol query's name ends with a zero byte).
 constexpr size_t kTouchNameMaxBytes = 255;
 

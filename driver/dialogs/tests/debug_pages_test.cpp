@@ -12,11 +12,11 @@
 #include <fstream>
 
 #include "chipdb/ini_file.h"
-#include "debug2_page.h"
-#include "debug_settings_page.h"
-#include "dialogs_test_support.h"
-#include "link_fixtures.h"
-#include "setting_sheet.h"
+#include "dialogs/debug2_page.h"
+#include "dialogs/debug_settings_page.h"
+#include "dialogs/setting_sheet.h"
+#include "dialogs/tests/dialogs_test_support.h"
+#include "tests/link_fixtures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs_test_support.h"
+#include "dialogs/tests/dialogs_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver_test_support.h"
+#include "tests/driver_test_support.h"
 
 // A driver context on a chip of data/driver whose project "<temp>/proj" has no settings file yet.
 struct DialogFixture {

@@ -12,7 +12,7 @@
 
 #include "chipdb/ini_file.h"
 #include "context/ui_link.h"
-#include "dialogs_test_support.h"
+#include "dialogs/tests/dialogs_test_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "context/ui_abi.h"
-#include "dialogs_test_support.h"
-#include "more_dialogs.h"
+#include "dialogs/more_dialogs.h"
+#include "dialogs/tests/dialogs_test_support.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "chipdb/ini_file.h"
 #include "dialogs/core/docx_form.h"
 #include "dialogs/core/qtp_form.h"
-#include "dialogs_test_support.h"
-#include "general_page.h"
-#include "more_dialogs.h"
-#include "qtp_generator_dlg.h"
+#include "dialogs/general_page.h"
+#include "dialogs/more_dialogs.h"
+#include "dialogs/qtp_generator_dlg.h"
+#include "dialogs/tests/dialogs_test_support.h"
 
 namespace {
 

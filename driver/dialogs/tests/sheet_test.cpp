@@ -16,12 +16,12 @@
 #include <unistd.h>
 
 #include "chipdb/ini_file.h"
-#include "dialogs_test_support.h"
-#include "fake_editor.h"
-#include "general_page.h"
-#include "setting_sheet.h"
-#include "small_pages.h"
-#include "smart_option_dlg.h"
+#include "dialogs/general_page.h"
+#include "dialogs/setting_sheet.h"
+#include "dialogs/small_pages.h"
+#include "dialogs/smart_option_dlg.h"
+#include "dialogs/tests/dialogs_test_support.h"
+#include "tests/fake_editor.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "chipdb/ini_file.h"
 #include "context/ui_abi.h"
-#include "dialogs_test_support.h"
-#include "small_dialogs.h"
+#include "dialogs/small_dialogs.h"
+#include "dialogs/tests/dialogs_test_support.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "context/ui_abi.h"
-#include "dialogs_test_support.h"
-#include "ice_test_page.h"
-#include "more_dialogs.h"
-#include "setting_sheet.h"
-#include "touch_watch_dlg.h"
+#include "dialogs/ice_test_page.h"
+#include "dialogs/more_dialogs.h"
+#include "dialogs/setting_sheet.h"
+#include "dialogs/tests/dialogs_test_support.h"
+#include "dialogs/touch_watch_dlg.h"
 
 namespace {
 
