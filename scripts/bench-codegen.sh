@@ -11,9 +11,10 @@
 # Then the totals over the programs that both roads built and ran right, and the ratios against
 # the goal (code and cycles at most 0.70 of SDCC's each). A program that a road cannot build, or
 # that prints a wrong result (a known failure included), shows "-" and is left out of the totals;
-# a tamsk program that compiles but does not link or run right shows its code bytes alone. The
-# script exits 1 when the goal is missed or the run failed (a road failed a program other than as
-# its known failures list, or s51 gave no cycle count), 2 when the tool chain is missing.
+# a tamsk program that compiles but does not link or run right shows its code bytes alone; the
+# programs that SDCC cannot compile are named below the totals. The script exits 1 when the goal is
+# missed or the run failed (a road failed a program other than as its known failures list or as
+# SDCC's failure to compile it, or s51 gave no cycle count), 2 when the tool chain is missing.
 #
 #   scripts/bench-codegen.sh [--model small|compact|large] [BUILD] [PROGRAM.c...]
 #
@@ -29,7 +30,7 @@ if [ "${1:-}" = --model ]; then
     model="${2:-}"
     shift 2 || true
 fi
-case "$model" in small|compact|large) ;; *) sed -n 18p "$0" >&2; exit 2 ;; esac
+case "$model" in small|compact|large) ;; *) sed -n 19p "$0" >&2; exit 2 ;; esac
 build="$root/build/test"
 if [ $# -gt 0 ] && [[ "$1" != *.c ]]; then
     build="$(cd "$1" 2>/dev/null && pwd)" || { echo "no build folder $1" >&2; exit 2; }
@@ -103,9 +104,17 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b ? a / b : 0 }'; }
 # Builds and runs the program on a road into $work/ROAD-NAME; true when it printed the expected
 # text. A run that passes only as a known failure printed a wrong one; any other failure is a
 # failed run of the benchmark, counted in $failed_runs.
+# A program that the reference compiler itself cannot compile (SDCC stops with an error or
+# crashes) is no failed run: it is left out, named in $left_out.
 runs_right() {
-    local road=$1 source=$2 dir=$3 output
-    if ! output=$("$programs_dir/run.sh" --road "$road" --model "$model" --keep "$dir" "$source" 2>&1); then
+    local road=$1 source=$2 dir=$3 output status
+    output=$("$programs_dir/run.sh" --road "$road" --model "$model" --keep "$dir" "$source" 2>&1)
+    status=$?
+    if [ "$status" -eq 2 ] && [ "$road" = sdcc ] && [[ "$output" == *": sdcc failed"* ]]; then
+        left_out+=("$(basename "$source" .c)")
+        return 1
+    fi
+    if [ "$status" -ne 0 ]; then
         echo "$road road: $output" | head -5 >&2
         failed_runs=$((failed_runs + 1))
         return 1
@@ -117,6 +126,7 @@ row_format='%-18s %7s %7s %5s %7s %7s %5s %10s %10s %5s\n'
 printf "$row_format" program "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio
 printf "$row_format" "" "code" "code" "" "image" "image" "" "cycles" "cycles" ""
 total_tc=0 total_sc=0 total_ti=0 total_si=0 total_ty=0 total_sy=0 unmeasured=0 failed_runs=0
+left_out=()
 for source in "${programs[@]}"; do
     name="$(basename "$source" .c)"
     t="$work/tamsk-$name" s="$work/sdcc-$name"
@@ -153,6 +163,7 @@ done
 printf "$row_format" total "$total_tc" "$total_sc" "$(ratio "$total_tc" "$total_sc")" \
     "$total_ti" "$total_si" "$(ratio "$total_ti" "$total_si")" \
     "$total_ty" "$total_sy" "$(ratio "$total_ty" "$total_sy")"
+[ ${#left_out[@]} -eq 0 ] || echo "left out, SDCC cannot compile them: ${left_out[*]}"
 if [ "$failed_runs" -gt 0 ]; then
     echo "tamsk/SDCC: $failed_runs run(s) failed that are not known failures of their road"
     exit 1

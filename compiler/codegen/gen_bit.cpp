@@ -44,16 +44,6 @@ void LoadBitOperand(const Triple *t) {
     ReportAsmGenError();
 }
 
-// C := the value of t.
-void LoadCarry(const Triple *t) {
-    uint16_t c = 0;
-    if (IsInCarry(t)) return;
-    if (ConstOf(t, c)) return EmitOp(c & 1 ? MN_SETB : MN_CLR, OK_C);
-    StartMov();
-    SetOperandC();
-    LoadBitOperand(t);
-}
-
 // The operand brought to C first: an operation (its value is in C already), else the left one.
 void PickOperands(const Triple *&x, const Triple *&y) {
     x = Gen().current.left;
@@ -94,6 +84,15 @@ void XorCarryWith(const Triple *y) {
 
 } // namespace
 
+void LoadCarry(const Triple *t) {
+    uint16_t c = 0;
+    if (IsInCarry(t)) return;
+    if (ConstOf(t, c)) return EmitOp(c & 1 ? MN_SETB : MN_CLR, OK_C);
+    StartMov();
+    SetOperandC();
+    LoadBitOperand(t);
+}
+
 void GenBitLoad() {
     const Triple *l = Gen().current.left;
     uint16_t c = 0;
@@ -103,12 +102,14 @@ void GenBitLoad() {
     LoadCarry(l);
 }
 
+// A bit assigned; its value, where it is used again (return b = x;), stays in C.
 void GenBitAssign() {
     const Triple *var = Gen().current.left, *v = Gen().current.right;
     uint16_t c = 0;
     if (ConstOf(v, c)) {
         StartOp(c ? MN_SETB : MN_CLR);
         LoadBitOperand(var);
+        if (RegCode(Gen().current) != LOC_NO_VALUE) LoadCarry(v);
         return;
     }
     LoadCarry(v);

@@ -335,6 +335,8 @@ void KeepReturnRegisters(RegMask held) {
 void GenReturnVoid() {}
 
 void GenReturnBit() {
+    // An operation's value is in C; a constant (the value of `return b = 1;`) is set there.
+    if (!IsOperation(ReturnValue())) LoadCarry(ReturnValue());
     BuiltEntryState().returnsBit = true;
     KeepReturnRegisters(kRegCY);
 }

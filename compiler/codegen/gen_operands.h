@@ -78,6 +78,9 @@ void SetCompareCarry();
 // A compare of an and-operation that only tests one bit of A (x & 8) == 0, fused with its
 // equality jump into JB/JNB ACC.k; false when the compare is not of that form.
 bool GenBitTestJump(int width);
+// C := the value of a bit operand: an operation's value (in C already), a constant, a bit
+// variable or parameter.
+void LoadCarry(const Triple *t);
 // A compare whose test a DJNZ before it has taken over: clears the mark and consumes the jump.
 bool TakeSkippedCompare();
 // A word into the pair R(first), R(first + 1) (a location code), unless it is there.

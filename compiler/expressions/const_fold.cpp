@@ -48,6 +48,35 @@ TypeRec *WidenedType(TypeRec *t) {
     return t;
 }
 
+// A constant of unsigned char arithmetic folded before (kQualByteArith, kQualByteProduct).
+bool IsByteArithConstant(const ExprNode *c) {
+    return KindOf(c) == TK_UINT && (c->qual & (kQualByteArith | kQualByteProduct));
+}
+
+// A folded - or ~ of an unsigned char (its 16 bits in an unsigned char constant): the generated
+// code divides, takes modulo and shifts right its low byte, and compares the complement's.
+bool IsWideByteConstant(const ExprNode *c) { return IsConst(c) && KindOf(c) == TK_UCHAR && c->value > 0xFF; }
+
+// An int constant that is no byte: beside it a char operation is computed as C's int.
+bool IsIntSizedConstant(const ExprNode *c) {
+    if (!IsConst(c) || IsByteArithConstant(c)) return false;
+    if (KindOf(c) == TK_INT) return Sext16(c->value) < -128 || Sext16(c->value) > 127;
+    return KindOf(c) == TK_UINT && (c->value & 0xFFFF) > 0xFF;
+}
+
+// +, - or * of byte constants (or such results folded before) of which one at least is an
+// unsigned char, under INTPROMOTE: computed in unsigned int, as the generated code computes the
+// same operation of variables.
+bool IsUnsignedByteArithmetic(const ExprNode *node) {
+    const uint8_t op = node->op;
+    if (!Opt.intPromote || (op != EO_ADD && op != EO_SUB && op != EO_MUL) || NodeArity(node) != 2) return false;
+    auto byte = [](const ExprNode *c) {
+        return KindOf(c) == TK_CHAR || KindOf(c) == TK_UCHAR || IsByteArithConstant(c);
+    };
+    auto unsignedByte = [](const ExprNode *c) { return KindOf(c) == TK_UCHAR || IsByteArithConstant(c); };
+    return byte(node->left) && byte(node->right) && (unsignedByte(node->left) || unsignedByte(node->right));
+}
+
 // Negation of constant bits in the width of a kind.
 uint32_t NegateBits(uint32_t v, uint8_t kind) {
     if (IsFloatKind(kind)) return FloatToBits(-BitsToFloat(v));
@@ -149,6 +178,23 @@ void FoldConstantNode(ExprNode *node) {
         return;
     }
     const uint8_t op = node->op;
+    const bool byteArith = IsUnsignedByteArithmetic(node);
+    const bool byteProduct =
+        byteArith && op == EO_MUL && KindOf(node->left) == TK_UCHAR && KindOf(node->right) == TK_UCHAR;
+    if ((op == EO_DIV || op == EO_MOD || op == EO_SHR) && NodeArity(node) == 2) {
+        if (IsWideByteConstant(node->left) && (op == EO_SHR || !IsIntSizedConstant(node->right)))
+            node->left->value &= 0xFF;
+        if (op != EO_SHR && IsWideByteConstant(node->right) && !IsIntSizedConstant(node->left))
+            node->right->value &= 0xFF;
+    }
+    // Divided by an int that is no byte (1000 % (u1 - u2)), unsigned char arithmetic is C's int.
+    const bool intQuotient = (op == EO_DIV || op == EO_MOD) && NodeArity(node) == 2 &&
+                             ((IsByteArithConstant(node->left) && IsIntSizedConstant(node->right)) ||
+                              (IsByteArithConstant(node->right) && IsIntSizedConstant(node->left)));
+    // The quotient or remainder of two signed chars is a char, as the generated code's 8-bit
+    // division gives it: (signed char)-128 / (signed char)-1 is -128.
+    const bool signedByteQuotient = (op == EO_DIV || op == EO_MOD) && Opt.intPromote && KindOf(node->left) == TK_CHAR &&
+                                    KindOf(node->right) == TK_CHAR;
     // Operands of arithmetic and bitwise operators are widened with the node; relations convert
     // theirs to the recorded operand kind below.
     if ((op >= EO_AND && op <= EO_XOR) || (op >= EO_ADD && op <= EO_MUL)) {
@@ -156,11 +202,9 @@ void FoldConstantNode(ExprNode *node) {
         // A signed and an unsigned char divide as their int values, as the generated code does:
         // (unsigned char)244 / (signed char)-3 is -81.
         if ((op == EO_DIV || op == EO_MOD) && Opt.intPromote && IsCharKind(t) && MixedSignBytes(node)) t = IntType;
+        if (intQuotient) t = IntType;
         if (t && !IsFunctionKind(t->kind) && !IsPointerKind(t->kind) && !IsStructOrUnion(t)) {
-            node->type = WidenedType(t);
-            // A difference of unsigned chars is C's int, as the generated code converts it:
-            // (long)((unsigned char)250 - (unsigned char)251) is -1, not 65535.
-            if (op == EO_SUB && t->kind == TK_UCHAR && Opt.intPromote) node->type = IntType;
+            node->type = byteArith ? UIntType : WidenedType(t);
             node->vkind = node->type->kind;
             ConvertConstant(node->left, node->type);
             ConvertConstant(node->right, node->type);
@@ -217,7 +261,13 @@ void FoldConstantNode(ExprNode *node) {
         // Both constants in the operand kind, then the result 0 or 1 of the node's kind. Bytes
         // and bits are compared as the ints they promote to: (unsigned char)0 > (signed char)-2
         // holds, though its operand kind (the larger operand type) is unsigned char.
-        const bool byteKind = kind == TK_BIT || kind == TK_CHAR || kind == TK_UCHAR;
+        // A constant of unsigned char arithmetic compares as C's int, as the generated code
+        // compares u1 - u2 < 0.
+        const bool byteKind =
+            kind == TK_BIT || kind == TK_CHAR || kind == TK_UCHAR ||
+            (kind == TK_UINT && (IsByteArithConstant(node->left) || IsByteArithConstant(node->right)));
+        for (ExprNode *c : {node->left, node->right})
+            if (IsWideByteConstant(c) && (c->qual & kQualByteComplement)) c->value &= 0xFF;
         TypeRec *operandType = byteKind ? IntType : PredefinedTypeOfKind(kind);
         ConvertConstant(node->left, operandType);
         ConvertConstant(node->right, operandType);
@@ -277,7 +327,11 @@ void FoldConstantNode(ExprNode *node) {
         break;
     default: return;
     }
-    BecomeConstant(node, r, qual);
+    if (signedByteQuotient) r = ToBits(Sext8(r)) & 0xFFFF;
+    constexpr uint8_t kByteMarks = kQualByteArith | kQualByteProduct | kQualByteComplement;
+    uint8_t marks = byteProduct ? kQualByteProduct : byteArith ? kQualByteArith : 0;
+    if (op == EO_CPL && kind == TK_UCHAR && Opt.intPromote) marks = kQualByteComplement;
+    BecomeConstant(node, r, static_cast<uint8_t>((qual & ~kByteMarks) | marks));
     if (isFloat) CheckFloatStatus();
 }
 

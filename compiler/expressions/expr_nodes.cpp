@@ -516,6 +516,8 @@ void ConvertConstant(ExprNode *node, TypeRec *type) {
     if (from == TK_CHAR && (v & 0x80)) {
         v = ToBits(Sext8(v)) & 0xFFFF;
         from = TK_INT;
+    } else if (from == TK_UINT && (node->qual & kQualByteArith) && !(node->qual & kQualByteProduct)) {
+        from = TK_INT; // unsigned char arithmetic converts as C's int: (long)(250 - 251) is -1
     } else if (from == TK_UCHAR && (v & 0xFFFF) >= 128) {
         // An unsigned char constant of 128 or more is taken as the int it holds: a folded
         // ~ or - of an unsigned char keeps its 16 bits (~(unsigned char)0x0F is -16).

@@ -184,11 +184,11 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     return test;
 }
 
-ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info, bool condition) {
+ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info, RootUse use) {
     info = OneBitInfo{};
     if (!e) return e;
     switch (e->op) {
-    case EO_FIELD: return condition ? TestOf(e, info) : e;
+    case EO_FIELD: return use == RootUse::Tested ? TestOf(e, info) : e;
     case EO_NOT: {
         ExprNode *operand = TestOf(BelowImplicitConversions(e->left), info);
         if (info.kind) {
@@ -203,6 +203,11 @@ ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info, bool condition) {
         if (!c || c->op != EO_CONST || (ConstValueOf(c) & ~1LL) != 0) return e;
         info.assign = true;
         ExprNode *target = RewriteOneBitField(field, info);
+        // The byte AND or OR has the whole byte as its value: only where the value is dropped.
+        if (info.kind == 1 && use != RootUse::Dropped) {
+            info.kind = 0;
+            return e;
+        }
         if (info.kind == 1) {
             const bool set = ConstValueOf(c) == 1;
             e->op = set ? EO_ORASN : EO_ANDASN;
@@ -235,7 +240,13 @@ ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info, bool condition) {
         const bool wantSet = (ConstValueOf(c) == 1) == (e->op == EO_EQ);
         ExprNode *test = TestOf(field, info);
         if (!info.kind) return e;
-        return wantSet ? test : Not(test);
+        if (!wantSet) return Not(test);
+        // A byte test is the mask's value, not 1: a value keeps the comparison.
+        if (info.kind == 1 && use == RootUse::Value) {
+            info.kind = 0;
+            return e;
+        }
+        return test;
     }
     default: return e;
     }

@@ -15,9 +15,13 @@ struct OneBitInfo {
 };
 
 ExprNode *WidenByteIndexes(ExprNode *expression);
-// `condition`: the expression is tested only; a field on its own then becomes a test of its bit
-// (the mask's value), while as a value it stays the field, read as 0 or 1 in its own type.
-ExprNode *RewriteOneBitFields(ExprNode *expression, OneBitInfo &info, bool condition);
+// How a statement expression's value is used, which decides the rewrites of its root.
+enum class RootUse : uint8_t {
+    Dropped, // an expression statement: an assignment of 0 or 1 may become a byte AND or OR
+    Tested,  // a condition: a field on its own becomes a test of its bit (the mask's value)
+    Value,   // a returned value or a switch selector: the field, read as 0 or 1 in its own type
+};
+ExprNode *RewriteOneBitFields(ExprNode *expression, OneBitInfo &info, RootUse use);
 ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info);
 Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uint8_t width, uint8_t bit);
 // Forgets the bit symbols made (a new module).

@@ -49,8 +49,9 @@ bool ProducesValue(const Triple &t) {
     case TO_INTRINSIC:
     case TO_REGPARM: return t.column != TC_VOID && t.column != TC_STRU;
     // The value of an assignment that is used again (a = b = c, if ((a = b) != 0), c = P1 = d) is
-    // handed on in registers: the store copies it there.
+    // handed on in registers (a bit's in the carry): the store copies it there.
     case TO_STORE:
+    case TO_WRBIT:
     case TO_WRSFR: return t.uses > 0 && t.column != TC_VOID && t.column != TC_STRU;
     default: return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
     }

@@ -190,18 +190,18 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
     --Depth;
 }
 
-ExprNode *PrepareExpression(ExprNode *e, bool condition) {
+ExprNode *PrepareExpression(ExprNode *e, RootUse use, bool controlling) {
     if (!e) return nullptr;
-    FoldExpression(&e, condition);
+    FoldExpression(&e, controlling);
     if (ErrorCount > 0 || ExprErrorFlag) return nullptr;
     OneBitInfo info{};
-    e = AssignColumns(RewriteOneBitFields(WidenByteIndexes(e), info, condition));
+    e = AssignColumns(RewriteOneBitFields(WidenByteIndexes(e), info, use));
     if (Opt.browse && ErrorCount == 0) RecordExprUses(e, BU_READ);
     return e;
 }
 
 void ExpressionStatement(ExprNode *e, int depth) {
-    e = PrepareExpression(e, false);
+    e = PrepareExpression(e, RootUse::Dropped, false);
     EmitLineTriple();
     if (e && ErrorFreeSoFar()) {
         if (e->op == EO_ANDAND || e->op == EO_OROR)
@@ -260,7 +260,7 @@ void GenCondJump(ExprNode *condition, uint16_t label, bool jumpIfTrue) {
         ResetExprPool();
         return;
     }
-    ExprNode *e = PrepareExpression(condition, true);
+    ExprNode *e = PrepareExpression(condition, RootUse::Tested, true);
     if (e) {
         CheckCondition(e);
         if (ErrorFreeSoFar()) {
@@ -319,7 +319,7 @@ void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
     s.defaultLabel = Func.statementLine;
     s.stepLine = Func.statementLine;
     if (third) {
-        ExprNode *prepared = PrepareExpression(third, false);
+        ExprNode *prepared = PrepareExpression(third, RootUse::Dropped, false);
         // The copy lives until the loop ends, beyond this expression's node store.
         s.step = prepared ? CopyExprTree(prepared) : nullptr;
         ResetExprPool();
@@ -335,7 +335,7 @@ void BeginSwitch(ExprNode *selector) {
     }
     TypeRec *selectorType = selector->type;
     EmitLineTriple();
-    ExprNode *e = PrepareExpression(selector, true);
+    ExprNode *e = PrepareExpression(selector, RootUse::Value, true);
     if (!e) {
         ResetExprPool();
         return;
@@ -429,7 +429,7 @@ void ReturnStatement(ExprNode *expression) {
         } else {
             ExprNode *e = IsStructOrUnion(returnType) ? StructReturnValue(expression, returnType)
                                                       : Cast(expression, returnType, false);
-            e = PrepareExpression(e, false);
+            e = PrepareExpression(e, RootUse::Value, false);
             EmitLineTriple();
             if (e && ErrorFreeSoFar()) GenReturnValue(e, ColumnOfType(returnType));
         }

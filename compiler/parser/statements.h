@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "expressions/one_bit_fields.h"
 
 enum StatementKind : uint16_t { SK_FOR = 2, SK_WHILE = 3, SK_SWITCH = 4, SK_DO = 6, SK_BLOCK = 14 };
 
@@ -42,7 +43,9 @@ void BeginStatement(uint16_t kind);
 void EndStatement(Symbol *blockSymbols = nullptr, uint8_t blockLevel = 0);
 // Error 267 for an old-style definition whose parameters cannot be passed as the prototype says.
 void CheckPrototypeStyle(const Symbol *function);
-ExprNode *PrepareExpression(ExprNode *expression, bool condition);
+// Folds a full expression and rewrites it for triple generation; `use` says how its value is used,
+// `controlling` that a void expression is error 218 (a condition or a switch selector).
+ExprNode *PrepareExpression(ExprNode *expression, RootUse use, bool controlling);
 void ExpressionStatement(ExprNode *expression, int depth);
 void CheckNoEffect(const ExprNode *expression);
 void GenCondJump(ExprNode *condition, uint16_t label, bool jumpIfTrue);

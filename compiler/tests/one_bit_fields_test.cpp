@@ -32,8 +32,8 @@ TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
     flags->Set(SK_BIT_ADDRESSABLE);
     flags->offset = 0x20;
     OneBitInfo info{};
-    ExprNode *e =
-        RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info, false);
+    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info,
+                                      RootUse::Dropped);
     EXPECT_EQ(info.kind, 2);
     ASSERT_EQ(e->op, EO_ASSIGN);
     EXPECT_EQ(e->type, BitType);
@@ -51,24 +51,50 @@ TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
 TEST_F(OneBitTest, FieldElsewhereBecomesAByteMask) {
     Symbol *s = MakeTestSymbol("s", UCharType, SC_STATIC, MS_XDATA);
     OneBitInfo info{};
-    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 3, false), Const(0, IntType), UCharType), info, false);
+    ExprNode *e =
+        RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 3, false), Const(0, IntType), UCharType), info, RootUse::Dropped);
     EXPECT_EQ(info.kind, 1);
     ASSERT_EQ(e->op, EO_ANDASN);
     EXPECT_EQ(e->right->value, 0xF7u);
     EXPECT_EQ(e->left->op, EO_VALUE);
 
     ResetExprPool();
-    e = RewriteOneBitFields(Bin(EO_EQ, Field(s, 3, false), Const(0, IntType), CharType), info, true);
+    e = RewriteOneBitFields(Bin(EO_EQ, Field(s, 3, false), Const(0, IntType), CharType), info, RootUse::Tested);
     ASSERT_EQ(e->op, EO_NOT);
     ASSERT_EQ(e->left->op, EO_AND);
     EXPECT_EQ(e->left->right->value, 0x08u);
 
     // In an int container bits 0..7 are in the second byte.
     ResetExprPool();
-    e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 2, true), Const(1, IntType), UIntType), info, false);
+    e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 2, true), Const(1, IntType), UIntType), info, RootUse::Dropped);
     ASSERT_EQ(e->op, EO_ORASN);
     EXPECT_EQ(e->left->left->value, 1u);
     EXPECT_EQ(e->right->value, 0x04u);
+}
+
+// The byte AND or OR, and the byte test, have the byte's value: where the value is used (a
+// condition, a returned value, a switch selector) the field keeps its own 0 or 1.
+TEST_F(OneBitTest, ByteMaskFormsOnlyWhereTheirValueServes) {
+    Symbol *s = MakeTestSymbol("s", UCharType, SC_STATIC, MS_XDATA);
+    OneBitInfo info{};
+    for (RootUse use : {RootUse::Tested, RootUse::Value}) {
+        ResetExprPool();
+        ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(s, 3, false), Const(0, IntType), UCharType), info, use);
+        EXPECT_EQ(info.kind, 0);
+        ASSERT_EQ(e->op, EO_ASSIGN);
+        EXPECT_EQ(e->left->op, EO_FIELD);
+    }
+    ResetExprPool();
+    ExprNode *e = RewriteOneBitFields(Field(s, 3, false), info, RootUse::Value);
+    EXPECT_EQ(e->op, EO_FIELD);
+    ResetExprPool();
+    e = RewriteOneBitFields(Bin(EO_EQ, Field(s, 3, false), Const(1, IntType), CharType), info, RootUse::Value);
+    ASSERT_EQ(e->op, EO_EQ);
+    EXPECT_EQ(e->left->op, EO_FIELD);
+    // == 0 is a ! of the test: 0 or 1 as a value too.
+    ResetExprPool();
+    e = RewriteOneBitFields(Bin(EO_EQ, Field(s, 3, false), Const(0, IntType), CharType), info, RootUse::Value);
+    EXPECT_EQ(e->op, EO_NOT);
 }
 
 TEST_F(OneBitTest, ByteIndexSubtractionIsWidened) {

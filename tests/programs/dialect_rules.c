@@ -26,9 +26,10 @@ unsigned char xdata *xnull;
 unsigned char *generic;
 
 /* Unsigned char operands are computed in unsigned int: C's int value where the result is converted
- * or compared, unsigned where it is divided, shifted right or tested below zero after ~, and a
- * product widened to long is not sign-extended (C's int product of 200 * 200 wraps). A difference
- * of constants is folded to C's int, divided too. */
+ * or compared, unsigned where it is divided by a byte or shifted right (as C's int beside an int
+ * that is no byte), and a product widened to long is not sign-extended (C's int product of
+ * 200 * 200 wraps). - and ~ of an unsigned char are its low byte where divided or shifted, and ~
+ * where compared. Constants fold to the values their variables compute. */
 static long returned_product(unsigned char x, unsigned char y) { return x * y; }
 
 static void unsigned_char_arithmetic(void)
@@ -36,9 +37,15 @@ static void unsigned_char_arithmetic(void)
     group_begin("unsigned char arithmetic");
     CHECK((long)(u1 - u2), -1);
     CHECK((long)((unsigned char)250 - (unsigned char)251), -1);
-    CHECK(100 / ((unsigned char)251 - (unsigned char)252), -100);
+    CHECK(100 / ((unsigned char)251 - (unsigned char)252), RULE(0, -100));
     CHECK(u1 - u2 < 0, 1);
     CHECK(100 / (u2 - u3), RULE(0, -100));
+    CHECK(1000 / (u2 - u3), -1000);
+    CHECK((s_3 - u253) / 3, RULE(21760, -85));
+    CHECK(100 / -u1, RULE(16, 0));
+    CHECK(100 / -(unsigned char)250, RULE(16, 0));
+    CHECK(100 / ~u1, RULE(20, 0));
+    CHECK(-u1 < 0, 1);
     CHECK((u2 - u3) / 2, RULE(32767, 0));
     CHECK((u2 - u3) >> 1, RULE(32767, -1));
     CHECK(~uc < 0, RULE(0, 1));

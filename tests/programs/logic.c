@@ -339,6 +339,87 @@ static void one_bit_fields_as_values(void)
     group_end();
 }
 
+/* The value of an assignment to a bit or a one-bit field used again: returned, passed, assigned
+ * on, tested, switched on and computed with. A bit assigned from a number is 1 for any non-zero
+ * value; a one-bit field assigned 0 or 1 has that value, not its byte's (these once ended in
+ * error 253 or gave the whole byte). */
+static bit bit_from_bit(bit b) { return flag1 = b; }
+static bit bit_from_char(signed char v) { return flag1 = v; }
+static bit bit_from_int(int v) { return flag1 = v; }
+static bit bit_from_long(long v) { return flag1 = v; }
+/* SDCC 4.2 stops with an internal error on a float assigned to a bit: it is given the test. */
+#ifdef __SDCC
+static bit bit_from_float(float v) { return flag1 = v != 0; }
+#else
+static bit bit_from_float(float v) { return flag1 = v; }
+#endif
+static bit bit_set(void) { return flag1 = 1; }
+static unsigned char bit_value(bit b) { return b; }
+static bit flipped(bit b) { return !b; }
+static unsigned char two_bits(bit high, bit low) { return (unsigned char)((unsigned char)high * 2 + (unsigned char)low); }
+static unsigned char bit_tested(bit b)
+{
+    if (flag1 = b) return 5;
+    return 6;
+}
+static unsigned char bit_plus_one(bit b) { return uc = (unsigned char)(flag1 = b) + 1; }
+static unsigned char field_from_bit(bit b) { return b_flags.error = b; }
+static unsigned char field_set(void) { return b_flags.error = 1; }
+static unsigned char byte_field_set(void) { return d_flags.byte_second = 1; }
+static unsigned char byte_field_cleared(void) { return d_flags.byte_second = 0; }
+static unsigned char byte_field_is_set(void) { return d_flags.byte_second == 1; }
+static unsigned char byte_field_switched(void)
+{
+    switch (d_flags.byte_second) {
+    case 1: return 7;
+    default: return 8;
+    }
+}
+
+static void bit_assignments_as_values(void)
+{
+    group_begin("bit and one-bit field assignments used as values");
+    CHECK(bit_from_bit(1), 1);
+    CHECK(flag1, 1);
+    CHECK(bit_from_bit(0), 0);
+    CHECK(flag1, 0);
+    CHECK(bit_from_char(-128), 1);
+    CHECK(bit_from_int(0x100), 1);
+    CHECK(bit_from_long(0x10000L), 1);
+    CHECK(bit_from_float(0.5), 1);
+    CHECK(flag1, 1);
+    CHECK(bit_from_long(0), 0);
+    CHECK(bit_set(), 1);
+    CHECK(bit_value(flag1 = 0), 0);
+    CHECK(flag1, 0);
+    flag2 = 0;
+    flag2 = flag1 = 1;
+    CHECK(flag2, 1);
+    uc = flag1 = 0;
+    CHECK(uc, 0);
+    CHECK(two_bits(flag1 = 1, flipped(1)), 2);
+    CHECK(two_bits(flag1 = 0, flipped(0)), 1);
+    CHECK(bit_tested(1), 5);
+    CHECK(bit_tested(0), 6);
+    CHECK(bit_plus_one(1), 2);
+    CHECK(uc, 2);
+    FLAGS_BYTE = 0xFC;
+    CHECK(field_from_bit(1), 1);
+    CHECK(FLAGS_BYTE, 0xFE);
+    CHECK(field_from_bit(0), 0);
+    CHECK(field_set(), 1);
+    d_flags.low = 1;
+    d_flags.byte_low = 1;
+    CHECK(byte_field_set(), 1);
+    CHECK(byte_field_is_set(), 1);
+    CHECK(byte_field_switched(), 7);
+    CHECK(byte_field_cleared(), 0);
+    CHECK(byte_field_is_set(), 0);
+    CHECK(byte_field_switched(), 8);
+    CHECK(d_flags.byte_low, 1);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("logic: && || ! & | ^ ~, bits and ?:");
@@ -351,5 +432,6 @@ void main(void)
     bits_of_variables_with_bits();
     bit_fields_of_bit_addressable_structure();
     one_bit_fields_as_values();
+    bit_assignments_as_values();
     prog_end();
 }
