@@ -95,6 +95,8 @@ exec 4<&-
 # The IDE's road: rq36host loads RQ36Dll.so from the assembled driver folder, starts rq36sim itself
 # (--sim), downloads a program built with debug information and debugs it by the names of its map.
 DRIVER="$ROOT/$BUILD/rq36driver"
+# The demo runs unattended: the driver's notices go to the output, not to dialogs on a desktop.
+export RQ36_UI=none
 cp "$ROOT/driver/tests/e2e/counter.c" .
 echo
 echo "== counter.c: main adds bump(i) for i = 0..4 to total, then calls finish()"

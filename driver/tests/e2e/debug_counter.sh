@@ -12,6 +12,9 @@ trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 cp "$SOURCE" counter.c
 export TAMSKLIB=$LIBDIR
+# Headless: with a window system (QT_QPA_PLATFORM, DISPLAY) the driver's notices would be modal
+# dialogs that nobody answers.
+export RQ36_UI=none
 "$TAMSK" counter.c DEBUG >tamsk.out 2>&1 || { cat tamsk.out; exit 1; }
 # Code from 0040H: the debug vector at 0033H-003AH belongs to the emulator.
 "$FENNIC" counter.OBJ TO counter NOAMAKE "CODE(0040H-3BFFH)" >fennic.out 2>&1 || { cat fennic.out; exit 1; }
@@ -23,7 +26,7 @@ finish=$(tr -d "\r" <counter.M51 | awk '$3 == "FINISH" && $2 == "PUBLIC" {print 
 bumpBytes=$(srec_cat counter.hex -intel -crop "0x$bump" "$((0x$bump + 4))" -offset "-0x$bump" -o - -binary |
     od -An -tx1 | tr a-f A-F | xargs)
 
-timeout 300 "$DRIVER/rq36host" --chip "$CHIP" --project "$WORK/counter" --sim \
+timeout -k 10 300 "$DRIVER/rq36host" --chip "$CHIP" --project "$WORK/counter" --sim \
     init download init reset "read bump 4" "break bump" go "read counter 2" regs "step 3" "kill bump" \
     "break finish" go "read counter 2" "read total 2" "kill finish" reset "read bump 4" uninit >out.txt 2>err.txt
 rc=$?
