@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/asm_gen.h"
+#include "codegen/gen_251.h"
 #include "codegen/gen_generic_stores.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
@@ -314,13 +315,20 @@ CodegenTable BuildTable251() {
 
 // Calls one cell of a table (a conversion cell when cast), telling the observer first. In the
 // 80C251 table a cell it leaves empty where the plain table has a handler (a conversion between
-// columns of one width, which the 80C251 forms need none for) runs the plain table's handler.
+// columns of one width, which the 80C251 forms need none for) runs the plain table's handler. An
+// 80C251 access that an address step left its displacement to takes it in its own form or makes
+// the step first (GenPlainCell); a cell that holds the plain handler makes it before the access.
 void CallCell(const CodegenTable &table, bool cast, unsigned index) {
     const CodegenTable *in = &table;
     if (in == &CodegenTable251() && (cast ? in->casts : in->handlers)[index] == DefaultCodegenHandler)
         in = &CodegenTable51();
     if (ObserveDispatch) ObserveDispatch(*in, cast, static_cast<uint16_t>(index));
-    (cast ? in->casts : in->handlers)[index]();
+    const CodegenHandler handler = (cast ? in->casts : in->handlers)[index];
+    const bool deferred = in == &CodegenTable251() && HasDeferredStep251();
+    if (deferred && handler == (cast ? CodegenTable51().casts : CodegenTable51().handlers)[index])
+        ApplyDisplacement251();
+    handler();
+    if (deferred && HasDeferredStep251()) ReportAsmGenError(); // the step got lost
 }
 
 const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
@@ -770,6 +778,7 @@ uint16_t AsmGenTriple251(Triple *t, Triple *next) {
 }
 
 void GenPlainCell() {
+    ApplyDisplacement251();
     const Triple &t = Gen().current;
     if (t.op == TO_CONV) {
         const uint8_t to = static_cast<uint8_t>(t.rdata), from = static_cast<uint8_t>(t.rdata >> 8);

@@ -45,6 +45,84 @@ uint8_t WordRegOf(const Triple *v) {
     return h && !IsByteColumn(h->column) ? WordRegister(RegCode(*h)) : 0;
 }
 
+// The 16-bit constant of an int operand that is one: a constant leaf, or a VALUE of one kept in
+// its registers (read as the immediate, its registers never being needed).
+bool IntConstantOf(const Triple *v, uint16_t &k) {
+    if (!v || (v->column != TC_INT && v->column != TC_UINT)) return false;
+    if (IsOperation(v) && v->op == TO_VALUE && v->stackMode == kStackNone) v = v->left;
+    return IsLeaf(v) && ConstOf(v, k);
+}
+
+// A generic-pointer value held in R1:WR2.
+bool IsPointerInDr0(const Triple *v) {
+    const Triple *h = HolderOf(v);
+    return h && h->column == TC_PTR && RegCode(*h) == LOC_R1R2R3;
+}
+
+// The sides of an ADD of a generic pointer held in R1:WR2 (either side) and an int constant: the
+// constant; false for any other ADD.
+bool PointerPlusConstant(const Triple &a, uint16_t &d) {
+    if (a.op != TO_ADD || (a.column != TC_PTR && a.column != TC_OFFS)) return false;
+    return (IsPointerInDr0(a.left) && IntConstantOf(a.right, d)) ||
+           (IsPointerInDr0(a.right) && IntConstantOf(a.left, d));
+}
+
+// An address step whose code an access through it takes over: a generic pointer held in R1:WR2
+// plus a constant d, kept in R1:WR2 (not pushed, not moved on), whose one use is a load, store or
+// ADDTO through it (`self` is the step in the function) that makes a value of its own. The
+// access reads and writes @DR0+d, so the pointer itself stays in R1:WR2.
+bool IsDisplacementStep(const Triple &a, const Triple *self, uint16_t &d) {
+    const Triple *user = a.lastUser;
+    if (a.stackMode != kStackNone || a.loc != LOC_R1R2R3 || (a.loc2 && a.loc2 != a.loc) || a.uses != 1 || !user ||
+        !PointerPlusConstant(a, d))
+        return false;
+    const bool access = user->op == TO_LOAD || user->op == TO_STORE || user->op == TO_ADDTO;
+    return access && user->left == self && user->right != self && !IsHeldByOperand(user->loc) &&
+           user->loc != LOC_IN_PLACE;
+}
+
+// The operand @DR0+d (@DR0 for d = 0) at the cursor.
+void SetAtDr0(uint16_t d) {
+    SetOperand(d ? kAtDr0DispKind251 : kAtDr0Kind251);
+    if (d) SlotBeforeCursor().value = d;
+}
+
+// Whether the current triple's access has an address step left to it (its displacement not yet
+// taken).
+bool HasDeferredStep() { return Gen().deferredAddress && Gen().current.left == Gen().deferredAddress; }
+
+// An address step that leaves its displacement to the access through it (IsDisplacementStep):
+// nothing is generated, the pointer stays in R1:WR2. Not a step made in place inside another
+// triple (a call's argument), whose access is no triple of the loop's own.
+bool DeferStep251() {
+    const Triple *self = Gen().address;
+    uint16_t d = 0;
+    if (!self || self->index != Gen().current.index || !IsDisplacementStep(*self, self, d)) return false;
+    if (Gen().deferredAddress) {
+        ReportAsmGenError(); // an earlier step's access never came
+        return false;
+    }
+    Gen().deferredAddress = self;
+    Gen().deferredDisplacement = d;
+    return true;
+}
+
+// A constant's VALUE whose one use is the addend of a generic pointer's ADD in R1:WR2 and that
+// ADD's result stays there: the ADD reads the constant as its immediate (PointerArith251, or the
+// displacement of a step it leaves to its access), so the VALUE needs no code.
+bool IsAddendReadAsImmediate(const Triple &v) {
+    uint16_t k = 0;
+    const Triple *user = v.lastUser;
+    if (v.uses != 1 || !user || v.stackMode != kStackNone || (v.loc2 && v.loc2 != v.loc) || !IsLeaf(v.left) ||
+        !IntConstantOf(v.left, k) || user->op != TO_ADD || user->column != TC_PTR || user->loc != LOC_R1R2R3 ||
+        (user->loc2 && user->loc2 != user->loc))
+        return false;
+    const Triple *pointer = user->right->index == v.index  ? user->left
+                            : user->left->index == v.index ? user->right
+                                                           : nullptr;
+    return pointer && IsPointerInDr0(pointer);
+}
+
 // A word variable an int operation reads in place (a symbol leaf there is the variable at its
 // direct address; in a pointer column it would be the symbol's address).
 bool IsDirectWordVariable(const Triple *v) {
@@ -170,16 +248,18 @@ void ExtendLowWordSign() {
 }
 
 // ADD WR2,v / SUB WR2,v on the address word of a generic pointer that stays in R1:WR2: the addend
-// a constant or an int in a word register (a char is widened by the plain form).
+// (either operand of ADD, the right one of SUB) a constant or an int in a word register (a char
+// is widened by the plain form).
 bool PointerArith251(uint8_t mnemonic) {
     const Triple &t = Gen().current;
     if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc)) return false;
-    const Triple *p = HolderOf(t.left);
-    if (!p || RegCode(*p) != LOC_R1R2R3) return false;
-    if (IsOperation(t.right) && t.right->column != TC_INT && t.right->column != TC_UINT) return false;
+    const bool pointerLeft = IsPointerInDr0(t.left);
+    if (!pointerLeft && (mnemonic != MN_ADD || !IsPointerInDr0(t.right))) return false;
+    const Triple *q = pointerLeft ? t.right : t.left;
+    if (IsOperation(q) && q->column != TC_INT && q->column != TC_UINT) return false;
     WordOperand v;
-    if (!WordOperandOf(t.right, v)) return false;
-    EmitWordOp(mnemonic, OK_WR0 + 1, v);
+    if (!IntConstantOf(q, v.value) && !WordOperandOf(q, v)) return false;
+    EmitWordOp(mnemonic, kWr2Kind251, v);
     return true;
 }
 
@@ -292,7 +372,6 @@ bool CompareDword251(bool isSigned) {
 // the low word at x+d+2. A result in DR0 overwrites the pointer R1:WR2 that @DR0 reads: its high
 // word waits in WR10 until the low word is read.
 void LoadDwordAt(uint8_t r, uint8_t at, uint8_t atDisp, uint16_t d) {
-    constexpr uint16_t kLowWordOffset = 2;
     const bool clobbers = at == kAtDr0Kind251 && r == kDr0Kind251;
     const uint8_t high = clobbers ? kWr10Kind251 : HighWord251(r);
     StartMov();
@@ -302,7 +381,7 @@ void LoadDwordAt(uint8_t r, uint8_t at, uint8_t atDisp, uint16_t d) {
     StartMov();
     SetOperand(LowWord251(r));
     SetOperand(atDisp);
-    SlotBeforeCursor().value = static_cast<uint16_t>(d + kLowWordOffset);
+    SlotBeforeCursor().value = static_cast<uint16_t>(d + kLowWordOffset251);
     if (clobbers) EmitOp(MN_MOV, HighWord251(r), kWr10Kind251);
 }
 
@@ -337,16 +416,92 @@ bool LoadFixed251(bool dword) {
     }
 }
 
-// A plain word or long load through the generic pointer in R1:WR2 (not stepped): MOV WRj,@DR0, for
-// a long the high word at @DR0 and the low word at @DR0+2.
+// A constant step of a long that INC or DEC DRk,#short makes: 0, 1, 2 or 4 either way.
+bool IsShortLongStep(const Triple *step) {
+    if (!IsLeaf(step) || step->op != LC_CONST) return false;
+    const auto k = static_cast<int32_t>(step->ConstBits());
+    return k == 0 || k == 1 || k == 2 || k == 4 || k == -1 || k == -2 || k == -4;
+}
+
+// Adds the constant leaf `step` to the double word in DR4 or DR0: 0 nothing, 1, 2, 4 INC DRk,#k,
+// -1, -2, -4 DEC DRk,#k; any other addend, or another register, is the internal error.
+void IncDecLong251(uint8_t dword, const Triple *step) {
+    if ((dword != kDr4Kind251 && dword != kDr0Kind251) || !IsShortLongStep(step)) return ReportAsmGenError();
+    const auto k = static_cast<int32_t>(step->ConstBits());
+    if (k != 0) EmitImm(k < 0 ? MN_DEC : MN_INC, dword, static_cast<uint16_t>(k < 0 ? -k : k));
+}
+
+// A long variable stepped where it is read (the post- or pre-add bit of the memory-space byte) by
+// a constant IncDecLong251 makes, its value in DR4: read into DR4 (MOV DR4,var; through DPTR or
+// R1:WR2 the high word at x, the low word at x+2), stepped, written back; the old value (post-add)
+// is kept by PUSH DR4 before the step and POP DR4 after the write. x is @DR0+d through the generic
+// pointer in R1:WR2 (d the displacement of an address step left to the load, else 0), @DR0 of a
+// far variable R1:WR2 is pointed at, @DR56 of an XDATA variable after MOV DPTR,#var. Other spaces,
+// other steps and register variables take the plain form.
+bool SteppedLong251() {
+    const Triple &t = Gen().current;
+    if (!IsSteppedLoad() || (t.column != TC_LONG && t.column != TC_ULONG) || ResultDwordReg() != kDr4Kind251 ||
+        IsRegisterVariable(t.left) || !IsShortLongStep(t.right))
+        return false;
+    uint8_t at = 0, atDisp = 0; // the indirect kinds; 0 for the variable itself
+    uint16_t d = 0;
+    if (IsThroughDr0(t.left)) {
+        d = TakeDisplacement251();
+        at = kAtDr0Kind251;
+        atDisp = kAtDr0DispKind251;
+    } else if (!IsFixedVariable(t.left) || IsThroughPointer(Gen().address)) {
+        return false;
+    } else if (AccessSpace() == MS_XDATA) {
+        PointDptrAt(t.left);
+        at = kAtDr56Kind251;
+        atDisp = kAtDr56DispKind251;
+    } else if (AccessSpace() == MS_HDATA) {
+        PointDr0AtHdata(t.left);
+        at = kAtDr0Kind251;
+        atDisp = kAtDr0DispKind251;
+    } else if (AccessSpace() != MS_DATA && AccessSpace() != MS_EDATA) {
+        return false;
+    }
+    if (at) {
+        LoadDwordAt(kDr4Kind251, at, atDisp, d);
+    } else {
+        StartMov();
+        SetOperand(kDr4Kind251);
+        LoadByte(t.left);
+    }
+    const bool post = (t.space & kSpacePreAdd) == 0;
+    if (post) EmitOp(MN_PUSH, kDr4Kind251);
+    IncDecLong251(kDr4Kind251, t.right);
+    if (at) {
+        StartMov();
+        SetOperand(d ? atDisp : at);
+        SlotBeforeCursor().value = d;
+        SetOperand(kWr4Kind251);
+        StartMov();
+        SetOperand(atDisp);
+        SlotBeforeCursor().value = static_cast<uint16_t>(d + kLowWordOffset251);
+        SetOperand(kWr6Kind251);
+    } else {
+        StartMov();
+        LoadByte(t.left);
+        SetOperand(kDr4Kind251);
+    }
+    if (post) EmitOp(MN_POP, kDr4Kind251);
+    return true;
+}
+
+// A plain word or long load through the generic pointer in R1:WR2 (not stepped): MOV WRj,@DR0+d, for
+// a long the high word at @DR0+d and the low word at @DR0+d+2 (d the displacement of an address
+// step left to the load, else 0).
 bool LoadThroughPointer251(bool dword) {
     const Triple &t = Gen().current;
     const uint8_t r = dword ? ResultDwordReg() : ResultWordReg();
-    if (!r || IsSteppedLoad() || !IsGenericPointer(t.left)) return false;
-    const Triple *p = HolderOf(t.left);
-    if (!p || RegCode(*p) != LOC_R1R2R3) return false;
-    if (!dword) return EmitOp(MN_MOV, r, kAtDr0Kind251), true;
-    LoadDwordAt(r, kAtDr0Kind251, kAtDr0DispKind251, 0);
+    if (!r || IsSteppedLoad() || !IsThroughDr0(t.left)) return false;
+    const uint16_t d = TakeDisplacement251();
+    if (dword) return LoadDwordAt(r, kAtDr0Kind251, kAtDr0DispKind251, d), true;
+    StartMov();
+    SetOperand(r);
+    SetAtDr0(d);
     return true;
 }
 
@@ -377,12 +532,24 @@ bool TransferParam251() {
 
 // A generic pointer (the result in R1:WR2) loaded from a variable at a fixed address: MOV R1,var
 // and MOV WR2,var+1 for DATA and EDATA; for XDATA the memory type through A (MOVX), then the
-// address by MOV WR2,@DR56.
+// address by MOV WR2,@DR56. Through the generic pointer in R1:WR2 itself (d the displacement of
+// an address step left to the load, else 0): the memory type into A by MOV A,@DR0+d before the
+// address word overwrites WR2 (MOV WR2,@DR0+d+1), then MOV R1,A.
 bool LoadPointer251() {
     const Triple &t = Gen().current;
-    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc) || IsSteppedLoad() || IsThroughPointer(Gen().address) ||
-        !IsFixedVariable(t.left) || IsRegisterVariable(t.left))
-        return false;
+    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc) || IsSteppedLoad()) return false;
+    if (IsThroughDr0(t.left)) {
+        const uint16_t d = TakeDisplacement251();
+        StartMov();
+        SetOperand(OK_A);
+        SetAtDr0(d);
+        StartMov();
+        SetOperand(kWr2Kind251);
+        SetAtDr0(static_cast<uint16_t>(d + kAddressWordOffset251));
+        EmitOp(MN_MOV, OK_R0 + 1, OK_A);
+        return true;
+    }
+    if (IsThroughPointer(Gen().address) || !IsFixedVariable(t.left) || IsRegisterVariable(t.left)) return false;
     switch (AccessSpace()) {
     case MS_DATA:
     case MS_EDATA:
@@ -481,7 +648,8 @@ void MulDivWords251(const Triple *first, const Triple *second, uint8_t mnemonic)
 }
 
 // x += v on a word in memory through WR10: MOV WR10,x, ADD WR10,v, MOV x,WR10, with x the word
-// at @DR0 (through a generic pointer in R1:WR2, or a far variable R1:WR2 is pointed at), at @DR56
+// at @DR0+d (through a generic pointer in R1:WR2, d the displacement of an address step left to
+// the access, else 0), at @DR0 (a far variable R1:WR2 is pointed at), at @DR56
 // after MOV DPTR,#var (XDATA), or the variable itself (EDATA; DATA in source mode, where a step by
 // 1 or -1 stays the plain INC form).
 bool AddToWord251() {
@@ -490,9 +658,9 @@ bool AddToWord251() {
     WordOperand v;
     if (!WordOperandOf(t.right, v)) return false;
     uint8_t at = 0; // the indirect kind, 0 for the variable itself
-    if (IsGenericPointer(var)) {
-        const Triple *p = HolderOf(var);
-        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+    uint16_t d = 0;
+    if (IsThroughDr0(var)) {
+        d = TakeDisplacement251();
         at = kAtDr0Kind251;
     } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
         return false;
@@ -511,6 +679,7 @@ bool AddToWord251() {
         return false;
     }
     auto memory = [&] {
+        if (at == kAtDr0Kind251) return SetAtDr0(d);
         if (at) return SetOperand(at);
         LoadByte(var);
     };
@@ -524,9 +693,9 @@ bool AddToWord251() {
     return true;
 }
 
-// p += v on a generic-pointer variable: its address word (bytes 1 and 2) through WR10, at @DR0+1
-// (the variable reached through a generic pointer in R1:WR2, or a far variable R1:WR2 is pointed
-// at), at @DR56 after MOV DPTR,#var+1 (XDATA), or the variable itself at offset 1 (DATA, EDATA).
+// p += v on a generic-pointer variable: its address word (bytes 1 and 2) through WR10, at @DR0+d+1
+// (the variable reached through a generic pointer in R1:WR2, d the displacement of an address step
+// left to the access, else 0; or a far variable R1:WR2 is pointed at), at @DR56 after MOV DPTR,#var+1 (XDATA), or the variable itself at offset 1 (DATA, EDATA).
 // The addend an int.
 bool AddToPointer251() {
     const Triple &t = Gen().current;
@@ -535,9 +704,9 @@ bool AddToPointer251() {
     if (!t.right || (t.right->column != TC_INT && t.right->column != TC_UINT) || !WordOperandOf(t.right, v))
         return false;
     uint8_t at = 0; // the indirect kind, 0 for the variable itself
-    if (IsGenericPointer(var)) {
-        const Triple *p = HolderOf(var);
-        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+    uint16_t d = 0;
+    if (IsThroughDr0(var)) {
+        d = TakeDisplacement251();
         at = kAtDr0DispKind251;
     } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
         return false;
@@ -556,7 +725,7 @@ bool AddToPointer251() {
     auto addressWord = [&] {
         if (!at) return LoadLongByte(var, 1);
         SetOperand(at);
-        if (at == kAtDr0DispKind251) SlotBeforeCursor().value = 1;
+        if (at == kAtDr0DispKind251) SlotBeforeCursor().value = static_cast<uint16_t>(d + kAddressWordOffset251);
     };
     StartMov();
     SetOperand(kWr10Kind251);
@@ -569,6 +738,31 @@ bool AddToPointer251() {
 }
 
 } // namespace
+
+bool IsThroughDr0(const Triple *var) {
+    return IsPointerInDr0(var) || (HasDeferredStep() && var == Gen().deferredAddress);
+}
+
+uint16_t TakeDisplacement251() {
+    if (!HasDeferredStep()) return 0;
+    Gen().deferredAddress = nullptr;
+    return Gen().deferredDisplacement;
+}
+
+bool HasDeferredStep251() { return HasDeferredStep(); }
+
+uint8_t DwordRegOf251(const Triple *v) { return DwordRegOf(v); }
+
+void ApplyDisplacement251() {
+    if (!HasDeferredStep()) return;
+    const bool pointer = Gen().deferredAddress->column == TC_PTR;
+    const uint16_t d = TakeDisplacement251();
+    if (pointer) return EmitWordOp(MN_ADD, kWr2Kind251, WordOperand{0, d});
+    // The offset routines take the displacement in DPTR.
+    StartMov();
+    SetOperand(OK_DPTR);
+    SetImmOperand(d);
+}
 
 void GenAddWord251() {
     if (!WordOp251(MN_ADD, true)) GenPlainCell();
@@ -603,6 +797,7 @@ void GenRetWord251() {
 
 void GenValueWord251() {
     const Triple &t = Gen().current;
+    if (IsAddendReadAsImmediate(t)) return;
     const uint8_t r = ResultWordReg();
     WordOperand v;
     if (!TargetCore().Mcs251Source() || !r || !WordOperandOf(t.left, v)) return GenPlainCell();
@@ -627,7 +822,7 @@ void GenWordToLong251() {
 }
 
 void GenAddPtr251() {
-    if (!PointerArith251(MN_ADD)) GenPlainCell();
+    if (!DeferStep251() && !PointerArith251(MN_ADD)) GenPlainCell();
 }
 void GenSubPtr251() {
     if (!PointerArith251(MN_SUB)) GenPlainCell();
@@ -637,7 +832,7 @@ void GenLoadWord251() {
     if (!LoadFixed251(false) && !LoadThroughPointer251(false)) GenPlainCell();
 }
 void GenLoadLong251() {
-    if (!LoadFixed251(true) && !LoadThroughPointer251(true)) GenPlainCell();
+    if (!SteppedLong251() && !LoadFixed251(true) && !LoadThroughPointer251(true)) GenPlainCell();
 }
 void GenLoadFloat251() {
     MarkFloatUsed();
@@ -671,7 +866,9 @@ void GenValuePtr251() {
 void GenAddLong251() {
     if (!DwordOp251(MN_ADD, true, false)) GenPlainCell();
 }
-void GenAddOffset251() { GenPlainCell(); }
+void GenAddOffset251() {
+    if (!DeferStep251()) GenPlainCell();
+}
 void GenAddOffs2_251() {
     if (!Offs2Arith251(MN_ADD)) GenPlainCell();
 }
