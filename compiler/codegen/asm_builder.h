@@ -61,9 +61,10 @@ struct TripleGenState {
     // A conditional's value to be pushed behind its join label, where both arms have left it in
     // its registers (pushed in the last arm, it would be on the stack on one path only).
     const Triple *joinPush;
-    // 80C251: an address step (a generic pointer plus a constant) that generated nothing and left
-    // its displacement to the one access through it, which reads @DR0+d; null once taken.
-    const Triple *deferredAddress;
+    // 80C251: a triple that generated nothing and left its code to its one user, which takes it
+    // over or makes it first: an address step (a generic pointer plus a constant, whose access
+    // reads @DR0+d) or a long constant's VALUE (read as an immediate); null once taken.
+    const Triple *deferred;
     uint16_t deferredDisplacement;
 };
 

@@ -29,15 +29,19 @@ uint8_t DwordRegOf251(const Triple *v);
 // bits), unless the left operand is that address already.
 void PointDr0AtHdata(const Triple *var);
 
-// An address step (a generic pointer in R1:WR2 plus a constant d) whose only use is an access
-// through it generates nothing and leaves d to the access (TripleGenState::deferredAddress): the
-// access reads and writes @DR0+d. IsThroughDr0: the variable of the current access is reached
-// through R1:WR2 (a generic pointer held there, or such a step). TakeDisplacement251: the d the
-// current access takes over (0 when none), the step then taken. HasDeferredStep251: the current
-// access has a step left to it not yet taken. ApplyDisplacement251: the step made now, where the
-// access's form does not read @DR0+d (ADD WR2,#d; for an offset MOV DPTR,#d, as the offset
-// routines take it).
+// Operands that leave their code to their one user (TripleGenState::deferred): an address step (a
+// generic pointer in R1:WR2 plus a constant d) whose access reads and writes @DR0+d, and a long
+// constant's VALUE that a long operation reads as its immediate. IsThroughDr0: the variable of the
+// current access is reached through R1:WR2 (a generic pointer held there, or such a step).
+// TakeDisplacement251: the d the current access takes over (0 when none), the step then taken.
+// HasDeferredOperand251: the current triple has an operand left to it, not yet taken.
+// MakeDeferredOperand251: that operand made now, where the triple's form does not take it over
+// (ADD WR2,#d, for an offset MOV DPTR,#d as the offset routines take it; the constant moved into
+// its double-word register).
 bool IsThroughDr0(const Triple *var);
 uint16_t TakeDisplacement251();
-bool HasDeferredStep251();
-void ApplyDisplacement251();
+bool HasDeferredOperand251();
+void MakeDeferredOperand251();
+// Before triple t: the internal error for an operand left to a user that came before t and did
+// not take it (generated as part of another triple).
+void CheckDeferredOperand251(const Triple &t);

@@ -67,6 +67,16 @@ bool PointerPlusConstant(const Triple &a, uint16_t &d) {
            (IsPointerInDr0(a.right) && IntConstantOf(a.left, d));
 }
 
+// A triple the loop generates by itself, not as the next triple fused into its operand's (a value
+// computed in place, or into the store that uses it).
+bool IsGeneratedOnItsOwn(const Triple &user) {
+    auto fuses = [](const Triple *v) {
+        return IsOperation(v) &&
+               (v->loc == LOC_IN_PLACE || v->loc == LOC_INTO_STORE || v->loc == LOC_INTO_STORE_SWAPPED);
+    };
+    return !fuses(user.left) && !fuses(user.right);
+}
+
 // An address step whose code an access through it takes over: a generic pointer held in R1:WR2
 // plus a constant d, kept in R1:WR2 (not pushed, not moved on), whose one use is a load, store or
 // ADDTO through it (`self` is the step in the function) that makes a value of its own. The
@@ -78,7 +88,7 @@ bool IsDisplacementStep(const Triple &a, const Triple *self, uint16_t &d) {
         return false;
     const bool access = user->op == TO_LOAD || user->op == TO_STORE || user->op == TO_ADDTO;
     return access && user->left == self && user->right != self && !IsHeldByOperand(user->loc) &&
-           user->loc != LOC_IN_PLACE;
+           user->loc != LOC_IN_PLACE && IsGeneratedOnItsOwn(*user);
 }
 
 // The operand @DR0+d (@DR0 for d = 0) at the cursor.
@@ -89,7 +99,22 @@ void SetAtDr0(uint16_t d) {
 
 // Whether the current triple's access has an address step left to it (its displacement not yet
 // taken).
-bool HasDeferredStep() { return Gen().deferredAddress && Gen().current.left == Gen().deferredAddress; }
+bool HasDeferredStep() {
+    const Triple *d = Gen().deferred;
+    return d && d->op == TO_ADD && Gen().current.left == d;
+}
+
+// Whether a long constant's VALUE left to the current triple is one of its operands (not yet
+// taken).
+bool HasDeferredValue() {
+    const Triple *d = Gen().deferred;
+    return d && d->op == TO_VALUE && (Gen().current.left == d || Gen().current.right == d);
+}
+
+// The operand left to the current triple taken over by its form.
+void TakeDeferred() {
+    if (HasDeferredStep() || HasDeferredValue()) Gen().deferred = nullptr;
+}
 
 // An address step that leaves its displacement to the access through it (IsDisplacementStep):
 // nothing is generated, the pointer stays in R1:WR2. Not a step made in place inside another
@@ -98,12 +123,28 @@ bool DeferStep251() {
     const Triple *self = Gen().address;
     uint16_t d = 0;
     if (!self || self->index != Gen().current.index || !IsDisplacementStep(*self, self, d)) return false;
-    if (Gen().deferredAddress) {
-        ReportAsmGenError(); // an earlier step's access never came
-        return false;
-    }
-    Gen().deferredAddress = self;
+    if (Gen().deferred) return false; // one operand left to its user at a time
+    Gen().deferred = self;
     Gen().deferredDisplacement = d;
+    return true;
+}
+
+// A long constant's VALUE whose one use is a long ADD, SUB, AND, OR, XOR or CMP generated on its
+// own: nothing is generated, the user reads the constant as its immediate or has it moved into the
+// VALUE's registers first (MakeDeferredOperand251).
+bool DeferValue251() {
+    const Triple *self = Gen().address;
+    if (!self || self->index != Gen().current.index || Gen().deferred) return false;
+    const Triple &v = *self, *user = v.lastUser;
+    const bool longColumn = v.column == TC_LONG || v.column == TC_ULONG;
+    if (!longColumn || !IsLeaf(v.left) || v.left->op != LC_CONST || v.uses != 1 || v.stackMode != kStackNone ||
+        !DwordRegister251(v.loc) || (v.loc2 && v.loc2 != v.loc) || !user ||
+        (user->column != TC_LONG && user->column != TC_ULONG) || !IsGeneratedOnItsOwn(*user) ||
+        (user->left == self) == (user->right == self))
+        return false;
+    const uint8_t op = user->op;
+    if (op != TO_ADD && op != TO_SUB && op != TO_AND && op != TO_OR && op != TO_XOR && op != TO_CMP) return false;
+    Gen().deferred = self;
     return true;
 }
 
@@ -277,17 +318,28 @@ uint8_t ResultDwordReg() {
     return DwordRegister251(t.loc);
 }
 
-// A long operand: its double-word register, or its constant.
+// A long operand: its double-word register, a long variable at a direct address (only moved into
+// a register: the 80C251 has no arithmetic on a double word in memory), or its constant.
 struct DwordOperand {
     uint8_t reg = 0;
     uint32_t value = 0;
+    const Triple *var = nullptr;
 };
 
+// The constant of a long operand that is one: a constant leaf, or the VALUE of one (kept in its
+// registers, or left to its user), read as the immediate.
+bool LongConstantOf(const Triple *v, uint32_t &k) {
+    if (IsOperation(v) && v->op == TO_VALUE && v->stackMode == kStackNone && v->column != TC_FLOAT) v = v->left;
+    if (!IsLeaf(v) || v->op != LC_CONST) return false;
+    k = v->ConstBits();
+    return true;
+}
+
 bool DwordOperandOf(const Triple *v, DwordOperand &o) {
-    if (IsLeaf(v)) {
-        o.reg = 0;
-        if (v->op != LC_CONST) return false;
-        o.value = v->ConstBits();
+    o = DwordOperand{};
+    if (LongConstantOf(v, o.value)) return true;
+    if (IsFixedVariable(v) && !IsRegisterVariable(v) && (v->column == TC_LONG || v->column == TC_ULONG)) {
+        o.var = v;
         return true;
     }
     o.reg = DwordRegOf(v);
@@ -300,11 +352,17 @@ WordOperand WordOf(const DwordOperand &o, bool high) {
     return WordOperand{0, static_cast<uint16_t>(high ? o.value >> 16 : o.value)};
 }
 
-// MOV r,v of a long: one double-word move from a register, a constant whose high word is 0 as
+// MOV r,v of a long: one double-word move from a register or a direct variable, a constant whose
+// high word is 0 as
 // MOV DRk,#data16, any other constant as two word moves.
 void MoveDword(uint8_t r, const DwordOperand &v) {
     if (v.reg == r) return;
     if (v.reg) return EmitOp(MN_MOV, r, v.reg);
+    if (v.var) {
+        StartMov();
+        SetOperand(r);
+        return LoadByte(v.var);
+    }
     if (v.value >> 16 == 0) return EmitWordOp(MN_MOV, r, WordOperand{0, static_cast<uint16_t>(v.value)});
     EmitWordOp(MN_MOV, LowWord251(r), WordOf(v, false));
     EmitWordOp(MN_MOV, HighWord251(r), WordOf(v, true));
@@ -339,32 +397,55 @@ bool DwordOp251(uint8_t mnemonic, bool commutative, bool wordwise) {
             return false;
         }
     }
+    // A variable is only moved: the other operand (a commutative operation) is the operation's.
+    if (other->var && commutative && !left.var && left.reg != r) other = &left;
+    if (other->var) return false;
+    TakeDeferred();
     if (left.reg != r && other == &right) MoveDword(r, left);
+    if (left.reg != r && other == &left) MoveDword(r, right);
     if (!wordwise) {
         if (other->reg) return EmitOp(mnemonic, r, other->reg), true;
         return DwordConstOp251(mnemonic, r, other->value), true;
     }
-    EmitWordOp(mnemonic, HighWord251(r), WordOf(*other, true));
-    EmitWordOp(mnemonic, LowWord251(r), WordOf(*other, false));
+    // The logic by word; a constant word that leaves its word as it is (0 to OR or XOR, 0FFFFH to
+    // AND) needs no instruction.
+    constexpr uint16_t kAllOnes = 0xFFFF;
+    const uint16_t keeps = mnemonic == MN_ANL ? kAllOnes : 0;
+    for (const bool high : {true, false}) {
+        const WordOperand w = WordOf(*other, high);
+        if (w.IsImmediate() && w.value == keeps) continue;
+        EmitWordOp(mnemonic, high ? HighWord251(r) : LowWord251(r), w);
+    }
     return true;
 }
 
-// CMP DRk,DRk' for the conditional jump that follows (compare codes as for words); in source mode
-// a long tested against 0 for equality takes CMP DRk,#0 (binary mode keeps the plain form's MOV A,
-// ORL A chain, shorter there).
+// CMP DRk,DRk' or CMP DRk,#k (a constant below 10000H, zero-extended; a larger one from the
+// double-word register of its VALUE) for the conditional jump that follows (compare codes as for
+// words). In binary mode a long tested against 0 for equality keeps the plain form's MOV A, ORL A
+// chain, shorter there, which reads the constant itself.
 bool CompareDword251(bool isSigned) {
     const Triple &t = Gen().current;
     if (!IsConditionalJump(Gen().next.op)) return false;
-    const uint8_t left = DwordRegOf(t.left), right = DwordRegOf(t.right);
-    DwordOperand k;
-    const bool zeroTest = IsEqualityJump(Gen().next.op) && TargetCore().Mcs251Source() && DwordOperandOf(t.right, k) &&
-                          !k.reg && k.value == 0;
-    if (!left || (!right && !zeroTest)) return false;
-    if (zeroTest)
-        EmitWordOp(MN_CMP, left, WordOperand{});
+    const uint8_t left = DwordRegOf(t.left);
+    DwordOperand right;
+    if (!left || !DwordOperandOf(t.right, right) || right.var) return false;
+    const bool equality = IsEqualityJump(Gen().next.op);
+    constexpr uint32_t kShortLimit = 0x10000;
+    if (!right.reg && right.value == 0 && equality && TargetCore().Mcs251Binary()) {
+        TakeDeferred(); // the plain zero test reads the constant, not its registers
+        return false;
+    }
+    if (!right.reg && right.value >= kShortLimit) {
+        right.reg = DwordRegOf(t.right);
+        if (!right.reg) return false;
+        MakeDeferredOperand251();
+    }
+    TakeDeferred();
+    if (right.reg)
+        EmitOp(MN_CMP, left, right.reg);
     else
-        EmitOp(MN_CMP, left, right);
-    Gen().compareCode = isSigned && !IsEqualityJump(Gen().next.op) ? kCompareSigned251 : kCompareWordEqual;
+        EmitWordOp(MN_CMP, left, WordOperand{0, static_cast<uint16_t>(right.value)});
+    Gen().compareCode = isSigned && !equality ? kCompareSigned251 : kCompareWordEqual;
     return true;
 }
 
@@ -739,23 +820,33 @@ bool AddToPointer251() {
 
 } // namespace
 
-bool IsThroughDr0(const Triple *var) {
-    return IsPointerInDr0(var) || (HasDeferredStep() && var == Gen().deferredAddress);
-}
+bool IsThroughDr0(const Triple *var) { return IsPointerInDr0(var) || (HasDeferredStep() && var == Gen().deferred); }
 
 uint16_t TakeDisplacement251() {
     if (!HasDeferredStep()) return 0;
-    Gen().deferredAddress = nullptr;
+    Gen().deferred = nullptr;
     return Gen().deferredDisplacement;
 }
 
-bool HasDeferredStep251() { return HasDeferredStep(); }
+bool HasDeferredOperand251() { return HasDeferredStep() || HasDeferredValue(); }
+
+void CheckDeferredOperand251(const Triple &t) {
+    const Triple *d = Gen().deferred;
+    if (!d || !d->lastUser || d->lastUser->index >= t.index) return;
+    Gen().deferred = nullptr;
+    ReportAsmGenError(); // its user went by without taking it
+}
 
 uint8_t DwordRegOf251(const Triple *v) { return DwordRegOf(v); }
 
-void ApplyDisplacement251() {
+void MakeDeferredOperand251() {
+    if (HasDeferredValue()) {
+        const Triple *v = Gen().deferred;
+        Gen().deferred = nullptr;
+        return MoveDword(DwordRegister251(v->loc), DwordOperand{0, v->left->ConstBits()});
+    }
     if (!HasDeferredStep()) return;
-    const bool pointer = Gen().deferredAddress->column == TC_PTR;
+    const bool pointer = Gen().deferred->column == TC_PTR;
     const uint16_t d = TakeDisplacement251();
     if (pointer) return EmitWordOp(MN_ADD, kWr2Kind251, WordOperand{0, d});
     // The offset routines take the displacement in DPTR.
@@ -842,6 +933,7 @@ void GenLoadPtr251() {
     if (!LoadPointer251()) GenPlainCell();
 }
 void GenValueLong251() {
+    if (DeferValue251()) return;
     const uint8_t r = ResultDwordReg();
     DwordOperand v;
     if (!r || !DwordOperandOf(Gen().current.left, v)) return GenPlainCell();

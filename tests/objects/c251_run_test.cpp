@@ -222,16 +222,24 @@ const RunCase kCases[] = {
     {"lpost", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a + 1LL); }, "gl", 0, 0},
     {"lpre", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 1LL); }, "gl"},
     {"lpre", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 1LL); }, "gl", 0, 0},
-    {"gpre", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a + 1LL); }, "gl"},
+    {"gpre", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return L(a + 1LL); }},
     {"mpost", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "gr", 3},
     {"mpost", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 1LL); }, "gr", 3, 3},
     {"xpost", Sig::Xdata, Ret::Long, [](int32_t a, int32_t) { return a; }},
     {"mpre4", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 4LL); }, "gr", 3},
     {"mpre4", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 4LL); }, "gr", 3, 3},
+    {"andk", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return a & 0xFF00FF; }},
+    {"ork", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return a | 0x10000; }},
+    {"xork", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return L(static_cast<uint32_t>(a) ^ 0x8000FFFFu); }},
+    {"ksub", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return L(100LL - a); }},
+    {"ltk", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a < 1000 ? 1 : 2; }},
+    {"eqk", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return static_cast<uint32_t>(a) == 0x12345u ? 3 : 4; }},
+    {"gez", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a >= 0 ? 5 : 6; }},
+    {"nzl", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a != 0 ? 7 : 8; }},
 };
 
 const int32_t kWords[] = {0, 1, -1, 5, 200, -300, 0x1234, 0x7FFF, -32768, 0x00FF};
-const int32_t kLongs[] = {0, 1, -1, 16, 0xFFFF, 0x10000, 0x12345678, -16, 0x7FFFFFFF, -0x12345};
+const int32_t kLongs[] = {0, 1, -1, 16, 0xFFFF, 0x10000, 0x12345678, -16, 0x7FFFFFFF, -0x12345, 999, 1000, 0x12345};
 const int32_t kCounts[] = {0, 1, 3, 8, 15};
 
 std::string ModuleDump(const char *mode, const char *level) {
