@@ -611,26 +611,44 @@ bool TransferParam251() {
     return false;
 }
 
+// The memory type into A by MOV A,@DR0+d before the address word overwrites WR2 (MOV WR2,@DR0+d+1),
+// then MOV R1,A: a generic pointer read through R1:WR2 into R1:WR2.
+void LoadPointerAtDr0(uint16_t d) {
+    StartMov();
+    SetOperand(OK_A);
+    SetAtDr0(d);
+    StartMov();
+    SetOperand(kWr2Kind251);
+    SetAtDr0(static_cast<uint16_t>(d + kAddressWordOffset251));
+    EmitOp(MN_MOV, OK_R0 + 1, OK_A);
+}
+
 // A generic pointer (the result in R1:WR2) loaded from a variable at a fixed address: MOV R1,var
 // and MOV WR2,var+1 for DATA and EDATA; for XDATA the memory type through A (MOVX), then the
-// address by MOV WR2,@DR56. Through the generic pointer in R1:WR2 itself (d the displacement of
-// an address step left to the load, else 0): the memory type into A by MOV A,@DR0+d before the
-// address word overwrites WR2 (MOV WR2,@DR0+d+1), then MOV R1,A.
+// address by MOV WR2,@DR56 (DPTR left at the address word); for a far variable R1:WR2 pointed at
+// it, then the load through R1:WR2. Through the generic pointer in R1:WR2 itself (d the
+// displacement of an address step left to the load, else 0): LoadPointerAtDr0. A variable
+// stepped where it is read (DATA, EDATA, XDATA; the addend an int constant or word register) has
+// its address word updated: the pre-step adds to WR2 and writes WR2 back, the post-step forms the
+// new address word in WR10 (MOV WR10,WR2, ADD WR10,v) and writes that.
 bool LoadPointer251() {
     const Triple &t = Gen().current;
-    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc) || IsSteppedLoad()) return false;
+    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc)) return false;
+    const bool stepped = IsSteppedLoad();
+    WordOperand v;
+    if (stepped && ((!IntConstantOf(t.right, v.value) && !WordOperandOf(t.right, v)) || v.reg == kWr2Kind251 ||
+                    v.reg == kWr10Kind251))
+        return false;
     if (IsThroughDr0(t.left)) {
-        const uint16_t d = TakeDisplacement251();
-        StartMov();
-        SetOperand(OK_A);
-        SetAtDr0(d);
-        StartMov();
-        SetOperand(kWr2Kind251);
-        SetAtDr0(static_cast<uint16_t>(d + kAddressWordOffset251));
-        EmitOp(MN_MOV, OK_R0 + 1, OK_A);
+        if (stepped) return false;
+        LoadPointerAtDr0(TakeDisplacement251());
         return true;
     }
     if (IsThroughPointer(Gen().address) || !IsFixedVariable(t.left) || IsRegisterVariable(t.left)) return false;
+    auto addressWord = [&] { // the variable's address word as an operand
+        if (AccessSpace() == MS_XDATA) return SetOperand(kAtDr56Kind251);
+        LoadLongByte(t.left, kAddressWordOffset251);
+    };
     switch (AccessSpace()) {
     case MS_DATA:
     case MS_EDATA:
@@ -639,17 +657,31 @@ bool LoadPointer251() {
         LoadByte(t.left);
         StartMov();
         SetOperand(kWr2Kind251);
-        LoadLongByte(t.left, 1);
-        return true;
+        addressWord();
+        break;
     case MS_XDATA:
         PointDptrAt(t.left);
         EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
         EmitOp(MN_MOV, OK_R0 + 1, OK_A);
         EmitOp(MN_INC, OK_DPTR);
         EmitOp(MN_MOV, kWr2Kind251, kAtDr56Kind251);
+        break;
+    case MS_HDATA:
+        if (stepped) return false;
+        PointDr0AtHdata(t.left);
+        LoadPointerAtDr0(0);
         return true;
     default: return false;
     }
+    if (!stepped) return true;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    const uint8_t sum = pre ? kWr2Kind251 : kWr10Kind251;
+    if (!pre) EmitOp(MN_MOV, kWr10Kind251, kWr2Kind251);
+    EmitWordOp(MN_ADD, sum, v);
+    StartMov();
+    addressWord();
+    SetOperand(sum);
+    return true;
 }
 
 // A two-byte address plus or minus a word: a symbol's address as MOV WRj,#WORD0 sym, then the

@@ -32,7 +32,7 @@ constexpr unsigned kCodeEnd = 0xFF00;   // below the return address a call pushe
 constexpr unsigned kDataEnd = 0x80;     // up to the SFRs (the machine's stack above)
 constexpr uint16_t kXdataBase = 0x0100; // its XDATA segments from here
 constexpr unsigned kClassXdata = 0x0001, kClassData = 0x0002;
-constexpr unsigned kFixupImm16 = 4, kFixupDir8 = 9, kFixupCode16 = 19;
+constexpr unsigned kFixupLow8 = 0, kFixupImm16 = 4, kFixupDir8 = 9, kFixupWord0 = 13, kFixupCode16 = 19;
 
 // One number written after `key=` in an omfdump line (hex with 0x, else decimal).
 unsigned long Field(const std::string &line, const std::string &key) {
@@ -84,10 +84,10 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
     unsigned nextCode = kCodeBase;
     std::istringstream in(dump);
     std::vector<uint8_t> content;
-    unsigned contentSeg = 0;
+    unsigned contentSeg = 0, contentOff = 0; // the content's segment and offset in it
     bool inPublics = false;
     auto flush = [&] {
-        if (contentSeg) m.LoadCode(bases[contentSeg], content);
+        if (contentSeg) m.LoadCode(static_cast<uint16_t>(bases[contentSeg] + contentOff), content);
         contentSeg = 0;
     };
     for (std::string line; std::getline(in, line);) {
@@ -123,7 +123,7 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
             content.clear();
             for (size_t k = 0; k + 1 < hex.size(); k += 2)
                 content.push_back(static_cast<uint8_t>(std::stoul(hex.substr(k, 2), nullptr, 16)));
-            if (Field(line, "off") != 0) out.fault = "content at an offset: " + line;
+            contentOff = static_cast<unsigned>(Field(line, "off"));
             continue;
         }
         if (line.find("loc=") != std::string::npos) {
@@ -131,8 +131,14 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
             const bool segment = line.find("ref=SEGMENT") != std::string::npos;
             const unsigned long fix = Field(line, "fix"), loc = Field(line, "loc");
             const uint16_t address = static_cast<uint16_t>(segment ? bases.at(target) + Field(line, "value") : 0);
+            const bool variable = segment && (classes.at(target) == kClassData || classes.at(target) == kClassXdata);
             if (segment && fix == kFixupDir8 && classes.at(target) == kClassData) {
                 content.at(loc) = static_cast<uint8_t>(address);
+            } else if (variable && fix == kFixupLow8) { // #LOW var
+                content.at(loc) = static_cast<uint8_t>(address);
+            } else if (variable && fix == kFixupWord0) { // #WORD0 var, high byte first
+                content.at(loc) = static_cast<uint8_t>(address >> 8);
+                content.at(loc + 1) = static_cast<uint8_t>(address);
             } else if (segment && fix == kFixupCode16 && classes.at(target) != kClassData &&
                        classes.at(target) != kClassXdata) { // a call or jump into common code
                 content.at(loc) = static_cast<uint8_t>(address >> 8);
@@ -236,6 +242,8 @@ const RunCase kCases[] = {
     {"eqk", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return static_cast<uint32_t>(a) == 0x12345u ? 3 : 4; }},
     {"gez", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a >= 0 ? 5 : 6; }},
     {"nzl", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a != 0 ? 7 : 8; }},
+    // The steps stay inside ia[4]: ia[0..3] = 100, 7, -5, 40 as the functions set them.
+    {"ipost", Sig::Char, Ret::Int, [](int32_t a, int32_t) { return (a & 1) ? 7 - 5 - 5 : 100 + 7 + 7; }},
 };
 
 const int32_t kWords[] = {0, 1, -1, 5, 200, -300, 0x1234, 0x7FFF, -32768, 0x00FF};
