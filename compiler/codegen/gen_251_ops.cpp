@@ -338,7 +338,8 @@ bool LongConstantOf(const Triple *v, uint32_t &k) {
 bool DwordOperandOf(const Triple *v, DwordOperand &o) {
     o = DwordOperand{};
     if (LongConstantOf(v, o.value)) return true;
-    if (IsFixedVariable(v) && !IsRegisterVariable(v) && (v->column == TC_LONG || v->column == TC_ULONG)) {
+    const bool direct = SpaceOf(*v) == MS_DATA || SpaceOf(*v) == MS_EDATA;
+    if (IsFixedVariable(v) && !IsRegisterVariable(v) && direct && (v->column == TC_LONG || v->column == TC_ULONG)) {
         o.var = v;
         return true;
     }
