@@ -154,9 +154,8 @@ bool DeferValue251() {
 bool IsAddendReadAsImmediate(const Triple &v) {
     uint16_t k = 0;
     const Triple *user = v.lastUser;
-    if (v.uses != 1 || !user || v.stackMode != kStackNone || (v.loc2 && v.loc2 != v.loc) || !IsLeaf(v.left) ||
-        !IntConstantOf(v.left, k) || user->op != TO_ADD || user->column != TC_PTR || user->loc != LOC_R1R2R3 ||
-        (user->loc2 && user->loc2 != user->loc))
+    if (v.uses != 1 || !user || (v.loc2 && v.loc2 != v.loc) || !IntConstantOf(&v, k) || user->op != TO_ADD ||
+        user->column != TC_PTR || user->loc != LOC_R1R2R3 || (user->loc2 && user->loc2 != user->loc))
         return false;
     const Triple *pointer = user->right->index == v.index  ? user->left
                             : user->left->index == v.index ? user->right
