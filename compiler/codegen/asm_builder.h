@@ -61,6 +61,11 @@ struct TripleGenState {
     // A conditional's value to be pushed behind its join label, where both arms have left it in
     // its registers (pushed in the last arm, it would be on the stack on one path only).
     const Triple *joinPush;
+    // 80C251: a triple that generated nothing and left its code to its one user, which takes it
+    // over or makes it first: an address step (a generic pointer plus a constant, whose access
+    // reads @DR0+d) or a long constant's VALUE (read as an immediate); null once taken.
+    const Triple *deferred;
+    uint16_t deferredDisplacement;
 };
 
 // Reentrant-stack depths of the function being generated: DATA/IDATA, XDATA, PDATA.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/asm_gen.h"
+#include "codegen/gen_251.h"
 #include "codegen/gen_generic_stores.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
@@ -314,13 +315,21 @@ CodegenTable BuildTable251() {
 
 // Calls one cell of a table (a conversion cell when cast), telling the observer first. In the
 // 80C251 table a cell it leaves empty where the plain table has a handler (a conversion between
-// columns of one width, which the 80C251 forms need none for) runs the plain table's handler.
+// columns of one width, which the 80C251 forms need none for) runs the plain table's handler. An
+// 80C251 triple that an operand left its code to (an address step, a long constant) takes it over
+// in its own form or has it made first (GenPlainCell); a cell that holds the plain handler has it
+// made before it runs.
 void CallCell(const CodegenTable &table, bool cast, unsigned index) {
     const CodegenTable *in = &table;
     if (in == &CodegenTable251() && (cast ? in->casts : in->handlers)[index] == DefaultCodegenHandler)
         in = &CodegenTable51();
     if (ObserveDispatch) ObserveDispatch(*in, cast, static_cast<uint16_t>(index));
-    (cast ? in->casts : in->handlers)[index]();
+    const CodegenHandler handler = (cast ? in->casts : in->handlers)[index];
+    const bool deferred = in == &CodegenTable251() && HasDeferredOperand251();
+    if (deferred && handler == (cast ? CodegenTable51().casts : CodegenTable51().handlers)[index])
+        MakeDeferredOperand251();
+    handler();
+    if (deferred && HasDeferredOperand251()) ReportAsmGenError(); // neither taken nor made
 }
 
 const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
@@ -764,12 +773,14 @@ uint16_t AsmGenTriple(Triple *t, Triple *next) {
 uint16_t AsmGenTripleMx(Triple *t, Triple *next) { return Drive(CodegenTableMx(), t, next); }
 
 uint16_t AsmGenTriple251(Triple *t, Triple *next) {
+    CheckDeferredOperand251(*t);
     const uint16_t count = Drive(CodegenTable251(), t, next, k251Steps);
     if (Gen().dphLoaded) ReloadDpx();
     return count;
 }
 
 void GenPlainCell() {
+    MakeDeferredOperand251();
     const Triple &t = Gen().current;
     if (t.op == TO_CONV) {
         const uint8_t to = static_cast<uint8_t>(t.rdata), from = static_cast<uint8_t>(t.rdata >> 8);

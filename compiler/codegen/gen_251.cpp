@@ -4,6 +4,7 @@
 // (HDATA) variable through the generic pointer R1:WR2 (@DR0) set up to point at it. Each
 // falls back to the plain handler of its cell when its 80C251 form does not apply.
 #include "codegen/gen_251.h"
+#include "codegen/codegen_dispatch.h"
 #include "codegen/gen_mx.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
@@ -85,8 +86,9 @@ bool StoreWord251() {
             MoveWord(kind, displacement, v);
         }
     };
-    if (IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3) {
-        storeThrough(kAtDr0Kind251, 0);
+    if (IsThroughDr0(var)) {
+        const uint16_t d = TakeDisplacement251();
+        storeThrough(d ? kAtDr0DispKind251 : kAtDr0Kind251, d);
     } else if (IsHdataThroughDr0(t)) {
         // The address takes R1 and WR2: a value or copy there is left to the plain form.
         if ((IsOperation(v) && RegCode(*v) == LOC_R2R3) || copy == kWr2Kind251) return false;
@@ -122,16 +124,16 @@ bool StoreWord251() {
 bool StoreLong251() {
     const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
-    if (!IsOperation(v) || StackingMode(*v) != kStackNone) return false;
-    const uint8_t dword = DwordRegister251(RegCode(*v));
+    const uint8_t dword = DwordRegOf251(v);
     if (!dword) return false;
     // Through the generic pointer R1:WR2, or a far variable set up there (a value in DR0 shares
     // its registers and is left to the plain form).
-    const bool throughPointer = IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3;
+    const bool throughPointer = IsThroughDr0(var);
     if ((throughPointer || IsHdataThroughDr0(t)) && dword == kDr4Kind251) {
         PointDr0AtHdata(var);
-        MoveKind(kAtDr0Kind251, 0, HighWord251(dword));
-        MoveKind(kAtDr0DispKind251, 2, LowWord251(dword));
+        const uint16_t d = throughPointer ? TakeDisplacement251() : 0;
+        MoveKind(d ? kAtDr0DispKind251 : kAtDr0Kind251, d, HighWord251(dword));
+        MoveKind(kAtDr0DispKind251, static_cast<uint16_t>(d + kLowWordOffset251), LowWord251(dword));
         return true;
     }
     if (!IsFixedVariable(var) || IsRegisterVariable(var)) return false;
@@ -140,7 +142,7 @@ bool StoreLong251() {
         if (!Opt.optimizeSpeed) return false;
         PointDptrAt(var);
         MoveKind(kAtDr56Kind251, 0, HighWord251(dword));
-        MoveKind(kAtDr56DispKind251, 2, LowWord251(dword));
+        MoveKind(kAtDr56DispKind251, kLowWordOffset251, LowWord251(dword));
         return true;
     case MS_DATA:
     case MS_EDATA: StoreDirect(var, 0, dword); return true;
@@ -154,8 +156,8 @@ bool StorePtr251() {
     if (!TargetCore().Mcs251Source() || SpaceOf(t) != MS_DATA || !IsFixedVariable(var) || IsRegisterVariable(var) ||
         !IsOperation(v) || StackingMode(*v) != kStackNone || RegCode(*v) != LOC_R1R2R3)
         return false;
-    StoreDirect(var, 0, OK_R0 + 1);  // the memory type
-    StoreDirect(var, 1, OK_WR0 + 1); // the address in WR2
+    StoreDirect(var, 0, OK_R0 + 1);                      // the memory type
+    StoreDirect(var, kAddressWordOffset251, OK_WR0 + 1); // the address in WR2
     return true;
 }
 
@@ -172,18 +174,18 @@ void PointDr0AtHdata(const Triple *var) {
 }
 
 void GenStoreWord251() {
-    if (!StoreWord251()) GenStoreWord();
+    if (!StoreWord251()) GenPlainCell();
 }
 
 void GenStoreLong251() {
-    if (!StoreLong251()) GenStoreLong();
+    if (!StoreLong251()) GenPlainCell();
 }
 
 void GenStoreFloat251() {
     MarkFloatUsed();
-    if (!StoreLong251()) GenStoreLong();
+    if (!StoreLong251()) GenPlainCell();
 }
 
 void GenStorePtr251() {
-    if (!StorePtr251()) GenStorePtr();
+    if (!StorePtr251()) GenPlainCell();
 }

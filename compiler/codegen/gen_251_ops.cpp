@@ -45,6 +45,124 @@ uint8_t WordRegOf(const Triple *v) {
     return h && !IsByteColumn(h->column) ? WordRegister(RegCode(*h)) : 0;
 }
 
+// The 16-bit constant of an int operand that is one: a constant leaf, or a VALUE of one kept in
+// its registers (read as the immediate, its registers never being needed).
+bool IntConstantOf(const Triple *v, uint16_t &k) {
+    if (!v || (v->column != TC_INT && v->column != TC_UINT)) return false;
+    if (IsOperation(v) && v->op == TO_VALUE && v->stackMode == kStackNone) v = v->left;
+    return IsLeaf(v) && ConstOf(v, k);
+}
+
+// A generic-pointer value held in R1:WR2.
+bool IsPointerInDr0(const Triple *v) {
+    const Triple *h = HolderOf(v);
+    return h && h->column == TC_PTR && RegCode(*h) == LOC_R1R2R3;
+}
+
+// The sides of an ADD of a generic pointer held in R1:WR2 (either side) and an int constant: the
+// constant; false for any other ADD.
+bool PointerPlusConstant(const Triple &a, uint16_t &d) {
+    if (a.op != TO_ADD || (a.column != TC_PTR && a.column != TC_OFFS)) return false;
+    return (IsPointerInDr0(a.left) && IntConstantOf(a.right, d)) ||
+           (IsPointerInDr0(a.right) && IntConstantOf(a.left, d));
+}
+
+// A triple the loop generates by itself, not as the next triple fused into its operand's (a value
+// computed in place, or into the store that uses it).
+bool IsGeneratedOnItsOwn(const Triple &user) {
+    auto fuses = [](const Triple *v) {
+        return IsOperation(v) &&
+               (v->loc == LOC_IN_PLACE || v->loc == LOC_INTO_STORE || v->loc == LOC_INTO_STORE_SWAPPED);
+    };
+    return !fuses(user.left) && !fuses(user.right);
+}
+
+// An address step whose code an access through it takes over: a generic pointer held in R1:WR2
+// plus a constant d, kept in R1:WR2 (not pushed, not moved on), whose one use is a load, store or
+// ADDTO through it (`self` is the step in the function) that makes a value of its own. The
+// access reads and writes @DR0+d, so the pointer itself stays in R1:WR2.
+bool IsDisplacementStep(const Triple &a, const Triple *self, uint16_t &d) {
+    const Triple *user = a.lastUser;
+    if (a.stackMode != kStackNone || a.loc != LOC_R1R2R3 || (a.loc2 && a.loc2 != a.loc) || a.uses != 1 || !user ||
+        !PointerPlusConstant(a, d))
+        return false;
+    const bool access = user->op == TO_LOAD || user->op == TO_STORE || user->op == TO_ADDTO;
+    return access && user->left == self && user->right != self && !IsHeldByOperand(user->loc) &&
+           user->loc != LOC_IN_PLACE && IsGeneratedOnItsOwn(*user);
+}
+
+// The operand @DR0+d (@DR0 for d = 0) at the cursor.
+void SetAtDr0(uint16_t d) {
+    SetOperand(d ? kAtDr0DispKind251 : kAtDr0Kind251);
+    if (d) SlotBeforeCursor().value = d;
+}
+
+// Whether the current triple's access has an address step left to it (its displacement not yet
+// taken).
+bool HasDeferredStep() {
+    const Triple *d = Gen().deferred;
+    return d && d->op == TO_ADD && Gen().current.left == d;
+}
+
+// Whether a long constant's VALUE left to the current triple is one of its operands (not yet
+// taken).
+bool HasDeferredValue() {
+    const Triple *d = Gen().deferred;
+    return d && d->op == TO_VALUE && (Gen().current.left == d || Gen().current.right == d);
+}
+
+// The operand left to the current triple taken over by its form.
+void TakeDeferred() {
+    if (HasDeferredStep() || HasDeferredValue()) Gen().deferred = nullptr;
+}
+
+// An address step that leaves its displacement to the access through it (IsDisplacementStep):
+// nothing is generated, the pointer stays in R1:WR2. Not a step made in place inside another
+// triple (a call's argument), whose access is no triple of the loop's own.
+bool DeferStep251() {
+    const Triple *self = Gen().address;
+    uint16_t d = 0;
+    if (!self || self->index != Gen().current.index || !IsDisplacementStep(*self, self, d)) return false;
+    if (Gen().deferred) return false; // one operand left to its user at a time
+    Gen().deferred = self;
+    Gen().deferredDisplacement = d;
+    return true;
+}
+
+// A long constant's VALUE whose one use is a long ADD, SUB, AND, OR, XOR or CMP generated on its
+// own: nothing is generated, the user reads the constant as its immediate or has it moved into the
+// VALUE's registers first (MakeDeferredOperand251).
+bool DeferValue251() {
+    const Triple *self = Gen().address;
+    if (!self || self->index != Gen().current.index || Gen().deferred) return false;
+    const Triple &v = *self, *user = v.lastUser;
+    const bool longColumn = v.column == TC_LONG || v.column == TC_ULONG;
+    if (!longColumn || !IsLeaf(v.left) || v.left->op != LC_CONST || v.uses != 1 || v.stackMode != kStackNone ||
+        !DwordRegister251(v.loc) || (v.loc2 && v.loc2 != v.loc) || !user ||
+        (user->column != TC_LONG && user->column != TC_ULONG) || !IsGeneratedOnItsOwn(*user) ||
+        (user->left == self) == (user->right == self))
+        return false;
+    const uint8_t op = user->op;
+    if (op != TO_ADD && op != TO_SUB && op != TO_AND && op != TO_OR && op != TO_XOR && op != TO_CMP) return false;
+    Gen().deferred = self;
+    return true;
+}
+
+// A constant's VALUE whose one use is the addend of a generic pointer's ADD in R1:WR2 and that
+// ADD's result stays there: the ADD reads the constant as its immediate (PointerArith251, or the
+// displacement of a step it leaves to its access), so the VALUE needs no code.
+bool IsAddendReadAsImmediate(const Triple &v) {
+    uint16_t k = 0;
+    const Triple *user = v.lastUser;
+    if (v.uses != 1 || !user || (v.loc2 && v.loc2 != v.loc) || !IntConstantOf(&v, k) || user->op != TO_ADD ||
+        user->column != TC_PTR || user->loc != LOC_R1R2R3 || (user->loc2 && user->loc2 != user->loc))
+        return false;
+    const Triple *pointer = user->right->index == v.index  ? user->left
+                            : user->left->index == v.index ? user->right
+                                                           : nullptr;
+    return pointer && IsPointerInDr0(pointer);
+}
+
 // A word variable an int operation reads in place (a symbol leaf there is the variable at its
 // direct address; in a pointer column it would be the symbol's address).
 bool IsDirectWordVariable(const Triple *v) {
@@ -170,16 +288,18 @@ void ExtendLowWordSign() {
 }
 
 // ADD WR2,v / SUB WR2,v on the address word of a generic pointer that stays in R1:WR2: the addend
-// a constant or an int in a word register (a char is widened by the plain form).
+// (either operand of ADD, the right one of SUB) a constant or an int in a word register (a char
+// is widened by the plain form).
 bool PointerArith251(uint8_t mnemonic) {
     const Triple &t = Gen().current;
     if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc)) return false;
-    const Triple *p = HolderOf(t.left);
-    if (!p || RegCode(*p) != LOC_R1R2R3) return false;
-    if (IsOperation(t.right) && t.right->column != TC_INT && t.right->column != TC_UINT) return false;
+    const bool pointerLeft = IsPointerInDr0(t.left);
+    if (!pointerLeft && (mnemonic != MN_ADD || !IsPointerInDr0(t.right))) return false;
+    const Triple *q = pointerLeft ? t.right : t.left;
+    if (IsOperation(q) && q->column != TC_INT && q->column != TC_UINT) return false;
     WordOperand v;
-    if (!WordOperandOf(t.right, v)) return false;
-    EmitWordOp(mnemonic, OK_WR0 + 1, v);
+    if (!IntConstantOf(q, v.value) && !WordOperandOf(q, v)) return false;
+    EmitWordOp(mnemonic, kWr2Kind251, v);
     return true;
 }
 
@@ -197,17 +317,29 @@ uint8_t ResultDwordReg() {
     return DwordRegister251(t.loc);
 }
 
-// A long operand: its double-word register, or its constant.
+// A long operand: its double-word register, a long variable at a direct address (only moved into
+// a register: the 80C251 has no arithmetic on a double word in memory), or its constant.
 struct DwordOperand {
     uint8_t reg = 0;
     uint32_t value = 0;
+    const Triple *var = nullptr;
 };
 
+// The constant of a long operand that is one: a constant leaf, or the VALUE of one (kept in its
+// registers, or left to its user), read as the immediate.
+bool LongConstantOf(const Triple *v, uint32_t &k) {
+    if (IsOperation(v) && v->op == TO_VALUE && v->stackMode == kStackNone && v->column != TC_FLOAT) v = v->left;
+    if (!IsLeaf(v) || v->op != LC_CONST) return false;
+    k = v->ConstBits();
+    return true;
+}
+
 bool DwordOperandOf(const Triple *v, DwordOperand &o) {
-    if (IsLeaf(v)) {
-        o.reg = 0;
-        if (v->op != LC_CONST) return false;
-        o.value = v->ConstBits();
+    o = DwordOperand{};
+    if (LongConstantOf(v, o.value)) return true;
+    const bool direct = SpaceOf(*v) == MS_DATA || SpaceOf(*v) == MS_EDATA;
+    if (IsFixedVariable(v) && !IsRegisterVariable(v) && direct && (v->column == TC_LONG || v->column == TC_ULONG)) {
+        o.var = v;
         return true;
     }
     o.reg = DwordRegOf(v);
@@ -220,11 +352,17 @@ WordOperand WordOf(const DwordOperand &o, bool high) {
     return WordOperand{0, static_cast<uint16_t>(high ? o.value >> 16 : o.value)};
 }
 
-// MOV r,v of a long: one double-word move from a register, a constant whose high word is 0 as
+// MOV r,v of a long: one double-word move from a register or a direct variable, a constant whose
+// high word is 0 as
 // MOV DRk,#data16, any other constant as two word moves.
 void MoveDword(uint8_t r, const DwordOperand &v) {
     if (v.reg == r) return;
     if (v.reg) return EmitOp(MN_MOV, r, v.reg);
+    if (v.var) {
+        StartMov();
+        SetOperand(r);
+        return LoadByte(v.var);
+    }
     if (v.value >> 16 == 0) return EmitWordOp(MN_MOV, r, WordOperand{0, static_cast<uint16_t>(v.value)});
     EmitWordOp(MN_MOV, LowWord251(r), WordOf(v, false));
     EmitWordOp(MN_MOV, HighWord251(r), WordOf(v, true));
@@ -259,32 +397,55 @@ bool DwordOp251(uint8_t mnemonic, bool commutative, bool wordwise) {
             return false;
         }
     }
+    // A variable is only moved: the other operand (a commutative operation) is the operation's.
+    if (other->var && commutative && !left.var && left.reg != r) other = &left;
+    if (other->var) return false;
+    TakeDeferred();
     if (left.reg != r && other == &right) MoveDword(r, left);
+    if (left.reg != r && other == &left) MoveDword(r, right);
     if (!wordwise) {
         if (other->reg) return EmitOp(mnemonic, r, other->reg), true;
         return DwordConstOp251(mnemonic, r, other->value), true;
     }
-    EmitWordOp(mnemonic, HighWord251(r), WordOf(*other, true));
-    EmitWordOp(mnemonic, LowWord251(r), WordOf(*other, false));
+    // The logic by word; a constant word that leaves its word as it is (0 to OR or XOR, 0FFFFH to
+    // AND) needs no instruction.
+    constexpr uint16_t kAllOnes = 0xFFFF;
+    const uint16_t keeps = mnemonic == MN_ANL ? kAllOnes : 0;
+    for (const bool high : {true, false}) {
+        const WordOperand w = WordOf(*other, high);
+        if (w.IsImmediate() && w.value == keeps) continue;
+        EmitWordOp(mnemonic, high ? HighWord251(r) : LowWord251(r), w);
+    }
     return true;
 }
 
-// CMP DRk,DRk' for the conditional jump that follows (compare codes as for words); in source mode
-// a long tested against 0 for equality takes CMP DRk,#0 (binary mode keeps the plain form's MOV A,
-// ORL A chain, shorter there).
+// CMP DRk,DRk' or CMP DRk,#k (a constant below 10000H, zero-extended; a larger one from the
+// double-word register of its VALUE) for the conditional jump that follows (compare codes as for
+// words). In binary mode a long tested against 0 for equality keeps the plain form's MOV A, ORL A
+// chain, shorter there, which reads the constant itself.
 bool CompareDword251(bool isSigned) {
     const Triple &t = Gen().current;
     if (!IsConditionalJump(Gen().next.op)) return false;
-    const uint8_t left = DwordRegOf(t.left), right = DwordRegOf(t.right);
-    DwordOperand k;
-    const bool zeroTest = IsEqualityJump(Gen().next.op) && TargetCore().Mcs251Source() && DwordOperandOf(t.right, k) &&
-                          !k.reg && k.value == 0;
-    if (!left || (!right && !zeroTest)) return false;
-    if (zeroTest)
-        EmitWordOp(MN_CMP, left, WordOperand{});
+    const uint8_t left = DwordRegOf(t.left);
+    DwordOperand right;
+    if (!left || !DwordOperandOf(t.right, right) || right.var) return false;
+    const bool equality = IsEqualityJump(Gen().next.op);
+    constexpr uint32_t kShortLimit = 0x10000;
+    if (!right.reg && right.value == 0 && equality && TargetCore().Mcs251Binary()) {
+        TakeDeferred(); // the plain zero test reads the constant, not its registers
+        return false;
+    }
+    if (!right.reg && right.value >= kShortLimit) {
+        right.reg = DwordRegOf(t.right);
+        if (!right.reg) return false;
+        MakeDeferredOperand251();
+    }
+    TakeDeferred();
+    if (right.reg)
+        EmitOp(MN_CMP, left, right.reg);
     else
-        EmitOp(MN_CMP, left, right);
-    Gen().compareCode = isSigned && !IsEqualityJump(Gen().next.op) ? kCompareSigned251 : kCompareWordEqual;
+        EmitWordOp(MN_CMP, left, WordOperand{0, static_cast<uint16_t>(right.value)});
+    Gen().compareCode = isSigned && !equality ? kCompareSigned251 : kCompareWordEqual;
     return true;
 }
 
@@ -292,7 +453,6 @@ bool CompareDword251(bool isSigned) {
 // the low word at x+d+2. A result in DR0 overwrites the pointer R1:WR2 that @DR0 reads: its high
 // word waits in WR10 until the low word is read.
 void LoadDwordAt(uint8_t r, uint8_t at, uint8_t atDisp, uint16_t d) {
-    constexpr uint16_t kLowWordOffset = 2;
     const bool clobbers = at == kAtDr0Kind251 && r == kDr0Kind251;
     const uint8_t high = clobbers ? kWr10Kind251 : HighWord251(r);
     StartMov();
@@ -302,7 +462,7 @@ void LoadDwordAt(uint8_t r, uint8_t at, uint8_t atDisp, uint16_t d) {
     StartMov();
     SetOperand(LowWord251(r));
     SetOperand(atDisp);
-    SlotBeforeCursor().value = static_cast<uint16_t>(d + kLowWordOffset);
+    SlotBeforeCursor().value = static_cast<uint16_t>(d + kLowWordOffset251);
     if (clobbers) EmitOp(MN_MOV, HighWord251(r), kWr10Kind251);
 }
 
@@ -337,16 +497,92 @@ bool LoadFixed251(bool dword) {
     }
 }
 
-// A plain word or long load through the generic pointer in R1:WR2 (not stepped): MOV WRj,@DR0, for
-// a long the high word at @DR0 and the low word at @DR0+2.
+// A constant step of a long that INC or DEC DRk,#short makes: 0, 1, 2 or 4 either way.
+bool IsShortLongStep(const Triple *step) {
+    if (!IsLeaf(step) || step->op != LC_CONST) return false;
+    const auto k = static_cast<int32_t>(step->ConstBits());
+    return k == 0 || k == 1 || k == 2 || k == 4 || k == -1 || k == -2 || k == -4;
+}
+
+// Adds the constant leaf `step` to the double word in DR4 or DR0: 0 nothing, 1, 2, 4 INC DRk,#k,
+// -1, -2, -4 DEC DRk,#k; any other addend, or another register, is the internal error.
+void IncDecLong251(uint8_t dword, const Triple *step) {
+    if ((dword != kDr4Kind251 && dword != kDr0Kind251) || !IsShortLongStep(step)) return ReportAsmGenError();
+    const auto k = static_cast<int32_t>(step->ConstBits());
+    if (k != 0) EmitImm(k < 0 ? MN_DEC : MN_INC, dword, static_cast<uint16_t>(k < 0 ? -k : k));
+}
+
+// A long variable stepped where it is read (the post- or pre-add bit of the memory-space byte) by
+// a constant IncDecLong251 makes, its value in DR4: read into DR4 (MOV DR4,var; through DPTR or
+// R1:WR2 the high word at x, the low word at x+2), stepped, written back; the old value (post-add)
+// is kept by PUSH DR4 before the step and POP DR4 after the write. x is @DR0+d through the generic
+// pointer in R1:WR2 (d the displacement of an address step left to the load, else 0), @DR0 of a
+// far variable R1:WR2 is pointed at, @DR56 of an XDATA variable after MOV DPTR,#var. Other spaces,
+// other steps and register variables take the plain form.
+bool SteppedLong251() {
+    const Triple &t = Gen().current;
+    if (!IsSteppedLoad() || (t.column != TC_LONG && t.column != TC_ULONG) || ResultDwordReg() != kDr4Kind251 ||
+        IsRegisterVariable(t.left) || !IsShortLongStep(t.right))
+        return false;
+    uint8_t at = 0, atDisp = 0; // the indirect kinds; 0 for the variable itself
+    uint16_t d = 0;
+    if (IsThroughDr0(t.left)) {
+        d = TakeDisplacement251();
+        at = kAtDr0Kind251;
+        atDisp = kAtDr0DispKind251;
+    } else if (!IsFixedVariable(t.left) || IsThroughPointer(Gen().address)) {
+        return false;
+    } else if (AccessSpace() == MS_XDATA) {
+        PointDptrAt(t.left);
+        at = kAtDr56Kind251;
+        atDisp = kAtDr56DispKind251;
+    } else if (AccessSpace() == MS_HDATA) {
+        PointDr0AtHdata(t.left);
+        at = kAtDr0Kind251;
+        atDisp = kAtDr0DispKind251;
+    } else if (AccessSpace() != MS_DATA && AccessSpace() != MS_EDATA) {
+        return false;
+    }
+    if (at) {
+        LoadDwordAt(kDr4Kind251, at, atDisp, d);
+    } else {
+        StartMov();
+        SetOperand(kDr4Kind251);
+        LoadByte(t.left);
+    }
+    const bool post = (t.space & kSpacePreAdd) == 0;
+    if (post) EmitOp(MN_PUSH, kDr4Kind251);
+    IncDecLong251(kDr4Kind251, t.right);
+    if (at) {
+        StartMov();
+        SetOperand(d ? atDisp : at);
+        SlotBeforeCursor().value = d;
+        SetOperand(kWr4Kind251);
+        StartMov();
+        SetOperand(atDisp);
+        SlotBeforeCursor().value = static_cast<uint16_t>(d + kLowWordOffset251);
+        SetOperand(kWr6Kind251);
+    } else {
+        StartMov();
+        LoadByte(t.left);
+        SetOperand(kDr4Kind251);
+    }
+    if (post) EmitOp(MN_POP, kDr4Kind251);
+    return true;
+}
+
+// A plain word or long load through the generic pointer in R1:WR2 (not stepped): MOV WRj,@DR0+d, for
+// a long the high word at @DR0+d and the low word at @DR0+d+2 (d the displacement of an address
+// step left to the load, else 0).
 bool LoadThroughPointer251(bool dword) {
     const Triple &t = Gen().current;
     const uint8_t r = dword ? ResultDwordReg() : ResultWordReg();
-    if (!r || IsSteppedLoad() || !IsGenericPointer(t.left)) return false;
-    const Triple *p = HolderOf(t.left);
-    if (!p || RegCode(*p) != LOC_R1R2R3) return false;
-    if (!dword) return EmitOp(MN_MOV, r, kAtDr0Kind251), true;
-    LoadDwordAt(r, kAtDr0Kind251, kAtDr0DispKind251, 0);
+    if (!r || IsSteppedLoad() || !IsThroughDr0(t.left)) return false;
+    const uint16_t d = TakeDisplacement251();
+    if (dword) return LoadDwordAt(r, kAtDr0Kind251, kAtDr0DispKind251, d), true;
+    StartMov();
+    SetOperand(r);
+    SetAtDr0(d);
     return true;
 }
 
@@ -375,14 +611,44 @@ bool TransferParam251() {
     return false;
 }
 
+// The memory type into A by MOV A,@DR0+d before the address word overwrites WR2 (MOV WR2,@DR0+d+1),
+// then MOV R1,A: a generic pointer read through R1:WR2 into R1:WR2.
+void LoadPointerAtDr0(uint16_t d) {
+    StartMov();
+    SetOperand(OK_A);
+    SetAtDr0(d);
+    StartMov();
+    SetOperand(kWr2Kind251);
+    SetAtDr0(static_cast<uint16_t>(d + kAddressWordOffset251));
+    EmitOp(MN_MOV, OK_R0 + 1, OK_A);
+}
+
 // A generic pointer (the result in R1:WR2) loaded from a variable at a fixed address: MOV R1,var
 // and MOV WR2,var+1 for DATA and EDATA; for XDATA the memory type through A (MOVX), then the
-// address by MOV WR2,@DR56.
+// address by MOV WR2,@DR56 (DPTR left at the address word); for a far variable R1:WR2 pointed at
+// it, then the load through R1:WR2. Through the generic pointer in R1:WR2 itself (d the
+// displacement of an address step left to the load, else 0): LoadPointerAtDr0. A variable
+// stepped where it is read (DATA, EDATA, XDATA; the addend an int constant or word register) has
+// its address word updated: the pre-step adds to WR2 and writes WR2 back, the post-step forms the
+// new address word in WR10 (MOV WR10,WR2, ADD WR10,v) and writes that.
 bool LoadPointer251() {
     const Triple &t = Gen().current;
-    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc) || IsSteppedLoad() || IsThroughPointer(Gen().address) ||
-        !IsFixedVariable(t.left) || IsRegisterVariable(t.left))
+    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc)) return false;
+    const bool stepped = IsSteppedLoad();
+    WordOperand v;
+    if (stepped && ((!IntConstantOf(t.right, v.value) && !WordOperandOf(t.right, v)) || v.reg == kWr2Kind251 ||
+                    v.reg == kWr10Kind251))
         return false;
+    if (IsThroughDr0(t.left)) {
+        if (stepped) return false;
+        LoadPointerAtDr0(TakeDisplacement251());
+        return true;
+    }
+    if (IsThroughPointer(Gen().address) || !IsFixedVariable(t.left) || IsRegisterVariable(t.left)) return false;
+    auto addressWord = [&] { // the variable's address word as an operand
+        if (AccessSpace() == MS_XDATA) return SetOperand(kAtDr56Kind251);
+        LoadLongByte(t.left, kAddressWordOffset251);
+    };
     switch (AccessSpace()) {
     case MS_DATA:
     case MS_EDATA:
@@ -391,17 +657,31 @@ bool LoadPointer251() {
         LoadByte(t.left);
         StartMov();
         SetOperand(kWr2Kind251);
-        LoadLongByte(t.left, 1);
-        return true;
+        addressWord();
+        break;
     case MS_XDATA:
         PointDptrAt(t.left);
         EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
         EmitOp(MN_MOV, OK_R0 + 1, OK_A);
         EmitOp(MN_INC, OK_DPTR);
         EmitOp(MN_MOV, kWr2Kind251, kAtDr56Kind251);
+        break;
+    case MS_HDATA:
+        if (stepped) return false;
+        PointDr0AtHdata(t.left);
+        LoadPointerAtDr0(0);
         return true;
     default: return false;
     }
+    if (!stepped) return true;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    const uint8_t sum = pre ? kWr2Kind251 : kWr10Kind251;
+    if (!pre) EmitOp(MN_MOV, kWr10Kind251, kWr2Kind251);
+    EmitWordOp(MN_ADD, sum, v);
+    StartMov();
+    addressWord();
+    SetOperand(sum);
+    return true;
 }
 
 // A two-byte address plus or minus a word: a symbol's address as MOV WRj,#WORD0 sym, then the
@@ -481,7 +761,8 @@ void MulDivWords251(const Triple *first, const Triple *second, uint8_t mnemonic)
 }
 
 // x += v on a word in memory through WR10: MOV WR10,x, ADD WR10,v, MOV x,WR10, with x the word
-// at @DR0 (through a generic pointer in R1:WR2, or a far variable R1:WR2 is pointed at), at @DR56
+// at @DR0+d (through a generic pointer in R1:WR2, d the displacement of an address step left to
+// the access, else 0), at @DR0 (a far variable R1:WR2 is pointed at), at @DR56
 // after MOV DPTR,#var (XDATA), or the variable itself (EDATA; DATA in source mode, where a step by
 // 1 or -1 stays the plain INC form).
 bool AddToWord251() {
@@ -490,9 +771,9 @@ bool AddToWord251() {
     WordOperand v;
     if (!WordOperandOf(t.right, v)) return false;
     uint8_t at = 0; // the indirect kind, 0 for the variable itself
-    if (IsGenericPointer(var)) {
-        const Triple *p = HolderOf(var);
-        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+    uint16_t d = 0;
+    if (IsThroughDr0(var)) {
+        d = TakeDisplacement251();
         at = kAtDr0Kind251;
     } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
         return false;
@@ -511,6 +792,7 @@ bool AddToWord251() {
         return false;
     }
     auto memory = [&] {
+        if (at == kAtDr0Kind251) return SetAtDr0(d);
         if (at) return SetOperand(at);
         LoadByte(var);
     };
@@ -524,9 +806,9 @@ bool AddToWord251() {
     return true;
 }
 
-// p += v on a generic-pointer variable: its address word (bytes 1 and 2) through WR10, at @DR0+1
-// (the variable reached through a generic pointer in R1:WR2, or a far variable R1:WR2 is pointed
-// at), at @DR56 after MOV DPTR,#var+1 (XDATA), or the variable itself at offset 1 (DATA, EDATA).
+// p += v on a generic-pointer variable: its address word (bytes 1 and 2) through WR10, at @DR0+d+1
+// (the variable reached through a generic pointer in R1:WR2, d the displacement of an address step
+// left to the access, else 0; or a far variable R1:WR2 is pointed at), at @DR56 after MOV DPTR,#var+1 (XDATA), or the variable itself at offset 1 (DATA, EDATA).
 // The addend an int.
 bool AddToPointer251() {
     const Triple &t = Gen().current;
@@ -535,9 +817,9 @@ bool AddToPointer251() {
     if (!t.right || (t.right->column != TC_INT && t.right->column != TC_UINT) || !WordOperandOf(t.right, v))
         return false;
     uint8_t at = 0; // the indirect kind, 0 for the variable itself
-    if (IsGenericPointer(var)) {
-        const Triple *p = HolderOf(var);
-        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+    uint16_t d = 0;
+    if (IsThroughDr0(var)) {
+        d = TakeDisplacement251();
         at = kAtDr0DispKind251;
     } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
         return false;
@@ -556,7 +838,7 @@ bool AddToPointer251() {
     auto addressWord = [&] {
         if (!at) return LoadLongByte(var, 1);
         SetOperand(at);
-        if (at == kAtDr0DispKind251) SlotBeforeCursor().value = 1;
+        if (at == kAtDr0DispKind251) SlotBeforeCursor().value = static_cast<uint16_t>(d + kAddressWordOffset251);
     };
     StartMov();
     SetOperand(kWr10Kind251);
@@ -569,6 +851,41 @@ bool AddToPointer251() {
 }
 
 } // namespace
+
+bool IsThroughDr0(const Triple *var) { return IsPointerInDr0(var) || (HasDeferredStep() && var == Gen().deferred); }
+
+uint16_t TakeDisplacement251() {
+    if (!HasDeferredStep()) return 0;
+    Gen().deferred = nullptr;
+    return Gen().deferredDisplacement;
+}
+
+bool HasDeferredOperand251() { return HasDeferredStep() || HasDeferredValue(); }
+
+void CheckDeferredOperand251(const Triple &t) {
+    const Triple *d = Gen().deferred;
+    if (!d || !d->lastUser || d->lastUser->index >= t.index) return;
+    Gen().deferred = nullptr;
+    ReportAsmGenError(); // its user went by without taking it
+}
+
+uint8_t DwordRegOf251(const Triple *v) { return DwordRegOf(v); }
+
+void MakeDeferredOperand251() {
+    if (HasDeferredValue()) {
+        const Triple *v = Gen().deferred;
+        Gen().deferred = nullptr;
+        return MoveDword(DwordRegister251(v->loc), DwordOperand{0, v->left->ConstBits()});
+    }
+    if (!HasDeferredStep()) return;
+    const bool pointer = Gen().deferred->column == TC_PTR;
+    const uint16_t d = TakeDisplacement251();
+    if (pointer) return EmitWordOp(MN_ADD, kWr2Kind251, WordOperand{0, d});
+    // The offset routines take the displacement in DPTR.
+    StartMov();
+    SetOperand(OK_DPTR);
+    SetImmOperand(d);
+}
 
 void GenAddWord251() {
     if (!WordOp251(MN_ADD, true)) GenPlainCell();
@@ -603,6 +920,7 @@ void GenRetWord251() {
 
 void GenValueWord251() {
     const Triple &t = Gen().current;
+    if (IsAddendReadAsImmediate(t)) return;
     const uint8_t r = ResultWordReg();
     WordOperand v;
     if (!TargetCore().Mcs251Source() || !r || !WordOperandOf(t.left, v)) return GenPlainCell();
@@ -627,7 +945,7 @@ void GenWordToLong251() {
 }
 
 void GenAddPtr251() {
-    if (!PointerArith251(MN_ADD)) GenPlainCell();
+    if (!DeferStep251() && !PointerArith251(MN_ADD)) GenPlainCell();
 }
 void GenSubPtr251() {
     if (!PointerArith251(MN_SUB)) GenPlainCell();
@@ -637,7 +955,7 @@ void GenLoadWord251() {
     if (!LoadFixed251(false) && !LoadThroughPointer251(false)) GenPlainCell();
 }
 void GenLoadLong251() {
-    if (!LoadFixed251(true) && !LoadThroughPointer251(true)) GenPlainCell();
+    if (!SteppedLong251() && !LoadFixed251(true) && !LoadThroughPointer251(true)) GenPlainCell();
 }
 void GenLoadFloat251() {
     MarkFloatUsed();
@@ -647,6 +965,7 @@ void GenLoadPtr251() {
     if (!LoadPointer251()) GenPlainCell();
 }
 void GenValueLong251() {
+    if (DeferValue251()) return;
     const uint8_t r = ResultDwordReg();
     DwordOperand v;
     if (!r || !DwordOperandOf(Gen().current.left, v)) return GenPlainCell();
@@ -671,7 +990,9 @@ void GenValuePtr251() {
 void GenAddLong251() {
     if (!DwordOp251(MN_ADD, true, false)) GenPlainCell();
 }
-void GenAddOffset251() { GenPlainCell(); }
+void GenAddOffset251() {
+    if (!DeferStep251()) GenPlainCell();
+}
 void GenAddOffs2_251() {
     if (!Offs2Arith251(MN_ADD)) GenPlainCell();
 }

@@ -21,6 +21,10 @@ constexpr uint8_t kModeImm8 = 0x0, kModeDir8 = 0x1, kModeDir16 = 0x3, kModeImm16
 constexpr uint8_t kModeAtWordByte = 0x9, kModeAtDwordByte = 0xB, kModeAtWordWord = 0x8, kModeAtDwordWord = 0xA;
 // Mode nibbles of the 80C251's PUSH and POP of a register.
 constexpr uint8_t kStackByteReg = 0x8, kStackWordReg = 0x9, kStackDwordReg = 0xB;
+// The 80C251's INC and DEC of a register by a short constant (1, 2 or 4): the opcode, then the
+// register and, in the low nibble, the width's mode (bits 2..3) and the constant's code (bits 0..1).
+constexpr uint8_t kIncShort = 0x0B, kDecShort = 0x1B;
+constexpr uint8_t kShortByte = 0x0, kShortWord = 0x4, kShortDword = 0xC;
 // Mode nibbles of the 80C251's shifts of a byte and a word register.
 constexpr uint8_t kShiftByte = 0x0, kShiftWord = 0x4;
 constexpr uint8_t kMultiplyWords = 0x01;  // MUL and DIV of word registers: the bytes' opcode + 1
@@ -344,6 +348,17 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
         case RC_A: f.Set(kEscF1, 2).Byte(0x64); break;
         default: break;
         }
+        return true;
+    }
+    if ((m == MN_INC || m == MN_DEC) && is251 && s == SCLASS_IMMEDIATE) {
+        const AsmOperand &k = rec.op[1];
+        const unsigned step = k.value + k.offset;
+        const bool known = (step == 1 || step == 2 || step == 4) && !k.reference && !k.name;
+        if (!known || (!byteReg(0) && d != SCLASS_WORD_REG && d != SCLASS_DWORD_REG)) return true; // refused
+        const uint8_t code = step == 1 ? 0 : step == 2 ? 1 : 2; // the step's two bits
+        const uint8_t width = byteReg(0) ? kShortByte : d == SCLASS_WORD_REG ? kShortWord : kShortDword;
+        const uint8_t reg = byteReg(0) ? number(0) : dn;
+        f.Set(m == MN_INC ? kIncShort : kDecShort, 2).Byte(Nibbles(reg, static_cast<uint8_t>(width | code)));
         return true;
     }
     if (w.form == kWideMultiply) {

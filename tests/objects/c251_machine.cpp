@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint8_t kEscape = 0xA5;
 constexpr uint16_t kReturnSentinel = 0xFFFF; // the return address Call pushes
-constexpr uint8_t kInitialSp = 0x5F;         // the stack above the data the tests use
+constexpr uint8_t kInitialSp = 0x7F;         // the stack in the indirect-only 80H..FFH, above all direct data
 constexpr uint8_t kResetDpxl = 0x01;         // @DR56 reaches XDATA (region 01) after reset
 constexpr uint8_t kSfrAcc = 0xE0, kSfrB = 0xF0, kSfrPsw = 0xD0, kSfrSp = 0x81, kSfrDpl = 0x82, kSfrDph = 0x83,
                   kSfrDpxl = 0x84;
@@ -208,6 +208,13 @@ void Machine::Step8051(uint8_t op) {
     switch (op) {
     case 0x00: return;
     case 0x02: pc_ = Fetch16(); return;
+    case 0x12: { // LCALL (into common code): the return address pushed low byte first
+        const uint16_t to = Fetch16();
+        Push(static_cast<uint8_t>(pc_));
+        Push(static_cast<uint8_t>(pc_ >> 8));
+        pc_ = to;
+        return;
+    }
     case 0x80: {
         const int8_t r = rel();
         return Jump(r);
@@ -492,7 +499,19 @@ void Machine::Step251(uint8_t op) {
             return;
         }
         break;
-    case 0xB: // MOV WRj,@WRj' / @DRk (0B) and the stores (1B)
+    case 0xB: // MOV WRj,@WRj' / @DRk (0B) and the stores (1B); INC (0B), DEC (1B) Rm/WRj/DRk,#1/#2/#4
+        if ((op == 0x0B || op == 0x1B) && (r2 & 0x3) != 0x3 && (r2 & 0xC) != 0x8) {
+            const uint32_t step = 1u << (r2 & 0x3), width = r2 >> 2; // width: 0 byte, 1 word, 3 double word
+            const int bits = width == 0 ? 8 : width == 1 ? 16 : 32;
+            const uint32_t old = width == 0 ? R(r1) : width == 1 ? Wr(2 * r1) : Dr(4 * r1);
+            const uint32_t v = (op == 0x0B ? old + step : old - step) & Mask(bits);
+            z_ = v == 0;
+            n_ = (v >> (bits - 1)) & 1;
+            if (width == 0) R(r1) = static_cast<uint8_t>(v);
+            if (width == 1) SetWr(2 * r1, static_cast<uint16_t>(v));
+            if (width == 3) SetDr(4 * r1, v);
+            return;
+        }
         if ((op == 0x0B || op == 0x1B) && (r2 == 0x8 || r2 == 0xA)) {
             const int j = 2 * (Fetch() >> 4);
             const uint32_t address = r2 == 0x8 ? Wr(2 * r1) : Dr(4 * r1);

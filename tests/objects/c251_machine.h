@@ -1,11 +1,11 @@
 // The least 80C251 machine that runs the functions tamsk compiles in the 80C251 modes (a test
 // tool): the 8051 instructions the code generator writes and the 80C251 register forms of its
-// table 1 (moves, ADD/SUB/CMP and the logic on byte, word and double-word registers, through
-// @WRj/@DRk with and without displacement, MOVS/MOVZ, SLL/SRA/SRL, PUSH/POP of registers and the
-// conditional jumps on the CMP flags), in binary mode (80C251 forms behind the escape byte A5H)
-// or source mode (the 8051's opcodes of the columns 6..F behind it). An instruction outside
-// that set stops the run with its opcode, so a test fails rather than run code it does not
-// model.
+// table 1 (moves, ADD/SUB/CMP and the logic on byte, word and double-word registers, INC/DEC by
+// 1, 2 or 4, through @WRj/@DRk with and without displacement, MOVS/MOVZ, SLL/SRA/SRL, PUSH/POP
+// of registers and the conditional jumps on the CMP flags; LCALL into common code), in binary
+// mode (80C251 forms behind the escape byte A5H) or source mode (the 8051's opcodes of the
+// columns 6..F behind it). An instruction outside that set stops the run with its opcode, so a
+// test fails rather than run code it does not model.
 #pragma once
 #include <cstdint>
 #include <stdexcept>

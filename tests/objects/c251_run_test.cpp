@@ -5,11 +5,14 @@
 // compared with the same C computed on the host (int 16 bits, char signed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "c251_machine.h"
@@ -23,11 +26,13 @@ using testsupport::TempDir;
 using testsupport::ToolResult;
 using testsupport::ToolRun;
 
-constexpr uint16_t kCodeBase = 0x1000, kCodeStride = 0x0400; // segment s at kCodeBase + s x stride
-constexpr uint8_t kDataBase = 0x30;                          // the module's DATA segments from here
-constexpr uint16_t kXdataBase = 0x0100;                      // its XDATA segments from here
+constexpr uint16_t kCodeBase = 0x1000;  // the code segments one after the other from here
+constexpr uint8_t kDataBase = 0x30;     // the module's DATA segments from here
+constexpr unsigned kCodeEnd = 0xFF00;   // below the return address a call pushes (FFFFH)
+constexpr unsigned kDataEnd = 0x80;     // up to the SFRs (the machine's stack above)
+constexpr uint16_t kXdataBase = 0x0100; // its XDATA segments from here
 constexpr unsigned kClassXdata = 0x0001, kClassData = 0x0002;
-constexpr unsigned kFixupImm16 = 4, kFixupDir8 = 9;
+constexpr unsigned kFixupLow8 = 0, kFixupImm16 = 4, kFixupDir8 = 9, kFixupWord0 = 13, kFixupCode16 = 19;
 
 // One number written after `key=` in an omfdump line (hex with 0x, else decimal).
 unsigned long Field(const std::string &line, const std::string &key) {
@@ -50,34 +55,58 @@ struct Loaded {
     std::string fault; // a record the loader does not handle
 };
 
+// A function's own DATA segment (?DT?FUNCTION?MODULE: its parameters and locals), which the
+// functions, calling none, may share as the linker's overlaying would; else the module's.
+bool IsFunctionData(const std::string &line) {
+    const std::string name = Text(line, "name");
+    return name.rfind("?DT?", 0) == 0 && name.find('?', 4) != std::string::npos;
+}
+
 Loaded Load(const std::string &dump, c251::Machine &m) {
     Loaded out;
     std::vector<unsigned> classes(1);
     std::vector<uint16_t> bases(1);
+    // The module's DATA segments from kDataBase, every function's own at one place after them.
+    unsigned moduleData = 0, functionData = 0;
+    std::istringstream scan(dump);
+    for (std::string line; std::getline(scan, line);) {
+        if (line.find("X2SEGDEF") == std::string::npos || Field(line, "class") != kClassData) continue;
+        const unsigned size = static_cast<unsigned>(Field(line, "size"));
+        if (IsFunctionData(line))
+            functionData = std::max(functionData, size);
+        else
+            moduleData += size;
+    }
+    if (kDataBase + moduleData + functionData > kDataEnd) out.fault = "DATA beyond the direct addresses";
     uint8_t nextData = kDataBase;
+    const auto functionBase = static_cast<uint8_t>(kDataBase + moduleData);
     uint16_t nextXdata = kXdataBase;
+    unsigned nextCode = kCodeBase;
     std::istringstream in(dump);
     std::vector<uint8_t> content;
-    unsigned contentSeg = 0;
+    unsigned contentSeg = 0, contentOff = 0; // the content's segment and offset in it
     bool inPublics = false;
     auto flush = [&] {
-        if (contentSeg) m.LoadCode(bases[contentSeg], content);
+        if (contentSeg) m.LoadCode(static_cast<uint16_t>(bases[contentSeg] + contentOff), content);
         contentSeg = 0;
     };
     for (std::string line; std::getline(in, line);) {
         if (line.find("X2SEGDEF") != std::string::npos) {
             const unsigned cls = static_cast<unsigned>(Field(line, "class")),
                            size = static_cast<unsigned>(Field(line, "size"));
-            const size_t s = classes.size();
             classes.push_back(cls);
-            if (cls == kClassData) {
+            if (cls == kClassData && IsFunctionData(line)) {
+                bases.push_back(functionBase);
+            } else if (cls == kClassData) {
                 bases.push_back(nextData);
                 nextData = static_cast<uint8_t>(nextData + size);
             } else if (cls == kClassXdata) {
                 bases.push_back(nextXdata);
                 nextXdata = static_cast<uint16_t>(nextXdata + size);
             } else {
-                bases.push_back(static_cast<uint16_t>(kCodeBase + s * kCodeStride));
+                if (nextCode + size > kCodeEnd) out.fault = "code beyond 64K: " + line;
+                bases.push_back(static_cast<uint16_t>(nextCode));
+                nextCode += size;
             }
             continue;
         }
@@ -94,7 +123,7 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
             content.clear();
             for (size_t k = 0; k + 1 < hex.size(); k += 2)
                 content.push_back(static_cast<uint8_t>(std::stoul(hex.substr(k, 2), nullptr, 16)));
-            if (Field(line, "off") != 0) out.fault = "content at an offset: " + line;
+            contentOff = static_cast<unsigned>(Field(line, "off"));
             continue;
         }
         if (line.find("loc=") != std::string::npos) {
@@ -102,8 +131,18 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
             const bool segment = line.find("ref=SEGMENT") != std::string::npos;
             const unsigned long fix = Field(line, "fix"), loc = Field(line, "loc");
             const uint16_t address = static_cast<uint16_t>(segment ? bases.at(target) + Field(line, "value") : 0);
+            const bool variable = segment && (classes.at(target) == kClassData || classes.at(target) == kClassXdata);
             if (segment && fix == kFixupDir8 && classes.at(target) == kClassData) {
                 content.at(loc) = static_cast<uint8_t>(address);
+            } else if (variable && fix == kFixupLow8) { // #LOW var
+                content.at(loc) = static_cast<uint8_t>(address);
+            } else if (variable && fix == kFixupWord0) { // #WORD0 var, high byte first
+                content.at(loc) = static_cast<uint8_t>(address >> 8);
+                content.at(loc + 1) = static_cast<uint8_t>(address);
+            } else if (segment && fix == kFixupCode16 && classes.at(target) != kClassData &&
+                       classes.at(target) != kClassXdata) { // a call or jump into common code
+                content.at(loc) = static_cast<uint8_t>(address >> 8);
+                content.at(loc + 1) = static_cast<uint8_t>(address);
             } else if (segment && fix == kFixupImm16 && classes.at(target) == kClassXdata) {
                 content.at(loc) = static_cast<uint8_t>(address >> 8); // high byte first
                 content.at(loc + 1) = static_cast<uint8_t>(address);
@@ -119,8 +158,9 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
 // The argument and result registers of the calling convention; IntGlobal: the second input in
 // the int variables g and ug; Xdata: the input in the XDATA variables xi and xl, the second in
 // the first argument register pair; Pointer: the input written at a variable, whose address is passed
-// as a generic pointer (R1 the memory type, 00H for the on-chip data, WR2 the address).
-enum class Sig { IntInt, Int, Char, Long, IntChar, IntGlobal, Pointer, Xdata };
+// as a generic pointer (R1 the memory type, 00H for the on-chip data, WR2 the address); Chain: the
+// same, with a generic pointer at `link` in the variable that points at the input.
+enum class Sig { IntInt, Int, Char, Long, IntChar, IntGlobal, Pointer, Xdata, Chain };
 enum class Ret { Int, Char, Long };
 
 struct RunCase {
@@ -128,12 +168,15 @@ struct RunCase {
     Sig sig;
     Ret ret;
     std::function<int32_t(int32_t, int32_t)> host;
-    const char *pointee = nullptr; // Pointer: the variable pointed at
+    const char *pointee = nullptr; // Pointer, Chain: the variable pointed at
     uint16_t at = 0;               // and where in it the input lies
+    int readBack = -1;             // the result read from the variable at this offset, not returned
+    uint16_t link = 0;             // Chain: where the generic pointer to the input lies
 };
 
 int32_t I(int32_t v) { return static_cast<int16_t>(v); }
 int32_t U(int32_t v) { return static_cast<uint16_t>(v); }
+int32_t L(long long v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); } // wrapped to 32 bits
 
 const RunCase kCases[] = {
     {"add", Sig::IntInt, Ret::Int, [](int32_t a, int32_t b) { return I(a + b); }},
@@ -173,18 +216,47 @@ const RunCase kCases[] = {
     {"sarn", Sig::IntChar, Ret::Int, [](int32_t a, int32_t n) { return I(a) >> (n & 0xFF); }},
     {"shr13", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(U(a) >> 13); }},
     {"sar11", Sig::Int, Ret::Int, [](int32_t a, int32_t) { return I(a) >> 11; }},
+    // struct rec: c at 0, i at 1, l at 3, q at 7, w at 10, m at 12.
+    {"memi", Sig::Pointer, Ret::Int, [](int32_t a, int32_t) { return I(a); }, "gr", 1},
+    {"meml", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "gr", 3},
+    {"memq", Sig::Chain, Ret::Int, [](int32_t a, int32_t) { return I(a); }, "gr", 10, -1, 7},
+    {"addw", Sig::Pointer, Ret::Int, [](int32_t a, int32_t) { return I(a + 300); }, "gr", 1, 1},
+    {"movl", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "gr", 3, 12},
+    {"movw", Sig::Pointer, Ret::Int, [](int32_t a, int32_t) { return I(a - 7); }, "gr", 1, 10},
+    {"twice", Sig::Pointer, Ret::Int, [](int32_t a, int32_t) { return I(2 * a); }, "gr", 1},
+    {"lpost", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "gl"},
+    {"lpost", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a + 1LL); }, "gl", 0, 0},
+    {"lpre", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 1LL); }, "gl"},
+    {"lpre", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 1LL); }, "gl", 0, 0},
+    {"gpre", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return L(a + 1LL); }},
+    {"mpost", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return a; }, "gr", 3},
+    {"mpost", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 1LL); }, "gr", 3, 3},
+    {"xpost", Sig::Xdata, Ret::Long, [](int32_t a, int32_t) { return a; }},
+    {"mpre4", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 4LL); }, "gr", 3},
+    {"mpre4", Sig::Pointer, Ret::Long, [](int32_t a, int32_t) { return L(a - 4LL); }, "gr", 3, 3},
+    {"andk", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return a & 0xFF00FF; }},
+    {"ork", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return a | 0x10000; }},
+    {"xork", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return L(static_cast<uint32_t>(a) ^ 0x8000FFFFu); }},
+    {"ksub", Sig::Long, Ret::Long, [](int32_t a, int32_t) { return L(100LL - a); }},
+    {"ltk", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a < 1000 ? 1 : 2; }},
+    {"eqk", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return static_cast<uint32_t>(a) == 0x12345u ? 3 : 4; }},
+    {"gez", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a >= 0 ? 5 : 6; }},
+    {"nzl", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a != 0 ? 7 : 8; }},
+    // The steps stay inside ia[4]: ia[0..3] = 100, 7, -5, 40 as the functions set them.
+    {"ipost", Sig::Char, Ret::Int, [](int32_t a, int32_t) { return (a & 1) ? 7 - 5 - 5 : 100 + 7 + 7; }},
 };
 
 const int32_t kWords[] = {0, 1, -1, 5, 200, -300, 0x1234, 0x7FFF, -32768, 0x00FF};
-const int32_t kLongs[] = {0, 1, -1, 16, 0xFFFF, 0x10000, 0x12345678, -16, 0x7FFFFFFF, -0x12345};
+const int32_t kLongs[] = {0, 1, -1, 16, 0xFFFF, 0x10000, 0x12345678, -16, 0x7FFFFFFF, -0x12345, 999, 1000, 0x12345};
 const int32_t kCounts[] = {0, 1, 3, 8, 15};
 
-std::string ModuleDump(const char *mode) {
+std::string ModuleDump(const char *mode, const char *level) {
     TempDir dir;
     dir.Write("t.c", ReadFile(std::string(OBJECT_FIXTURES) + "/c251_run.c"));
     ToolRun compile;
     compile.program = TAMSK_BINARY;
     compile.args = {"t.c", mode, "NOPRINT"};
+    if (*level) compile.args.push_back(level);
     compile.workDir = dir.path();
     const ToolResult compiled = RunTool(compile);
     EXPECT_EQ(compiled.exitCode, 0) << compiled.output;
@@ -197,11 +269,15 @@ std::string ModuleDump(const char *mode) {
     return dumped.output;
 }
 
-class C251Run : public testing::TestWithParam<const char *> {};
+// A mode and an OPTIMIZE level ("" the default) the module is compiled at (the functions after
+// the fixture's own OPTIMIZE pragma keep theirs).
+using ModeLevel = std::tuple<const char *, const char *>;
+class C251Run : public testing::TestWithParam<ModeLevel> {};
 
 TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
-    const bool binary = std::string(GetParam()) == "MODBIN";
-    const std::string dump = ModuleDump(GetParam());
+    const auto [mode, level] = GetParam();
+    const bool binary = std::string(mode) == "MODBIN";
+    const std::string dump = ModuleDump(mode, level);
     for (const RunCase &c : kCases) {
         SCOPED_TRACE(c.function);
         std::vector<std::pair<int32_t, int32_t>> inputs;
@@ -233,12 +309,19 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
                 m.SetWr(6, static_cast<uint16_t>(a));
                 m.R(5) = static_cast<uint8_t>(b);
                 break;
-            case Sig::Pointer: {
+            case Sig::Pointer:
+            case Sig::Chain: {
                 ASSERT_EQ(loaded.entries.count(c.pointee), 1u) << c.pointee;
                 const uint16_t base = loaded.entries.at(c.pointee);
                 const int bytes = c.ret == Ret::Long ? 4 : 2;
                 for (int k = 0; k < bytes; ++k) // high byte first
                     m.Data(static_cast<uint16_t>(base + c.at + k)) = static_cast<uint8_t>(a >> (8 * (bytes - 1 - k)));
+                if (c.sig == Sig::Chain) { // memory type 00H, then the address, high byte first
+                    const uint16_t input = static_cast<uint16_t>(base + c.at);
+                    m.Data(static_cast<uint16_t>(base + c.link)) = 0;
+                    m.Data(static_cast<uint16_t>(base + c.link + 1)) = static_cast<uint8_t>(input >> 8);
+                    m.Data(static_cast<uint16_t>(base + c.link + 2)) = static_cast<uint8_t>(input);
+                }
                 m.R(1) = 0;
                 m.SetWr(2, base);
                 break;
@@ -268,15 +351,28 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
             } catch (const c251::Unmodelled &e) {
                 FAIL() << e.what();
             }
-            const int32_t got = c.ret == Ret::Int    ? I(m.Wr(6))
-                                : c.ret == Ret::Char ? m.R(7)
-                                                     : static_cast<int32_t>(m.Dr(4));
+            int32_t got = c.ret == Ret::Int ? I(m.Wr(6)) : c.ret == Ret::Char ? m.R(7) : static_cast<int32_t>(m.Dr(4));
+            if (c.readBack >= 0) {
+                const uint16_t from = static_cast<uint16_t>(loaded.entries.at(c.pointee) + c.readBack);
+                const int bytes = c.ret == Ret::Long ? 4 : 2;
+                uint32_t v = 0;
+                for (int k = 0; k < bytes; ++k) v = v << 8 | m.Data(static_cast<uint16_t>(from + k));
+                got = c.ret == Ret::Long ? static_cast<int32_t>(v) : I(static_cast<int32_t>(v));
+            }
             EXPECT_EQ(got, c.host(a, b)) << "arguments " << a << ", " << b;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, C251Run, testing::Values("MODBIN", "MODSRC"),
-                         [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Modes, C251Run,
+                         testing::Combine(testing::Values("MODBIN", "MODSRC"),
+                                          testing::Values("OPTIMIZE(0)", "OPTIMIZE(3)", "", "OPTIMIZE(11)")),
+                         [](const testing::TestParamInfo<ModeLevel> &i) {
+                             std::string level = std::get<1>(i.param);
+                             for (const char *drop : {"OPTIMIZE(", ")"})
+                                 if (level.find(drop) != std::string::npos) level.erase(level.find(drop), strlen(drop));
+                             return std::string(std::get<0>(i.param)) + "_" +
+                                    (level.empty() ? "default" : "level" + level);
+                         });
 
 } // namespace
