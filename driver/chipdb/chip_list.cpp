@@ -121,7 +121,7 @@ bool IC_INFO::LoadChipList(CXmlReader &db) {
     }
     if (!entry.strChangeInto.empty()) {
         std::string text;
-        pOwner->m_MessageTable.GetMessageText("ICChangeInto", text);
+        pOwner->Folder().messages.GetMessageText("ICChangeInto", text);
         pOwner->ShowMessage(FormatChecked(text, {selected, entry.strChangeInto}));
         return false;
     }
@@ -221,20 +221,20 @@ bool IC_INFO::GetIdSpecialMessage(uint32_t idValue, bool download, std::string &
     bool special = false;
     for (uint32_t item : curChip.specialMsgIdList) special = special || item == idValue;
     if (!special) return false;
-    if (pOwner->m_Setting.UseLanguageXml) {
+    if (pOwner->Folder().setting.UseLanguageXml) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%05X", (idValue >> 8) & 0xFF);
         std::string text;
         if (download) {
-            pOwner->m_MessageTable.GetMessageText(std::string("IDSpeicalMsgDownload") + digits, text);
+            pOwner->Folder().messages.GetMessageText(std::string("IDSpeicalMsgDownload") + digits, text);
             out = FormatChecked(text, {curChip.strName});
         } else if (curChip.nIDErrSpecialMsgType > 0) {
             char key[40];
             std::snprintf(key, sizeof key, "IDErrSpecialMsgType%02d", curChip.nIDErrSpecialMsgType);
-            pOwner->m_MessageTable.GetMessageText(key, text);
+            pOwner->Folder().messages.GetMessageText(key, text);
             out = text;
         } else {
-            pOwner->m_MessageTable.GetMessageText(std::string("IDSpeicalMsgDebug") + digits, text);
+            pOwner->Folder().messages.GetMessageText(std::string("IDSpeicalMsgDebug") + digits, text);
             out = FormatChecked(text, {curChip.strEvBoard});
         }
     } else {

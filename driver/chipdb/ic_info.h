@@ -231,9 +231,7 @@ struct IC_INFO {
     bool MatchIdPrefix(const CHIP_ENTRY &entry, const uint8_t id[3]) const;
     bool GetIdSpecialMessage(uint32_t idValue, bool download, std::string &out) const;
 
-    // Customization, settings and register list (into the owner / the record).
-    int LoadCustomization(CXmlReader &db);
-    int LoadSetting(CXmlReader &db);
+    // The register list (into the record).
     void LoadSfrList();
 
     // Option file.

@@ -298,7 +298,7 @@ bool IC_INFO::CheckFrequencySuggestion() const {
     bool chip = ChipHasRole(unCHIP_ID, ChipRole::DelayMode) || ChipHasRole(unCHIP_ID, ChipRole::FrequencySuggestion);
     if (unW_IRCF < unOptByteCount && chip && pOwner->m_bOptionWarnShown) {
         std::string text;
-        pOwner->m_MessageTable.GetMessageText("FrequencySuggestion_6M", text);
+        pOwner->Folder().messages.GetMessageText("FrequencySuggestion_6M", text);
         pOwner->ShowMessage(text);
         return false;
     }

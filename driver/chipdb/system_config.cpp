@@ -37,7 +37,7 @@ bool IC_INFO::SystemConfigParser() {
         }
         if (owner.m_bWdtEnabled && sysCfg.nWDTForceDisable == 1 && !owner.m_bWdtDisableNoteShown) {
             std::string text;
-            owner.m_MessageTable.GetMessageText("WDTEDisable", text);
+            owner.Folder().messages.GetMessageText("WDTEDisable", text);
             owner.ShowMessage(text);
             owner.m_bWdtDisableNoteShown = true;
         }
@@ -53,7 +53,8 @@ bool IC_INFO::SystemConfigParser() {
         }
         if (BitsSet(byCfg, node)) {
             std::string text = "After this version,we will force ICE Mode to use 5-wire.";
-            if (owner.m_Setting.UseLanguageXml) owner.m_MessageTable.GetMessageText("ICEMode4WireForceDisable", text);
+            if (owner.Folder().setting.UseLanguageXml)
+                owner.Folder().messages.GetMessageText("ICEMode4WireForceDisable", text);
             owner.ShowMessage(text);
         }
         SwitchOff(byCfg, node);
@@ -87,7 +88,7 @@ bool IC_INFO::SystemConfigParser() {
         else if (f.nValue == 0)
             byCfg[f.nByte] &= static_cast<uint8_t>(~m);
     }
-    if (owner.m_Setting.OnChipCRC16)
+    if (owner.Folder().setting.OnChipCRC16)
         owner.m_bOnChipCrc16 = sysCfg.FindNode("On Chip CRC16", node) && BitsSet(byCfg, node);
     byExtCfg[0] = CfgByteAt(unOptByteCount);
     byExtCfg[1] = CfgByteAt(unOptByteCount + 1);
@@ -130,7 +131,7 @@ void IC_INFO::ClearMovcLockBits(uint8_t *bytes) const {
 }
 
 void IC_INFO::ReadCrcAndMovcFlags() {
-    if (!pOwner->m_Setting.OnChipCRC16) return;
+    if (!pOwner->Folder().setting.OnChipCRC16) return;
     SYSCFG_NODE node;
     pOwner->m_bOnChipCrc16 = sysCfg.FindNode("On Chip CRC16", node) && BitsSet(byCfg, node);
     pOwner->m_bMovcLocked = sysCfg.FindNode("MVCLOCK", node) && BitsSet(byCfg, node);

@@ -14,16 +14,12 @@ CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink) : m_pChipInfo(&globalC
     m_FlashCtrl.Bind(this);
 }
 
-std::string CJorvInfo::OptionFilePath(const std::string &baseName) const {
-    return platform::ResolveCaseBlind(m_strDriverFolder + "tin/Option/" + baseName + ".tin");
-}
-
 LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &error) {
-    m_Registry.Create(kDriverRegistryKey);
-    m_strDriverFolder = platform::NormalizeSeparators(folder);
-    if (m_strDriverFolder.empty() || m_strDriverFolder.back() != '/') m_strDriverFolder += '/';
+    folder_.registry.Create(kDriverRegistryKey);
+    folder_.folder = platform::NormalizeSeparators(folder);
+    if (folder_.folder.empty() || folder_.folder.back() != '/') folder_.folder += '/';
 
-    const std::string ini = m_strDriverFolder + m_strDriverName + ".ini";
+    const std::string ini = folder_.folder + folder_.name + ".ini";
     std::string path = kNoSetting, version = kNoSetting;
     if (!platform::PathExists(platform::ResolveCaseBlind(ini))) {
         error = ini + ":0: cannot be read";
@@ -41,39 +37,37 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
         ShowMessage(FormatChecked("File error.Please check!\n\n%s", {ini}));
         return LoadStatus::Failed;
     }
-    m_strChipDataFolder = platform::NormalizeSeparators(path);
-    while (!m_strChipDataFolder.empty() && m_strChipDataFolder.back() == '/') m_strChipDataFolder.pop_back();
-    m_strDriverVersion = version;
+    folder_.chipDataFolder = platform::NormalizeSeparators(path);
+    while (!folder_.chipDataFolder.empty() && folder_.chipDataFolder.back() == '/') folder_.chipDataFolder.pop_back();
+    folder_.version = version;
 
-    m_MessageTable.SelectSystemLanguage();
-    const std::string tic = platform::ResolveCaseBlind(ChipDataPath() + m_strDriverName + ".tic");
-    if (!m_MessageTable.Load(tic)) {
-        error = m_MessageTable.ErrorText();
+    folder_.messages.SelectSystemLanguage();
+    const std::string tic = platform::ResolveCaseBlind(ChipDataPath() + folder_.name + ".tic");
+    if (!folder_.messages.Load(tic)) {
+        error = folder_.messages.ErrorText();
         return platform::PathExists(tic) ? LoadStatus::Malformed : LoadStatus::Failed;
     }
 
-    const std::string db = platform::ResolveCaseBlind(ChipDataPath() + m_strDriverName + ".xml");
-    int loaded = m_ChipDb.Load(db);
+    const std::string db = platform::ResolveCaseBlind(ChipDataPath() + folder_.name + ".xml");
+    int loaded = folder_.chipDb.Load(db);
     if (loaded != XML_LOADED) {
-        error = m_ChipDb.ErrorText();
+        error = folder_.chipDb.ErrorText();
         ShowMessage("File error,please check :\n" + db + "\n");
         return platform::PathExists(db) ? LoadStatus::Malformed : LoadStatus::Failed;
     }
-    m_pChipInfo->LoadCustomization(m_ChipDb);
-    m_pChipInfo->LoadSetting(m_ChipDb);
-    m_ChipInfo.LoadCustomization(m_ChipDb);
-    m_ChipInfo.LoadSetting(m_ChipDb);
-    m_BurnFileMaker.makePackage = m_Setting.CompileWithMakeJorv != 0;
+    folder_.customization = ReadCustomization(folder_.chipDb);
+    folder_.setting = ReadDriverSetting(folder_.chipDb);
+    m_BurnFileMaker.makePackage = folder_.setting.CompileWithMakeJorv != 0;
     return LoadStatus::Loaded;
 }
 
 LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
     chipName = name;
-    if (!m_pChipInfo->LoadChipList(m_ChipDb)) {
-        error = m_ChipDb.FileName() + ":0: no chip " + name;
+    if (!m_pChipInfo->LoadChipList(folder_.chipDb)) {
+        error = folder_.chipDb.FileName() + ":0: no chip " + name;
         return LoadStatus::Failed;
     }
-    m_ChipInfo.LoadChipList(m_ChipDb);
+    m_ChipInfo.LoadChipList(folder_.chipDb);
     CHIP_ENTRY entry;
     bool found = m_pChipInfo->FindChip(name, entry);
     const std::string file = OptionFilePath(found && !entry.strTinFileName.empty() ? entry.strTinFileName : name);
@@ -99,12 +93,6 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
 void CJorvInfo::ReportDriverMessage(const std::string &text) {
     m_strLastMessage = text;
     if (!m_bMessageBoxesOff) ShowMessage(text);
-}
-
-std::string CJorvInfo::MessageText(const std::string &key) const {
-    std::string text;
-    m_MessageTable.GetMessageText(key, text);
-    return text;
 }
 
 void CJorvInfo::BindDriver(CJvDriverRouter *driver) {

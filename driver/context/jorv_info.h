@@ -7,12 +7,10 @@
 
 #include "child_reaper.h"
 #include "chipdb/chip_families.h"
+#include "chipdb/driver_folder.h"
+#include "chipdb/host_sink.h"
 #include "chipdb/ic_info.h"
-#include "chipdb/message_table.h"
-#include "chipdb/registry.h"
 #include "chipdb/shared_state.h"
-#include "chipdb/xml_reader.h"
-#include "context/host_sink.h"
 #include "context/ide_link.h"
 #include "context/link_map_info.h"
 #include "context/project_settings.h"
@@ -24,32 +22,6 @@
 #include "emulink/flow_control.h"
 
 class CJvDriverRouter;
-
-// The chip database's Setting element.
-struct DRIVER_SETTING {
-    uint8_t ShowIDWhileCheckID = 0;
-    uint8_t SkipFinalHardwareResetProc = 0;
-    uint8_t DisableFlow_DelayTime_HardwareReset = 0;
-    uint8_t CompileWithMakeJorv = 0;
-    uint8_t OnChipCRC16 = 0;
-    uint8_t UseLanguageXml = 0;
-    std::string FirmwareFile;
-    int ReadIDRetryCount = 0;
-    int ReadIDRetryDelayTime_ms = 0;
-    // The chip family whose external data mirrors its LCD RAM (LcdMirrorFamily, hexadecimal: a
-    // value of the chip ID AND 0xFFFF00); kNoChipFamily when the database names none.
-    uint32_t LcdMirrorFamily = kNoChipFamily;
-};
-
-// The chip database's Customization element.
-struct CUSTOMIZATION {
-    bool enabled = false;
-    bool appVersionChange = false;
-    std::string appVersion;
-    bool jorvNameChange = false;
-    std::string jorvNameDes;
-    std::string jorvExtension = ".jorv"; // the burn file's extension
-};
 
 // Vector-area address, ISP vector, monitor start and end (filled by the maker and the flash
 // controller).
@@ -102,10 +74,12 @@ class CJorvInfo {
     // (m_Project.SYSCFG) and the system-configuration rules, on the global and the own record.
     LoadStatus LoadChip(const std::string &name, std::string &error);
 
-    // Paths of the driver folder's files.
-    std::string ChipDataPath() const { return m_strDriverFolder + m_strChipDataFolder + "/"; }
-    std::string OptionFilePath(const std::string &baseName) const;
-    std::string MonitorFilePath(const IC_INFO &chip) const { return ChipDataPath() + chip.szFILE_ID + ".bin"; }
+    // The driver folder's record and the paths of its files.
+    DRIVER_FOLDER &Folder() { return folder_; }
+    const DRIVER_FOLDER &Folder() const { return folder_; }
+    std::string ChipDataPath() const { return folder_.ChipDataPath(); }
+    std::string OptionFilePath(const std::string &baseName) const { return folder_.OptionFilePath(baseName); }
+    std::string MonitorFilePath(const IC_INFO &chip) const { return folder_.MonitorFilePath(chip); }
 
     // The session's entry: the entry points set the driver path, project base and folder and the
     // chip name, bind the link block and run Init. Its outcome is m_bInitFailed, which stays set
@@ -147,13 +121,9 @@ class CJorvInfo {
     // 2 ICE-mode note); `tabs` fills the option suggestion's four places with tabs.
     std::string BuildNoteText(int type, bool tabs = true) const;
     // The text of a message key ("" when the key does not exist).
-    std::string MessageText(const std::string &key) const;
+    std::string MessageText(const std::string &key) const { return folder_.MessageText(key); }
 
     // Texts.
-    std::string m_strDriverFolder;   // with a trailing '/'
-    std::string m_strChipDataFolder; // [SETTING] Path
-    std::string m_strDriverVersion;  // [SETTING] VERSION
-    std::string m_strDriverName = "RQ36Dll";
     std::string chipName;
     std::string m_strProjectFileName, m_strProjectFolder, m_strOutFileName, m_strOutFolderName;
     std::string m_strCrc16BinBase;
@@ -170,16 +140,11 @@ class CJorvInfo {
     // Records and members.
     IC_INFO *m_pChipInfo;
     IC_INFO m_ChipInfo;
-    CRegistry m_Registry;
-    CXmlReader m_ChipDb;
-    CMessageTable m_MessageTable;
     CCodeImage m_CodeImage;
     CBurnFileMaker m_BurnFileMaker;
     CDriverLog m_Logs[kDriverLogCount];
     CTargetSharedState m_SharedState;
     CIdeReporter m_Reporter;
-    DRIVER_SETTING m_Setting;
-    CUSTOMIZATION m_Customization;
     PROJECT_SETTINGS m_Project;
     MONITOR_VECTORS m_MonitorVectors;
     CLinkMapInfo m_LinkMapInfo;
@@ -269,5 +234,6 @@ class CJorvInfo {
     std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
 
   private:
+    DRIVER_FOLDER folder_;
     HostSink &sink_;
 };

@@ -37,7 +37,7 @@ CJorvInfo::~CJorvInfo() {
 
 LoadStatus CJorvInfo::LoadLibraryFolder(std::string &error) {
     m_strDriverPath = platform::NormalizeSeparators(m_strDriverPath);
-    m_strDriverName = GetFileTitleOfPath(m_strDriverPath, false);
+    folder_.name = GetFileTitleOfPath(m_strDriverPath, false);
     const std::string folder = platform::DirName(m_strDriverPath);
     return LoadDriverFolder(folder.empty() ? "." : folder, error);
 }

@@ -156,8 +156,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
         m_Logs[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
-        m_Setting.ReadIDRetryCount = std::atoi(read(kDataStateSection, "READID_RETRY_COUNT").c_str());
-        m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(kDataStateSection, "READID_DELAY_TIME").c_str());
+        folder_.setting.ReadIDRetryCount = std::atoi(read(kDataStateSection, "READID_RETRY_COUNT").c_str());
+        folder_.setting.ReadIDRetryDelayTime_ms = std::atoi(read(kDataStateSection, "READID_DELAY_TIME").c_str());
         m_bCompileWithMakeJorv = std::atoi(read(kDataStateSection, "COMPILE_WITH_MAKEJORV").c_str()) != 0;
         return true;
     }
@@ -182,8 +182,9 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
     const bool verify = !options || (options->flags & RQ36_OPT_VERIFY);
     WriteIniValue(file, kDataStateSection, "Flash_P", FlagText(program));
     WriteIniValue(file, kDataStateSection, "Flash_V", FlagText(verify));
-    WriteIniValue(file, kDataStateSection, "READID_RETRY_COUNT", std::to_string(m_Setting.ReadIDRetryCount));
-    WriteIniValue(file, kDataStateSection, "READID_DELAY_TIME", std::to_string(m_Setting.ReadIDRetryDelayTime_ms));
+    WriteIniValue(file, kDataStateSection, "READID_RETRY_COUNT", std::to_string(folder_.setting.ReadIDRetryCount));
+    WriteIniValue(file, kDataStateSection, "READID_DELAY_TIME",
+                  std::to_string(folder_.setting.ReadIDRetryDelayTime_ms));
     WriteIniValue(file, kDataStateSection, "COMPILE_WITH_MAKEJORV", FlagText(m_bCompileWithMakeJorv));
     const std::pair<const char *, bool> debug[] = {{"SKIP_READ_PC", m_Project.SKIP_READ_PC},
                                                    {"SKIP_READ_XRAM", m_Project.SKIP_READ_XRAM},
@@ -281,7 +282,7 @@ bool CJorvInfo::AskProjectPath() {
 void CJorvInfo::LoadDebugInfoXml() {
     m_bDebugInfoLoaded = false;
     CXmlReader xml;
-    if (xml.Load(platform::ResolveCaseBlind(m_strDriverFolder + kDebugInfoFile)) != XML_LOADED) {
+    if (xml.Load(platform::ResolveCaseBlind(folder_.folder + kDebugInfoFile)) != XML_LOADED) {
         m_Logs[kMainLog].Enable(false);
         return;
     }

@@ -43,7 +43,7 @@ static uint32_t OnChipCrcAddress(const IC_INFO &chip) {
 int CJorvInfo::InitTarget() {
     if (m_bInitFailed) return kTargetFailed;
     IC_INFO &chip = *m_pChipInfo;
-    const bool crcActive = m_Setting.OnChipCRC16 && m_bOnChipCrc16;
+    const bool crcActive = folder_.setting.OnChipCRC16 && m_bOnChipCrc16;
     if (!m_bToolMode) {
         chip.ParseBootVector();
         const bool boot = BootSelected(chip);
@@ -70,8 +70,8 @@ bool CJorvInfo::PrepareImage() {
     IC_INFO &chip = *m_pChipInfo;
     bool ok = m_FlashCtrl.LoadHexAndNMI2K(m_strMakeFromPath);
     if (ok) {
-        const std::string burnFile = m_Customization.enabled && m_Customization.jorvNameChange
-                                         ? m_strMakeFromPath + m_Customization.jorvExtension
+        const std::string burnFile = folder_.customization.enabled && folder_.customization.jorvNameChange
+                                         ? m_strMakeFromPath + folder_.customization.jorvExtension
                                          : m_strMakeFromPath + ".jorv";
         IC_INFO *record = m_pChipInfo;
         if (m_bChipChanged) {
@@ -87,7 +87,7 @@ bool CJorvInfo::PrepareImage() {
         m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
         return false;
     }
-    if (!m_bToolMode && m_Setting.OnChipCRC16 && m_bOnChipCrc16 &&
+    if (!m_bToolMode && folder_.setting.OnChipCRC16 && m_bOnChipCrc16 &&
         (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
         const uint32_t at = OnChipCrcAddress(chip);
         const uint8_t bytes[2] = {m_BurnFileMaker.crcBytes[6 + at % 2], m_BurnFileMaker.crcBytes[6 + (at + 1) % 2]};
@@ -144,7 +144,7 @@ class DownloadRun {
   public:
     explicit DownloadRun(CJorvInfo &ctx)
         : ctx_(ctx), chip_(*ctx.m_pChipInfo), flash_(ctx.m_FlashCtrl), log_(ctx.m_Logs[0]),
-          crcActive_(ctx.m_Setting.OnChipCRC16 && ctx.m_bOnChipCrc16) {}
+          crcActive_(ctx.Folder().setting.OnChipCRC16 && ctx.m_bOnChipCrc16) {}
 
     int Program();
     int Verify();
@@ -400,7 +400,7 @@ int CJorvInfo::FlashLoad() {
         }
         if (result == kTargetDone && HasHostCallback() && m_IdeLink.downloadText && *m_IdeLink.downloadText == 0)
             return kTargetDone;
-        if (result == kTargetDone && !m_Setting.SkipFinalHardwareResetProc) {
+        if (result == kTargetDone && !folder_.setting.SkipFinalHardwareResetProc) {
             m_FlowControl.ApplyStep("Final_Reset_Chip");
             m_pJvDriver->API_JV4410_EnterICEMode();
             m_pJvDriver->API_JV4410_ResetNoBreak();

@@ -73,8 +73,9 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
         hidden->hide();
     }
 
-    auto *retryCount = Named(new QLineEdit(QString::number(context_.m_Setting.ReadIDRetryCount)), kRetryCount);
-    auto *retryDelay = Named(new QLineEdit(QString::number(context_.m_Setting.ReadIDRetryDelayTime_ms)), kRetryDelay);
+    auto *retryCount = Named(new QLineEdit(QString::number(context_.Folder().setting.ReadIDRetryCount)), kRetryCount);
+    auto *retryDelay =
+        Named(new QLineEdit(QString::number(context_.Folder().setting.ReadIDRetryDelayTime_ms)), kRetryDelay);
     for (QLineEdit *edit : {retryCount, retryDelay}) edit->setValidator(new QIntValidator(0, 1000000, edit));
     const int row = switchGrid->rowCount();
     switchGrid->addWidget(new QLabel(QString::fromUtf8("讀ID重複次數")), row, 0);
@@ -82,9 +83,9 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
     switchGrid->addWidget(new QLabel(QString::fromUtf8("讀ID延遲時間")), row + 1, 0);
     switchGrid->addWidget(retryDelay, row + 1, 1);
     connect(retryCount, &QLineEdit::textChanged, this,
-            [this](const QString &text) { context_.m_Setting.ReadIDRetryCount = text.toInt(); });
+            [this](const QString &text) { context_.Folder().setting.ReadIDRetryCount = text.toInt(); });
     connect(retryDelay, &QLineEdit::textChanged, this,
-            [this](const QString &text) { context_.m_Setting.ReadIDRetryDelayTime_ms = text.toInt(); });
+            [this](const QString &text) { context_.Folder().setting.ReadIDRetryDelayTime_ms = text.toInt(); });
 
     auto *flow = new QGroupBox;
     auto *flowGrid = new QGridLayout(flow);
@@ -121,7 +122,7 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
     layout->setRowStretch(2, 1);
 
     FillStepList();
-    if (context_.m_Setting.DisableFlow_DelayTime_HardwareReset) stepBoxes_[kDelayBox]->hide();
+    if (context_.Folder().setting.DisableFlow_DelayTime_HardwareReset) stepBoxes_[kDelayBox]->hide();
     connect(steps_, &QListWidget::currentRowChanged, this, [this] { ShowSelectedStep(); });
     connect(save, &QPushButton::clicked, this, [this] { SaveSteps(); });
     connect(saveNew, &QPushButton::clicked, this, [this] {

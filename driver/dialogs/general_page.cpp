@@ -44,7 +44,7 @@ constexpr const char *kCompileMakePicture = "compile+make.jpg";            // in
 CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
     : QWidget(parent), context_(context), chip_(*context.m_pChipInfo) {
     NameDialog(this, kGeneralPage);
-    const std::string extension = context_.m_Customization.jorvExtension;
+    const std::string extension = context_.Folder().customization.jorvExtension;
     auto text = [this](const char *key, const char *resource) { return KeyText(context_, key, resource); };
 
     devices_ = Named(new QComboBox, kDeviceList);
@@ -169,7 +169,7 @@ bool CGeneralPage::Open() {
     list_->setColumnWidth(kCaptionColumn, 300);
     list_->setColumnWidth(kChoiceColumn, 300 + kChoiceColumnExtra);
     list_->setColumnWidth(2, kExtraColumnWidth);
-    if (context_.m_strDriverFolder.size() < kLongestDriverFolder) {
+    if (context_.Folder().folder.size() < kLongestDriverFolder) {
         DecodeSelections();
         RefreshOptionList(true);
     }
@@ -192,14 +192,14 @@ bool CGeneralPage::Open() {
         apMsg_->setEnabled(false);
     else
         apMsg_->setChecked(!context_.m_bApNote);
-    compileMake_->setVisible(context_.m_Setting.CompileWithMakeJorv);
+    compileMake_->setVisible(context_.Folder().setting.CompileWithMakeJorv);
     compileMake_->setChecked(context_.m_bCompileWithMakeJorv);
-    qtpForm_->setVisible(!context_.m_Customization.enabled);
+    qtpForm_->setVisible(!context_.Folder().customization.enabled);
     if (context_.m_bToolHost)
         for (QWidget *w : {static_cast<QWidget *>(compileMake_), static_cast<QWidget *>(makeBurn_),
                            static_cast<QWidget *>(qtpForm_), static_cast<QWidget *>(makeVersion_)})
             w->hide();
-    if (!context_.m_Setting.CompileWithMakeJorv) {
+    if (!context_.Folder().setting.CompileWithMakeJorv) {
         compileMake_->hide();
         compileMake_->setChecked(false);
         context_.m_bCompileWithMakeJorv = false;
@@ -299,7 +299,7 @@ void CGeneralPage::OnMakeVersionInfo() {
     if (!DriverQuestion(
             this, Qs(FormatChecked(KeyText(context_, "DlgPageGeneral_IsMakeVersionInfo", "%s").toStdString(), {path}))))
         return;
-    WriteWholeFile(path, context_.m_strDriverVersion + "\n");
+    WriteWholeFile(path, context_.Folder().version + "\n");
 }
 
 // A chip record of the named chip with its default configuration, owned by the driver context;
@@ -315,7 +315,7 @@ bool CGeneralPage::LoadChipDefaults(const std::string &name, IC_INFO &chip) {
 }
 
 void CGeneralPage::OnMakeBurnFiles() {
-    const std::string &extension = context_.m_Customization.jorvExtension;
+    const std::string &extension = context_.Folder().customization.jorvExtension;
     CBurnFileMaker &maker = context_.m_BurnFileMaker;
     if (context_.m_bMakeAllChips)
         for (const CHIP_ENTRY &entry : chip_.chipList) {
@@ -335,7 +335,7 @@ void CGeneralPage::OnQtpForm() {
     IC_INFO chip;
     if (!LoadChipDefaults(context_.chipName, chip)) return;
     context_.m_BurnFileMaker.MakeBurnFile(
-        chip, context_.m_strProjectBase + kQtpEmptySuffix + context_.m_Customization.jorvExtension,
+        chip, context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension,
         context_.m_strProjectBase, kBurnBlankImage);
     CQtpGeneratorDlg dialog(context_, device_, platform::OwnExecutablePath(""), this);
     dialog.exec();
@@ -343,7 +343,7 @@ void CGeneralPage::OnQtpForm() {
 
 void CGeneralPage::OnCompileWithMakeJorv(bool on) {
     context_.m_bCompileWithMakeJorv = on;
-    if (!on || !context_.m_Setting.CompileWithMakeJorv) return;
+    if (!on || !context_.Folder().setting.CompileWithMakeJorv) return;
     CBurnFileMaker &maker = context_.m_BurnFileMaker;
     const int made = maker.WriteMakePackage();
     if (made != kPackageWritten && made != kPackageUpToDate) {

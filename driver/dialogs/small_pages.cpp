@@ -98,7 +98,7 @@ CVersionPage::CVersionPage(CJorvInfo &context, QWidget *parent) : QWidget(parent
     auto *grid = new QGridLayout(this);
     grid->addWidget(
         Named(new QLabel(KeyText(context_, "DlgPageUpdate_VersionTitle", "Driver Version :")), kVersionTitle), 0, 0);
-    grid->addWidget(Named(new QLabel(Qs("V" + context_.m_strDriverVersion)), kDriverVersion), 0, 1);
+    grid->addWidget(Named(new QLabel(Qs("V" + context_.Folder().version)), kDriverVersion), 0, 1);
     grid->addWidget(Named(new QLabel, kVersionLine), 1, 0, 1, 2);
     grid->addWidget(Named(new QLabel(KeyText(context_, "DlgPageUpdate_FirmwareVersionTitle", "Firmware Version :")),
                           kFirmwareTitle),
@@ -128,8 +128,8 @@ void CVersionPage::ReadFirmwareVersion() {
 }
 
 void CVersionPage::UpdateFirmware() {
-    const std::string file = context_.ChipDataPath() + context_.m_Setting.FirmwareFile;
-    if (context_.m_Setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !context_.m_pJvDriver) {
+    const std::string file = context_.ChipDataPath() + context_.Folder().setting.FirmwareFile;
+    if (context_.Folder().setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !context_.m_pJvDriver) {
         DriverMessage(this, "No File!");
         return;
     }
@@ -146,7 +146,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     ReadIniValueEx(settings, kLcdStateSection, "LCD pat path", patPath);
     ReadIniValueEx(settings, kLcdStateSection, "LCD_VIEW", view);
     if (lcdPath.empty()) lcdPath = context_.m_strIdeProject + ".LCD";
-    if (patPath.empty()) patPath = context_.m_strDriverFolder + "lib/Pat/ICEBM.PAT";
+    if (patPath.empty()) patPath = context_.Folder().folder + "lib/Pat/ICEBM.PAT";
     if (!ReadIniValue(settings, kLcdStateSection, "LCD_TIMER", timer)) timer = "50";
 
     auto *edit = Named(new QPushButton(KeyText(context_, "DlgPageLCD_EditLCDFile", "Edit LCD File")), kEditLcdButton);

@@ -28,9 +28,9 @@ void GetDllVersion(char *text) {
     // Asked before any session: the version is read from the driver folder, which a session's load
     // reads first anyway; no chip is needed for it.
     std::string error;
-    if (ctx.m_strDriverVersion.empty() && ctx.LoadLibraryFolder(error) != LoadStatus::Loaded && !error.empty())
+    if (ctx.Folder().version.empty() && ctx.LoadLibraryFolder(error) != LoadStatus::Loaded && !error.empty())
         ctx.m_Logs[kDriverLog].Write(error + "\n");
-    std::snprintf(text, RQ36_VERSION_TEXT_MIN, "%s", ctx.m_strDriverVersion.c_str());
+    std::snprintf(text, RQ36_VERSION_TEXT_MIN, "%s", ctx.Folder().version.c_str());
 }
 
 int GetChipList(RQ36ChipListAppend append, void *context) {

@@ -103,8 +103,8 @@ int PrepareRun(BurnJob &j) {
     j.chip.ReadCrcAndMovcFlags();
     j.chip.ParseBootVector();
     j.bootVector = j.chip.bBootVector && j.chip.unBOOTV_ISP_MODE == 0;
-    j.crcOn = j.ctx.m_Setting.OnChipCRC16 && j.ctx.m_bOnChipCrc16;
-    j.useXml = j.ctx.m_Setting.UseLanguageXml != 0;
+    j.crcOn = j.ctx.Folder().setting.OnChipCRC16 && j.ctx.m_bOnChipCrc16;
+    j.useXml = j.ctx.Folder().setting.UseLanguageXml != 0;
     j.info.assign(j.infoSize, 0xFF);
     return kNextStep;
 }
@@ -559,7 +559,7 @@ int BuildIdentificationBlock(BurnJob &j) {
     localtime_r(&now, &local);
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    std::string version = "v" + j.ctx.m_strDriverVersion + "0" + stamp;
+    std::string version = "v" + j.ctx.Folder().version + "0" + stamp;
     if (version.size() > kMaxVersionText) {
         j.ctx.ReportDriverMessage(FormatChecked("The version text %s is longer than the %u characters the burn "
                                                 "file's identification block holds: the block stays empty",
@@ -636,7 +636,7 @@ int Summarize(BurnJob &j) {
     }
     details +=
         crcLine + "\n" + iapLine + "\n" + cfgLine + "\n" + "BOOTV:" + chip.strBootVector + "\n\n" + j.checksumLine;
-    m.summary = "Version:" + ctx.m_strDriverVersion + "\n\nIC: " + chip.curChip.strName + "\n\n" +
+    m.summary = "Version:" + ctx.Folder().version + "\n\nIC: " + chip.curChip.strName + "\n\n" +
                 (lvr.empty() ? details : lvr + "\n\n" + details);
     if (j.flags & kBurnShowSummary) ctx.ReportDriverMessage(m.summary);
     return kNextStep;

@@ -40,7 +40,7 @@ void CFlashCtrl::ShowText(const std::string &text) {
     context_->ReportDriverMessage(text);
 }
 
-bool CFlashCtrl::OnChipCrc16() const { return context_->m_Setting.OnChipCRC16 && context_->m_bOnChipCrc16; }
+bool CFlashCtrl::OnChipCrc16() const { return context_->Folder().setting.OnChipCRC16 && context_->m_bOnChipCrc16; }
 
 int CFlashCtrl::ReadCode(uint8_t *buffer, uint32_t address, size_t length, int area) {
     const IC_INFO &chip = *context_->m_pChipInfo;
@@ -185,12 +185,12 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
         ShowText(special);
         return false;
     }
-    const bool keyed = context_->m_Setting.UseLanguageXml != 0;
+    const bool keyed = context_->Folder().setting.UseLanguageXml != 0;
     const std::string idText = IdText(idValue);
     std::string text;
     CHIP_ENTRY named;
     if (connectedChip.empty() || !chip.FindChip(connectedChip, named)) {
-        if (context_->m_Setting.ShowIDWhileCheckID) {
+        if (context_->Folder().setting.ShowIDWhileCheckID) {
             if (idValue == 0xFFFFFF || idValue == 0)
                 text = FormatChecked(context_->MessageText("NoChip"), {idText});
             else if (keyed)
@@ -216,12 +216,12 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
 
 bool CFlashCtrl::CheckChipId() {
     if (context_->m_Project.DBG_SKIP_READ_ID == 1) return true;
-    const int attempts = std::max(1, context_->m_Setting.ReadIDRetryCount);
+    const int attempts = std::max(1, context_->Folder().setting.ReadIDRetryCount);
     for (int attempt = 1;; ++attempt) {
         bool retryable = false;
         if (CheckChipIdOnce(retryable)) return true;
         if (!retryable || attempt >= attempts) return false;
-        Sleep(context_->m_Setting.ReadIDRetryDelayTime_ms);
+        Sleep(context_->Folder().setting.ReadIDRetryDelayTime_ms);
     }
 }
 

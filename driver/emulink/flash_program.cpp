@@ -126,7 +126,7 @@ int CFlashCtrl::CheckWindows(uint32_t start, uint32_t &length) {
 bool CFlashCtrl::CheckCodeRange(uint32_t address) {
     const IC_INFO &chip = *context_->m_pChipInfo;
     const PROJECT_SETTINGS &project = context_->m_Project;
-    const bool keyed = context_->m_Setting.UseLanguageXml != 0;
+    const bool keyed = context_->Folder().setting.UseLanguageXml != 0;
     if (project.SKIP_33TO3A_CHECK) return true;
     const uint32_t vector = chip.unVECTOR + chip.unBootVector;
     if (address >= vector && address <= vector + kVectorAreaBytes - 1) {

@@ -133,13 +133,13 @@ bool CFlowControl::ParseItems(CXmlReader &reader, std::vector<FLOW_ITEM> &out) {
 
 void CFlowControl::LoadFromChipXml() {
     defaults.clear();
-    ParseItems(context_->m_ChipDb, defaults);
-    context_->m_ChipDb.ClearPath();
-    context_->m_ChipDb.PushPath("FlowControl");
-    context_->m_ChipDb.PushPath("AlignmentLenght");
+    ParseItems(context_->Folder().chipDb, defaults);
+    context_->Folder().chipDb.ClearPath();
+    context_->Folder().chipDb.PushPath("FlowControl");
+    context_->Folder().chipDb.PushPath("AlignmentLenght");
     std::string text;
-    context_->m_ChipDb.GetText(text);
-    context_->m_ChipDb.ClearPath();
+    context_->Folder().chipDb.GetText(text);
+    context_->Folder().chipDb.ClearPath();
     alignmentLength = ParseDecText(text);
 
     CXmlReader &option = context_->m_pChipInfo->xmlOption;
@@ -164,7 +164,7 @@ void CFlowControl::ApplyStep(const std::string &name) {
     const IC_INFO &chip = *context_->m_pChipInfo;
     bool delayed = item->delayedHardwareReset;
     bool hardware = item->hardwareReset;
-    if (context_->m_Setting.DisableFlow_DelayTime_HardwareReset) delayed = false;
+    if (context_->Folder().setting.DisableFlow_DelayTime_HardwareReset) delayed = false;
     if (driver->firmwareVersion < kHardwareResetFirmware) {
         delayed = delayed || hardware;
         hardware = false;

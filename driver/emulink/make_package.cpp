@@ -36,17 +36,17 @@ int CBurnFileMaker::WriteMakePackage() {
     const std::string folder = projectFolder + "_Make_" + name;
     if (!platform::MakeFolders(folder)) return kPackageNoFolder;
 
-    std::string driverFolder = ctx.m_strDriverFolder;
+    std::string driverFolder = ctx.Folder().folder;
     if (!driverFolder.empty() && driverFolder.back() == '/') driverFolder.pop_back();
     const std::string dllFolder = driverFolder + "/";
     CXmlReader settings;
     if (settings.Load(folder + "/" + kPackageSettings) == XML_LOADED &&
         ChildText(settings, "ProjectFileName") == ctx.m_strProjectFileName &&
-        ChildText(settings, "ChipName") == ctx.chipName && ChildText(settings, "DllName") == ctx.m_strDriverName &&
+        ChildText(settings, "ChipName") == ctx.chipName && ChildText(settings, "DllName") == ctx.Folder().name &&
         ChildText(settings, "OutFileName") == ctx.m_strOutFileName &&
         ChildText(settings, "OutFolderName") == ctx.m_strOutFolderName &&
         ChildText(settings, "DllFolderPath") == dllFolder && platform::PathExists(folder + "/appCheck") &&
-        ReadAppCheckVersion(folder) >= ReadAppCheckVersion(ctx.m_strDriverFolder) &&
+        ReadAppCheckVersion(folder) >= ReadAppCheckVersion(ctx.Folder().folder) &&
         platform::PathExists(folder + "/tin/Option/" + ctx.chipName + ".tin"))
         return kPackageUpToDate;
 
@@ -57,7 +57,7 @@ int CBurnFileMaker::WriteMakePackage() {
     };
     element("ProjectFileName", ctx.m_strProjectFileName);
     element("ChipName", ctx.chipName);
-    element("DllName", ctx.m_strDriverName);
+    element("DllName", ctx.Folder().name);
     element("OutFileName", ctx.m_strOutFileName);
     element("OutFolderName", ctx.m_strOutFolderName);
     element("DllFolderPath", dllFolder);

@@ -25,7 +25,7 @@ const IC_INFO &CJV4410ICE_Control::Chip() const { return *context_->m_pChipInfo;
 void CJV4410ICE_Control::Show(const std::string &text) { context_->ReportDriverMessage(text); }
 
 std::string CJV4410ICE_Control::Text(const std::string &key, const char *english) const {
-    if (!context_->m_Setting.UseLanguageXml) return english;
+    if (!context_->Folder().setting.UseLanguageXml) return english;
     return context_->MessageText(key);
 }
 

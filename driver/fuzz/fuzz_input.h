@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "context/host_sink.h"
+#include "chipdb/host_sink.h"
 #include "context/jorv_info.h"
 #include "emulink/burn_maker.h"
 

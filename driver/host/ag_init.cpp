@@ -34,7 +34,7 @@ void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
     ReadIniValue(file, kLcdStateSection, kLcdPatternKey, pattern);
     ReadIniValue(file, kLcdStateSection, kLcdFileKey, lcd);
     if (pattern.empty()) {
-        pattern = ctx.m_strDriverFolder + kDefaultLcdPattern;
+        pattern = ctx.Folder().folder + kDefaultLcdPattern;
         WriteIniValue(file, kLcdStateSection, kLcdPatternKey, pattern);
     }
     if (lcd.empty()) {

@@ -279,7 +279,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
         platform::WindowExists(kLcdEditorTitle))
         ctx_.m_LcdLink.LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
-    const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.m_Setting.LcdMirrorFamily;
+    const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.Folder().setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
         const bool inLcd = at >= lcdStart && at < lcdStart + lcdSize;

@@ -53,7 +53,7 @@ int CToolSession::InitJorv(const char *chipName, const char *projectBase, const 
     ctx.chipName = chipName;
     ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
     ctx.m_strProjectFolder = platform::NormalizeSeparators(projectFolder);
-    ctx.m_strDriverName = TextOf(driverName);
+    ctx.Folder().name = TextOf(driverName);
     ctx.m_bSettingsEntry = makePackage;
     block_ = nullptr;
     return Bind();
@@ -63,7 +63,7 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     if (!block) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     block_ = block;
-    ctx.m_strDriverName = FieldText(block->driverName, sizeof block->driverName);
+    ctx.Folder().name = FieldText(block->driverName, sizeof block->driverName);
     ctx.m_strDriverPath = platform::NormalizeSeparators(FieldText(block->driverPath, sizeof block->driverPath));
     ctx.m_strProjectName = platform::NormalizeSeparators(FieldText(block->hexBase, sizeof block->hexBase));
     ctx.m_strOutputDir = platform::NormalizeSeparators(FieldText(block->outputFolder, sizeof block->outputFolder));
@@ -243,8 +243,8 @@ int CToolSession::MakeJorv(char *text) {
     if (!bound_ || !text) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     const std::string &base = ctx.m_strProjectBase;
-    const bool renamed = ctx.m_Customization.enabled && ctx.m_Customization.jorvNameChange;
-    const std::string extension = renamed ? ctx.m_Customization.jorvExtension : ".jorv";
+    const bool renamed = ctx.Folder().customization.enabled && ctx.Folder().customization.jorvNameChange;
+    const std::string extension = renamed ? ctx.Folder().customization.jorvExtension : ".jorv";
     if (!imageLoaded_ && !ctx.m_FlashCtrl.LoadBurnImage(base, false)) return RQ36_TOOL_FAILED;
     imageLoaded_ = true;
     CBurnFileMaker &maker = ctx.m_BurnFileMaker;

@@ -271,7 +271,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
         s.ctx.ShowMessage(s.ctx.MessageText("FIRCMaybeChanged"));
         ok = false;
     }
-    if (ok && !s.ctx.m_Setting.SkipFinalHardwareResetProc) {
+    if (ok && !s.ctx.Folder().setting.SkipFinalHardwareResetProc) {
         s.ctx.m_FlowControl.ApplyStep("Final_Reset_Chip");
         s.router->API_JV4410_EnterICEMode();
         s.router->API_JV4410_ResetNoBreak();

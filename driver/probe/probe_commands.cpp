@@ -193,7 +193,7 @@ int Chips(const ProbeOptions &o) {
     int rc = LoadFolder(s, o);
     if (rc != kProbeDone) return rc;
     std::vector<CHIP_ENTRY> list;
-    s.global.ReadChipList(s.ctx.m_ChipDb, list);
+    s.global.ReadChipList(s.ctx.Folder().chipDb, list);
     for (const CHIP_ENTRY &e : list) std::printf("%s id=0x%06X\n", e.strName.c_str(), e.ChipId());
     return kProbeDone;
 }
@@ -230,7 +230,7 @@ int Message(const ProbeOptions &o, const std::string &key) {
     int rc = LoadFolder(s, o);
     if (rc != kProbeDone) return rc;
     std::string text;
-    if (!s.ctx.m_MessageTable.GetMessageText(key, text)) {
+    if (!s.ctx.Folder().messages.GetMessageText(key, text)) {
         std::fprintf(stderr, "rq36probe: no message %s\n", key.c_str());
         return kProbeFailed;
     }
@@ -329,7 +329,7 @@ int Burn(const ProbeOptions &o, const std::vector<std::string> &a) {
     Session s(o);
     int rc = LoadChip(s, o, a[1]);
     if (rc != kProbeDone) return rc;
-    const std::string burnFile = a[2] + s.ctx.m_Customization.jorvExtension;
+    const std::string burnFile = a[2] + s.ctx.Folder().customization.jorvExtension;
     int result = s.ctx.m_BurnFileMaker.MakeBurnFile(s.global, burnFile, a[2], flags);
     std::printf("result=%d\n", result);
     if (result != kBurnMade) return kProbeFailed;

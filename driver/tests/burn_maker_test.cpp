@@ -19,13 +19,13 @@ class MakerTest : public ::testing::Test {
         ASSERT_EQ(::mkdir(dir.File("driver/ChipData").c_str(), 0700), 0);
         dir.Write("driver/ChipData/MON.bin", std::string(0x3FF0, '\0'));
         CJorvInfo &ctx = f.ctx;
-        ctx.m_strDriverFolder = dir.File("driver") + "/";
-        ctx.m_strChipDataFolder = "ChipData";
-        ctx.m_strDriverVersion = "1.00";
-        ASSERT_TRUE(ctx.m_MessageTable.Load(DataDriverFolder() + "/ChipData/RQ36Dll.tic"));
-        ctx.m_MessageTable.SelectLanguage(1033);
-        ctx.m_Setting.UseLanguageXml = 1;
-        ctx.m_Setting.OnChipCRC16 = 1;
+        ctx.Folder().folder = dir.File("driver") + "/";
+        ctx.Folder().chipDataFolder = "ChipData";
+        ctx.Folder().version = "1.00";
+        ASSERT_TRUE(ctx.Folder().messages.Load(DataDriverFolder() + "/ChipData/RQ36Dll.tic"));
+        ctx.Folder().messages.SelectLanguage(1033);
+        ctx.Folder().setting.UseLanguageXml = 1;
+        ctx.Folder().setting.OnChipCRC16 = 1;
         ctx.chipName = "TEST";
         setenv("SOURCE_DATE_EPOCH", "1767225600", 1); // 2026-01-01 00:00:00 UTC
         setenv("TZ", "UTC", 1);
@@ -226,18 +226,18 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
     f.ctx.m_BurnFileMaker.suppressSideFiles = true;
     ::unlink(dir.File("crc16.ttt").c_str());
     ::unlink(dir.File("p.jorv.crc2").c_str());
-    f.ctx.m_strDriverVersion = std::string(42, '9'); // "v" + 42 + "0" + 14 digits = 58 characters: still a text
+    f.ctx.Folder().version = std::string(42, '9'); // "v" + 42 + "0" + 14 digits = 58 characters: still a text
     EXPECT_EQ(Make(kProgram), kBurnMade);
     EXPECT_FALSE(dir.Exists("crc16.ttt"));
     EXPECT_FALSE(dir.Exists("p.jorv.crc2"));
     EXPECT_TRUE(dir.Exists("p.jorv.bin"));
     // The block holds 59 characters and the NUL; from 60 on the block stays zero and the user is
     // told (61 characters once ran past the block).
-    f.ctx.m_strDriverVersion = std::string(43, '9'); // 59 characters: the last text that fits
+    f.ctx.Folder().version = std::string(43, '9'); // 59 characters: the last text that fits
     EXPECT_EQ(Make(kProgram), kBurnMade);
     EXPECT_NE(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
     for (size_t length : {44u, 45u, 46u}) { // 60, 61 and 62 characters
-        f.ctx.m_strDriverVersion = std::string(length, '9');
+        f.ctx.Folder().version = std::string(length, '9');
         f.ctx.m_strLastMessage.clear();
         EXPECT_EQ(Make(kProgram), kBurnMade);
         text = dir.Read("p.jorv");

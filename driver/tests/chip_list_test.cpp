@@ -43,8 +43,8 @@ class ChipListTest : public ::testing::Test {
                   "</IDSpeicalMsgDownload000B1>"
                   "<IDSpeicalMsgDebug000B1><Language><Item Index=\"2\" Value=\"board %s\"/></Language>"
                   "</IDSpeicalMsgDebug000B1></Message></R>");
-        ASSERT_TRUE(f.ctx.m_MessageTable.Load(dir.File("m.tic")));
-        f.ctx.m_MessageTable.SelectLanguage(1033);
+        ASSERT_TRUE(f.ctx.Folder().messages.Load(dir.File("m.tic")));
+        f.ctx.Folder().messages.SelectLanguage(1033);
     }
     bool Select(const std::string &name) {
         f.ctx.chipName = name;
@@ -127,12 +127,12 @@ TEST_F(ChipListTest, SpecialIds) {
     std::string text = "unchanged";
     EXPECT_FALSE(f.global.GetIdSpecialMessage(0x36B1A0, true, text));
     EXPECT_EQ(text, "unchanged");
-    f.ctx.m_Setting.UseLanguageXml = 1;
+    f.ctx.Folder().setting.UseLanguageXml = 1;
     EXPECT_TRUE(f.global.GetIdSpecialMessage(0x36B1C0, true, text));
     EXPECT_EQ(text, "special KINDS");
     EXPECT_TRUE(f.global.GetIdSpecialMessage(0x36B1C0, false, text));
     EXPECT_EQ(text, "board EV-K");
-    f.ctx.m_Setting.UseLanguageXml = 0;
+    f.ctx.Folder().setting.UseLanguageXml = 0;
     ASSERT_TRUE(Select("PLAIN"));
     f.global.curChip.specialMsgIdList = {0x3616B0};
     EXPECT_TRUE(f.global.GetIdSpecialMessage(0x3616B0, true, text));

@@ -126,7 +126,7 @@ TEST(FlashPreparation, ChipIdentityFailuresNameWhatWasFound) {
         rig.board->InfoArea()[0] = static_cast<uint8_t>(c.id >> 16);
         rig.board->InfoArea()[1] = static_cast<uint8_t>(c.id >> 8);
         rig.board->InfoArea()[2] = static_cast<uint8_t>(c.id);
-        rig.Ctx().m_Setting.ReadIDRetryDelayTime_ms = 0;
+        rig.Ctx().Folder().setting.ReadIDRetryDelayTime_ms = 0;
         ASSERT_EQ(rig.Connect(), 0);
         EXPECT_FALSE(rig.Ctx().m_FlashCtrl.CheckChipId());
         EXPECT_EQ(rig.router->lastChipId, c.id);
@@ -150,7 +150,7 @@ TEST(FlashPreparation, TheDownloadTimeRetryEnds) {
         rig.board->InfoArea()[1] = 0x16;
         std::copy(c.retry, c.retry + 5, rig.Chip().unDlTimeRetry);
         rig.Chip().unICROM_DLTIME = c.start;
-        rig.Ctx().m_Setting.ReadIDRetryCount = 1;
+        rig.Ctx().Folder().setting.ReadIDRetryCount = 1;
         ASSERT_EQ(rig.Connect(), 0);
         EXPECT_FALSE(rig.Ctx().m_FlashCtrl.CheckChipId());
         EXPECT_EQ(rig.Chip().unICROM_DLTIME, c.end);
@@ -174,7 +174,7 @@ TEST(FlashPreparation, AMonitorThatCannotBePlacedOnlyMattersWhenDebugging) {
     for (bool tool : {true, false}) {
         SCOPED_TRACE(tool ? "tool mode" : "debugging");
         SimRig rig("RQ36F16", SimKind::Hid);
-        rig.Ctx().m_strDriverFolder = dir.path() + "/";
+        rig.Ctx().Folder().folder = dir.path() + "/";
         std::filesystem::create_directories(dir.File("ChipData"));
         std::ofstream(dir.File("ChipData/RQ36ICE16.bin"), std::ios::binary) << std::string(0x10001, '\x55');
         rig.Ctx().m_bToolMode = tool;
@@ -234,7 +234,7 @@ TEST(FlashPreparation, DebuggingWithCrc16KeepsTheCrcRangeWritable) {
         SimRig rig(c.chip, SimKind::Hid);
         ASSERT_EQ(rig.Connect(), 0);
         rig.Ctx().m_bToolMode = false;
-        rig.Ctx().m_Setting.OnChipCRC16 = 1;
+        rig.Ctx().Folder().setting.OnChipCRC16 = 1;
         rig.Ctx().m_bOnChipCrc16 = true;
         rig.Chip().unEnableDebug = 1;
         rig.Chip().unCRC16StartAddr = 0;
@@ -426,7 +426,7 @@ TEST(FlashProgramming, EachBoardFaultEndsTheDownloadWithItsMessage) {
         ASSERT_TRUE(ParseSimFault(c.fault, faults));
         SimRig rig("RQ36F16", c.kind, faults);
         ASSERT_EQ(rig.Connect(), 0);
-        rig.Ctx().m_Setting.ReadIDRetryCount = 1;
+        rig.Ctx().Folder().setting.ReadIDRetryCount = 1;
         CFlashCtrl &flash = rig.Ctx().m_FlashCtrl;
         std::vector<uint8_t> image = Pattern(0x4000, 3);
         uint32_t failing = 0;

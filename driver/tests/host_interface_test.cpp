@@ -294,9 +294,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, PageLockKeys,
 TEST(ProjectState, AnAbsentRetryCountOverridesTheChipDatabase) {
     HostRig h;
     h.dir.Write("prog_.tin", "[Project Data state]\r\nSYSCFG=\r\n");
-    h.Ctx().m_Setting.ReadIDRetryCount = 7;
+    h.Ctx().Folder().setting.ReadIDRetryCount = 7;
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    EXPECT_EQ(h.Ctx().m_Setting.ReadIDRetryCount, 0);
+    EXPECT_EQ(h.Ctx().Folder().setting.ReadIDRetryCount, 0);
 }
 
 TEST(ProjectPaths, ATarget1ConfigurationNamesTheIdeProjectBeforeIt) {
@@ -567,8 +567,8 @@ TEST(Reporting, TheTouchMonitorIsReapedWhenItEnds) {
     dir.Write("ChipData/Tapview", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexit 3\n");
     ASSERT_EQ(::chmod(dir.File("ChipData/Tapview").c_str(), 0700), 0);
     linktest::LoadedChip loaded("RQ36F16");
-    loaded.ctx.m_strDriverFolder = dir.path() + "/";
-    loaded.ctx.m_strChipDataFolder = "ChipData";
+    loaded.ctx.Folder().folder = dir.path() + "/";
+    loaded.ctx.Folder().chipDataFolder = "ChipData";
     StartTouchMonitor(loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
     int status = 0;
     pid_t pid = 0;

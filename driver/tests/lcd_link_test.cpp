@@ -30,7 +30,7 @@ class LcdLinkTest : public ::testing::Test {
         f.ctx.m_strProjectBase = dir.File("proj");
         f.ctx.m_strProjectFolder = dir.path() + "/";
         f.ctx.m_strIdeProject = dir.File("proj");
-        f.ctx.m_strDriverFolder = dir.path() + "/";
+        f.ctx.Folder().folder = dir.path() + "/";
     }
     // The editor counts as running: the settings file names this process.
     void MarkRunning(int tick) {

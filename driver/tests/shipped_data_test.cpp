@@ -92,10 +92,10 @@ TEST(ShippedData, EveryMessageTheDriverCanShowHasItsTextInBothLanguages) {
         const std::set<std::string> own = KeysOfTheChip(loaded.chip);
         keys.insert(own.begin(), own.end());
         for (int language : {kChinese, kEnglish}) {
-            loaded.ctx.m_MessageTable.SelectLanguage(language);
+            loaded.ctx.Folder().messages.SelectLanguage(language);
             for (const std::string &key : keys) {
                 std::string text;
-                EXPECT_TRUE(loaded.ctx.m_MessageTable.GetMessageText(key, text) && !text.empty())
+                EXPECT_TRUE(loaded.ctx.Folder().messages.GetMessageText(key, text) && !text.empty())
                     << key << " in " << language;
             }
             const SHEET_CONDITIONS c = SheetConditions(loaded.ctx);

@@ -98,7 +98,7 @@ TEST_F(SystemConfigTest, IceModeIsForcedToFiveWire) {
     } cases[] = {{0x20, 0x10, 1}, {0x10, 0x10, 1}, {0x00, 0x10, 0}, {0x0F, 0x1F, 0}};
     for (const Case &k : cases) {
         IC_INFO &c = Load(sc);
-        f.ctx.m_Setting.UseLanguageXml = 0;
+        f.ctx.Folder().setting.UseLanguageXml = 0;
         c.byCfg[0] = k.byte0;
         f.sink.messages.clear();
         EXPECT_TRUE(c.SystemConfigParser());
@@ -172,7 +172,7 @@ TEST_F(SystemConfigTest, CrcAndMovcSwitches) {
         Load("<NoUseWDT>1</NoUseWDT>" + Node("On Chip CRC16", 1, 6, "40", "00") + Node("MVCLOCK", 0, 7, "80", "00"),
              "<OnChipCRC16><StartAddr>100</StartAddr><EndAddr>3F00</EndAddr><UseMovecUnlock>1</UseMovecUnlock></"
              "OnChipCRC16>");
-    f.ctx.m_Setting.OnChipCRC16 = 1;
+    f.ctx.Folder().setting.OnChipCRC16 = 1;
     c.byCfg[0] = 0x80;
     c.byCfg[1] = 0x40;
     c.ReadCrcAndMovcFlags();
@@ -186,7 +186,7 @@ TEST_F(SystemConfigTest, CrcAndMovcSwitches) {
     uint8_t bytes[2] = {0xFF, 0xFF};
     c.ClearMovcLockBits(bytes);
     EXPECT_EQ(bytes[0], 0x7F);
-    f.ctx.m_Setting.OnChipCRC16 = 0; // the setting off: the switches stay as they are
+    f.ctx.Folder().setting.OnChipCRC16 = 0; // the setting off: the switches stay as they are
     c.byCfg[1] = 0;
     c.ReadCrcAndMovcFlags();
     EXPECT_TRUE(f.ctx.m_bOnChipCrc16);

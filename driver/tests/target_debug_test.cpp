@@ -892,7 +892,7 @@ TEST(MemoryAccess, TheLcdMirrorFamilyReadsTheLowBitsOfItsLcdRam) {
         DebugRig rig(Program(), SimKind::Scsi, c.chip);
         rig.Chip().unLCD_ADDR = 0xF000;
         rig.Chip().unLCD_SIZE = 0x6B;
-        if (!c.family) rig.Ctx().m_Setting.LcdMirrorFamily = kNoChipFamily;
+        if (!c.family) rig.Ctx().Folder().setting.LcdMirrorFamily = kNoChipFamily;
         std::vector<uint8_t> ram(0x100);
         for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(0xF0 | (i & 0x0F));
         ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF000, static_cast<uint32_t>(ram.size())));

@@ -49,7 +49,7 @@ std::string KeyOrLiteral(const CJorvInfo &context, const char *key, const char *
 SHEET_CONDITIONS SheetConditions(const CJorvInfo &context) {
     SHEET_CONDITIONS c;
     c.pageLock = context.m_pChipInfo->byPageLockEnable != 0;
-    c.customization = context.m_Customization.enabled;
+    c.customization = context.Folder().customization.enabled;
     c.showDebug = context.m_bShowDbgDlg;
     c.hasLcdRam = context.m_pChipInfo->unLCD_SIZE != 0;
     return c;
@@ -76,7 +76,7 @@ std::string SheetTabTitle(const CJorvInfo &context, SheetSlot slot, const SHEET_
 std::string SheetCaption(const CJorvInfo &context, SheetSlot slot) {
     const SLOT_INFO &info = Info(slot);
     std::string caption = KeyOrLiteral(context, info.captionKey, info.caption);
-    if (slot == SheetSlot::General) caption += context.m_strDriverVersion;
+    if (slot == SheetSlot::General) caption += context.Folder().version;
     return caption;
 }
 

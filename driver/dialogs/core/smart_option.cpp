@@ -20,7 +20,7 @@ bool Has(const std::string &text, const char *part) { return text.find(part) != 
 
 // The key's text when the chip database asks for message keys, else the literal.
 std::string Localised(const CJorvInfo &context, const char *key, const char *literal) {
-    return context.m_Setting.UseLanguageXml ? context.MessageText(key) : literal;
+    return context.Folder().setting.UseLanguageXml ? context.MessageText(key) : literal;
 }
 
 void WireRule(const CJorvInfo &context, const std::string &text, PENDING_ACTIONS &pending) {
@@ -121,7 +121,7 @@ SMART_VALIDATION ValidateOptions(CJorvInfo &context, std::vector<SMART_ROW> &row
         int k = shown.chosen;
         const std::string &t = shown.text;
         if (t == "Low Voltage Reset Disable") {
-            v.messages.push_back(context.m_Setting.UseLanguageXml
+            v.messages.push_back(context.Folder().setting.UseLanguageXml
                                      ? context.MessageText(lvr1 ? "LVR1Enable" : "LVREnable")
                                      : (lvr1 ? "LVR1 must be Enable!!" : "LVR must be Enable!!"));
             k = 0;

@@ -38,7 +38,7 @@ void OwnDriverFolder(DialogFixture &fx, const std::string &chip) {
     std::ifstream in(DataDriverFolder() + "/tin/Option/" + chip + ".tin", std::ios::binary);
     std::ofstream out(folder + "tin/Option/" + chip + ".tin", std::ios::binary);
     out << in.rdbuf();
-    fx.ctx.m_strDriverFolder = folder;
+    fx.ctx.Folder().folder = folder;
 }
 
 std::string OptionFile(const DialogFixture &fx, const std::string &chip) {
@@ -106,7 +106,7 @@ TEST(DebugSettingsPage, StepBoxesFollowEnableAndSetIceType) {
 TEST(DebugSettingsPage, DelayBoxIsHiddenWhenTheDatabaseDisablesIt) {
     DialogFixture fx;
     GiveSteps(fx.ctx);
-    fx.ctx.m_Setting.DisableFlow_DelayTime_HardwareReset = 1;
+    fx.ctx.Folder().setting.DisableFlow_DelayTime_HardwareReset = 1;
     CDebugSettingsPage page(fx.ctx);
     page.show();
     EXPECT_FALSE(Control<QCheckBox>(page, 5127)->isVisible());
@@ -135,7 +135,7 @@ TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
     EXPECT_EQ(fx.ctx.m_Project.DBG_SKIP_READ_ID, 0);
     Control<QLineEdit>(page, 5085)->clear();
     QTest::keyClicks(Control<QLineEdit>(page, 5085), "3");
-    EXPECT_EQ(fx.ctx.m_Setting.ReadIDRetryCount, 3);
+    EXPECT_EQ(fx.ctx.Folder().setting.ReadIDRetryCount, 3);
 }
 
 TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetCloses) {

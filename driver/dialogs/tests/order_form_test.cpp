@@ -238,7 +238,7 @@ TEST(GeneralPageFiles, QtpFormGeneratorMakesTheEmptyChipFileAndOpensTheForm) {
 
 TEST(GeneralPageFiles, CompileAndMakeWritesThePackageAndShowsItsBatchPath) {
     DialogFixture fx;
-    fx.ctx.m_Setting.CompileWithMakeJorv = 1;
+    fx.ctx.Folder().setting.CompileWithMakeJorv = 1;
     fx.ctx.m_BurnFileMaker.makePackage = true;
     fx.ctx.m_strProjectFileName = "proj.lmproj";
     BoxAnswerer boxes;

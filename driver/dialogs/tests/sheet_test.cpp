@@ -273,7 +273,7 @@ namespace {
 
 TEST(SettingSheet, ChineseTextsOfTheGeneralPage) {
     DialogFixture fx;
-    fx.ctx.m_MessageTable.SelectLanguage(2052);
+    fx.ctx.Folder().messages.SelectLanguage(2052);
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
     EXPECT_EQ(sheet.Tabs()->tabText(0).toStdString(), "常规");
