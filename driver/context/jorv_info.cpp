@@ -5,9 +5,9 @@
 #include "emulink/driver_router.h"
 #include "paths.h"
 
-CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink) : m_pChipInfo(&globalChip), m_Reporter(sink), sink_(sink) {
-    m_pChipInfo->SetOwner(this);
-    m_ChipInfo.SetOwner(this);
+CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink) : m_Reporter(sink), selection_(globalChip), sink_(sink) {
+    selection_.chip->SetFolder(&folder_);
+    selection_.own.SetFolder(&folder_);
     m_CodeImage.Bind(this);
     m_BurnFileMaker.Bind(this);
     m_FlowControl.Bind(this);
@@ -62,32 +62,56 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
 }
 
 LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
-    chipName = name;
-    if (!m_pChipInfo->LoadChipList(folder_.chipDb)) {
+    selection_.name = name;
+    Notices notices;
+    const bool listed = selection_.chip->LoadChipList(folder_.chipDb, name, notices);
+    ShowNotices(notices);
+    if (!listed) {
         error = folder_.chipDb.FileName() + ":0: no chip " + name;
         return LoadStatus::Failed;
     }
-    m_ChipInfo.LoadChipList(folder_.chipDb);
+    notices.clear();
+    selection_.own.LoadChipList(folder_.chipDb, name, notices);
     CHIP_ENTRY entry;
-    bool found = m_pChipInfo->FindChip(name, entry);
+    bool found = selection_.chip->FindChip(name, entry);
     const std::string file = OptionFilePath(found && !entry.strTinFileName.empty() ? entry.strTinFileName : name);
-    if (!m_pChipInfo->LoadOptionFile(file)) {
-        error = m_pChipInfo->loadError.empty() ? file + ":0: cannot be read" : m_pChipInfo->loadError;
+    if (!selection_.chip->LoadOptionFile(file)) {
+        error = selection_.chip->loadError.empty() ? file + ":0: cannot be read" : selection_.chip->loadError;
         ShowMessage("File error,please check the following files:\n" + file + "\n");
-        return m_pChipInfo->loadError.empty() || !platform::PathExists(file) ? LoadStatus::Failed
-                                                                             : LoadStatus::Malformed;
+        return selection_.chip->loadError.empty() || !platform::PathExists(file) ? LoadStatus::Failed
+                                                                                 : LoadStatus::Malformed;
     }
-    m_ChipInfo.LoadOptionFile(file);
-    m_pChipInfo->LoadDefaultConfig();
+    TakeDownloadSwitches(*selection_.chip);
+    selection_.own.LoadOptionFile(file);
+    selection_.chip->LoadDefaultConfig();
     if (!m_Project.SYSCFG.empty()) {
         uint8_t bytes[kConfigByteCount];
-        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), bytes);
-        m_pChipInfo->HexTextToBytes(m_Project.SYSCFG, bytes);
-        m_pChipInfo->SetConfigBytes(bytes);
+        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
+        selection_.chip->HexTextToBytes(m_Project.SYSCFG, bytes);
+        selection_.chip->SetConfigBytes(bytes);
     }
-    m_pChipInfo->SystemConfigParser();
+    RunSystemConfig(*selection_.chip);
     m_FlowControl.LoadFromChipXml();
     return LoadStatus::Loaded;
+}
+
+bool CJorvInfo::RunSystemConfig(IC_INFO &chip) {
+    Notices notices;
+    const bool done = chip.SystemConfigParser(m_Project.SYSCFG_ATK_ENABLE, selection_.switches, notices);
+    ShowNotices(notices);
+    return done;
+}
+
+void CJorvInfo::CheckChoiceNotes(const IC_INFO &chip) {
+    Notices notices;
+    chip.CheckFrequencySuggestion(m_bOptionWarnShown, notices);
+    chip.CheckPromsgNote(notices);
+    ShowNotices(notices);
+}
+
+void CJorvInfo::TakeDownloadSwitches(const IC_INFO &chip) {
+    m_bWholeImageDownload = chip.downloadSwitches.loadFlashWithNewHexFile;
+    m_bEraseRomBeforeDownload = chip.downloadSwitches.eraseRomBeforeDownload;
 }
 
 void CJorvInfo::ReportDriverMessage(const std::string &text) {

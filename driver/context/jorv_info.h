@@ -7,6 +7,7 @@
 
 #include "child_reaper.h"
 #include "chipdb/chip_families.h"
+#include "chipdb/chip_selection.h"
 #include "chipdb/driver_folder.h"
 #include "chipdb/host_sink.h"
 #include "chipdb/ic_info.h"
@@ -74,6 +75,22 @@ class CJorvInfo {
     // (m_Project.SYSCFG) and the system-configuration rules, on the global and the own record.
     LoadStatus LoadChip(const std::string &name, std::string &error);
 
+    // The chip selection: the chip record, option choices, configuration bytes and the switches of
+    // the chip's rules.
+    CHIP_SELECTION &Selection() { return selection_; }
+    const CHIP_SELECTION &Selection() const { return selection_; }
+    // The system-configuration rules on a record of the selected chip, with the project's ATK
+    // setting; their notices shown, their switches into the selection.
+    bool RunSystemConfig(IC_INFO &chip);
+    // The download switches of the option file a record of the selected chip loaded last.
+    void TakeDownloadSwitches(const IC_INFO &chip);
+    // The frequency suggestion and the program-memory note of a record's choices, shown.
+    void CheckChoiceNotes(const IC_INFO &chip);
+    // Shows each notice of a chip rule as a message box, in order.
+    void ShowNotices(const Notices &notices) {
+        for (const std::string &text : notices) ShowMessage(text);
+    }
+
     // The driver folder's record and the paths of its files.
     DRIVER_FOLDER &Folder() { return folder_; }
     const DRIVER_FOLDER &Folder() const { return folder_; }
@@ -124,7 +141,6 @@ class CJorvInfo {
     std::string MessageText(const std::string &key) const { return folder_.MessageText(key); }
 
     // Texts.
-    std::string chipName;
     std::string m_strProjectFileName, m_strProjectFolder, m_strOutFileName, m_strOutFolderName;
     std::string m_strCrc16BinBase;
 
@@ -138,8 +154,6 @@ class CJorvInfo {
     IDE_LINK m_IdeLink;
 
     // Records and members.
-    IC_INFO *m_pChipInfo;
-    IC_INFO m_ChipInfo;
     CCodeImage m_CodeImage;
     CBurnFileMaker m_BurnFileMaker;
     CDriverLog m_Logs[kDriverLogCount];
@@ -148,8 +162,6 @@ class CJorvInfo {
     PROJECT_SETTINGS m_Project;
     MONITOR_VECTORS m_MonitorVectors;
     CLinkMapInfo m_LinkMapInfo;
-    uint8_t m_SysCfgBytes[kConfigByteCount] = {};
-    int32_t m_OptionChoices[kOptionTableRows] = {};
 
     uint8_t m_StoredCfgWord[2] = {}; // the configuration word the flash controller read last
 
@@ -163,12 +175,7 @@ class CJorvInfo {
     bool m_bOptionFileSwitched = false; // the chip check loaded another chip's option file
     int m_nRunState = 0;                // 0 stopped, kRunStateRunning while the user program runs
     bool m_bEraseRomBeforeDownload = false;
-    bool m_bWdtEnabled = false;
-    bool m_bSecondIceDefaults = false;
-    bool m_bOnChipCrc16 = false;
-    bool m_bMovcLocked = false;
-    bool m_bWdtDisableNoteShown = false; // "WDTEDisable" is shown once while the driver is loaded
-    bool m_bOptionWarnShown = false;     // the option list drew a row in its warning colour
+    bool m_bOptionWarnShown = false; // the option list drew a row in its warning colour
     bool m_bHexAgeCheck = false;
     bool m_bSkipSaveAll = false;
     bool m_bMessageBoxesOff = false;
@@ -235,5 +242,6 @@ class CJorvInfo {
 
   private:
     DRIVER_FOLDER folder_;
+    CHIP_SELECTION selection_;
     HostSink &sink_;
 };

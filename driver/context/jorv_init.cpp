@@ -66,7 +66,7 @@ void CJorvInfo::Init() {
 
     // Steps 11-13: the project around the driver, the chip and the project's saved state.
     ResolveProjectPaths();
-    if (LoadChip(chipName, error) != LoadStatus::Loaded) {
+    if (LoadChip(selection_.name, error) != LoadStatus::Loaded) {
         if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
         m_bInitFailed = true;
         return;
@@ -85,7 +85,7 @@ void CJorvInfo::Init() {
     log.Printf("pdbg->FncFile = %s\n", m_IdeStrings.FncFile.c_str());
 
     // Steps 15-17: the configuration rules, the members' bindings, the engineering switches.
-    m_pChipInfo->SystemConfigParser();
+    RunSystemConfig(*selection_.chip);
     BindDriver(m_pJvDriver);
     // A block that is refused (another user's, or one others may open) is left out, with a notice.
     m_SharedState.CreateMappings(m_strDriverPath, m_IdeStrings.pathLm3);

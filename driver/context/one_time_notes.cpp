@@ -30,7 +30,7 @@ const char *FlagKey(int type) {
 } // namespace
 
 std::string CJorvInfo::BuildNoteText(int type, bool tabs) const {
-    const IC_INFO &chip = *m_pChipInfo;
+    const IC_INFO &chip = *selection_.chip;
     switch (type) {
     case kFrequencyText:
         if (chip.strFrequencyNoteKey.empty()) return std::string();
@@ -74,7 +74,7 @@ void CJorvInfo::ShowApNote() {
 }
 
 void CJorvInfo::ShowIceModeNote() {
-    if (!m_pChipInfo->bIceModeNote) return;
+    if (!selection_.chip->bIceModeNote) return;
     std::string text = BuildNoteText(kIceModeText);
     if (text.empty() || !m_Project.ICE_MESS) return;
     SaveMessageFlag(kIceModeNote,

@@ -88,8 +88,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
     RQ36TargetOptions *options = &m_TargetOptions;
     if (!FileExists(file)) {
         m_bNoProjectFile = true;
-        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
-        std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
+        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), selection_.sysCfgBytes);
+        std::copy(std::begin(selection_.chip->nOptSel), std::end(selection_.chip->nOptSel), selection_.optionChoices);
         if (load) {
             m_bNewProject = true;
             return true;
@@ -118,16 +118,16 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
 
         // A file without SYSCFG keeps the chip's default bytes, as a missing file does.
         uint8_t bytes[kConfigByteCount];
-        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), bytes);
+        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
         std::string syscfg = read(kDataStateSection, "SYSCFG");
         if (!syscfg.empty()) {
             m_Project.SYSCFG = syscfg;
-            m_pChipInfo->HexTextToBytes(syscfg, bytes);
-            m_pChipInfo->SetConfigBytes(bytes);
+            selection_.chip->HexTextToBytes(syscfg, bytes);
+            selection_.chip->SetConfigBytes(bytes);
         }
-        m_pChipInfo->DecodeOptionSelections(bytes, m_pChipInfo->nOptSel);
-        std::copy(std::begin(bytes), std::end(bytes), m_SysCfgBytes);
-        std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
+        selection_.chip->DecodeOptionSelections(bytes, selection_.chip->nOptSel);
+        std::copy(std::begin(bytes), std::end(bytes), selection_.sysCfgBytes);
+        std::copy(std::begin(selection_.chip->nOptSel), std::end(selection_.chip->nOptSel), selection_.optionChoices);
         take("SYSCFG_ATK_ENABLE", read(kDataStateSection, "SYSCFG_ATK_ENABLE"));
         m_Logs[kMainLog].Printf("_tin.bak path:%s\n", backup.c_str());
 
@@ -135,9 +135,9 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         if (FileExists(backup)) {
             if (ReadIniValue(backup, kDataStateSection, "SYSCFG", saved) && !saved.empty()) {
                 uint8_t backupBytes[kConfigByteCount] = {};
-                m_pChipInfo->HexTextToBytes(saved, backupBytes);
-                m_pChipInfo->DecodeOptionSelections(backupBytes, m_pChipInfo->nOptSel);
-                if (backupBytes[0] != m_SysCfgBytes[0] || backupBytes[1] != m_SysCfgBytes[1])
+                selection_.chip->HexTextToBytes(saved, backupBytes);
+                selection_.chip->DecodeOptionSelections(backupBytes, selection_.chip->nOptSel);
+                if (backupBytes[0] != selection_.sysCfgBytes[0] || backupBytes[1] != selection_.sysCfgBytes[1])
                     ShowMessage(MessageText("ConfigWordMismatch"));
             }
         } else {
@@ -147,8 +147,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         for (const char *key : kLoadedDataKeys) take(key, read(kDataStateSection, key));
         const std::string idata = read(kDataStateSection, "IDATA_MESS");
         m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
-        if (m_pChipInfo->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
-        if (m_pChipInfo->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
+        if (selection_.chip->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
+        if (selection_.chip->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
         if (m_bNoProjectFile) m_Project.ICE_MESS = m_bIdataNote = true;
         for (const char *key : kInsertCodeKeys) take(key, read(kInsertCode, key));
         for (const char *key : kLoadedDebugKeys) take(key, read(kDebugState, key));
@@ -162,9 +162,9 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         return true;
     }
 
-    std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
+    std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), selection_.sysCfgBytes);
     std::string syscfg;
-    m_pChipInfo->BytesToHexText(syscfg, m_SysCfgBytes);
+    selection_.chip->BytesToHexText(syscfg, selection_.sysCfgBytes);
     WriteIniValue(file, kDataStateSection, "SYSCFG", syscfg);
     if (TouchFile(backup, "a+")) WriteIniValue(backup, kDataStateSection, "SYSCFG", syscfg);
     const std::pair<const char *, bool> flags[] = {{"SYSCFG_ATK_ENABLE", m_Project.SYSCFG_ATK_ENABLE},
@@ -292,7 +292,7 @@ void CJorvInfo::LoadDebugInfoXml() {
 }
 
 void CJorvInfo::CheckTouchProjectFolder() {
-    if (!IsTouchKeyChip(chipName)) return;
+    if (!IsTouchKeyChip(selection_.name)) return;
     const std::string folder = m_strProjectFolder;
     if (FileExists(folder + kTouchSettingFile) && FileExists(folder + kTouchJudgementFile)) {
         m_bTouchProject = true;
@@ -308,5 +308,5 @@ void CJorvInfo::CheckTouchProjectFolder() {
         m_bTouchProject = false;
     }
     const uint32_t low = m_bTouchProject && m_nTouchVersion < kTouchVersionNewId ? kTouchIdLowOld : kTouchIdLowNew;
-    m_pChipInfo->unCHIP_ID = (m_pChipInfo->unCHIP_ID & kIdUpperMask) | low;
+    selection_.chip->unCHIP_ID = (selection_.chip->unCHIP_ID & kIdUpperMask) | low;
 }

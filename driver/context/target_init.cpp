@@ -42,8 +42,8 @@ static uint32_t OnChipCrcAddress(const IC_INFO &chip) {
 
 int CJorvInfo::InitTarget() {
     if (m_bInitFailed) return kTargetFailed;
-    IC_INFO &chip = *m_pChipInfo;
-    const bool crcActive = folder_.setting.OnChipCRC16 && m_bOnChipCrc16;
+    IC_INFO &chip = *selection_.chip;
+    const bool crcActive = folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16;
     if (!m_bToolMode) {
         chip.ParseBootVector();
         const bool boot = BootSelected(chip);
@@ -67,16 +67,16 @@ int CJorvInfo::InitTarget() {
 }
 
 bool CJorvInfo::PrepareImage() {
-    IC_INFO &chip = *m_pChipInfo;
+    IC_INFO &chip = *selection_.chip;
     bool ok = m_FlashCtrl.LoadHexAndNMI2K(m_strMakeFromPath);
     if (ok) {
         const std::string burnFile = folder_.customization.enabled && folder_.customization.jorvNameChange
                                          ? m_strMakeFromPath + folder_.customization.jorvExtension
                                          : m_strMakeFromPath + ".jorv";
-        IC_INFO *record = m_pChipInfo;
+        IC_INFO *record = selection_.chip;
         if (m_bChipChanged) {
-            std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(m_ChipInfo.byCfg));
-            record = &m_ChipInfo;
+            std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(selection_.own.byCfg));
+            record = &selection_.own;
         }
         m_nMakeResult = m_BurnFileMaker.MakeBurnFile(*record, burnFile, m_strMakeFromPath, 0);
         ok = m_nMakeResult == kBurnMade;
@@ -87,7 +87,7 @@ bool CJorvInfo::PrepareImage() {
         m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
         return false;
     }
-    if (!m_bToolMode && folder_.setting.OnChipCRC16 && m_bOnChipCrc16 &&
+    if (!m_bToolMode && folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16 &&
         (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
         const uint32_t at = OnChipCrcAddress(chip);
         const uint8_t bytes[2] = {m_BurnFileMaker.crcBytes[6 + at % 2], m_BurnFileMaker.crcBytes[6 + (at + 1) % 2]};
@@ -143,8 +143,8 @@ namespace {
 class DownloadRun {
   public:
     explicit DownloadRun(CJorvInfo &ctx)
-        : ctx_(ctx), chip_(*ctx.m_pChipInfo), flash_(ctx.m_FlashCtrl), log_(ctx.m_Logs[0]),
-          crcActive_(ctx.Folder().setting.OnChipCRC16 && ctx.m_bOnChipCrc16) {}
+        : ctx_(ctx), chip_(*ctx.Selection().chip), flash_(ctx.m_FlashCtrl), log_(ctx.m_Logs[0]),
+          crcActive_(ctx.Folder().setting.OnChipCRC16 && ctx.Selection().switches.onChipCrc16) {}
 
     int Program();
     int Verify();
@@ -308,13 +308,15 @@ int DownloadRun::FinalConfig(bool program) {
     if (retried_) ReadBack();
     const uint32_t count = chip_.unOptByteCount;
     if (count == 0 || count > kConfigByteCount || chip_.unOPT_SADDR + count > readBack_.size()) {
-        ctx_.ShowMessage(
-            FormatChecked("File error,please check the following files:\n%s\n", {ctx_.OptionFilePath(ctx_.chipName)}));
+        ctx_.ShowMessage(FormatChecked("File error,please check the following files:\n%s\n",
+                                       {ctx_.OptionFilePath(ctx_.Selection().name)}));
         driver.EnableWriteSystemConfig2Byte(false);
         return FailureAt(chip_.unOPT_SADDR);
     }
     const uint8_t *read = readBack_.data() + chip_.unOPT_SADDR;
-    ctx_.m_bWdtReadBack = chip_.IsWdtEnabled(read);
+    Notices notices;
+    ctx_.m_bWdtReadBack = chip_.IsWdtEnabled(read, notices);
+    ctx_.ShowNotices(notices);
     uint8_t built[kConfigByteCount] = {};
     flash_.BuildSystemConfig(built, read, chip_);
     if (chip_.LkMovcEnabled() && chip_.unW_LKMOVC[0] < count &&
@@ -326,7 +328,7 @@ int DownloadRun::FinalConfig(bool program) {
 
     bool twoByte =
         chip_.sysCfg.nFinalWriteOneByte == 1 ? chip_.sysCfg.nShowFRCFForTest == 1 && ctx_.m_Project.IRCF_O : true;
-    if (ctx_.m_bWdtEnabled != ctx_.m_bWdtReadBack) twoByte = true;
+    if (ctx_.Selection().switches.wdtEnabled != ctx_.m_bWdtReadBack) twoByte = true;
     driver.EnableWriteSystemConfig2Byte(twoByte);
     bool done = false;
     if (chip_.bWriteWord && chip_.unWriteWordSize == kWordUnitAligned && chip_.unOPT_SADDR >= 2 && count >= 2) {

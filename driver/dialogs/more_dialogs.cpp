@@ -71,7 +71,7 @@ void CPictureMsgDlg::FitPicture() {
 CParserTinXmlDlg::CParserTinXmlDlg(CJorvInfo &context, QWidget *parent) : QDialog(parent), context_(context) {
     NameDialog(this, kParserDialog);
     setWindowTitle("ParserTinXml");
-    auto *source = Named(new QLineEdit(Qs(context_.OptionFilePath(context_.chipName))), kParserSource);
+    auto *source = Named(new QLineEdit(Qs(context_.OptionFilePath(context_.Selection().name))), kParserSource);
     destination_ = Named(new QLineEdit, kParserDestination);
     saveFile_ = Named(new QRadioButton("Save File"), kSaveFileRadio);
     saveFolder_ = Named(new QRadioButton("Save Folder"), kSaveFolderRadio);
@@ -141,7 +141,7 @@ CXramView::CXramView(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent
 
 void CXramView::Refresh() {
     list_->setRowCount(0);
-    IC_INFO &chip = *context_.m_pChipInfo;
+    IC_INFO &chip = *context_.Selection().chip;
     if (!chip.bHasXramPlus || !context_.m_pJvDriver) return;
     const bool special = ChipHasRole(chip.unCHIP_ID, ChipRole::XramSpecial) && chip.unXRAM_SPECIAL_CASE;
     for (XRAM_BLOCK &range : chip.xramPlusList) {

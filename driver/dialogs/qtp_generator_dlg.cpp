@@ -167,8 +167,8 @@ CQtpGeneratorDlg::CQtpGeneratorDlg(CJorvInfo &context, const std::string &chipNa
 }
 
 bool CQtpGeneratorDlg::Open() {
-    chip_.SetOwner(&context_);
-    for (const CHIP_ENTRY &entry : context_.m_pChipInfo->chipList) chips_->addItem(Qs(entry.strName));
+    chip_.SetFolder(&context_.Folder());
+    for (const CHIP_ENTRY &entry : context_.Selection().chip->chipList) chips_->addItem(Qs(entry.strName));
     chips_->setCurrentIndex(chips_->findText(Qs(chipName_), Qt::MatchFixedString)); // case-blind, whole text
     emptyChips_->setChecked(true);
     frequency_->setText(kDefaultFrequency);
@@ -191,7 +191,8 @@ bool CQtpGeneratorDlg::ShowBurnFile(const std::string &path, const char *missing
         DriverMessage(this, Qs(chip_.loadError));
         return false;
     }
-    if (!CheckQtpImage(image_, context_.m_pChipInfo->chipList, name, chip_, shown)) {
+    context_.TakeDownloadSwitches(chip_);
+    if (!CheckQtpImage(image_, context_.Selection().chip->chipList, name, chip_, shown)) {
         const char *key = programmedMode_ ? "DlgQTPMakeBurnFileWarning" : "ChipNotMatch";
         DriverMessage(this, Qs(FormatChecked(KeyText(context_, key, "%s").toStdString(),
                                              {context_.Folder().customization.jorvExtension})));
@@ -259,6 +260,7 @@ void CQtpGeneratorDlg::ChipChanged() {
         DriverMessage(this, Qs(chip_.loadError));
         return;
     }
+    context_.TakeDownloadSwitches(chip_);
     chip_.LoadDefaultConfig();
     context_.m_BurnFileMaker.MakeBurnFile(chip_, file, context_.m_strProjectBase, kBurnBlankImage);
     burnFile_->setText(Qs(file));

@@ -162,7 +162,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     timer_->hide();
     auto *lcdBrowse = Named(new QPushButton("..."), kLcdFileBrowse);
     auto *patBrowse = Named(new QPushButton("..."), kPatFileBrowse);
-    if (context_.m_pChipInfo->unLCD_SIZE == 0)
+    if (context_.Selection().chip->unLCD_SIZE == 0)
         for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(show_),
                            static_cast<QWidget *>(lcdFile_), static_cast<QWidget *>(patFile_)})
             w->setEnabled(false);

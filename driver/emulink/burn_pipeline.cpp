@@ -100,10 +100,10 @@ int PrepareRun(BurnJob &j) {
     m.imageChecksum = m.idBlockCrc = m.onChipCrc16 = 0;
     std::fill(std::begin(m.crcBytes), std::end(m.crcBytes), 0);
     m.codeRangeWarning = false;
-    j.chip.ReadCrcAndMovcFlags();
+    j.chip.ReadCrcAndMovcFlags(j.ctx.Selection().switches);
     j.chip.ParseBootVector();
     j.bootVector = j.chip.bBootVector && j.chip.unBOOTV_ISP_MODE == 0;
-    j.crcOn = j.ctx.Folder().setting.OnChipCRC16 && j.ctx.m_bOnChipCrc16;
+    j.crcOn = j.ctx.Folder().setting.OnChipCRC16 && j.ctx.Selection().switches.onChipCrc16;
     j.useXml = j.ctx.Folder().setting.UseLanguageXml != 0;
     j.info.assign(j.infoSize, 0xFF);
     return kNextStep;
@@ -606,7 +606,7 @@ int Summarize(BurnJob &j) {
         for (uint32_t r = 0; r < chip.unOptionCount; ++r) {
             const OPTION_ROW &row = chip.optionTable[r];
             if (row.szCaption.find("LVR") == std::string::npos) continue;
-            const IC_INFO &g = *ctx.m_pChipInfo;
+            const IC_INFO &g = *ctx.Selection().chip;
             if ((g.byCfg[row.nByteIndex] & row.nMask) != (g.byOPT_ICE[row.nByteIndex] & row.nMask)) {
                 char key[32];
                 std::snprintf(key, sizeof key, "LVRWarning%05X", (chip.unCHIP_ID >> 8) & 0xFF);

@@ -13,7 +13,7 @@
 
 void CCodeImage::Bind(CJorvInfo *context) {
     context_ = context;
-    chip_ = context->m_pChipInfo;
+    chip_ = context->Selection().chip;
 }
 
 void CCodeImage::Allocate(size_t n) {
@@ -93,7 +93,7 @@ int CCodeImage::ReadHex(const std::string &file, size_t bufferLength, bool overl
     std::vector<HexRecord> records;
     if (!ReadRecords(file, records)) return IMAGE_NOT_READ;
     if (data.size() < bufferLength) data.resize(bufferLength, blank);
-    const IC_INFO &global = *context_->m_pChipInfo;
+    const IC_INFO &global = *context_->Selection().chip;
     const PROJECT_SETTINGS &project = context_->m_Project;
 
     struct Window {

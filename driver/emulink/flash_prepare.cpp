@@ -40,21 +40,23 @@ void CFlashCtrl::ShowText(const std::string &text) {
     context_->ReportDriverMessage(text);
 }
 
-bool CFlashCtrl::OnChipCrc16() const { return context_->Folder().setting.OnChipCRC16 && context_->m_bOnChipCrc16; }
+bool CFlashCtrl::OnChipCrc16() const {
+    return context_->Folder().setting.OnChipCRC16 && context_->Selection().switches.onChipCrc16;
+}
 
 int CFlashCtrl::ReadCode(uint8_t *buffer, uint32_t address, size_t length, int area) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     return context_->m_pJvDriver->API_ICE_ReadCodeAnyLen(buffer, address, length, chip.unICROM_TYPE, area);
 }
 
 int CFlashCtrl::WriteCode(const uint8_t *data, uint32_t address, size_t length) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     return context_->m_pJvDriver->API_ICE_WriteCodeAnyLen(data, address, length, chip.unFlashSize, chip.unICROM_TYPE,
                                                           kAreaMain, chip.bDelayMode);
 }
 
 bool CFlashCtrl::PrepareDownloadImage(const std::string &file, size_t size, bool complete) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     const std::string name = complete ? file : file + ".hex";
     CCodeImage &image = context_->m_CodeImage;
     image.Allocate(size);
@@ -70,7 +72,7 @@ bool CFlashCtrl::PrepareDownloadImage(const std::string &file, size_t size, bool
 }
 
 bool CFlashCtrl::LoadBurnImage(const std::string &file, bool complete) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     size_t size = chip.unAllocateEVMemorySize != 0 ? chip.unAllocateEVMemorySize : chip.unFlashSize;
     if (!PrepareDownloadImage(file, size, complete)) return false;
     if (context_->m_Project.INSERT_CODE_ENABLE) context_->m_bWholeImageDownload = true;
@@ -89,7 +91,7 @@ bool CFlashCtrl::LoadHexAndNMI2K(const std::string &base) {
 }
 
 bool CFlashCtrl::ReadChipId(uint32_t &id, std::vector<uint8_t> &info) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     context_->m_FlowControl.ApplyStep("InitialTarget_ReadID");
     size_t n = std::min<size_t>(chip.unINFO_SIZE, 0xFFFF);
     std::vector<uint8_t> bytes(std::max<size_t>(n, 3), 0);
@@ -102,7 +104,7 @@ bool CFlashCtrl::ReadChipId(uint32_t &id, std::vector<uint8_t> &info) {
 }
 
 bool CFlashCtrl::WriteChipId(uint32_t id) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     driver.state._gEVMode = eIceMode;
     const bool paged = chip.IsPageSelectChip();
@@ -122,7 +124,7 @@ bool CFlashCtrl::WriteChipId(uint32_t id) {
 // One pass of the identity check (read, match, the download-time retries); `retryable` tells
 // whether a failure may be tried again after the chip-data's read-ID delay.
 bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
-    IC_INFO &chip = *context_->m_pChipInfo;
+    IC_INFO &chip = *context_->Selection().chip;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     retryable = false;
     connectedChip.clear();
@@ -136,10 +138,13 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
         driver.lastChipId = (static_cast<uint32_t>(info[0]) << 16) | (static_cast<uint32_t>(info[1]) << 8) | info[2];
         const uint8_t id[3] = {info[0], info[1], info[2]};
         CHIP_ENTRY entry;
-        matched = chip.MatchChipId(context_->chipName, id, context_->m_bToolMode, connectedChip, entry);
+        Notices notices;
+        matched =
+            chip.MatchChipId(context_->Selection().name, id, context_->m_bToolMode, connectedChip, entry, notices);
+        context_->ShowNotices(notices);
         if (matched) {
             int version = 0;
-            if (IsTouchKeyChip(context_->chipName) && context_->CheckTouchProject(version) &&
+            if (IsTouchKeyChip(context_->Selection().name) && context_->CheckTouchProject(version) &&
                 version < kTouchProjectMinVersion && id[2] == kTouchThirdIdByte) {
                 ShowText(FormatChecked(context_->MessageText("KA1100UseEV_3"), {kTouchProjectMinVersion}));
                 return false;
@@ -168,8 +173,8 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
                 return false;
             }
             bool maySwitch = context_->m_bToolMode ? chip.nMaybeSwitchDownloadMode : chip.nMaybeSwitchDebugMode;
-            if (maySwitch && force.name != context_->chipName) {
-                chip.LoadOptionFile(context_->OptionFilePath(force.name));
+            if (maySwitch && force.name != context_->Selection().name) {
+                if (chip.LoadOptionFile(context_->OptionFilePath(force.name))) context_->TakeDownloadSwitches(chip);
                 context_->m_bOptionFileSwitched = true;
             }
             break;
@@ -227,7 +232,7 @@ bool CFlashCtrl::CheckChipId() {
 
 bool CFlashCtrl::CheckMinFirmwareVersion() {
     CJvDriverRouter &driver = *context_->m_pJvDriver;
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     driver.GetFWVersion();
     if (driver.Board().ChecksMinimumFirmware() && chip.nMinFirmwareVersionEnable &&
         driver.firmwareVersion < chip.strMinFirmwareVersion) {
@@ -238,7 +243,7 @@ bool CFlashCtrl::CheckMinFirmwareVersion() {
 }
 
 bool CFlashCtrl::CheckDownloadOnlyWriter() {
-    if (context_->m_pChipInfo->nDownloadOnlyWriter && context_->m_bToolMode) {
+    if (context_->Selection().chip->nDownloadOnlyWriter && context_->m_bToolMode) {
         ShowText(context_->MessageText("DownloadOnlyWriter"));
         return false;
     }
@@ -246,7 +251,7 @@ bool CFlashCtrl::CheckDownloadOnlyWriter() {
 }
 
 bool CFlashCtrl::CheckBandGap(uint8_t hv, uint8_t lv) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     if (!chip.nVBGCheckEnable) return true;
     const uint32_t id = context_->m_pJvDriver->lastChipId;
     if (std::find(chip.vbgCheckList.begin(), chip.vbgCheckList.end(), id) == chip.vbgCheckList.end()) {
@@ -269,7 +274,7 @@ bool CFlashCtrl::CheckBandGap(uint8_t hv, uint8_t lv) {
 }
 
 void CFlashCtrl::LogSystemConfig(bool keepMode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     CDriverLog &log = context_->m_Logs[0];
     log.Printf("%s\n", kStars);
@@ -284,7 +289,7 @@ void CFlashCtrl::LogSystemConfig(bool keepMode) {
 }
 
 void CFlashCtrl::ReadRom() {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     context_->m_Logs[0].Write("\nCFlashCtrl::ReadRom()\n");
     const int mode = driver.state._gEVMode;
@@ -295,7 +300,7 @@ void CFlashCtrl::ReadRom() {
 }
 
 void CFlashCtrl::ErasePageArea(int region, uint32_t page, int mode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     if (!chip.IsPageSelectChip()) return;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     if (mode == 3) {
@@ -316,7 +321,11 @@ void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &c
             if (context_->m_Project.IRCF_O) {
                 dst[i] = iceValue;
                 context_->m_Logs[0].Printf("Overwrtie IRCF 0x%04X\n", iceValue);
-                if (!ChipHasRole(chip.unCHIP_ID, ChipRole::FrequencyNoteExempt)) chip.CheckFrequencySuggestion();
+                if (!ChipHasRole(chip.unCHIP_ID, ChipRole::FrequencyNoteExempt)) {
+                    Notices notices;
+                    chip.CheckFrequencySuggestion(context_->m_bOptionWarnShown, notices);
+                    context_->ShowNotices(notices);
+                }
             } else {
                 dst[i] = static_cast<uint8_t>((iceValue & 0xE0) | (read[i] & 0x1F));
             }
@@ -347,7 +356,7 @@ void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &c
 // driver context, all the bytes read to `stored`. A chip of more than two configuration bytes
 // compares all of them.
 bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     const bool above = chip.unOPT_SADDR > chip.unFlashSize;
     const uint32_t count = chip.unOptByteCount;
@@ -393,7 +402,7 @@ bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
 
 // Places the monitor (the NMI section) and its jump vector in the program buffers.
 bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userImage) {
-    IC_INFO &chip = *context_->m_pChipInfo;
+    IC_INFO &chip = *context_->Selection().chip;
     std::vector<uint8_t> &nmi = context_->_pNMIBuf, &rom = context_->_pROMBuf;
     const uint32_t flags = kProgramBufferBytes;
     std::ifstream in(monitor, std::ios::binary);
@@ -462,7 +471,7 @@ bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userIma
 }
 
 bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bool dump) {
-    IC_INFO &chip = *context_->m_pChipInfo;
+    IC_INFO &chip = *context_->Selection().chip;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     CDriverLog &log = context_->m_Logs[0];
     CIdeReporter &progress = context_->m_Reporter;
@@ -591,7 +600,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
 
 // Writes the vector, the monitor and the configuration bytes of the emulator image.
 bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
-    IC_INFO &chip = *context_->m_pChipInfo;
+    IC_INFO &chip = *context_->Selection().chip;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     CDriverLog &log = context_->m_Logs[0];
     CIdeReporter &progress = context_->m_Reporter;

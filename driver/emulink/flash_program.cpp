@@ -11,12 +11,12 @@
 #include "emulink/flash_ctrl.h"
 
 uint8_t CFlashCtrl::BootFillByte() const {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     return chip.nRomInfoEnable == 1 ? static_cast<uint8_t>(chip.unMaiRomDefaultValue) : 0;
 }
 
 int CFlashCtrl::EraseFlash() {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CDriverLog &log = context_->m_Logs[0];
     context_->m_FlowControl.ApplyStep("Erase_Write_0");
     log.Write("int EraseFlash (void)\n");
@@ -38,9 +38,9 @@ int CFlashCtrl::EraseFlash() {
                 iapSize = 2u << (n - 1);
         }
     }
-    log.Write(
-        "m_pJvDriver->API_ICE_WriteCodeAnyLen( (*_ppROMBuf)->OPCODE,0 & 0x00FFFFFF,m_pChipInfo->unFlashSize-nIAP_n,"
-        "m_pChipInfo->unFlashSize,m_pChipInfo->unICROM_TYPE, 0, m_pChipInfo->bDelayMode)\n");
+    log.Write("m_pJvDriver->API_ICE_WriteCodeAnyLen( (*_ppROMBuf)->OPCODE,0 & "
+              "0x00FFFFFF,Selection().chip->unFlashSize-nIAP_n,"
+              "Selection().chip->unFlashSize,Selection().chip->unICROM_TYPE, 0, Selection().chip->bDelayMode)\n");
     if (LoggingOn()) {
         log.Write("Before Erase Rom\n");
         LogSystemConfig(false);
@@ -63,8 +63,8 @@ int CFlashCtrl::EraseFlash() {
     }
     std::vector<uint8_t> back(n, 0xFF);
     bool read = ReadCode(back.data(), 0, n) != 0;
-    log.Write("m_pJvDriver->API_ICE_ReadCodeAnyLen(Buf_cal,0 & 0x00FFFFFF,m_pChipInfo->unCodeEndAddr + 1,"
-              "m_pChipInfo->unICROM_TYPE);\n");
+    log.Write("m_pJvDriver->API_ICE_ReadCodeAnyLen(Buf_cal,0 & 0x00FFFFFF,Selection().chip->unCodeEndAddr + 1,"
+              "Selection().chip->unICROM_TYPE);\n");
     log.Printf("Buf_cal,size = %zu, 0x%4X\n", n, chip.unFlashSize - iapSize);
     log.HexDump(back.data(), n);
     if (!read) return 1;
@@ -79,7 +79,7 @@ int CFlashCtrl::EraseFlash() {
 }
 
 bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CDriverLog &log = context_->m_Logs[0];
     log.Write("BOOL CFlashCtrl::WriteNMIsection()\n");
     context_->m_FlowControl.ApplyStep("Erase_WriteSystemConfig");
@@ -104,7 +104,7 @@ bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
 // The page-lock windows, tested for every address of the block. Addresses at or above the 12K
 // lock's end are left alone: the block is cut there (nothing at all when it starts there).
 int CFlashCtrl::CheckWindows(uint32_t start, uint32_t &length) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     if (!chip.byPageLockEnable) return 0;
     const PROJECT_SETTINGS &project = context_->m_Project;
     if (project.pageLock12K && start + length > chip.checksum2.CodeEnd)
@@ -124,7 +124,7 @@ int CFlashCtrl::CheckWindows(uint32_t start, uint32_t &length) {
 }
 
 bool CFlashCtrl::CheckCodeRange(uint32_t address) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     const PROJECT_SETTINGS &project = context_->m_Project;
     const bool keyed = context_->Folder().setting.UseLanguageXml != 0;
     if (project.SKIP_33TO3A_CHECK) return true;
@@ -154,7 +154,7 @@ bool CFlashCtrl::CheckCodeRange(uint32_t address) {
 // check bit the code-range test of every address and the bound test (`refuseFullEnd`: a block
 // ending exactly at the flash's end is refused too). Returns the result to end with, or kWriteGoesOn.
 int CFlashCtrl::StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, int mode, bool refuseFullEnd) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
     context_->m_Logs[0].Write("BOOL CFlashCtrl::WriteToFlash()\n");
@@ -176,7 +176,7 @@ int CFlashCtrl::StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, 
 }
 
 int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t length, uint32_t &failing, int mode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CDriverLog &log = context_->m_Logs[0];
     if (int result = StartWrite(start, length, failing, mode, false); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
@@ -198,7 +198,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t lengt
 
 int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image, uint32_t length, uint32_t trail,
                              uint32_t &failing, int mode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CDriverLog &log = context_->m_Logs[0];
     if (int result = StartWrite(start, length, failing, mode, true); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
@@ -219,7 +219,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image
 
 int CFlashCtrl::VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t length, uint32_t &failing,
                              const uint8_t *image) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CDriverLog &log = context_->m_Logs[0];
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
@@ -243,7 +243,7 @@ int CFlashCtrl::VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t l
 }
 
 int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t length, uint32_t &failing) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     CDriverLog &log = context_->m_Logs[0];
     log.Write("\nCFlashCtrl::VerifyFlash()\n");
     int window = CheckWindows(start, length);

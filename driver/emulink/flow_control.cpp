@@ -142,7 +142,7 @@ void CFlowControl::LoadFromChipXml() {
     context_->Folder().chipDb.ClearPath();
     alignmentLength = ParseDecText(text);
 
-    CXmlReader &option = context_->m_pChipInfo->xmlOption;
+    CXmlReader &option = context_->Selection().chip->xmlOption;
     steps.clear();
     if (!option.IsLoaded() || !HasDownloadFlash(option) || !ParseItems(option, steps)) steps = defaults;
     edit = steps;
@@ -161,7 +161,7 @@ void CFlowControl::ApplyStep(const std::string &name) {
     if (driver->Board().HasOwnFlowSteps()) item = Find(name + kUsbStepSuffix);
     if (!item) item = Find(name);
     if (!item || !item->enable) return;
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *context_->Selection().chip;
     bool delayed = item->delayedHardwareReset;
     bool hardware = item->hardwareReset;
     if (context_->Folder().setting.DisableFlow_DelayTime_HardwareReset) delayed = false;

@@ -85,7 +85,7 @@ void CJvIceUsb::Bind(CJorvInfo *context) {
     hid_.SetLog(&context->m_Logs[kTraceLog]);
 }
 
-const IC_INFO &CJvIceUsb::Chip() const { return *context_->m_pChipInfo; }
+const IC_INFO &CJvIceUsb::Chip() const { return *context_->Selection().chip; }
 
 void CJvIceUsb::Show(const std::string &text) { context_->ReportDriverMessage(text); }
 

@@ -42,12 +42,13 @@ int CBurnFileMaker::WriteMakePackage() {
     CXmlReader settings;
     if (settings.Load(folder + "/" + kPackageSettings) == XML_LOADED &&
         ChildText(settings, "ProjectFileName") == ctx.m_strProjectFileName &&
-        ChildText(settings, "ChipName") == ctx.chipName && ChildText(settings, "DllName") == ctx.Folder().name &&
+        ChildText(settings, "ChipName") == ctx.Selection().name &&
+        ChildText(settings, "DllName") == ctx.Folder().name &&
         ChildText(settings, "OutFileName") == ctx.m_strOutFileName &&
         ChildText(settings, "OutFolderName") == ctx.m_strOutFolderName &&
         ChildText(settings, "DllFolderPath") == dllFolder && platform::PathExists(folder + "/appCheck") &&
         ReadAppCheckVersion(folder) >= ReadAppCheckVersion(ctx.Folder().folder) &&
-        platform::PathExists(folder + "/tin/Option/" + ctx.chipName + ".tin"))
+        platform::PathExists(folder + "/tin/Option/" + ctx.Selection().name + ".tin"))
         return kPackageUpToDate;
 
     WriteWholeFile(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
@@ -56,7 +57,7 @@ int CBurnFileMaker::WriteMakePackage() {
         xml += std::string("\t<") + tag + ">" + XmlEscaped(value) + "</" + tag + ">\r\n";
     };
     element("ProjectFileName", ctx.m_strProjectFileName);
-    element("ChipName", ctx.chipName);
+    element("ChipName", ctx.Selection().name);
     element("DllName", ctx.Folder().name);
     element("OutFileName", ctx.m_strOutFileName);
     element("OutFolderName", ctx.m_strOutFolderName);

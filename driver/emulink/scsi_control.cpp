@@ -20,7 +20,7 @@ size_t UnitsFor(size_t length) { return (length + kUnitMask) >> kUnitShift; }
 
 CDriverLog &CJV4410ICE_Control::Log() const { return context_->m_Logs[0]; }
 
-const IC_INFO &CJV4410ICE_Control::Chip() const { return *context_->m_pChipInfo; }
+const IC_INFO &CJV4410ICE_Control::Chip() const { return *context_->Selection().chip; }
 
 void CJV4410ICE_Control::Show(const std::string &text) { context_->ReportDriverMessage(text); }
 

@@ -141,7 +141,7 @@ uint32_t InitTargetForDebug(DriverSession &s) {
         if (!ctx.PrepareImage()) return RQ36_AG_BUSY;
     }
     if (ctx.m_pJvDriver) ctx.m_pJvDriver->state._gEVMode = eIceMode;
-    if (ctx.m_pChipInfo->unLCD_SIZE != 0 && !ctx.m_bToolMode) {
+    if (ctx.Selection().chip->unLCD_SIZE != 0 && !ctx.m_bToolMode) {
         std::string pattern, lcd;
         PresetLcdPaths(ctx, pattern, lcd);
         if (LcdViewOn(ctx) && !StartLcdEditor(ctx, pattern, lcd)) return RQ36_AG_BUSY;

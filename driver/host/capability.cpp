@@ -25,7 +25,7 @@ std::string SlotText(const RQ36CapabilityRecord &record, int slot) {
 void TakeIdeBlock(DriverSession &s, RQ36IdeBlock *ide) {
     CJorvInfo &ctx = s.ctx;
     s.link.ideBlock = ide;
-    ctx.chipName = FieldText(ide->device, sizeof ide->device);
+    ctx.Selection().name = FieldText(ide->device, sizeof ide->device);
 }
 
 void TakeProjectTexts(DriverSession &s, RQ36IdeBlock *ide) {
@@ -42,8 +42,7 @@ void TakeProjectTexts(DriverSession &s, RQ36IdeBlock *ide) {
 
 // The settings sheet without a window: confirmed unchanged, as its OK step does it.
 uint32_t ConfirmSettingsUnchanged(CJorvInfo &ctx) {
-    ctx.m_pChipInfo->CheckFrequencySuggestion();
-    ctx.m_pChipInfo->CheckPromsgNote();
+    ctx.CheckChoiceNotes(*ctx.Selection().chip);
     ctx.FlushProjectState();
     return 1;
 }

@@ -48,7 +48,7 @@ CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(l
 // The external-RAM window buffer follows the chip record: the loaded library's debugger exists
 // before any chip is loaded, and a later session may debug another chip.
 void CTargetDebug::FitXramWindow() {
-    const uint32_t size = ctx_.m_pChipInfo->unXRAM_SIZE;
+    const uint32_t size = ctx_.Selection().chip->unXRAM_SIZE;
     if (xramWindow_.size() == size) return;
     xramWindow_.assign(size, 0);
     xramLoaded_.assign((size + kXramLineBytes - 1) / kXramLineBytes, 0);
@@ -130,7 +130,7 @@ void CTargetDebug::InvalidateDataCache() {
 }
 
 void CTargetDebug::InvalidateXramWindows() {
-    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) w.Invalidate();
+    for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList) w.Invalidate();
     std::fill(xramLoaded_.begin(), xramLoaded_.end(), 0);
 }
 
@@ -155,7 +155,7 @@ uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, 
         if (rc) errorAddress = rc;
         return rc ? RQ36_AG_WRITE_FAILED : RQ36_AG_OK;
     case RQ36_MEM_RDOPC:
-        if ((address & 0xFFFFF) > ctx_.m_pChipInfo->CodeSize()) return RQ36_AG_OK;
+        if ((address & 0xFFFFF) > ctx_.Selection().chip->CodeSize()) return RQ36_AG_OK;
         rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
         if (rc) errorAddress = rc;
         return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
@@ -211,7 +211,7 @@ uint8_t CTargetDebug::SfrValue(uint8_t address) const {
 }
 
 uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t count) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     const uint32_t offset = address & 0xFFFFFF;
     if (offset > chip.CodeSize()) return CodeError(address);
     if (CacheLoad(buffer, address, count)) return 0;
@@ -242,7 +242,7 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
 void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     if (CacheLoad(buffer, address, count)) return;
     FitXramWindow();
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const uint32_t offset = address & 0xFFFF;
     if (driver && chip.EmulationType() == 0) driver->API_ICE_ReadXRAM(xramTop_, kTopPagesStart, sizeof xramTop_);
@@ -259,7 +259,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
             std::fill(xramLoaded_.begin() + first, xramLoaded_.begin() + last + 1, 1);
     }
     // Extra windows: whole 256-byte pages, one flag per page.
-    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) {
+    for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList) {
         if (!driver || offset < w.start || offset > w.end) continue;
         const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
         const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
@@ -293,7 +293,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
                 value = xramWindow_[at - start];
             else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
                 value = xramTop_[at - kTopPagesStart];
-            for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+            for (const XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList)
                 if (at >= w.start && at <= w.end) value = w.content[at - w.start];
             if (inLcd) value = lcdRam_[at - lcdStart];
         }
@@ -361,7 +361,7 @@ uint32_t CTargetDebug::WriteIram(const uint8_t *buffer, uint32_t offset, uint32_
 uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count) {
     const uint32_t failed = (uint32_t{kSpaceData} << 24) | offset;
     if (offset + count > 0x100) return failed;
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     if (std::find(chip.pCantEditSfr.begin(), chip.pCantEditSfr.end(), offset) != chip.pCantEditSfr.end()) {
         ctx_.SendIdeText(FormatChecked("\nAddress %02X can't be edited\n", {offset}));
         buffer[0] = sfr_[offset];
@@ -398,7 +398,7 @@ bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
 // host. Bytes that lie in no window are no memory of the chip: the buffer shows them as 0x88.
 void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     FitXramWindow();
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     if (!driver) return;
     const uint32_t offset = address & 0xFFFF;
@@ -414,7 +414,7 @@ void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count)
         else
             ctx_.SendIdeText(failed);
     };
-    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+    for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList)
         writePart(w.start, w.end, w.content.data(), "5862 Write XRam fail!\n");
     if (const uint32_t lcdSize = LcdWindowBytes(chip))
         writePart(chip.unLCD_ADDR, chip.unLCD_ADDR + lcdSize - 1, lcdRam_, "5862 Write LCD Ram fail!\n");
@@ -427,7 +427,7 @@ void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count)
 }
 
 uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     const uint32_t offset = address & 0xFFFFFF;
     // A failed image build disconnects code writes.
     if (ctx_.m_nMakeResult != kBurnMade) {
@@ -472,7 +472,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
 // clears bits until its page is erased) must not pass as written. Up to three attempts; the third
 // mismatch names the first differing address. 0, kCodeWriteFailed, or kCodeVerifyFailed.
 uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint32_t count) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     uint32_t failing = offset;
     for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
@@ -495,7 +495,7 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
 // retro code of a stop there give the written byte.
 uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
     const uint32_t offset = address & 0xFFFFFF;
-    pageCopy_.Fit(*ctx_.m_pChipInfo);
+    pageCopy_.Fit(*ctx_.Selection().chip);
     if (!pageCopy_.WriteThrough(*ctx_.m_pJvDriver, buffer, offset, count)) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);

@@ -38,7 +38,7 @@ std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const HOST_
 std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const void *window, uint32_t message,
                                                uint32_t address, int channels, int width, int kind) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", (ctx.m_pChipInfo->unCHIP_ID >> kTouchModelShift) & kTouchModelMask);
+    std::snprintf(hex, sizeof hex, "%X", (ctx.Selection().chip->unCHIP_ID >> kTouchModelShift) & kTouchModelMask);
     const int model = std::atoi(hex);
     const uint8_t space = static_cast<uint8_t>(address >> RQ36_SPACE_SHIFT);
     const bool xram = kind == kTouchKindXram || (kind != kTouchKindIram && space == RQ36_SPACE_XDATA);

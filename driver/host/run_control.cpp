@@ -242,7 +242,7 @@ void CTargetDebug::CountBreakpoints(int &exec, int &other) const {
 }
 
 bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     const uint16_t at = static_cast<uint16_t>(address);
     const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
@@ -276,7 +276,7 @@ bool CTargetDebug::SaCBreaks(bool set) {
         if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
             !SetClearBreakpoint(set, b->address))
             return false;
-    return !ctx_.m_pChipInfo->IsPageRewriteChip() || RewritePages();
+    return !ctx_.Selection().chip->IsPageRewriteChip() || RewritePages();
 }
 
 bool CTargetDebug::RewritePages() {
@@ -316,7 +316,7 @@ int CTargetDebug::BrkWalk(uint32_t address) {
 // A breakpoint that lets the run go on is stepped over by the board's retro code; with conditional
 // or access breakpoints the run goes by single steps, each judged.
 bool CTargetDebug::GoUntil(uint32_t target) {
-    const bool pageRewrite = ctx_.m_pChipInfo->IsPageRewriteChip();
+    const bool pageRewrite = ctx_.Selection().chip->IsPageRewriteChip();
     if (pageRewrite) pageCopy_.ClearList();
     if (link_.stopRequest) {
         link_.stopRequest = false;
@@ -386,7 +386,7 @@ bool CTargetDebug::IsBreak(uint32_t address) const {
 
 uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
     if (link_.disconnected || !ctx_.m_pJvDriver) return 0;
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     int exec = 0, other = 0;
     CountBreakpoints(exec, other);
     if (chip.nBreakPointLimitEnable && static_cast<uint32_t>(exec) > chip.unBpCount) {

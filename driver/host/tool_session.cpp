@@ -50,7 +50,7 @@ int CToolSession::InitJorv(const char *chipName, const char *projectBase, const 
     if (!chipName || !projectBase || !projectFolder) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
-    ctx.chipName = chipName;
+    ctx.Selection().name = chipName;
     ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
     ctx.m_strProjectFolder = platform::NormalizeSeparators(projectFolder);
     ctx.Folder().name = TextOf(driverName);
@@ -70,7 +70,7 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(block->projectBase, sizeof block->projectBase));
     ctx.m_strProjectFolder =
         platform::NormalizeSeparators(FieldText(block->projectFolder, sizeof block->projectFolder));
-    ctx.chipName = FieldText(block->chipName, sizeof block->chipName);
+    ctx.Selection().name = FieldText(block->chipName, sizeof block->chipName);
     ctx.m_bSettingsEntry = ctx.m_bHexAgeCheck = block->flags != 0;
     const std::string ide =
         platform::NormalizeSeparators(FieldText(block->ideProjectFile, sizeof block->ideProjectFile));
@@ -95,7 +95,7 @@ int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
     }
     ctx.m_strProjectBase = own + "/";
     ctx.m_strProjectFolder = own + "/";
-    ctx.chipName = chipName;
+    ctx.Selection().name = chipName;
     ctx.m_bQuietInit = true;
     block_ = nullptr;
     return Bind();
@@ -119,7 +119,7 @@ void CToolSession::StampBase(const std::string &path) {
 void CToolSession::Show(const std::string &text) { s_.ctx.ReportDriverMessage(text); }
 
 void CToolSession::DecodeChoices() {
-    IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    IC_INFO &chip = *s_.ctx.Selection().chip;
     uint8_t bytes[kConfigByteCount];
     std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), bytes);
     chip.DecodeOptionSelections(bytes, chip.nOptSel);
@@ -127,7 +127,7 @@ void CToolSession::DecodeChoices() {
 
 int CToolSession::LoadResult(int code) {
     CJorvInfo &ctx = s_.ctx;
-    const IC_INFO &chip = *ctx.m_pChipInfo;
+    const IC_INFO &chip = *ctx.Selection().chip;
     CCodeImage &image = ctx.m_CodeImage;
     int result = RQ36_TOOL_FAILED;
     switch (code) {
@@ -156,7 +156,7 @@ int CToolSession::LoadResult(int code) {
 int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
     if (!bound_ || !path || !config) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     StampBase(path);
     imageLoaded_ = false;
     ctx.m_CodeImage.Allocate(chip.unFlashSize + 1);
@@ -173,14 +173,14 @@ int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
 int CToolSession::Jorv2Bin() {
     if (!bound_ || !imageLoaded_) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    return ctx.m_CodeImage.SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.m_pChipInfo->unFlashSize);
+    return ctx.m_CodeImage.SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.Selection().chip->unFlashSize);
 }
 
 int CToolSession::LoadHexFile(const char *path) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     StampBase(path);
-    const size_t size = ctx.m_pChipInfo->unFlashSize + 1;
+    const size_t size = ctx.Selection().chip->unFlashSize + 1;
     ctx.m_CodeImage.Allocate(size);
     return LoadResult(ctx.m_CodeImage.LoadHexFile(path, size));
 }
@@ -193,7 +193,7 @@ int CToolSession::CheckJorvFileId(const char *path) {
 int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
     if (image && size > RQ36_IMAGE_BUFFER_MIN) return RQ36_TOOL_FAILED;
     StampBase(path);
@@ -215,7 +215,7 @@ int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
 int CToolSession::LoadJorvHexFile(const char *burnPath, const char *hexPath) {
     if (!bound_ || !burnPath) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
     StampBase(burnPath);
     CCodeImage &code = ctx.m_CodeImage;
@@ -252,7 +252,7 @@ int CToolSession::MakeJorv(char *text) {
     maker.suppressSideFiles = true; // a tool's burn file comes alone, no trace files beside the user's
     maker.summary.clear();
     ctx.m_strLastMessage.clear();
-    const int made = maker.MakeBurnFile(*ctx.m_pChipInfo, base + extension, base, kToolBurnFlags);
+    const int made = maker.MakeBurnFile(*ctx.Selection().chip, base + extension, base, kToolBurnFlags);
     std::string message = made == kBurnMade ? maker.summary : ctx.m_strLastMessage;
     if (block_) {
         const std::string folder = FieldText(block_->projectFolder, sizeof block_->projectFolder);
@@ -270,7 +270,7 @@ int CToolSession::MakeJorv(char *text) {
 
 int CToolSession::GenerateHexFile(const char *path, int fill) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
-    const IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    const IC_INFO &chip = *s_.ctx.Selection().chip;
     if (chip.unCodeEndAddr >= chip.unFlashSize) return RQ36_TOOL_FAILED;
     // Bytes 0 to the code end, written up to the code end rounded up to an even length.
     const size_t length = (static_cast<size_t>(chip.unCodeEndAddr) + 1) & ~size_t{1};
@@ -297,7 +297,7 @@ int CToolSession::GenerateHexFile(const char *path, int fill) {
 void CToolSession::SetParam(const uint8_t *config, bool noMessageBox) {
     if (!bound_) return;
     s_.ctx.m_bMessageBoxesOff = noMessageBox;
-    if (config) LoadConfigFromImage(config, RQ36_CONFIG_BLOCK_SIZE, *s_.ctx.m_pChipInfo, kConfigBufferMode);
+    if (config) LoadConfigFromImage(config, RQ36_CONFIG_BLOCK_SIZE, *s_.ctx.Selection().chip, kConfigBufferMode);
 }
 
 void CToolSession::GetParam(int &checksum, char *text) {
@@ -308,10 +308,10 @@ void CToolSession::GetParam(int &checksum, char *text) {
 int CToolSession::SetConfigWord(int mode, uint16_t word1, uint16_t word2) {
     if (!bound_) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     if (mode == 0) {
         chip.LoadDefaultConfig();
-        std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(ctx.m_SysCfgBytes));
+        std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(ctx.Selection().sysCfgBytes));
         return RQ36_TOOL_DONE;
     }
     const uint8_t lo1 = word1 & 0xFF, hi1 = word1 >> 8, lo2 = word2 & 0xFF, hi2 = word2 >> 8;
@@ -331,7 +331,7 @@ int CToolSession::SetConfigWord(int mode, uint16_t word1, uint16_t word2) {
 
 int CToolSession::SetConfig(const char *option, const char *choice) {
     if (!bound_ || !option || !choice) return RQ36_TOOL_FAILED;
-    IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    IC_INFO &chip = *s_.ctx.Selection().chip;
     bool set = false;
     for (size_t r = 0; r < chip.unOptionCount && r < chip.optionTable.size(); ++r) {
         const OPTION_ROW &row = chip.optionTable[r];
@@ -349,7 +349,7 @@ int CToolSession::SetConfig(const char *option, const char *choice) {
 }
 
 int CToolSession::CalAppChecksum(uint32_t length) {
-    if (!bound_ || length > s_.ctx.m_pChipInfo->unFlashSize) return RQ36_TOOL_FAILED;
+    if (!bound_ || length > s_.ctx.Selection().chip->unFlashSize) return RQ36_TOOL_FAILED;
     CBurnFileMaker &maker = s_.ctx.m_BurnFileMaker;
     maker.appChecksumRequest = true;
     maker.appChecksumLength = length;

@@ -17,7 +17,7 @@ int CToolSession::DownloadFailed(const std::string &text) {
 int CToolSession::DownloadHex(const char *path, int erase) {
     CJorvInfo &ctx = s_.ctx;
     if (!bound_ || !path || !ctx.m_pJvDriver) return RQ36_TOOL_FAILED;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     CJvDriverRouter &driver = *ctx.m_pJvDriver;
     CFlashCtrl &flash = ctx.m_FlashCtrl;
     CCodeImage &image = ctx.m_CodeImage;
@@ -61,8 +61,8 @@ int CToolSession::DownloadHex(const char *path, int erase) {
     for (uint32_t at : markers) {
         // A boot vector whose markers would leave the flash is a chip-data fault: refused.
         if (at + sizeof kMarkerBytes > flashSize)
-            return DownloadFailed(
-                FormatChecked("The boot vector 0x%X of %s lies outside the flash.", {chip.unBootVector, ctx.chipName}));
+            return DownloadFailed(FormatChecked("The boot vector 0x%X of %s lies outside the flash.",
+                                                {chip.unBootVector, ctx.Selection().name}));
         std::copy(std::begin(kMarkerBytes), std::end(kMarkerBytes), image.data.begin() + at);
     }
 
@@ -96,7 +96,7 @@ int CToolSession::DownloadHex(const char *path, int erase) {
 int CToolSession::ReadRom(uint8_t *buffer) {
     CJorvInfo &ctx = s_.ctx;
     if (!bound_ || !buffer) return RQ36_TOOL_FAILED;
-    const IC_INFO &chip = *ctx.m_pChipInfo;
+    const IC_INFO &chip = *ctx.Selection().chip;
     if (chip.unFlashSize > RQ36_ROM_BUFFER_MIN) return RQ36_TOOL_FAILED;
     int result = RQ36_TOOL_FAILED;
     if (ctx.InitTarget() == kTargetDone && ctx.m_FlashCtrl.CheckChipId()) {

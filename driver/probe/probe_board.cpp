@@ -184,7 +184,7 @@ int Erase(const ProbeOptions &o, const std::string &chip) {
     int rc = Open(s, o, chip, true);
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
+    IC_INFO &c = *s.ctx.Selection().chip;
     s.ctx.m_CodeImage.Allocate(c.unAllocateEVMemorySize ? c.unAllocateEVMemorySize : c.unFlashSize);
     bool ok = s.ctx.m_FlashCtrl.LoadNMI2K("", s.ctx.m_CodeImage.data.data(), false) && EraseSection(s);
     Disconnect(s);
@@ -194,7 +194,7 @@ int Erase(const ProbeOptions &o, const std::string &chip) {
 // The configuration word at the end of a download: read, built from the chip's options and written
 // (up to three tries), then read back.
 bool FinalConfigWrite(BoardSession &s) {
-    IC_INFO &c = *s.ctx.m_pChipInfo;
+    IC_INFO &c = *s.ctx.Selection().chip;
     CJvDriverRouter &d = *s.router;
     const uint32_t count = std::min<uint32_t>(c.unOptByteCount, kConfigByteCount);
     if (count == 0) return true;
@@ -235,7 +235,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
     rc = Connect(s);
     if (rc != kProbeDone) return rc;
     CFlashCtrl &flash = s.ctx.m_FlashCtrl;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
+    IC_INFO &c = *s.ctx.Selection().chip;
     CCodeImage &image = s.ctx.m_CodeImage;
     uint64_t minimum = 0, bytes = 0;
     auto reportsFor = [](uint64_t n) { return 2 * ((n + kDataUnitBytes - 1) / kDataUnitBytes); };
@@ -292,7 +292,7 @@ int Verify(const ProbeOptions &o, const std::string &chip, const std::string &fi
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
     CFlashCtrl &flash = s.ctx.m_FlashCtrl;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
+    IC_INFO &c = *s.ctx.Selection().chip;
     CCodeImage &image = s.ctx.m_CodeImage;
     bool ok = flash.LoadBurnImage(file, true) && flash.CheckChipId();
     s.router->state._gEVMode = eIceMode;
@@ -326,7 +326,7 @@ int Read(const ProbeOptions &o, const std::vector<std::string> &a) {
     int rc = Open(s, o, a[1], true);
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
+    IC_INFO &c = *s.ctx.Selection().chip;
     std::vector<uint8_t> bytes(area == kAreaMain ? c.unFlashSize : c.unINFO_SIZE, 0);
     s.router->state._gEVMode = eIceMode;
     s.ctx.m_FlowControl.ApplyStep("Test_ReadRom");

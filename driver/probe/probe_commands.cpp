@@ -217,7 +217,10 @@ int Match(const ProbeOptions &o, const std::vector<std::string> &a) {
     if (rc != kProbeDone) return rc;
     std::string connected;
     CHIP_ENTRY entry;
-    if (s.global.MatchChipId(a[1], id, a.size() == 4, connected, entry)) {
+    Notices notices;
+    const bool matched = s.global.MatchChipId(a[1], id, a.size() == 4, connected, entry, notices);
+    s.ctx.ShowNotices(notices);
+    if (matched) {
         std::printf("match\n");
         return kProbeDone;
     }

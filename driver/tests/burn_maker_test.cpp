@@ -26,7 +26,7 @@ class MakerTest : public ::testing::Test {
         ctx.Folder().messages.SelectLanguage(1033);
         ctx.Folder().setting.UseLanguageXml = 1;
         ctx.Folder().setting.OnChipCRC16 = 1;
-        ctx.chipName = "TEST";
+        ctx.Selection().name = "TEST";
         setenv("SOURCE_DATE_EPOCH", "1767225600", 1); // 2026-01-01 00:00:00 UTC
         setenv("TZ", "UTC", 1);
         tzset();
@@ -295,7 +295,7 @@ TEST_F(MakerTest, MakePackage) {
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten); // the driver is newer
     dir.Write("driver/appCheck", "Current Version = 3\r\n");
     EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
-    ctx.chipName = "OTHER";
+    ctx.Selection().name = "OTHER";
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
 }
 

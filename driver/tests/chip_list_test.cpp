@@ -47,16 +47,21 @@ class ChipListTest : public ::testing::Test {
         f.ctx.Folder().messages.SelectLanguage(1033);
     }
     bool Select(const std::string &name) {
-        f.ctx.chipName = name;
-        return f.global.LoadChipList(db);
+        f.ctx.Selection().name = name;
+        Notices notices;
+        const bool listed = f.global.LoadChipList(db, name, notices);
+        f.ctx.ShowNotices(notices);
+        return listed;
     }
     // "match", or "mismatch:NAME" with the chip the ID belongs to.
     std::string Match(const std::string &name, uint32_t id, bool download = false) {
         uint8_t bytes[3] = {static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
         std::string connected;
         CHIP_ENTRY entry;
-        return f.global.MatchChipId(name, bytes, download, connected, entry) ? "match:" + connected
-                                                                             : "mismatch:" + connected;
+        Notices notices;
+        const bool matched = f.global.MatchChipId(name, bytes, download, connected, entry, notices);
+        f.ctx.ShowNotices(notices);
+        return matched ? "match:" + connected : "mismatch:" + connected;
     }
     testsupport::TempDir dir;
     ContextFixture f;

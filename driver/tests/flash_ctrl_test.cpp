@@ -235,7 +235,7 @@ TEST(FlashPreparation, DebuggingWithCrc16KeepsTheCrcRangeWritable) {
         ASSERT_EQ(rig.Connect(), 0);
         rig.Ctx().m_bToolMode = false;
         rig.Ctx().Folder().setting.OnChipCRC16 = 1;
-        rig.Ctx().m_bOnChipCrc16 = true;
+        rig.Ctx().Selection().switches.onChipCrc16 = true;
         rig.Chip().unEnableDebug = 1;
         rig.Chip().unCRC16StartAddr = 0;
         rig.Chip().unCRC16EndAddr = c.crcEnd;

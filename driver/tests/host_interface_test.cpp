@@ -123,16 +123,16 @@ TEST(ProjectHandOver, LoadsTheDriverAndAnswers8051) {
     HostRig h;
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
     EXPECT_FALSE(h.Ctx().m_bInitFailed);
-    EXPECT_EQ(h.Ctx().chipName, "RQ36F16");
+    EXPECT_EQ(h.Ctx().Selection().name, "RQ36F16");
     EXPECT_EQ(h.Ctx().m_strProjectBase, h.base);
     EXPECT_TRUE(platform::PathExists(h.base + ".log"));
 }
 
 TEST(ProjectHandOver, AnUnknownCodeChangesNothing) {
     HostRig h;
-    h.Ctx().chipName = "before";
+    h.Ctx().Selection().name = "before";
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, 5), 0u);
-    EXPECT_EQ(h.Ctx().chipName, "before");
+    EXPECT_EQ(h.Ctx().Selection().name, "before");
     EXPECT_EQ(DllLm3CapCall(h.session, 4711, &h.ide), 0u);
 }
 
@@ -152,7 +152,7 @@ TEST(ProjectHandOver, UnterminatedTextsAreReadUpToTheirFieldsEnd) {
     std::memset(h.ide.targetOptions, '-', sizeof h.ide.targetOptions);
     std::memset(h.ide.secondProjectPath, 'B', sizeof h.ide.secondProjectPath);
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
-    EXPECT_EQ(h.Ctx().chipName, std::string(sizeof h.ide.device, 'A'));
+    EXPECT_EQ(h.Ctx().Selection().name, std::string(sizeof h.ide.device, 'A'));
     EXPECT_EQ(h.Ctx().m_IdeStrings.FncFile.size(), sizeof h.ide.secondProjectPath);
     EXPECT_TRUE(h.Ctx().m_bInitFailed); // no such chip: its option file is missing
 }
@@ -198,7 +198,7 @@ TEST(SessionLoad, AFailedLoadStaysFailedUntilUnload) {
     broken.Write("RQ36Dll.ini", "[SETTING]\r\nVERSION = 1.00\r\n");
     h.Ctx().m_strDriverPath = broken.File("RQ36Dll.so");
     h.Ctx().m_strProjectBase = h.base;
-    h.Ctx().chipName = "RQ36F16";
+    h.Ctx().Selection().name = "RQ36F16";
     h.Ctx().Init();
     EXPECT_TRUE(h.Ctx().m_bInitFailed);
     EXPECT_TRUE(h.rig.Sink().Shown("File error.Please check!\n\n" + broken.File("RQ36Dll.ini")));

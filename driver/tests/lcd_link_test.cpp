@@ -26,7 +26,7 @@ class LcdLinkTest : public ::testing::Test {
         t.Set("[LCD_ON]", "9B");
         dir.Write("chip.tin", t.Text());
         ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
-        f.ctx.chipName = "RQ36L40";
+        f.ctx.Selection().name = "RQ36L40";
         f.ctx.m_strProjectBase = dir.File("proj");
         f.ctx.m_strProjectFolder = dir.path() + "/";
         f.ctx.m_strIdeProject = dir.File("proj");

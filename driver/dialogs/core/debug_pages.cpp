@@ -208,7 +208,7 @@ bool SaveFlowSteps(CJorvInfo &context, std::string &path) {
     CFlowControl &flow = context.m_FlowControl;
     flow.steps = flow.edit;
     // Named after the chip as the host gave it, whatever option file the chip list names.
-    path = context.OptionFilePath(context.chipName);
+    path = context.OptionFilePath(context.Selection().name);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
     return flow.SaveToChipXml(path);
@@ -223,7 +223,7 @@ bool OpenRomSession(CJorvInfo &context) {
 }
 
 BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     CJvDriverRouter &driver = *context.m_pJvDriver;
     driver.state._gEVMode = eIceMode;
     context.m_FlowControl.ApplyStep("Test_ReadRom");
@@ -237,7 +237,7 @@ BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
 }
 
 BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     uint64_t size = 0;
     std::string bytes;
     if (!FileSize(path, size) || !ReadWholeFile(path, bytes)) return {false, "Cannot read " + path};
@@ -273,7 +273,7 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
 }
 
 BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path, bool erase) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     CJvDriverRouter &driver = *context.m_pJvDriver;
     // The image and the erase cover the chip's flash.
     const uint32_t imageSize = chip.unFlashSize;
@@ -317,7 +317,7 @@ std::string IdDumpText(const std::vector<uint8_t> &info) {
 }
 
 uint32_t TestImageLimit(const CJorvInfo &context) {
-    const uint32_t flash = context.m_pChipInfo->unFlashSize;
+    const uint32_t flash = context.Selection().chip->unFlashSize;
     return std::min(kTestImageBufferBytes, flash == 0 ? kTestImageBufferBytes : flash) - 1;
 }
 
@@ -362,7 +362,7 @@ std::string TimeStampedBase(const std::string &hexPath, const std::tm &now) {
 
 bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONFIG_WORDS &words, const std::tm &now,
                       std::string &made) {
-    IC_INFO &chip = *context.m_pChipInfo;
+    IC_INFO &chip = *context.Selection().chip;
     const std::string base = TimeStampedBase(hexPath, now);
     made = base + ".jorv";
     CBurnFileMaker &maker = context.m_BurnFileMaker;
@@ -398,7 +398,7 @@ bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONF
 }
 
 bool ReadBurnFile(CJorvInfo &context, const std::string &path, std::vector<uint8_t> &image) {
-    IC_INFO &chip = *context.m_pChipInfo;
+    IC_INFO &chip = *context.Selection().chip;
     CCodeImage &code = context.m_CodeImage;
     context.m_BurnFileMaker.useContextImage = true;
     code.Allocate(chip.unFlashSize + chip.unINFO_SIZE);

@@ -134,7 +134,7 @@ void CIceTestPanel::Init() {
     const bool ok = context_.InitTarget() == kTargetDone;
     if (!ok) context_.StopTarget();
     if (Driver()) {
-        const IC_INFO &chip = *context_.m_pChipInfo;
+        const IC_INFO &chip = *context_.Selection().chip;
         Driver()->API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
                                      chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
                                      chip.bWriteWord, static_cast<uint8_t>(chip.unICWriteByteDelayTime));
@@ -206,7 +206,7 @@ void CIceTestPanel::ReadEeprom() {
 }
 
 bool CIceTestPanel::CodeWrite(const uint8_t *bytes, size_t count) {
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     return Driver()->API_ICE_WriteCodeAnyLen(bytes, ParseHexField(fields.codeAddress), count,
                                              chip.unFlashSize & kMask16, chip.unICROM_TYPE, fields.infoArea ? 1 : 0,
                                              chip.WriteModeByte());
@@ -234,7 +234,7 @@ bool CIceTestPanel::ReadCode() {
     EnterIceAccess();
     const bool ok =
         Driver()->API_ICE_ReadCodeAnyLen(buffer_.data(), ParseHexField(fields.codeAddress) & kMask16, length,
-                                         context_.m_pChipInfo->unICROM_TYPE, fields.infoArea ? 1 : 0);
+                                         context_.Selection().chip->unICROM_TYPE, fields.infoArea ? 1 : 0);
     fields.result = ok ? ByteList(length) : "ReadCodeAnyLen Failed";
     RefreshModeText();
     return true;
@@ -292,7 +292,7 @@ void CIceTestPanel::WriteIram() {
 }
 
 void CIceTestPanel::EraseRom() {
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     if (!chip.IsPageSelectChip()) return;
     const int region = fields.infoArea ? kAreaSecond : kAreaMain;
     if (fields.erasePage == kEraseAllPages) {
@@ -330,7 +330,7 @@ void CIceTestPanel::WriteHexFile(const std::string &path) {
     if (!HasBoard()) return;
     CCodeImage &image = context_.m_CodeImage;
     context_.m_FlashCtrl.PrepareDownloadImage(path, kHexImageSize, true);
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     for (const AddressRange &range : image.ranges) {
         Driver()->state._gEVMode = eIceMode;
         Driver()->EnableWriterModeEntry(true);
@@ -369,7 +369,7 @@ void CIceTestPanel::WriteXram() {
 void CIceTestPanel::SetInfoArea(bool checked) {
     fields.infoArea = checked;
     if (!checked) return;
-    const uint32_t id = context_.m_pChipInfo->unCHIP_ID;
+    const uint32_t id = context_.Selection().chip->unCHIP_ID;
     char text[16];
     std::snprintf(text, sizeof text, "%02X %02X %02X", (id >> 16) & kMask8, (id >> 8) & kMask8, id & kMask8);
     fields.codeData = text;

@@ -78,7 +78,7 @@ bool IsTouchNameNotice(const std::string &name) {
 }
 
 bool AcceptTouchWatch(const CJorvInfo &context, TOUCH_WATCH_FIELDS &fields, TOUCH_WATCH_START &start) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     std::string upper = fields.name;
     for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const uint32_t xramEnd = chip.unXRAM_SADDR + chip.unXRAM_SIZE;

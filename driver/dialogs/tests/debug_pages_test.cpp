@@ -220,7 +220,7 @@ TEST(Debug2Page, ACodeEndPastTheChipIsRefusedWithItsMessage) {
 
 TEST(Debug2Page, SetConfigWordTakesTheGeneralPagesOptionNumbers) {
     DialogFixture fx;
-    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    IC_INFO &chip = *fx.ctx.Selection().chip;
     chip.byCfg[0] = 0x34;
     chip.byCfg[1] = 0x12;
     CDebug2Page page(fx.ctx);
