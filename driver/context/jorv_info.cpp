@@ -1,5 +1,8 @@
 #include "context/jorv_info.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
@@ -136,4 +139,13 @@ void CJorvInfo::FreeProgramBuffers() {
 bool CJorvInfo::CheckTouchProject(int &version) const {
     version = m_nTouchVersion;
     return m_bTouchProject;
+}
+
+bool WriteProjectKey(const CJorvInfo &context, const std::string &section, const std::string &key,
+                     const std::string &value) {
+    const std::string file = context.ProjectStateFile();
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    return WriteIniValue(file, section, key, value);
 }

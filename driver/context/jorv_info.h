@@ -13,9 +13,9 @@
 #include "chipdb/ic_info.h"
 #include "chipdb/shared_state.h"
 #include "context/ide_link.h"
+#include "context/lcd_link.h"
 #include "context/link_map_info.h"
 #include "context/project_settings.h"
-#include "dialogs/core/lcd_link.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
 #include "emulink/driver_log.h"
@@ -245,3 +245,8 @@ class CJorvInfo {
     CHIP_SELECTION selection_;
     HostSink &sink_;
 };
+
+// Writes one key of the project settings file, creating the file first when it is missing, so that
+// a new project keeps the user's choices. False when the file cannot be created or written.
+bool WriteProjectKey(const CJorvInfo &context, const std::string &section, const std::string &key,
+                     const std::string &value);

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "chipdb/ini_file.h"
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 #include "driver_test_support.h"
 #include "fake_editor.h"
 #include "window_message.h"

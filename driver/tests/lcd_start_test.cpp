@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "chipdb/ini_file.h"
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 #include "dialogs/core/project_keys.h"
 #include "host/ag_init.h"
 #include "host/capability.h"

@@ -1,4 +1,4 @@
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,7 +10,6 @@
 
 #include "chipdb/ini_file.h"
 #include "context/jorv_info.h"
-#include "dialogs/core/project_keys.h"
 #include "window_message.h"
 
 namespace {
