@@ -14,6 +14,7 @@ struct CHIP_SELECTION {
     IC_INFO *chip;    // the record the driver works with (the library's global record)
     IC_INFO own;      // a second record of the same chip, kept as loaded
     CHIP_SWITCHES switches;
+    bool optionWarnShown = false; // the option list drew a row in its warning colour
     uint8_t sysCfgBytes[kConfigByteCount] = {};
     int32_t optionChoices[kOptionTableRows] = {};
 };

@@ -8,13 +8,16 @@
 #include "emulink/driver_router.h"
 #include "paths.h"
 
-CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink) : m_Reporter(sink), selection_(globalChip), sink_(sink) {
+CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink)
+    : m_Reporter(sink), selection_(globalChip),
+      sink_(sink), records_{folder_, selection_, m_Project,   files_,        work_,       m_Logs,
+                            sink_,   m_Reporter, m_CodeImage, m_FlowControl, m_pJvDriver, *this} {
     selection_.chip->SetFolder(&folder_);
     selection_.own.SetFolder(&folder_);
-    m_CodeImage.Bind(this);
-    m_BurnFileMaker.Bind(this);
-    m_FlowControl.Bind(this);
-    m_FlashCtrl.Bind(this);
+    m_CodeImage.Bind(&records_);
+    m_BurnFileMaker.Bind(&records_);
+    m_FlowControl.Bind(&records_);
+    m_FlashCtrl.Bind(&records_);
 }
 
 LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &error) {
@@ -107,14 +110,14 @@ bool CJorvInfo::RunSystemConfig(IC_INFO &chip) {
 
 void CJorvInfo::CheckChoiceNotes(const IC_INFO &chip) {
     Notices notices;
-    chip.CheckFrequencySuggestion(m_bOptionWarnShown, notices);
+    chip.CheckFrequencySuggestion(selection_.optionWarnShown, notices);
     chip.CheckPromsgNote(notices);
     ShowNotices(notices);
 }
 
 void CJorvInfo::TakeDownloadSwitches(const IC_INFO &chip) {
-    m_bWholeImageDownload = chip.downloadSwitches.loadFlashWithNewHexFile;
-    m_bEraseRomBeforeDownload = chip.downloadSwitches.eraseRomBeforeDownload;
+    work_.wholeImageDownload = chip.downloadSwitches.loadFlashWithNewHexFile;
+    work_.eraseRomBeforeDownload = chip.downloadSwitches.eraseRomBeforeDownload;
 }
 
 void CJorvInfo::ReportDriverMessage(const std::string &text) {
@@ -124,16 +127,7 @@ void CJorvInfo::ReportDriverMessage(const std::string &text) {
 
 void CJorvInfo::BindDriver(CJvDriverRouter *driver) {
     m_pJvDriver = driver;
-    if (driver) driver->Bind(this);
-}
-
-void CJorvInfo::AllocateProgramBuffers() {
-    for (auto *buffer : {&_pNMIBuf, &_pROMBuf, &m_ReadBackBuf})
-        if (buffer->size() != 2 * kProgramBufferBytes) buffer->assign(2 * kProgramBufferBytes, 0);
-}
-
-void CJorvInfo::FreeProgramBuffers() {
-    for (auto *buffer : {&_pNMIBuf, &_pROMBuf, &m_ReadBackBuf}) std::vector<uint8_t>().swap(*buffer);
+    if (driver) driver->Bind(&records_);
 }
 
 bool CJorvInfo::CheckTouchProject(int &version) const {

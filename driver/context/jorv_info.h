@@ -19,23 +19,12 @@
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
 #include "emulink/driver_log.h"
+#include "emulink/driver_records.h"
 #include "emulink/flash_ctrl.h"
 #include "emulink/flow_control.h"
 
 class CJvDriverRouter;
 
-// Vector-area address, ISP vector, monitor start and end (filled by the maker and the flash
-// controller).
-struct MONITOR_VECTORS {
-    uint32_t vectorAddress = 0, ispVector = 0, monitorStart = 0, monitorEnd = 0;
-};
-
-constexpr int kDriverLogCount = 2; // 0 flash controller and driver, 1 driver log
-constexpr int kMainLog = 0;
-constexpr int kDriverLog = 1;
-// The emulator link's command traces (the router's and the USB command set's) go to the driver
-// log, "<project>_Driver.log", and are written while its switch is on.
-constexpr int kTraceLog = kDriverLog;
 constexpr const char *kDriverSettingsSection = "SETTING";
 constexpr const char *kNoSetting = "NULL";
 
@@ -51,14 +40,12 @@ struct IDE_STRINGS {
 constexpr const char *kProjectStateSuffix = "_.tin";
 constexpr const char *kProjectStateBackupSuffix = "_.tin.bak";
 
-constexpr int kRunStateRunning = 4;
-
 // Results of the target steps (0 done, like the host's AG_Init).
 constexpr int kTargetDone = 0, kTargetFailed = 1;
 // The target buffers of a session.
 constexpr size_t kTargetBufferBytes = 2 * kProgramBufferBytes;
 
-class CJorvInfo {
+class CJorvInfo : public DriverServices {
   public:
     CJorvInfo(IC_INFO &globalChip, HostSink &sink);
     ~CJorvInfo();
@@ -83,13 +70,21 @@ class CJorvInfo {
     // setting; their notices shown, their switches into the selection.
     bool RunSystemConfig(IC_INFO &chip);
     // The download switches of the option file a record of the selected chip loaded last.
-    void TakeDownloadSwitches(const IC_INFO &chip);
+    void TakeDownloadSwitches(const IC_INFO &chip) override;
     // The frequency suggestion and the program-memory note of a record's choices, shown.
     void CheckChoiceNotes(const IC_INFO &chip);
     // Shows each notice of a chip rule as a message box, in order.
     void ShowNotices(const Notices &notices) {
         for (const std::string &text : notices) ShowMessage(text);
     }
+
+    // The work of a download or a debug session, the project's file names, and all the records as the
+    // layers below the context see them.
+    TARGET_WORK &Work() { return work_; }
+    const TARGET_WORK &Work() const { return work_; }
+    PROJECT_FILES &Files() { return files_; }
+    const PROJECT_FILES &Files() const { return files_; }
+    DRIVER_RECORDS &Records() { return records_; }
 
     // The driver folder's record and the paths of its files.
     DRIVER_FOLDER &Folder() { return folder_; }
@@ -123,26 +118,24 @@ class CJorvInfo {
     void CheckTouchProjectFolder();
 
     // The one-time notes of a download (each with its "do not show next time" switch).
-    void ShowApNote();
-    void ShowIceModeNote();
-    void ShowIDataNote();
+    void ShowApNote() override;
+    void ShowIceModeNote() override;
+    void ShowIDataNote() override;
     // Stores a note's check box: the show switch and its key in the project settings file.
     void SaveMessageFlag(int type, bool checked);
 
     // Host routines.
-    void ReportDriverMessage(const std::string &text);
+    void ReportDriverMessage(const std::string &text) override;
     void ShowMessage(const std::string &text) { sink_.ShowMessage(text); }
     bool AskOkCancel(const std::string &text) { return sink_.AskOkCancel(text); }
     void SendIdeText(const std::string &text) { sink_.IdeText(text); }
     // The note text of a type (0 system-frequency suggestion, 1 voltage and option suggestion,
     // 2 ICE-mode note); `tabs` fills the option suggestion's four places with tabs.
-    std::string BuildNoteText(int type, bool tabs = true) const;
+    std::string BuildNoteText(int type, bool tabs = true) const override;
     // The text of a message key ("" when the key does not exist).
     std::string MessageText(const std::string &key) const { return folder_.MessageText(key); }
 
     // Texts.
-    std::string m_strProjectFileName, m_strProjectFolder, m_strOutFileName, m_strOutFolderName;
-    std::string m_strCrc16BinBase;
 
     // Texts of the session (the driver library's module-level texts).
     std::string m_strDriverPath; // the driver library
@@ -160,24 +153,9 @@ class CJorvInfo {
     CTargetSharedState m_SharedState;
     CIdeReporter m_Reporter;
     PROJECT_SETTINGS m_Project;
-    MONITOR_VECTORS m_MonitorVectors;
     CLinkMapInfo m_LinkMapInfo;
 
-    uint8_t m_StoredCfgWord[2] = {}; // the configuration word the flash controller read last
-
     // Switches.
-    bool m_bToolMode = false; // serving a tool host or the tool exports (not the IDE's debugger)
-    // The download programs and verifies the code image's ranges, not the host's segments: set or
-    // cleared by the option file's LoadFlashWithNewHexFile at each load, set by the hex load of
-    // insert code or a word-write chip, by Download and for the touch-key tool host.
-    bool m_bWholeImageDownload = false;
-    bool m_bWasProtected = false;       // the flash controller unlocked the chip
-    bool m_bOptionFileSwitched = false; // the chip check loaded another chip's option file
-    int m_nRunState = 0;                // 0 stopped, kRunStateRunning while the user program runs
-    bool m_bEraseRomBeforeDownload = false;
-    bool m_bOptionWarnShown = false; // the option list drew a row in its warning colour
-    bool m_bHexAgeCheck = false;
-    bool m_bSkipSaveAll = false;
     bool m_bMessageBoxesOff = false;
     bool m_bInitFailed = false;  // stays set until the driver is unloaded
     bool m_bInitialised = false; // Init got past opening the logs
@@ -214,10 +192,8 @@ class CJorvInfo {
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
     // then one write flag per code byte).
     void BindDriver(CJvDriverRouter *driver);
-    void AllocateProgramBuffers();
-    void FreeProgramBuffers();
     // Whether the project was made by the touch-key tool, and its setting file's version.
-    bool CheckTouchProject(int &version) const;
+    bool CheckTouchProject(int &version) const override;
     CJvDriverRouter *m_pJvDriver = nullptr;
     CFlowControl m_FlowControl;
 
@@ -238,12 +214,14 @@ class CJorvInfo {
     int m_nMakeResult = 0;       // the burn-file maker's last result (kBurnMade ...)
     std::vector<uint8_t> m_CodeShadow;
     CFlashCtrl m_FlashCtrl;
-    std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
 
   private:
     DRIVER_FOLDER folder_;
     CHIP_SELECTION selection_;
+    TARGET_WORK work_;
+    PROJECT_FILES files_;
     HostSink &sink_;
+    DRIVER_RECORDS records_;
 };
 
 // Writes one key of the project settings file, creating the file first when it is missing, so that

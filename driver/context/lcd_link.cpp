@@ -130,8 +130,8 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
     const std::string chip = ChipInfoText();
     PutText(kLcdChipBlock, chip, false);
     platform::SendWindowMessage(kLcdEditorTitle, {kLcdChipWritten, 0, chip.size(), 0}, timing_.firstReplyMs);
-    if (PutText(kLcdProjectBlock, context_.m_strProjectFolder, false))
-        Post(kLcdProjectWritten, context_.m_strProjectFolder.size() + 1);
+    if (PutText(kLcdProjectBlock, context_.Files().projectFolder, false))
+        Post(kLcdProjectWritten, context_.Files().projectFolder.size() + 1);
     if (PutText(kLcdPatBlock, patPath, true)) Post(kLcdPatWritten, patPath.size() + 1);
     Pause();
     EnsureLcdFile(lcdFile);

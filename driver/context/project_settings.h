@@ -1,47 +1,11 @@
-// The per-project settings that the chip rules, the code image and the burn-file maker read, with
-// their defaults (a project without a settings file). The settings file itself is read by the
-// driver context's project-state exchange.
+// The sections of the project settings file. Its record, PROJECT_SETTINGS, is in the chip database
+// (chipdb/project_record.h), below the code image and the burn-file maker that read it; the file
+// itself is read by the driver context's project-state exchange.
 #pragma once
-#include <cstdint>
-#include <string>
+#include "chipdb/project_record.h"
 
 // Sections of the project settings file "<base>_.tin" that the driver context reads and writes.
 constexpr const char *kDataStateSection = "Project Data state";
 constexpr const char *kLcdStateSection = "Project LCD state";
 // The IDE project file beside the project base.
 constexpr const char *kIdeProjectExtension = ".lmproj";
-
-struct PROJECT_SETTINGS {
-    int DBG_SKIP_READ_ID = 0;
-    bool SKIP_33TO3A_CHECK = false;
-    bool SKIP_CODEEND_CHECK = false;
-    bool WRITE_ONE_BYTE = false;
-    // FUNC_PAGE_LOCK_WITH_12K holds the inverse: the 12K lock window is selected when the key is 0
-    // or absent.
-    bool pageLock12K = true;
-    bool pageLockEnd4K = false; // FUNC_PAGE_LOCK_WITH_END_4K
-    bool IRCF_O = false;
-    bool SYSCFG_ATK_ENABLE = false;
-    bool UNLOCK_PROTECT_PLUS_ERASE = false;
-    bool ICE_MESS = false;
-    bool MULTI_LANGUAGE = false;
-    bool FORCE_ERASE = false;
-    bool SHOW_IRCF = false;
-    bool SHOWMSGBOX_BEFOREDOWNLOAD = false;
-    bool SHOWMSGBOX_BEFOREREADCODE = false;
-    bool DBG_LOG = false;
-    bool DBG_LOG_DRIVER = false;
-    bool SKIP_READ_PC = false;
-    bool SKIP_READ_SFR = false;
-    bool SKIP_READ_XRAM = false;
-    int DBG_TINFILE_NO_ENCRYPT = 0;
-    bool INSERT_CODE_ENABLE = false;
-    uint32_t insertCodeAddress = 0; // INSERT_CODE_ADDRESS
-    uint32_t insertCodeLength = 0;  // INSERT_CODE_LENGTH
-    uint8_t insertCodeValue = 0;    // INSERT_CODE_VALUE
-    std::string SYSCFG;             // the configuration bytes as text ("%02X " each), "" = defaults
-
-    // Sets one setting by its key in the settings file (decimal flags and counts, hexadecimal insert
-    // code); false for an unknown key or a value that is no number.
-    bool Set(const std::string &key, const std::string &value);
-};

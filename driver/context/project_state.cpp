@@ -199,7 +199,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
 void CJorvInfo::ResolveProjectPaths() {
     if (m_strDriverPath.empty()) return;
     m_strDriverIni = WithoutExtension(m_strDriverPath) + ".ini";
-    if (m_strIdeProject.empty()) m_strIdeProject = m_strProjectFolder;
+    if (m_strIdeProject.empty()) m_strIdeProject = files_.projectFolder;
     std::string found;
     if (FindProjectFiles(m_strIdeProject, found)) {
         m_strIdeProject = WithoutExtension(found);
@@ -207,25 +207,25 @@ void CJorvInfo::ResolveProjectPaths() {
     } else {
         const std::string ext = LowerCase(ExtensionOf(m_strIdeProject));
         if (ext == ".cfg" || ext == ".fnc") {
-            m_strProjectFolder = platform::DirName(m_strIdeProject);
+            files_.projectFolder = platform::DirName(m_strIdeProject);
             size_t target = m_strIdeProject.find("_Target 1");
             if (target != std::string::npos) {
                 m_strIdeProject.resize(target);
             } else {
                 std::string last = platform::BaseName(m_strIdeProject);
-                m_strIdeProject = m_strProjectFolder + last.substr(0, last.find('_'));
+                m_strIdeProject = files_.projectFolder + last.substr(0, last.find('_'));
             }
         }
         m_strIdeProjectName = platform::BaseName(m_strIdeProject) + kIdeProjectExtension;
     }
-    m_strIdeProjectFile = m_strProjectFolder + m_strIdeProjectName;
+    m_strIdeProjectFile = files_.projectFolder + m_strIdeProjectName;
     m_strProjectName = platform::BaseName(m_strProjectBase);
     m_strProjectBaseFolder = platform::DirName(m_strProjectBase);
     // The make package's names: the IDE project file, and the output (the project base) with its
     // folder.
-    m_strProjectFileName = m_strIdeProjectName;
-    m_strOutFileName = m_strProjectName;
-    m_strOutFolderName = m_strProjectBaseFolder;
+    files_.projectFileName = m_strIdeProjectName;
+    files_.outFileName = m_strProjectName;
+    files_.outFolderName = m_strProjectBaseFolder;
     ReadProjectTargets(m_strIdeProjectFile);
 }
 
@@ -293,7 +293,7 @@ void CJorvInfo::LoadDebugInfoXml() {
 
 void CJorvInfo::CheckTouchProjectFolder() {
     if (!IsTouchKeyChip(selection_.name)) return;
-    const std::string folder = m_strProjectFolder;
+    const std::string folder = files_.projectFolder;
     if (FileExists(folder + kTouchSettingFile) && FileExists(folder + kTouchJudgementFile)) {
         m_bTouchProject = true;
         std::ifstream in(folder + kTouchSettingFile);

@@ -44,7 +44,7 @@ int CJorvInfo::InitTarget() {
     if (m_bInitFailed) return kTargetFailed;
     IC_INFO &chip = *selection_.chip;
     const bool crcActive = folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16;
-    if (!m_bToolMode) {
+    if (!work_.toolMode) {
         chip.ParseBootVector();
         const bool boot = BootSelected(chip);
         if (crcActive && ((!boot && chip.unEnableDebug == 0) || (boot && chip.unBootEnableDebug == 0))) {
@@ -52,17 +52,17 @@ int CJorvInfo::InitTarget() {
             return kTargetFailed;
         }
     }
-    m_SharedState.SetState(m_bToolMode ? QUELLIN_WRITER_OR_TOOL : QUELLIN_IDE_DEBUGGING);
+    m_SharedState.SetState(work_.toolMode ? QUELLIN_WRITER_OR_TOOL : QUELLIN_IDE_DEBUGGING);
     m_bTargetReady = false;
-    _pROMBuf.assign(kTargetBufferBytes, 0);
+    work_.romBuf.assign(kTargetBufferBytes, 0);
     m_CodeShadow.assign(kTargetBufferBytes, 0);
     if (!m_pJvDriver || m_pJvDriver->API_JV4410_Init(true) != 0) {
         m_Reporter.Print("Initial target failed ! Please recheck target board. \n");
         if (m_pJvDriver) m_pJvDriver->state._gEVMode = eNoMode;
         return kTargetFailed;
     }
-    _pNMIBuf.assign(kTargetBufferBytes, 0);
-    m_ReadBackBuf.assign(kTargetBufferBytes, 0);
+    work_.nmiBuf.assign(kTargetBufferBytes, 0);
+    work_.readBackBuf.assign(kTargetBufferBytes, 0);
     return kTargetDone;
 }
 
@@ -87,7 +87,7 @@ bool CJorvInfo::PrepareImage() {
         m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
         return false;
     }
-    if (!m_bToolMode && folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16 &&
+    if (!work_.toolMode && folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16 &&
         (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
         const uint32_t at = OnChipCrcAddress(chip);
         const uint8_t bytes[2] = {m_BurnFileMaker.crcBytes[6 + at % 2], m_BurnFileMaker.crcBytes[6 + (at + 1) % 2]};
@@ -153,8 +153,8 @@ class DownloadRun {
   private:
     enum class Way { Image, Crc, Segments };
     Way TheWay() const {
-        if (ctx_.m_bWholeImageDownload) return Way::Image;
-        return crcActive_ && !ctx_.m_bEraseRomBeforeDownload ? Way::Crc : Way::Segments;
+        if (ctx_.Work().wholeImageDownload) return Way::Image;
+        return crcActive_ && !ctx_.Work().eraseRomBeforeDownload ? Way::Crc : Way::Segments;
     }
     uint32_t CrcImageLength() const {
         const uint32_t iap = ctx_.m_BurnFileMaker.iapSize;
@@ -189,7 +189,7 @@ int DownloadRun::Program() {
     const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
     bytes_ = 0;
     if (ctx_.m_Project.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
-    if (ctx_.m_bToolHost && !crcActive_) ctx_.m_bWholeImageDownload = true;
+    if (ctx_.m_bToolHost && !crcActive_) ctx_.Work().wholeImageDownload = true;
     CCodeImage &image = ctx_.m_CodeImage;
     uint32_t failing = 0;
     const Way way = TheWay();
@@ -420,8 +420,8 @@ int CJorvInfo::FlashLoad() {
 void CJorvInfo::StopTarget() {
     CDriverLog &log = m_Logs[0];
     if (log.IsEnabled()) log.Write("void CJorvInfo::StopTarget()\nbefore API_JV4410_StopTarget()\n");
-    if (!_pROMBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
-    FreeProgramBuffers();
+    if (!work_.romBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
+    work_.FreeProgramBuffers();
     std::vector<uint8_t>().swap(m_CodeShadow);
     m_Reporter.StopProgress();
     // An open LCD editor learns that the target stopped and gets the project's LCD file again.
@@ -430,7 +430,7 @@ void CJorvInfo::StopTarget() {
 }
 
 bool CJorvInfo::Download() {
-    m_bWholeImageDownload = true;
+    work_.wholeImageDownload = true;
     return InitTarget() == kTargetDone && PrepareImage() && InitDevFlash() == kTargetDone && FlashLoad() == kTargetDone;
 }
 

@@ -218,7 +218,7 @@ void CGeneralPage::DecodeSelections() {
 void CGeneralPage::RefreshOptionList(bool fill) {
     chip_.ParseBootVector();
     if (fill) context_.RunSystemConfig(chip_);
-    OPTION_FILES files{context_.m_strProjectFolder,
+    OPTION_FILES files{context_.Files().projectFolder,
                        context_.m_strIdeProjectName.substr(0, context_.m_strIdeProjectName.rfind('.'))};
     WriteConfigXml(files.DescriptionPath(), context_.Selection().name, chip_);
     std::vector<OPTION_LIST_ROW> rows = BuildOptionRows(chip_);
@@ -256,7 +256,7 @@ void CGeneralPage::ColourRows() {
                        item->text().toStdString() != chip_.selectedTexts[static_cast<size_t>(r)];
         item->setForeground(changed ? Qt::red : Qt::black);
         item->setBackground(Qt::white);
-        if (changed) context_.m_bOptionWarnShown = true;
+        if (changed) context_.Selection().optionWarnShown = true;
     }
 }
 
@@ -324,7 +324,7 @@ void CGeneralPage::OnMakeBurnFiles() {
             IC_INFO chip;
             if (!LoadChipDefaults(entry.strName, chip)) continue;
             chip.SetIapConfigByte(0);
-            const std::string base = context_.m_strProjectFolder + entry.strName;
+            const std::string base = context_.Files().projectFolder + entry.strName;
             maker.MakeBurnFile(chip, base + extension, context_.m_strProjectBase, kProjectBurnFile);
             maker.MakeBurnFile(chip, base + kQtpEmptySuffix + extension, context_.m_strProjectBase, kBurnBlankImage);
         }
@@ -349,7 +349,7 @@ void CGeneralPage::OnCompileWithMakeJorv(bool on) {
     CBurnFileMaker &maker = context_.m_BurnFileMaker;
     const int made = maker.WriteMakePackage();
     if (made != kPackageWritten && made != kPackageUpToDate) {
-        DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.m_strProjectFolder));
+        DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.Files().projectFolder));
         return;
     }
     CPictureMsgDlg dialog(Qs(context_.ChipDataPath() + kCompileMakePicture),

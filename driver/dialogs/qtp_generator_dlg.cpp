@@ -253,7 +253,7 @@ void CQtpGeneratorDlg::ChipChanged() {
     }
     const std::string name = chips_->currentText().toStdString();
     const std::string file =
-        QtpEmptyBurnFile(context_.m_strProjectFolder, name, context_.Folder().customization.jorvExtension);
+        QtpEmptyBurnFile(context_.Files().projectFolder, name, context_.Folder().customization.jorvExtension);
     platform::MakeFolders(platform::DirName(file));
     std::remove(file.c_str());
     if (!chip_.LoadOptionFile(context_.OptionFilePath(name))) {

@@ -60,21 +60,21 @@ uint32_t InitItem(DriverSession &s, uint8_t item, void *vp) {
     case RQ36_ITEM_MENU_TABLE:
         if (vp) *static_cast<RQ36MenuEntry **>(vp) = g_menuTable;
         BindPeripheralViews(s);
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_UPDATE_VIEWS:
         if (vp) *static_cast<void (**)(void)>(vp) = UpdatePeripheralViews;
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_ACTIVE_WINDOW:
         link.activeWindowSlot = vp;
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_HOST_WINDOW: link.window = static_cast<RQ36HostWindow *>(vp); return RQ36_AG_OK;
     case RQ36_ITEM_INSTANCE: link.instance = vp; return RQ36_AG_OK;
     case RQ36_ITEM_BREAK_LIST:
         link.breakListHead = static_cast<RQ36Breakpoint **>(vp);
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_PC_SLOT: link.pcSlot = static_cast<uint32_t *>(vp); return RQ36_AG_OK;
     case RQ36_ITEM_MESSAGE: link.message = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vp)); return RQ36_AG_OK;
@@ -102,7 +102,7 @@ uint32_t InitFeatures(DriverSession &s) {
 
 void Uninit(DriverSession &s) {
     CJorvInfo &ctx = s.ctx;
-    if (ctx._pROMBuf.empty() && ctx._pNMIBuf.empty()) return;
+    if (ctx.Work().romBuf.empty() && ctx.Work().nmiBuf.empty()) return;
     s.link.disconnected = 1;
     ClosePeripheralViews();
     ctx.StopTarget();
@@ -113,7 +113,7 @@ void Uninit(DriverSession &s) {
 }
 
 void Reset(DriverSession &s) {
-    s.ctx.m_bToolMode = false;
+    s.ctx.Work().toolMode = false;
     if (s.link.disconnected || !s.link.window) return;
     if (s.parts.resetTarget) s.parts.resetTarget();
     s.ctx.SendIdeText("dasm....OK.\n");
@@ -136,12 +136,12 @@ uint32_t InitTargetForDebug(DriverSession &s) {
     DebugOutput("ADGI===InitTarget new _pNMIBuf\n");
     int result = ctx.InitTarget();
     if (result != 0) return static_cast<uint32_t>(result);
-    if (!ctx._pROMBuf.empty()) {
-        std::fill(ctx._pROMBuf.begin(), ctx._pROMBuf.end(), 0);
+    if (!ctx.Work().romBuf.empty()) {
+        std::fill(ctx.Work().romBuf.begin(), ctx.Work().romBuf.end(), 0);
         if (!ctx.PrepareImage()) return RQ36_AG_BUSY;
     }
     if (ctx.m_pJvDriver) ctx.m_pJvDriver->state._gEVMode = eIceMode;
-    if (ctx.Selection().chip->unLCD_SIZE != 0 && !ctx.m_bToolMode) {
+    if (ctx.Selection().chip->unLCD_SIZE != 0 && !ctx.Work().toolMode) {
         std::string pattern, lcd;
         PresetLcdPaths(ctx, pattern, lcd);
         if (LcdViewOn(ctx) && !StartLcdEditor(ctx, pattern, lcd)) return RQ36_AG_BUSY;
@@ -156,7 +156,7 @@ uint32_t AgInitCall(DriverSession &s, uint16_t code, void *vp) {
     DebugOutput("ADGI===AG_Init\n");
     if (!link.traceStarted && ctx.m_Logs[kMainLog].IsEnabled()) {
         link.traceStarted = true;
-        link.trace.Open(ctx.m_strProjectFolder + kCallTraceFile);
+        link.trace.Open(ctx.Files().projectFolder + kCallTraceFile);
     }
     const unsigned word = VpWord(vp);
     link.trace.Printf("AG_Init : nCode = %08X ;; *vp = %X \n", code, word);

@@ -33,7 +33,7 @@ void TakeProjectTexts(DriverSession &s, RQ36IdeBlock *ide) {
     ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(ide->projectBase, sizeof ide->projectBase));
     const std::string projectPath =
         ide->projectPath ? platform::NormalizeSeparators(FieldText(ide->projectPath, kSlotTextLimit)) : "";
-    ctx.m_strProjectFolder = platform::DirName(ctx.m_strProjectBase);
+    ctx.Files().projectFolder = platform::DirName(ctx.m_strProjectBase);
     ctx.m_IdeStrings.prjname = platform::BaseName(ctx.m_strProjectBase);
     ctx.m_IdeStrings.pjPath = projectPath;
     ctx.m_IdeStrings.AppName = ctx.m_strProjectBase;

@@ -443,7 +443,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
             FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
         ctx_.ShowMessage("1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic "
                          "Locate->Code Range" +
-                         CodeRangeLinkHint(ctx_, chip));
+                         CodeRangeLinkHint(ctx_.Records(), chip));
         link_.disconnected = true;
         return CodeError(address);
     }
@@ -479,7 +479,7 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
         if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
                                                         kAreaMain, chip.WriteModeByte()))
             return kCodeWriteFailed;
-        if (ctx_.m_bToolMode) return 0; // the tool's download verifies what it programs
+        if (ctx_.Work().toolMode) return 0; // the tool's download verifies what it programs
         if (ctx_.m_FlashCtrl.VerifyFlash(offset, buffer, count, failing) == 0) {
             ctx_.m_Logs[0].Printf("Verify OK at 0x%X\n", offset);
             return 0;

@@ -38,7 +38,7 @@ int CToolSession::Bind() {
     bound_ = false;
     imageLoaded_ = false;
     s_.Bind();
-    ctx.m_bToolMode = true;
+    ctx.Work().toolMode = true;
     ctx.Init();
     if (ctx.m_bInitFailed) return RQ36_TOOL_FAILED;
     bound_ = true;
@@ -52,7 +52,7 @@ int CToolSession::InitJorv(const char *chipName, const char *projectBase, const 
     ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
     ctx.Selection().name = chipName;
     ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
-    ctx.m_strProjectFolder = platform::NormalizeSeparators(projectFolder);
+    ctx.Files().projectFolder = platform::NormalizeSeparators(projectFolder);
     ctx.Folder().name = TextOf(driverName);
     ctx.m_bSettingsEntry = makePackage;
     block_ = nullptr;
@@ -68,10 +68,10 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     ctx.m_strProjectName = platform::NormalizeSeparators(FieldText(block->hexBase, sizeof block->hexBase));
     ctx.m_strOutputDir = platform::NormalizeSeparators(FieldText(block->outputFolder, sizeof block->outputFolder));
     ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(block->projectBase, sizeof block->projectBase));
-    ctx.m_strProjectFolder =
+    ctx.Files().projectFolder =
         platform::NormalizeSeparators(FieldText(block->projectFolder, sizeof block->projectFolder));
     ctx.Selection().name = FieldText(block->chipName, sizeof block->chipName);
-    ctx.m_bSettingsEntry = ctx.m_bHexAgeCheck = block->flags != 0;
+    ctx.m_bSettingsEntry = ctx.Work().hexAgeCheck = block->flags != 0;
     const std::string ide =
         platform::NormalizeSeparators(FieldText(block->ideProjectFile, sizeof block->ideProjectFile));
     ctx.m_strIdeProject = platform::DirName(ide) + GetFileTitleOfPath(ide, false);
@@ -94,7 +94,7 @@ int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
         return RQ36_TOOL_FAILED;
     }
     ctx.m_strProjectBase = own + "/";
-    ctx.m_strProjectFolder = own + "/";
+    ctx.Files().projectFolder = own + "/";
     ctx.Selection().name = chipName;
     ctx.m_bQuietInit = true;
     block_ = nullptr;

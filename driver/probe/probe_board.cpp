@@ -119,20 +119,20 @@ int Open(BoardSession &s, const ProbeOptions &o, const std::string &chip, bool t
     s.scsi = std::make_unique<CountingScsi>(*s.transports.scsi, s.reports);
     s.router = std::make_unique<CJvDriverRouter>(*s.hid, *s.scsi);
     s.ctx.BindDriver(s.router.get());
-    s.ctx.m_bToolMode = toolMode;
+    s.ctx.Work().toolMode = toolMode;
     return kProbeDone;
 }
 
 // Opens the board and the program buffers.
 int Connect(BoardSession &s) {
-    s.ctx.AllocateProgramBuffers();
+    s.ctx.Work().AllocateProgramBuffers();
     if (s.router->API_JV4410_Init(true) != 0) return Fail("Initial target failed ! Please recheck target board. ");
     return kProbeDone;
 }
 
 void Disconnect(BoardSession &s) {
     s.router->API_JV4410_StopTarget();
-    s.ctx.FreeProgramBuffers();
+    s.ctx.Work().FreeProgramBuffers();
 }
 
 bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
@@ -240,7 +240,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
     uint64_t minimum = 0, bytes = 0;
     auto reportsFor = [](uint64_t n) { return 2 * ((n + kDataUnitBytes - 1) / kDataUnitBytes); };
     bool ok = flash.LoadBurnImage(a[2], true) && flash.LoadNMI2K(a[2], image.data.data(), false);
-    if (ok && s.ctx.m_bEraseRomBeforeDownload) {
+    if (ok && s.ctx.Work().eraseRomBeforeDownload) {
         ok = EraseSection(s);
         minimum += reportsFor(c.unCodeEndAddr + 1);
     }

@@ -359,11 +359,11 @@ int Package(const ProbeOptions &o, const std::string &name, const std::string &p
     int rc = LoadChip(s, o, name);
     if (rc != kProbeDone) return rc;
     std::string path = platform::NormalizeSeparators(project);
-    s.ctx.m_strProjectFileName = platform::BaseName(path);
-    s.ctx.m_strProjectFolder = platform::DirName(path);
-    std::string title = s.ctx.m_strProjectFileName.substr(0, s.ctx.m_strProjectFileName.rfind('.'));
-    s.ctx.m_strOutFileName = title;
-    s.ctx.m_strOutFolderName = s.ctx.m_strProjectFolder;
+    s.ctx.Files().projectFileName = platform::BaseName(path);
+    s.ctx.Files().projectFolder = platform::DirName(path);
+    std::string title = s.ctx.Files().projectFileName.substr(0, s.ctx.Files().projectFileName.rfind('.'));
+    s.ctx.Files().outFileName = title;
+    s.ctx.Files().outFolderName = s.ctx.Files().projectFolder;
     int result = s.ctx.m_BurnFileMaker.WriteMakePackage();
     std::printf("result=%d\nbatch=%s\n", result, s.ctx.m_BurnFileMaker.packageBatchPath.c_str());
     return result == kPackageWritten || result == kPackageUpToDate ? kProbeDone : kProbeFailed;

@@ -180,7 +180,7 @@ TEST_F(MakerTest, InsertCodeBeyondTheEnd) {
 
 TEST_F(MakerTest, HexFileAge) {
     Chip(ChipText());
-    f.ctx.m_bHexAgeCheck = true;
+    f.ctx.Work().hexAgeCheck = true;
     struct Case {
         int age;
         size_t messages;
@@ -262,10 +262,10 @@ TEST_F(MakerTest, BlankImageAndSummary) {
 TEST_F(MakerTest, MakePackage) {
     Chip(ChipText());
     CJorvInfo &ctx = f.ctx;
-    ctx.m_strProjectFolder = dir.path() + "/";
-    ctx.m_strProjectFileName = "demo <1>.lmproj";
-    ctx.m_strOutFileName = "demo";
-    ctx.m_strOutFolderName = "out & more";
+    ctx.Files().projectFolder = dir.path() + "/";
+    ctx.Files().projectFileName = "demo <1>.lmproj";
+    ctx.Files().outFileName = "demo";
+    ctx.Files().outFolderName = "out & more";
     for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
         dir.Write(std::string("driver/ChipData/") + file, file);
     CBurnFileMaker &maker = ctx.m_BurnFileMaker;

@@ -42,12 +42,12 @@ struct ScriptedBoard {
             return r;
         };
         loaded.ctx.BindDriver(&router);
-        loaded.ctx.m_bToolMode = true;
+        loaded.ctx.Work().toolMode = true;
         EXPECT_EQ(router.API_JV4410_Init(false), 0);
     }
     ~ScriptedBoard() { loaded.ctx.BindDriver(nullptr); }
     bool Prepare() {
-        loaded.ctx.AllocateProgramBuffers();
+        loaded.ctx.Work().AllocateProgramBuffers();
         std::vector<uint8_t> image(0x4000, 0);
         return loaded.ctx.m_FlashCtrl.LoadNMI2K("", image.data(), false);
     }
@@ -78,8 +78,8 @@ TEST(FlashPreparation, TheConfigurationWordIsStableAfterThreeEqualReads) {
         EXPECT_EQ(s.Prepare(), c.stable);
         EXPECT_EQ(s.configReadCount, c.readsMade);
         if (c.stable) {
-            EXPECT_EQ(s.loaded.ctx.m_StoredCfgWord[0], c.reads.back().first);
-            EXPECT_EQ(s.loaded.ctx.m_StoredCfgWord[1], c.reads.back().second);
+            EXPECT_EQ(s.loaded.ctx.Work().storedCfgWord[0], c.reads.back().first);
+            EXPECT_EQ(s.loaded.ctx.Work().storedCfgWord[1], c.reads.back().second);
         } else {
             EXPECT_EQ(s.loaded.sink.ideTexts, std::vector<std::string>{"CFG word read failed!\n"});
             EXPECT_FALSE(s.loaded.sink.messages.empty());
@@ -104,7 +104,7 @@ TEST(FlashPreparation, AProtectedChipIsUnlockedUnlessItsTypeForbidsIt) {
         ASSERT_EQ(rig.Connect(), 0);
         std::vector<uint8_t> image(0x4000, 0);
         EXPECT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
-        EXPECT_EQ(rig.Ctx().m_bWasProtected, type == 0);
+        EXPECT_EQ(rig.Ctx().Work().wasProtected, type == 0);
         EXPECT_EQ(rig.board->Protected(), type != 0);
     }
 }
@@ -177,15 +177,15 @@ TEST(FlashPreparation, AMonitorThatCannotBePlacedOnlyMattersWhenDebugging) {
         rig.Ctx().Folder().folder = dir.path() + "/";
         std::filesystem::create_directories(dir.File("ChipData"));
         std::ofstream(dir.File("ChipData/RQ36ICE16.bin"), std::ios::binary) << std::string(0x10001, '\x55');
-        rig.Ctx().m_bToolMode = tool;
+        rig.Ctx().Work().toolMode = tool;
         ASSERT_EQ(rig.Connect(), 0);
         std::vector<uint8_t> image(0x4000, 0);
         EXPECT_EQ(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false), tool);
         const uint32_t vector = rig.Chip().unVECTOR;
-        EXPECT_EQ(rig.Ctx()._pNMIBuf[kProgramBufferBytes + vector], 0); // nothing of it flagged
+        EXPECT_EQ(rig.Ctx().Work().nmiBuf[kProgramBufferBytes + vector], 0); // nothing of it flagged
         EXPECT_EQ(rig.Sink().Shown(dir.File("ChipData/RQ36ICE16.bin")), !tool);
         // In tool mode the configuration steps ran.
-        EXPECT_EQ(rig.Ctx().m_StoredCfgWord[0], tool ? rig.Chip().byOPT_ICE[0] : 0);
+        EXPECT_EQ(rig.Ctx().Work().storedCfgWord[0], tool ? rig.Chip().byOPT_ICE[0] : 0);
     }
 }
 
@@ -233,7 +233,7 @@ TEST(FlashPreparation, DebuggingWithCrc16KeepsTheCrcRangeWritable) {
         SCOPED_TRACE(c.chip);
         SimRig rig(c.chip, SimKind::Hid);
         ASSERT_EQ(rig.Connect(), 0);
-        rig.Ctx().m_bToolMode = false;
+        rig.Ctx().Work().toolMode = false;
         rig.Ctx().Folder().setting.OnChipCRC16 = 1;
         rig.Ctx().Selection().switches.onChipCrc16 = true;
         rig.Chip().unEnableDebug = 1;

@@ -303,7 +303,7 @@ TEST(ProjectPaths, ATarget1ConfigurationNamesTheIdeProjectBeforeIt) {
     HostRig h;
     CJorvInfo &ctx = h.Ctx();
     ctx.m_strDriverPath = kDriverPath;
-    ctx.m_strProjectFolder = h.dir.path() + "/";
+    ctx.Files().projectFolder = h.dir.path() + "/";
     ctx.m_strIdeProject = h.dir.File("blink_Target 1.cfg");
     ctx.ResolveProjectPaths();
     EXPECT_EQ(ctx.m_strIdeProjectName, "blink.lmproj");
@@ -323,7 +323,7 @@ TEST_P(TouchProjects, SetTheChipIdsLowByteByTheirVersion) {
     TempDir dir;
     if (GetParam().setting) dir.Write("setting.h", GetParam().setting);
     if (GetParam().judgement) dir.Write("tkjudgement.c", "");
-    loaded.ctx.m_strProjectFolder = dir.path() + "/";
+    loaded.ctx.Files().projectFolder = dir.path() + "/";
     loaded.ctx.CheckTouchProjectFolder();
     EXPECT_EQ(loaded.chip.unCHIP_ID & 0xFF, GetParam().lowByte);
 }
@@ -457,7 +457,7 @@ TEST(AgInit, ItemsOfTheIdeEndTheWriterSession) {
     HostRig h;
     RQ36MenuEntry *menu = nullptr;
     h.Init(RQ36_AG_INITITEM | RQ36_ITEM_MENU_TABLE, &menu);
-    EXPECT_FALSE(h.Ctx().m_bToolMode);
+    EXPECT_FALSE(h.Ctx().Work().toolMode);
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu[0].caption, "Display Touch Key AP and Run ");
     EXPECT_STREQ(menu[1].caption, "Show XRam ");

@@ -28,7 +28,7 @@ class LcdLinkTest : public ::testing::Test {
         ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
         f.ctx.Selection().name = "RQ36L40";
         f.ctx.m_strProjectBase = dir.File("proj");
-        f.ctx.m_strProjectFolder = dir.path() + "/";
+        f.ctx.Files().projectFolder = dir.path() + "/";
         f.ctx.m_strIdeProject = dir.File("proj");
         f.ctx.Folder().folder = dir.path() + "/";
     }

@@ -131,8 +131,8 @@ TEST_F(OptionFileTest, XmlElementsAndSwitches) {
     EXPECT_TRUE(c.downloadSwitches.loadFlashWithNewHexFile); // the download takes the code image's ranges
     EXPECT_TRUE(c.downloadSwitches.eraseRomBeforeDownload);
     f.ctx.TakeDownloadSwitches(c);
-    EXPECT_TRUE(f.ctx.m_bWholeImageDownload);
-    EXPECT_TRUE(f.ctx.m_bEraseRomBeforeDownload);
+    EXPECT_TRUE(f.ctx.Work().wholeImageDownload);
+    EXPECT_TRUE(f.ctx.Work().eraseRomBeforeDownload);
     EXPECT_EQ(c.strMinFirmwareVersion, "3.b9");
     EXPECT_EQ(c.nMinFirmwareVersionEnable, 1);
     EXPECT_EQ(c.unRomChecksumType, 1u);
@@ -153,7 +153,7 @@ TEST_F(OptionFileTest, XmlElementsAndSwitches) {
     ASSERT_TRUE(Load(ChipText().Text())) << f.global.loadError;
     EXPECT_FALSE(f.global.downloadSwitches.loadFlashWithNewHexFile);
     f.ctx.TakeDownloadSwitches(f.global);
-    EXPECT_FALSE(f.ctx.m_bWholeImageDownload);
+    EXPECT_FALSE(f.ctx.Work().wholeImageDownload);
 }
 
 TEST_F(OptionFileTest, FilesThatDoNotLoad) {

@@ -55,7 +55,7 @@ struct DebugRig : SimRig {
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
-        Ctx().m_bToolMode = false;
+        Ctx().Work().toolMode = false;
         Ctx().m_CodeImage.data.assign(Chip().unFlashSize, 0);
         std::copy(program.begin(), program.end(), Ctx().m_CodeImage.data.begin());
         Ctx().m_nMakeResult = kBurnMade;

@@ -38,7 +38,7 @@ struct DownloadRig : SimRig {
         Ctx().m_nMakeResult = kBurnMade;
         // The host's segments are programmed when the chip's option file does not ask for the
         // code image (LoadFlashWithNewHexFile 0).
-        Ctx().m_bWholeImageDownload = false;
+        Ctx().Work().wholeImageDownload = false;
         gRequests = 0;
         SetSegments(static_cast<uint32_t>(kLow.size() + kHigh.size()));
     }
@@ -152,7 +152,7 @@ TEST(DownloadFlow, ADownloadWithoutTheEraseItemKeepsTheSession) {
     DownloadRig rig;
     ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
     EXPECT_EQ(rig.Ctx().FlashLoad(), 0);
-    EXPECT_FALSE(rig.Ctx()._pROMBuf.empty()); // the target buffers of the session are still there
+    EXPECT_FALSE(rig.Ctx().Work().romBuf.empty()); // the target buffers of the session are still there
 }
 
 TEST(DownloadFlow, TheTargetRefusesAfterAFailedDriverInit) {

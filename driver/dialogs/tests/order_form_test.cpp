@@ -240,7 +240,7 @@ TEST(GeneralPageFiles, CompileAndMakeWritesThePackageAndShowsItsBatchPath) {
     DialogFixture fx;
     fx.ctx.Folder().setting.CompileWithMakeJorv = 1;
     fx.ctx.m_BurnFileMaker.makePackage = true;
-    fx.ctx.m_strProjectFileName = "proj.lmproj";
+    fx.ctx.Files().projectFileName = "proj.lmproj";
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx);
     page.show();
