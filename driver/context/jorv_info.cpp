@@ -9,15 +9,15 @@
 #include "paths.h"
 
 CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink)
-    : m_Reporter(sink), selection_(globalChip),
-      sink_(sink), records_{folder_, selection_, m_Project,   files_,        work_,       m_Logs,
-                            sink_,   m_Reporter, m_CodeImage, m_FlowControl, m_pJvDriver, *this} {
+    : selection_(globalChip), sink_(sink),
+      reporter_(sink), records_{folder_, selection_, m_Project,  files_,       work_,       m_Logs,
+                                sink_,   reporter_,  codeImage_, flowControl_, m_pJvDriver, *this} {
     selection_.chip->SetFolder(&folder_);
     selection_.own.SetFolder(&folder_);
-    m_CodeImage.Bind(&records_);
-    m_BurnFileMaker.Bind(&records_);
-    m_FlowControl.Bind(&records_);
-    m_FlashCtrl.Bind(&records_);
+    codeImage_.Bind(&records_);
+    burnFileMaker_.Bind(&records_);
+    flowControl_.Bind(&records_);
+    flashCtrl_.Bind(&records_);
 }
 
 LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &error) {
@@ -63,7 +63,7 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
     }
     folder_.customization = ReadCustomization(folder_.chipDb);
     folder_.setting = ReadDriverSetting(folder_.chipDb);
-    m_BurnFileMaker.makePackage = folder_.setting.CompileWithMakeJorv != 0;
+    burnFileMaker_.makePackage = folder_.setting.CompileWithMakeJorv != 0;
     return LoadStatus::Loaded;
 }
 
@@ -97,7 +97,7 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
         selection_.chip->SetConfigBytes(bytes);
     }
     RunSystemConfig(*selection_.chip);
-    m_FlowControl.LoadFromChipXml();
+    flowControl_.LoadFromChipXml();
     return LoadStatus::Loaded;
 }
 

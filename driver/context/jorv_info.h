@@ -98,8 +98,8 @@ class CJorvInfo : public DriverServices {
     // until the driver is unloaded.
     void SetIdeLink(const IDE_LINK &link) { m_IdeLink = link; }
     void Init();
-    void SetTargetReady() { m_bTargetReady = true; }
-    void SetResetDone() { m_bResetDone = true; }
+    void SetTargetReady() { work_.targetReady = true; }
+    void SetResetDone() { work_.resetDone = true; }
 
     // The project settings file and the project around it.
     bool ExchangeProjectState(bool load);
@@ -147,13 +147,8 @@ class CJorvInfo : public DriverServices {
     IDE_LINK m_IdeLink;
 
     // Records and members.
-    CCodeImage m_CodeImage;
-    CBurnFileMaker m_BurnFileMaker;
     CDriverLog m_Logs[kDriverLogCount];
-    CTargetSharedState m_SharedState;
-    CIdeReporter m_Reporter;
     PROJECT_SETTINGS m_Project;
-    CLinkMapInfo m_LinkMapInfo;
 
     // Switches.
     bool m_bMessageBoxesOff = false;
@@ -167,7 +162,6 @@ class CJorvInfo : public DriverServices {
     bool m_bDebugInfoLoaded = false, m_bShowRiscvDlg = false;
     bool m_bTouchProject = false;
     int m_nTouchVersion = 0;
-    bool m_bTargetReady = false, m_bResetDone = false;
     std::string m_strLastMessage;
 
     // The host's project and what the settings dialogs share with the download.
@@ -185,8 +179,6 @@ class CJorvInfo : public DriverServices {
     RQ36TargetOptions m_TargetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
     // The link to the LCD editor: its blocks live as long as the driver.
-    CLcdEditorLink m_LcdLink{*this};
-    platform::ChildReaper m_TouchMonitors; // the Tapview programs the touch-key watch started
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
@@ -195,7 +187,6 @@ class CJorvInfo : public DriverServices {
     // Whether the project was made by the touch-key tool, and its setting file's version.
     bool CheckTouchProject(int &version) const override;
     CJvDriverRouter *m_pJvDriver = nullptr;
-    CFlowControl m_FlowControl;
 
     // Target initialisation and download (target_init.cpp): 0 done, 1 refused or failed.
     int InitTarget();
@@ -209,11 +200,20 @@ class CJorvInfo : public DriverServices {
     bool HasHostCallback() const { return m_IdeLink.Callback() != nullptr; }
     // The option flags of the target options (the host's text, else the defaults).
     uint32_t &OptionFlags() { return m_TargetOptions.flags; }
-    bool m_bChipChanged = false; // the chip check took another chip's record
-    bool m_bWdtReadBack = false; // the watchdog state of the configuration read back
-    int m_nMakeResult = 0;       // the burn-file maker's last result (kBurnMade ...)
-    std::vector<uint8_t> m_CodeShadow;
-    CFlashCtrl m_FlashCtrl;
+
+    // The context's parts: the code image, the burn-file maker, the flow steps, the flash controller,
+    // the host reporter, the target state shared with other programs, the map listing, the LCD
+    // editor link (its blocks live as long as the driver) and the Tapview programs the touch-key
+    // watch started.
+    CCodeImage &CodeImage() { return codeImage_; }
+    CBurnFileMaker &BurnFileMaker() { return burnFileMaker_; }
+    CFlowControl &FlowControl() { return flowControl_; }
+    CFlashCtrl &FlashCtrl() { return flashCtrl_; }
+    CIdeReporter &Reporter() { return reporter_; }
+    CTargetSharedState &SharedState() { return sharedState_; }
+    CLinkMapInfo &LinkMapInfo() { return linkMapInfo_; }
+    CLcdEditorLink &LcdLink() { return lcdLink_; }
+    platform::ChildReaper &TouchMonitors() { return touchMonitors_; }
 
   private:
     DRIVER_FOLDER folder_;
@@ -221,6 +221,15 @@ class CJorvInfo : public DriverServices {
     TARGET_WORK work_;
     PROJECT_FILES files_;
     HostSink &sink_;
+    CIdeReporter reporter_;
+    CCodeImage codeImage_;
+    CBurnFileMaker burnFileMaker_;
+    CFlowControl flowControl_;
+    CFlashCtrl flashCtrl_;
+    CTargetSharedState sharedState_;
+    CLinkMapInfo linkMapInfo_;
+    CLcdEditorLink lcdLink_{*this};
+    platform::ChildReaper touchMonitors_;
     DRIVER_RECORDS records_;
 };
 

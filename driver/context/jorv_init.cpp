@@ -29,8 +29,8 @@ std::vector<std::string> MainLogFallbacks() {
 } // namespace
 
 CJorvInfo::~CJorvInfo() {
-    if (m_BurnFileMaker.makePackage && m_bCompileWithMakeJorv && m_bSettingsEntry) m_BurnFileMaker.WriteMakePackage();
-    m_SharedState.SetState(QUELLIN_STOPPED);
+    if (burnFileMaker_.makePackage && m_bCompileWithMakeJorv && m_bSettingsEntry) burnFileMaker_.WriteMakePackage();
+    sharedState_.SetState(QUELLIN_STOPPED);
     m_Logs[kMainLog].Write("~CJorvInfo()\n");
     if (!m_strTempFolder.empty()) DeleteFolderTree(m_strTempFolder, true);
 }
@@ -88,16 +88,16 @@ void CJorvInfo::Init() {
     RunSystemConfig(*selection_.chip);
     BindDriver(m_pJvDriver);
     // A block that is refused (another user's, or one others may open) is left out, with a notice.
-    m_SharedState.CreateMappings(m_strDriverPath, m_IdeStrings.pathLm3);
-    if (!m_SharedState.Refusals().empty()) {
-        m_Logs[kDriverLog].Write(m_SharedState.Refusals() + "\n");
-        ShowMessage(m_SharedState.Refusals());
+    sharedState_.CreateMappings(m_strDriverPath, m_IdeStrings.pathLm3);
+    if (!sharedState_.Refusals().empty()) {
+        m_Logs[kDriverLog].Write(sharedState_.Refusals() + "\n");
+        ShowMessage(sharedState_.Refusals());
     }
     LoadDebugInfoXml();
     m_strMakeFromPath = m_strProjectBase;
 
     // Steps 18-20.
-    if (m_BurnFileMaker.makePackage && m_bSettingsEntry && !AskProjectPath()) {
+    if (burnFileMaker_.makePackage && m_bSettingsEntry && !AskProjectPath()) {
         m_bInitFailed = true;
         return;
     }

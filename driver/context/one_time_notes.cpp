@@ -87,9 +87,9 @@ void CJorvInfo::ShowIDataNote() {
     if (objects != std::string::npos) listing.replace(objects, std::strlen(kObjectsFolder), kListingsFolder);
     listing = platform::ResolveCaseBlind(listing + kListingExtension);
     if (!platform::PathExists(listing)) return;
-    m_LinkMapInfo.ParseMapFile(listing);
-    if (!m_LinkMapInfo.problem.empty()) m_Logs[kDriverLog].Write(m_LinkMapInfo.problem + "\n");
-    if (!m_bIdataNote || m_LinkMapInfo.freeStackBytes > kIDataNoteLimit) return;
-    std::string text = FormatChecked(MessageText("IDataWarning"), {m_LinkMapInfo.stackStart});
+    linkMapInfo_.ParseMapFile(listing);
+    if (!linkMapInfo_.problem.empty()) m_Logs[kDriverLog].Write(linkMapInfo_.problem + "\n");
+    if (!m_bIdataNote || linkMapInfo_.freeStackBytes > kIDataNoteLimit) return;
+    std::string text = FormatChecked(MessageText("IDataWarning"), {linkMapInfo_.stackStart});
     SaveMessageFlag(kIDataNote, sink_.ShowNote({"IData Note : ", text, MessageText("DontShowNextTime"), kIDataNote}));
 }

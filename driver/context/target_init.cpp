@@ -52,12 +52,12 @@ int CJorvInfo::InitTarget() {
             return kTargetFailed;
         }
     }
-    m_SharedState.SetState(work_.toolMode ? QUELLIN_WRITER_OR_TOOL : QUELLIN_IDE_DEBUGGING);
-    m_bTargetReady = false;
+    sharedState_.SetState(work_.toolMode ? QUELLIN_WRITER_OR_TOOL : QUELLIN_IDE_DEBUGGING);
+    work_.targetReady = false;
     work_.romBuf.assign(kTargetBufferBytes, 0);
-    m_CodeShadow.assign(kTargetBufferBytes, 0);
+    work_.codeShadow.assign(kTargetBufferBytes, 0);
     if (!m_pJvDriver || m_pJvDriver->API_JV4410_Init(true) != 0) {
-        m_Reporter.Print("Initial target failed ! Please recheck target board. \n");
+        reporter_.Print("Initial target failed ! Please recheck target board. \n");
         if (m_pJvDriver) m_pJvDriver->state._gEVMode = eNoMode;
         return kTargetFailed;
     }
@@ -68,29 +68,29 @@ int CJorvInfo::InitTarget() {
 
 bool CJorvInfo::PrepareImage() {
     IC_INFO &chip = *selection_.chip;
-    bool ok = m_FlashCtrl.LoadHexAndNMI2K(m_strMakeFromPath);
+    bool ok = flashCtrl_.LoadHexAndNMI2K(m_strMakeFromPath);
     if (ok) {
         const std::string burnFile = folder_.customization.enabled && folder_.customization.jorvNameChange
                                          ? m_strMakeFromPath + folder_.customization.jorvExtension
                                          : m_strMakeFromPath + ".jorv";
         IC_INFO *record = selection_.chip;
-        if (m_bChipChanged) {
+        if (work_.chipChanged) {
             std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(selection_.own.byCfg));
             record = &selection_.own;
         }
-        m_nMakeResult = m_BurnFileMaker.MakeBurnFile(*record, burnFile, m_strMakeFromPath, 0);
-        ok = m_nMakeResult == kBurnMade;
+        work_.makeResult = burnFileMaker_.MakeBurnFile(*record, burnFile, m_strMakeFromPath, 0);
+        ok = work_.makeResult == kBurnMade;
     }
     if (!ok) {
-        m_Reporter.StopProgress();
+        reporter_.StopProgress();
         StopTarget();
-        m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
+        reporter_.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
         return false;
     }
     if (!work_.toolMode && folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16 &&
         (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
         const uint32_t at = OnChipCrcAddress(chip);
-        const uint8_t bytes[2] = {m_BurnFileMaker.crcBytes[6 + at % 2], m_BurnFileMaker.crcBytes[6 + (at + 1) % 2]};
+        const uint8_t bytes[2] = {burnFileMaker_.crcBytes[6 + at % 2], burnFileMaker_.crcBytes[6 + (at + 1) % 2]};
         m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain,
                                              chip.bDelayMode);
     }
@@ -106,23 +106,23 @@ int CJorvInfo::InitDevFlash() {
     if (m_Project.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
     if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
     if (!m_pJvDriver) return kTargetFailed;
-    m_Reporter.StartProgress("Flash Erase...");
-    m_Reporter.SetProgress(0);
-    if (m_FlashCtrl.EraseFlash() != 0) {
+    reporter_.StartProgress("Flash Erase...");
+    reporter_.SetProgress(0);
+    if (flashCtrl_.EraseFlash() != 0) {
         log.Write("Flash Erase failed.\n");
-        m_Reporter.Error("Flash Erase failed.");
-        if (log.IsEnabled()) m_FlashCtrl.LogSystemConfig(false);
+        reporter_.Error("Flash Erase failed.");
+        if (log.IsEnabled()) flashCtrl_.LogSystemConfig(false);
         return kTargetFailed;
     }
-    m_Reporter.SetProgress(kEraseHalfway);
-    m_FlashCtrl.WriteNMIsection(true);
+    reporter_.SetProgress(kEraseHalfway);
+    flashCtrl_.WriteNMIsection(true);
     SendIdeText("Flash Erase Done.\n");
-    m_Reporter.SetProgress(100);
-    m_Reporter.StopProgress();
+    reporter_.SetProgress(100);
+    reporter_.StopProgress();
     if (log.IsEnabled()) {
         log.Write("After Flash Erase");
-        m_FlashCtrl.ReadRom();
-        m_FlashCtrl.LogSystemConfig(false);
+        flashCtrl_.ReadRom();
+        flashCtrl_.LogSystemConfig(false);
     }
     log.Write("int CJorvInfo::InitDevFlash (void) Exit\n");
     return kTargetDone;
@@ -143,7 +143,7 @@ namespace {
 class DownloadRun {
   public:
     explicit DownloadRun(CJorvInfo &ctx)
-        : ctx_(ctx), chip_(*ctx.Selection().chip), flash_(ctx.m_FlashCtrl), log_(ctx.m_Logs[0]),
+        : ctx_(ctx), chip_(*ctx.Selection().chip), flash_(ctx.FlashCtrl()), log_(ctx.m_Logs[0]),
           crcActive_(ctx.Folder().setting.OnChipCRC16 && ctx.Selection().switches.onChipCrc16) {}
 
     int Program();
@@ -157,16 +157,16 @@ class DownloadRun {
         return crcActive_ && !ctx_.Work().eraseRomBeforeDownload ? Way::Crc : Way::Segments;
     }
     uint32_t CrcImageLength() const {
-        const uint32_t iap = ctx_.m_BurnFileMaker.iapSize;
+        const uint32_t iap = ctx_.BurnFileMaker().iapSize;
         const uint32_t user = chip_.unUSER_FLASH_SIZE ? chip_.unUSER_FLASH_SIZE : chip_.unFlashSize;
         return iap < 1 ? chip_.unCodeEndAddr + 1 : user - iap;
     }
     int WriteFailed(uint32_t failing) {
-        ctx_.m_Reporter.Error(FormatChecked("Flash Write Failed at %04X", {failing}));
+        ctx_.Reporter().Error(FormatChecked("Flash Write Failed at %04X", {failing}));
         return kTargetFailed;
     }
     int VerifyFailed(uint32_t at, bool withAddress) {
-        ctx_.m_Reporter.Error(
+        ctx_.Reporter().Error(
             withAddress ? FormatChecked("Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", {at})
                         : std::string("Flash Verify Failed!! Please download again!! ***"));
         ctx_.ShowMessage(ctx_.MessageText("SystemConfigVerifyFailed"));
@@ -190,7 +190,7 @@ int DownloadRun::Program() {
     bytes_ = 0;
     if (ctx_.m_Project.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
     if (ctx_.m_bToolHost && !crcActive_) ctx_.Work().wholeImageDownload = true;
-    CCodeImage &image = ctx_.m_CodeImage;
+    CCodeImage &image = ctx_.CodeImage();
     uint32_t failing = 0;
     const Way way = TheWay();
     if (way == Way::Image) {
@@ -207,7 +207,7 @@ int DownloadRun::Program() {
             }
             if (rc != 0) return WriteFailed(failing);
             bytes_ += r.length;
-            ctx_.m_Reporter.SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
+            ctx_.Reporter().SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
         }
     } else {
         // The host must answer with records; none at all fails without touching anything.
@@ -218,12 +218,12 @@ int DownloadRun::Program() {
                 return WriteFailed(failing);
             if (way == Way::Segments) {
                 bytes_ += seg->count;
-                ctx_.m_Reporter.SetProgress(Percent(bytes_, seg->total));
+                ctx_.Reporter().SetProgress(Percent(bytes_, seg->total));
             }
         }
         if (!seg) return WriteFailed(0);
         if (way == Way::Crc) {
-            ctx_.m_Reporter.SetProgress(kProgramCrcStep);
+            ctx_.Reporter().SetProgress(kProgramCrcStep);
             const uint32_t length = std::min<uint32_t>(CrcImageLength(), static_cast<uint32_t>(image.data.size()));
             if (flash_.WriteToFlash(0, image.data.data(), length, failing, kWriteProgram) != 0)
                 return WriteFailed(failing);
@@ -231,15 +231,15 @@ int DownloadRun::Program() {
         }
         if (crcActive_ && chip_.bHasCrc16Addr) WriteCrcBytes();
     }
-    ctx_.m_Reporter.SetProgress(100);
+    ctx_.Reporter().SetProgress(100);
     ctx_.SendIdeText(FormatChecked("Flash Write Done: %d bytes programmed.\n", {static_cast<int64_t>(bytes_)}));
-    ctx_.m_Reporter.StopProgress();
+    ctx_.Reporter().StopProgress();
     return kTargetDone;
 }
 
 void DownloadRun::WriteCrcBytes() {
     const uint32_t at = OnChipCrcAddress(chip_);
-    const uint8_t *crc = ctx_.m_BurnFileMaker.crcBytes;
+    const uint8_t *crc = ctx_.BurnFileMaker().crcBytes;
     const uint8_t bytes[2] = {crc[6 + at % 2], crc[6 + (at + 1) % 2]};
     ctx_.m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip_.unFlashSize, chip_.unICROM_TYPE, kAreaMain,
                                               chip_.bDelayMode);
@@ -255,16 +255,16 @@ bool DownloadRun::ReadBack() {
 }
 
 int DownloadRun::Verify() {
-    ctx_.m_Reporter.StartProgress("Prepare to verify...");
-    ctx_.m_Reporter.SetProgress(50);
+    ctx_.Reporter().StartProgress("Prepare to verify...");
+    ctx_.Reporter().SetProgress(50);
     const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
     bytes_ = 0;
-    ctx_.m_FlowControl.ApplyStep("Verify_FlashRom");
+    ctx_.FlowControl().ApplyStep("Verify_FlashRom");
     const Way way = TheWay();
     const bool whole = ReadBack();
-    ctx_.m_Reporter.SetProgress(100);
-    ctx_.m_Reporter.StartProgress("Verifying...");
-    CCodeImage &image = ctx_.m_CodeImage;
+    ctx_.Reporter().SetProgress(100);
+    ctx_.Reporter().StartProgress("Verifying...");
+    CCodeImage &image = ctx_.CodeImage();
     uint32_t failing = 0;
     if (way == Way::Image) {
         for (const AddressRange &r : image.ranges) {
@@ -272,7 +272,7 @@ int DownloadRun::Verify() {
                 flash_.VerifyRegion(r.start, readBack_.data() + r.start, r.length, failing, image.data.data()) != 0)
                 return VerifyFailed(r.start, false);
             bytes_ += r.length;
-            ctx_.m_Reporter.SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
+            ctx_.Reporter().SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
         }
     } else if (!seg) {
         return VerifyFailed(0, false);
@@ -292,7 +292,7 @@ int DownloadRun::Verify() {
                 retried_ = true;
             }
             bytes_ += seg->count;
-            ctx_.m_Reporter.SetProgress(Percent(bytes_, seg->total));
+            ctx_.Reporter().SetProgress(Percent(bytes_, seg->total));
         }
         if (!seg) return VerifyFailed(0, false);
     }
@@ -302,7 +302,7 @@ int DownloadRun::Verify() {
 int DownloadRun::FinalConfig(bool program) {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     driver.state._gEVMode = eIceMode;
-    ctx_.m_FlowControl.ApplyStep("Write_ReadSystemConfig");
+    ctx_.FlowControl().ApplyStep("Write_ReadSystemConfig");
     driver.EnableWriteSystemConfig2Byte(true);
     log_.Write("Verify System config : the 4th time \n");
     if (retried_) ReadBack();
@@ -315,7 +315,7 @@ int DownloadRun::FinalConfig(bool program) {
     }
     const uint8_t *read = readBack_.data() + chip_.unOPT_SADDR;
     Notices notices;
-    ctx_.m_bWdtReadBack = chip_.IsWdtEnabled(read, notices);
+    ctx_.Work().wdtReadBack = chip_.IsWdtEnabled(read, notices);
     ctx_.ShowNotices(notices);
     uint8_t built[kConfigByteCount] = {};
     flash_.BuildSystemConfig(built, read, chip_);
@@ -328,7 +328,7 @@ int DownloadRun::FinalConfig(bool program) {
 
     bool twoByte =
         chip_.sysCfg.nFinalWriteOneByte == 1 ? chip_.sysCfg.nShowFRCFForTest == 1 && ctx_.m_Project.IRCF_O : true;
-    if (ctx_.Selection().switches.wdtEnabled != ctx_.m_bWdtReadBack) twoByte = true;
+    if (ctx_.Selection().switches.wdtEnabled != ctx_.Work().wdtReadBack) twoByte = true;
     driver.EnableWriteSystemConfig2Byte(twoByte);
     bool done = false;
     if (chip_.bWriteWord && chip_.unWriteWordSize == kWordUnitAligned && chip_.unOPT_SADDR >= 2 && count >= 2) {
@@ -365,10 +365,10 @@ int DownloadRun::FinalConfig(bool program) {
         Pause(kFinalWritePauseMs);
         return FailureAt(chip_.unOPT_SADDR);
     }
-    ctx_.m_Reporter.SetProgress(100);
+    ctx_.Reporter().SetProgress(100);
     ctx_.SendIdeText(FormatChecked("Flash Verify Done: %d bytes verified.\n", {static_cast<int64_t>(bytes_)}));
-    if (crcActive_) ctx_.SendIdeText(FormatChecked("CRC16 checksum: 0x%04X.\n", {ctx_.m_BurnFileMaker.onChipCrc16}));
-    ctx_.SendIdeText(FormatChecked("Code checksum: 0x%04X.\n", {ctx_.m_BurnFileMaker.imageChecksum}));
+    if (crcActive_) ctx_.SendIdeText(FormatChecked("CRC16 checksum: 0x%04X.\n", {ctx_.BurnFileMaker().onChipCrc16}));
+    ctx_.SendIdeText(FormatChecked("Code checksum: 0x%04X.\n", {ctx_.BurnFileMaker().imageChecksum}));
     return kTargetDone;
 }
 
@@ -381,16 +381,16 @@ int CJorvInfo::FlashLoad() {
     const bool program = !HasHostCallback() || (flags & RQ36_OPT_PROGRAM);
     int result = kTargetDone;
     DownloadRun run(*this);
-    if (!m_pJvDriver || !m_FlashCtrl.CheckDownloadOnlyWriter()) {
+    if (!m_pJvDriver || !flashCtrl_.CheckDownloadOnlyWriter()) {
         result = kTargetFailed;
     } else {
         if (program) {
-            m_Reporter.StartProgress("Loading...");
-            if (log.IsEnabled()) m_FlashCtrl.LogSystemConfig(false);
-            if (m_nMakeResult != kBurnMade) {
-                m_Reporter.Error(m_nMakeResult == kBurnIapRangeError ? "IAP area error!"
-                                 : m_nMakeResult == kBurnCrc16Error  ? "On Chip CRC16 error!"
-                                                                     : "File convert error!");
+            reporter_.StartProgress("Loading...");
+            if (log.IsEnabled()) flashCtrl_.LogSystemConfig(false);
+            if (work_.makeResult != kBurnMade) {
+                reporter_.Error(work_.makeResult == kBurnIapRangeError ? "IAP area error!"
+                                : work_.makeResult == kBurnCrc16Error  ? "On Chip CRC16 error!"
+                                                                       : "File convert error!");
                 result = kTargetFailed;
             } else {
                 result = run.Program();
@@ -403,13 +403,13 @@ int CJorvInfo::FlashLoad() {
         if (result == kTargetDone && HasHostCallback() && m_IdeLink.downloadText && *m_IdeLink.downloadText == 0)
             return kTargetDone;
         if (result == kTargetDone && !folder_.setting.SkipFinalHardwareResetProc) {
-            m_FlowControl.ApplyStep("Final_Reset_Chip");
+            flowControl_.ApplyStep("Final_Reset_Chip");
             m_pJvDriver->API_JV4410_EnterICEMode();
             m_pJvDriver->API_JV4410_ResetNoBreak();
             if (m_pJvDriver->Board().PowerCyclesAfterFinalReset()) m_pJvDriver->API_JV4410_PowerOnReset();
         }
     }
-    m_Reporter.StopProgress();
+    reporter_.StopProgress();
     StopTarget();
     if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 0;
     log.Write("int CJorvInfo::FlashLoad() Exit\n");
@@ -422,11 +422,11 @@ void CJorvInfo::StopTarget() {
     if (log.IsEnabled()) log.Write("void CJorvInfo::StopTarget()\nbefore API_JV4410_StopTarget()\n");
     if (!work_.romBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
     work_.FreeProgramBuffers();
-    std::vector<uint8_t>().swap(m_CodeShadow);
-    m_Reporter.StopProgress();
+    std::vector<uint8_t>().swap(work_.codeShadow);
+    reporter_.StopProgress();
     // An open LCD editor learns that the target stopped and gets the project's LCD file again.
-    if (platform::WindowExists(kLcdEditorTitle)) m_LcdLink.NotifyLcdEditorStop();
-    m_SharedState.SetState(QUELLIN_STOPPED);
+    if (platform::WindowExists(kLcdEditorTitle)) lcdLink_.NotifyLcdEditorStop();
+    sharedState_.SetState(QUELLIN_STOPPED);
 }
 
 bool CJorvInfo::Download() {
@@ -437,12 +437,12 @@ bool CJorvInfo::Download() {
 void CJorvInfo::ReadID(uint32_t &id, std::vector<uint8_t> &info) {
     if (InitTarget() != kTargetDone) return;
     m_pJvDriver->state._gEVMode = eIceMode;
-    m_FlashCtrl.ReadChipId(id, info);
+    flashCtrl_.ReadChipId(id, info);
 }
 
 bool CJorvInfo::WriteID(uint32_t id) {
     if (InitTarget() != kTargetDone) return false;
     m_pJvDriver->state._gEVMode = eIceMode;
-    m_FlashCtrl.WriteChipId(id);
+    flashCtrl_.WriteChipId(id);
     return true;
 }

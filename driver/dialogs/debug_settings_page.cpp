@@ -96,7 +96,7 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
         stepBoxes_[i] = Named(new QCheckBox(s.text), s.id);
         flowGrid->addWidget(stepBoxes_[i], i, 1);
         connect(stepBoxes_[i], &QCheckBox::clicked, this, [this, s](bool on) {
-            EditFlowStep(context_.m_FlowControl, static_cast<size_t>(steps_->currentRow()), s.box, on);
+            EditFlowStep(context_.FlowControl(), static_cast<size_t>(steps_->currentRow()), s.box, on);
             ShowSelectedStep();
         });
     }
@@ -146,14 +146,14 @@ QCheckBox *CDebugSettingsPage::SwitchBox(int id, const char *text, DebugSwitch w
 
 void CDebugSettingsPage::FillStepList() {
     steps_->clear();
-    for (const FLOW_ITEM &step : context_.m_FlowControl.edit) steps_->addItem(Qs(step.name));
+    for (const FLOW_ITEM &step : context_.FlowControl().edit) steps_->addItem(Qs(step.name));
     steps_->setCurrentRow(0);
     ShowSelectedStep();
 }
 
 void CDebugSettingsPage::ShowSelectedStep() {
     const int row = steps_->currentRow();
-    const std::vector<FLOW_ITEM> &edit = context_.m_FlowControl.edit;
+    const std::vector<FLOW_ITEM> &edit = context_.FlowControl().edit;
     const FLOW_ITEM empty;
     const FLOW_ITEM &step = row >= 0 && static_cast<size_t>(row) < edit.size() ? edit[static_cast<size_t>(row)] : empty;
     for (int i = 0; i < kFlowBoxCount; ++i) {
@@ -164,7 +164,7 @@ void CDebugSettingsPage::ShowSelectedStep() {
 }
 
 void CDebugSettingsPage::ResetSteps() {
-    ResetFlowSteps(context_.m_FlowControl);
+    ResetFlowSteps(context_.FlowControl());
     FillStepList();
 }
 

@@ -318,7 +318,7 @@ bool CGeneralPage::LoadChipDefaults(const std::string &name, IC_INFO &chip) {
 
 void CGeneralPage::OnMakeBurnFiles() {
     const std::string &extension = context_.Folder().customization.jorvExtension;
-    CBurnFileMaker &maker = context_.m_BurnFileMaker;
+    CBurnFileMaker &maker = context_.BurnFileMaker();
     if (context_.m_bMakeAllChips)
         for (const CHIP_ENTRY &entry : chip_.chipList) {
             IC_INFO chip;
@@ -328,7 +328,7 @@ void CGeneralPage::OnMakeBurnFiles() {
             maker.MakeBurnFile(chip, base + extension, context_.m_strProjectBase, kProjectBurnFile);
             maker.MakeBurnFile(chip, base + kQtpEmptySuffix + extension, context_.m_strProjectBase, kBurnBlankImage);
         }
-    if (context_.m_FlashCtrl.LoadBurnImage(context_.m_strProjectBase, false))
+    if (context_.FlashCtrl().LoadBurnImage(context_.m_strProjectBase, false))
         maker.MakeBurnFile(*context_.Selection().chip, context_.m_strProjectBase + extension, context_.m_strProjectBase,
                            kProjectBurnFile);
 }
@@ -336,7 +336,7 @@ void CGeneralPage::OnMakeBurnFiles() {
 void CGeneralPage::OnQtpForm() {
     IC_INFO chip;
     if (!LoadChipDefaults(context_.Selection().name, chip)) return;
-    context_.m_BurnFileMaker.MakeBurnFile(
+    context_.BurnFileMaker().MakeBurnFile(
         chip, context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension,
         context_.m_strProjectBase, kBurnBlankImage);
     CQtpGeneratorDlg dialog(context_, device_, platform::OwnExecutablePath(""), this);
@@ -346,7 +346,7 @@ void CGeneralPage::OnQtpForm() {
 void CGeneralPage::OnCompileWithMakeJorv(bool on) {
     context_.m_bCompileWithMakeJorv = on;
     if (!on || !context_.Folder().setting.CompileWithMakeJorv) return;
-    CBurnFileMaker &maker = context_.m_BurnFileMaker;
+    CBurnFileMaker &maker = context_.BurnFileMaker();
     const int made = maker.WriteMakePackage();
     if (made != kPackageWritten && made != kPackageUpToDate) {
         DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.Files().projectFolder));

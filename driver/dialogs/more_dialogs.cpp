@@ -108,7 +108,7 @@ void CParserTinXmlDlg::Browse() {
 
 void CParserTinXmlDlg::Save() {
     if (!saveFile_->isChecked()) return;
-    DriverMessage(this, context_.m_FlowControl.SaveToChipXml(destination_->text().toStdString()) ? "Save File OK"
+    DriverMessage(this, context_.FlowControl().SaveToChipXml(destination_->text().toStdString()) ? "Save File OK"
                                                                                                  : "File Format error");
 }
 

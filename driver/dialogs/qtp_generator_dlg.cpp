@@ -262,7 +262,7 @@ void CQtpGeneratorDlg::ChipChanged() {
     }
     context_.TakeDownloadSwitches(chip_);
     chip_.LoadDefaultConfig();
-    context_.m_BurnFileMaker.MakeBurnFile(chip_, file, context_.m_strProjectBase, kBurnBlankImage);
+    context_.BurnFileMaker().MakeBurnFile(chip_, file, context_.m_strProjectBase, kBurnBlankImage);
     burnFile_->setText(Qs(file));
     ShowBurnFile(file, "Can't find the file:\n%s");
 }

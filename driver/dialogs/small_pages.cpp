@@ -180,7 +180,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     grid->addWidget(timerLabel, 3, 0);
     grid->addWidget(timer_, 3, 1);
     grid->setRowStretch(4, 1);
-    context_.m_LcdLink.ResetFirstExchange();
+    context_.LcdLink().ResetFirstExchange();
     connect(edit, &QPushButton::clicked, this, [this] { EditLcdFile(); });
     connect(lcdBrowse, &QPushButton::clicked, this,
             [this] { Browse(lcdFile_, "LCD lcd path", "LCD Files (*.LCD *.lcd);;All Files (*)"); });
@@ -206,5 +206,5 @@ void CLcdPage::Browse(QLineEdit *edit, const char *key, const QString &filter) {
 void CLcdPage::EditLcdFile() {
     const std::string pat = patFile_->text().toStdString(), lcd = lcdFile_->text().toStdString();
     WriteProjectKey(context_, kLcdStateSection, "LCD pat path", pat);
-    if (context_.m_LcdLink.OpenLcdEditor(pat, lcd) && window() != this) window()->close();
+    if (context_.LcdLink().OpenLcdEditor(pat, lcd) && window() != this) window()->close();
 }

@@ -47,6 +47,11 @@ struct TARGET_WORK {
     bool skipSaveAll = false;      // the make package's SkipSaveAll
     int runState = 0;              // 0 stopped, kRunStateRunning while the user program runs
     uint8_t storedCfgWord[2] = {}; // the configuration word the flash controller read last
+    bool targetReady = false, resetDone = false;
+    bool chipChanged = false; // the chip check took another chip's record
+    bool wdtReadBack = false; // the watchdog state of the configuration read back
+    int makeResult = 0;       // the burn-file maker's last result (kBurnMade ...)
+    std::vector<uint8_t> codeShadow;
     MONITOR_VECTORS monitorVectors;
     // The program buffers (code bytes, then one write flag per code byte) and the read-back buffer.
     std::vector<uint8_t> nmiBuf, romBuf, readBackBuf;

@@ -46,8 +46,8 @@ void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
 // Shows the chip's LCD RAM in the LCD editor (started when it has no window): everything the
 // editor needs, the target start, then the current LCD RAM. False when the editor does not answer.
 bool StartLcdEditor(CJorvInfo &ctx, const std::string &pattern, const std::string &lcd) {
-    if (!ctx.m_LcdLink.OpenLcdEditor(pattern, lcd)) return false;
-    ctx.m_LcdLink.NotifyLcdEditorStart();
+    if (!ctx.LcdLink().OpenLcdEditor(pattern, lcd)) return false;
+    ctx.LcdLink().NotifyLcdEditorStart();
     uint8_t sfrImage[kSfrImageBytes] = {};
     if (ctx.m_pJvDriver) ctx.m_pJvDriver->API_JV4410_ReadAllSFR(sfrImage + kSfrImageBytes / 2);
     UpdateLcdEditorRam(ctx, sfrImage);

@@ -10,5 +10,5 @@ void UpdateLcdEditorRam(CJorvInfo &ctx, const uint8_t (&sfrImage)[kSfrImageBytes
     uint8_t ram[kLcdRamBytes] = {};
     if (!ctx.m_pJvDriver || !ctx.m_pJvDriver->API_ICE_ReadXRAM(ram, static_cast<uint16_t>(chip.unLCD_ADDR), sizeof ram))
         return;
-    ctx.m_LcdLink.LCDUpdateRamNotice(ram, sfrImage[chip.byLCD_ON]);
+    ctx.LcdLink().LCDUpdateRamNotice(ram, sfrImage[chip.byLCD_ON]);
 }

@@ -278,7 +278,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
     if (driver && lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart &&
         driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
         platform::WindowExists(kLcdEditorTitle))
-        ctx_.m_LcdLink.LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+        ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
     const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.Folder().setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
@@ -430,11 +430,11 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
     const IC_INFO &chip = *ctx_.Selection().chip;
     const uint32_t offset = address & 0xFFFFFF;
     // A failed image build disconnects code writes.
-    if (ctx_.m_nMakeResult != kBurnMade) {
+    if (ctx_.Work().makeResult != kBurnMade) {
         link_.disconnected = true;
         return CodeError(address);
     }
-    std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    std::vector<uint8_t> &image = ctx_.CodeImage().data;
     if (uint64_t{offset} + count > chip.CodeSize() || uint64_t{offset} + count > image.size())
         return CodeError(address);
     const uint32_t vector = chip.unVECTOR;
@@ -480,7 +480,7 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
                                                         kAreaMain, chip.WriteModeByte()))
             return kCodeWriteFailed;
         if (ctx_.Work().toolMode) return 0; // the tool's download verifies what it programs
-        if (ctx_.m_FlashCtrl.VerifyFlash(offset, buffer, count, failing) == 0) {
+        if (ctx_.FlashCtrl().VerifyFlash(offset, buffer, count, failing) == 0) {
             ctx_.m_Logs[0].Printf("Verify OK at 0x%X\n", offset);
             return 0;
         }
@@ -500,7 +500,7 @@ uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, ui
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);
     }
-    std::memcpy(ctx_.m_CodeImage.data.data() + offset, buffer, count);
+    std::memcpy(ctx_.CodeImage().data.data() + offset, buffer, count);
     return 0;
 }
 
@@ -513,7 +513,7 @@ void CTargetDebug::ReturnToEmulatorMode() {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     const bool entered = driver.API_JV4410_EnterICEMode() != 0;
     driver.state._gEVMode = eIceMode;
-    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     const uint16_t pc = static_cast<uint16_t>(reg.nPC);
     if (entered && driver.API_JV4410_SetHWBreak() && driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0))
         return;

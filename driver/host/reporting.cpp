@@ -73,7 +73,7 @@ void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width
     args.insert(args.begin(), program);
     // The monitor runs on its own; the driver reaps it when it ends and says so in its debugger
     // output.
-    ctx.m_TouchMonitors.Start(program, args, [](pid_t child, int status) {
+    ctx.TouchMonitors().Start(program, args, [](pid_t child, int status) {
         DebugOutput("ADGI===Tapview %d ended, status 0x%X\n", static_cast<int>(child), static_cast<unsigned>(status));
     });
 }

@@ -218,7 +218,7 @@ void CTargetDebug::GoCmd() {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     if (!(driver.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak)) return;
     const uint16_t pc = static_cast<uint16_t>(ContextPc(context_) - 1);
-    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0);
     context_[kContextPc] = static_cast<uint8_t>(pc >> 8);
     context_[kContextPc + 1] = static_cast<uint8_t>(pc);
@@ -245,7 +245,7 @@ bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     const uint16_t at = static_cast<uint16_t>(address);
-    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     const uint8_t opcode = set ? kPlantedBreakOpcode : (at < image.size() ? image[at] : 0);
     if (chip.IsPageRewriteChip()) {
         // Only the code copy changes here; the listed pages reach the flash together.
@@ -436,7 +436,7 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
         for (bool again = true; again;) {
             runState_ = kRunGoing;
             again = GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget) && autoContinue_ && LcdViewOn(ctx_) &&
-                    ctx_.m_SharedState.HoldByte() != kHoldOn;
+                    ctx_.SharedState().HoldByte() != kHoldOn;
         }
         link_.stopRequest = false;
         AfterRun();

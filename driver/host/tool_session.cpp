@@ -128,7 +128,7 @@ void CToolSession::DecodeChoices() {
 int CToolSession::LoadResult(int code) {
     CJorvInfo &ctx = s_.ctx;
     const IC_INFO &chip = *ctx.Selection().chip;
-    CCodeImage &image = ctx.m_CodeImage;
+    CCodeImage &image = ctx.CodeImage();
     int result = RQ36_TOOL_FAILED;
     switch (code) {
     case IMAGE_LOADED: result = RQ36_TOOL_DONE; break;
@@ -159,9 +159,9 @@ int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
     IC_INFO &chip = *ctx.Selection().chip;
     StampBase(path);
     imageLoaded_ = false;
-    ctx.m_CodeImage.Allocate(chip.unFlashSize + 1);
+    ctx.CodeImage().Allocate(chip.unFlashSize + 1);
     const size_t codeBytes = std::min<size_t>(static_cast<size_t>(chip.unCodeEndAddr) + 1, chip.unFlashSize);
-    if (ctx.m_CodeImage.LoadBinFile(path, codeBytes) != 0) {
+    if (ctx.CodeImage().LoadBinFile(path, codeBytes) != 0) {
         Show(FormatChecked("Failed to open %s", {std::string(path)}));
         return RQ36_TOOL_FAILED;
     }
@@ -173,7 +173,7 @@ int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
 int CToolSession::Jorv2Bin() {
     if (!bound_ || !imageLoaded_) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    return ctx.m_CodeImage.SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.Selection().chip->unFlashSize);
+    return ctx.CodeImage().SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.Selection().chip->unFlashSize);
 }
 
 int CToolSession::LoadHexFile(const char *path) {
@@ -181,13 +181,13 @@ int CToolSession::LoadHexFile(const char *path) {
     CJorvInfo &ctx = s_.ctx;
     StampBase(path);
     const size_t size = ctx.Selection().chip->unFlashSize + 1;
-    ctx.m_CodeImage.Allocate(size);
-    return LoadResult(ctx.m_CodeImage.LoadHexFile(path, size));
+    ctx.CodeImage().Allocate(size);
+    return LoadResult(ctx.CodeImage().LoadHexFile(path, size));
 }
 
 int CToolSession::CheckJorvFileId(const char *path) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
-    return s_.ctx.m_CodeImage.CheckBurnFileId(path) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
+    return s_.ctx.CodeImage().CheckBurnFileId(path) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
 }
 
 int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
@@ -198,7 +198,7 @@ int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
     if (image && size > RQ36_IMAGE_BUFFER_MIN) return RQ36_TOOL_FAILED;
     StampBase(path);
     if (name) CopyOut(name, RQ36_NAME_TEXT_MIN, ctx.m_strProjectBase + ".jorv");
-    CCodeImage &code = ctx.m_CodeImage;
+    CCodeImage &code = ctx.CodeImage();
     code.Allocate(size);
     // The file's bytes as they are: no information-area byte copied into the flash image, the
     // reserved marker area kept.
@@ -218,7 +218,7 @@ int CToolSession::LoadJorvHexFile(const char *burnPath, const char *hexPath) {
     IC_INFO &chip = *ctx.Selection().chip;
     const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
     StampBase(burnPath);
-    CCodeImage &code = ctx.m_CodeImage;
+    CCodeImage &code = ctx.CodeImage();
     code.Allocate(size);
     int result = LoadResult(code.LoadBurnFile(burnPath, chip.unFlashSize, false, false));
     if (result != RQ36_TOOL_DONE) return result;
@@ -245,9 +245,9 @@ int CToolSession::MakeJorv(char *text) {
     const std::string &base = ctx.m_strProjectBase;
     const bool renamed = ctx.Folder().customization.enabled && ctx.Folder().customization.jorvNameChange;
     const std::string extension = renamed ? ctx.Folder().customization.jorvExtension : ".jorv";
-    if (!imageLoaded_ && !ctx.m_FlashCtrl.LoadBurnImage(base, false)) return RQ36_TOOL_FAILED;
+    if (!imageLoaded_ && !ctx.FlashCtrl().LoadBurnImage(base, false)) return RQ36_TOOL_FAILED;
     imageLoaded_ = true;
-    CBurnFileMaker &maker = ctx.m_BurnFileMaker;
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
     maker.useContextImage = true;
     maker.suppressSideFiles = true; // a tool's burn file comes alone, no trace files beside the user's
     maker.summary.clear();
@@ -301,7 +301,7 @@ void CToolSession::SetParam(const uint8_t *config, bool noMessageBox) {
 }
 
 void CToolSession::GetParam(int &checksum, char *text) {
-    checksum = s_.ctx.m_BurnFileMaker.imageChecksum;
+    checksum = s_.ctx.BurnFileMaker().imageChecksum;
     if (text) CopyOut(text, RQ36_MESSAGE_TEXT_MIN, s_.ctx.m_strLastMessage);
 }
 
@@ -350,7 +350,7 @@ int CToolSession::SetConfig(const char *option, const char *choice) {
 
 int CToolSession::CalAppChecksum(uint32_t length) {
     if (!bound_ || length > s_.ctx.Selection().chip->unFlashSize) return RQ36_TOOL_FAILED;
-    CBurnFileMaker &maker = s_.ctx.m_BurnFileMaker;
+    CBurnFileMaker &maker = s_.ctx.BurnFileMaker();
     maker.appChecksumRequest = true;
     maker.appChecksumLength = length;
     return RQ36_TOOL_DONE;

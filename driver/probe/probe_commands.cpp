@@ -272,7 +272,7 @@ int HexImage(const ProbeOptions &o, const std::string &name, const std::string &
     Session s(o);
     int rc = LoadChip(s, o, name);
     if (rc != kProbeDone) return rc;
-    CCodeImage &image = s.ctx.m_CodeImage;
+    CCodeImage &image = s.ctx.CodeImage();
     image.Allocate(s.global.unFlashSize);
     int result = image.LoadHexFile(file, s.global.unFlashSize);
     if (result == IMAGE_NOT_READ) {
@@ -333,11 +333,11 @@ int Burn(const ProbeOptions &o, const std::vector<std::string> &a) {
     int rc = LoadChip(s, o, a[1]);
     if (rc != kProbeDone) return rc;
     const std::string burnFile = a[2] + s.ctx.Folder().customization.jorvExtension;
-    int result = s.ctx.m_BurnFileMaker.MakeBurnFile(s.global, burnFile, a[2], flags);
+    int result = s.ctx.BurnFileMaker().MakeBurnFile(s.global, burnFile, a[2], flags);
     std::printf("result=%d\n", result);
     if (result != kBurnMade) return kProbeFailed;
-    std::printf("file=%s\nchecksum=0x%04X\nidcrc=0x%04X\n", burnFile.c_str(), s.ctx.m_BurnFileMaker.imageChecksum,
-                s.ctx.m_BurnFileMaker.idBlockCrc);
+    std::printf("file=%s\nchecksum=0x%04X\nidcrc=0x%04X\n", burnFile.c_str(), s.ctx.BurnFileMaker().imageChecksum,
+                s.ctx.BurnFileMaker().idBlockCrc);
     return kProbeDone;
 }
 
@@ -345,11 +345,11 @@ int CheckBurn(const ProbeOptions &o, const std::string &name, const std::string 
     Session s(o);
     int rc = LoadChip(s, o, name);
     if (rc != kProbeDone) return rc;
-    if (s.ctx.m_CodeImage.CheckBurnFileId(file)) {
+    if (s.ctx.CodeImage().CheckBurnFileId(file)) {
         std::printf("match\n");
         return kProbeDone;
     }
-    if (!s.ctx.m_CodeImage.ErrorText().empty()) std::fprintf(stderr, "%s\n", s.ctx.m_CodeImage.ErrorText().c_str());
+    if (!s.ctx.CodeImage().ErrorText().empty()) std::fprintf(stderr, "%s\n", s.ctx.CodeImage().ErrorText().c_str());
     std::printf("mismatch\n");
     return kProbeFailed;
 }
@@ -364,8 +364,8 @@ int Package(const ProbeOptions &o, const std::string &name, const std::string &p
     std::string title = s.ctx.Files().projectFileName.substr(0, s.ctx.Files().projectFileName.rfind('.'));
     s.ctx.Files().outFileName = title;
     s.ctx.Files().outFolderName = s.ctx.Files().projectFolder;
-    int result = s.ctx.m_BurnFileMaker.WriteMakePackage();
-    std::printf("result=%d\nbatch=%s\n", result, s.ctx.m_BurnFileMaker.packageBatchPath.c_str());
+    int result = s.ctx.BurnFileMaker().WriteMakePackage();
+    std::printf("result=%d\nbatch=%s\n", result, s.ctx.BurnFileMaker().packageBatchPath.c_str());
     return result == kPackageWritten || result == kPackageUpToDate ? kProbeDone : kProbeFailed;
 }
 

@@ -45,7 +45,7 @@ class MakerTest : public ::testing::Test {
     int Make(const std::string &hex, unsigned flags = kBurnCheckRanges) {
         if (!hex.empty()) dir.Write("p.hex", hex);
         f.sink.messages.clear();
-        return f.ctx.m_BurnFileMaker.MakeBurnFile(f.global, dir.File("p.jorv"), dir.File("p"), flags);
+        return f.ctx.BurnFileMaker().MakeBurnFile(f.global, dir.File("p.jorv"), dir.File("p"), flags);
     }
     testsupport::TempDir dir;
     ContextFixture f;
@@ -223,7 +223,7 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
                                          "FF00"
                                          "DD\r\n");
 
-    f.ctx.m_BurnFileMaker.suppressSideFiles = true;
+    f.ctx.BurnFileMaker().suppressSideFiles = true;
     ::unlink(dir.File("crc16.ttt").c_str());
     ::unlink(dir.File("p.jorv.crc2").c_str());
     f.ctx.Folder().version = std::string(42, '9'); // "v" + 42 + "0" + 14 digits = 58 characters: still a text
@@ -235,7 +235,7 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
     // told (61 characters once ran past the block).
     f.ctx.Folder().version = std::string(43, '9'); // 59 characters: the last text that fits
     EXPECT_EQ(Make(kProgram), kBurnMade);
-    EXPECT_NE(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
+    EXPECT_NE(f.ctx.BurnFileMaker().idBlockCrc, 0);
     for (size_t length : {44u, 45u, 46u}) { // 60, 61 and 62 characters
         f.ctx.Folder().version = std::string(length, '9');
         f.ctx.m_strLastMessage.clear();
@@ -243,7 +243,7 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
         text = dir.Read("p.jorv");
         block = text.substr(text.find(":00000001FF\r\n") + 13);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(block.substr(i * 17 + 9, 4), "0000") << i;
-        EXPECT_EQ(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
+        EXPECT_EQ(f.ctx.BurnFileMaker().idBlockCrc, 0);
         EXPECT_NE(f.ctx.m_strLastMessage.find("identification block"), std::string::npos);
     }
 }
@@ -251,7 +251,7 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
 TEST_F(MakerTest, BlankImageAndSummary) {
     Chip(ChipText());
     EXPECT_EQ(Make("", kBurnBlankImage | kBurnShowSummary), kBurnMade);
-    const std::string &summary = f.ctx.m_BurnFileMaker.summary;
+    const std::string &summary = f.ctx.BurnFileMaker().summary;
     EXPECT_EQ(summary.rfind("Version:1.00\n\nIC: TEST\n\n", 0), 0u) << summary;
     EXPECT_NE(summary.find("CRC16:Off\nIAP:NONE\nConfigWord:0x0000\nBOOTV:\n\nChecksum: 0x"), std::string::npos)
         << summary;
@@ -268,7 +268,7 @@ TEST_F(MakerTest, MakePackage) {
     ctx.Files().outFolderName = "out & more";
     for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
         dir.Write(std::string("driver/ChipData/") + file, file);
-    CBurnFileMaker &maker = ctx.m_BurnFileMaker;
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
     maker.makePackage = false;
     EXPECT_EQ(maker.WriteMakePackage(), kPackageSwitchedOff);
     EXPECT_FALSE(dir.Exists("_Make_demo <1>"));

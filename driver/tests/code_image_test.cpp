@@ -25,7 +25,7 @@ class CodeImageTest : public ::testing::Test {
     }
     testsupport::TempDir dir;
     ContextFixture f;
-    CCodeImage &image = f.ctx.m_CodeImage;
+    CCodeImage &image = f.ctx.CodeImage();
 };
 
 TEST_F(CodeImageTest, RangesOfDataRecords) {

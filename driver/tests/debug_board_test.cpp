@@ -79,7 +79,7 @@ TEST(DownloadHex, TheRangesAreWrittenBareAndTheEraseCoversTheFlash) {
     EXPECT_EQ(r.text, "Download Successful!");
     EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x100, flash.begin() + 0x104), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(flash[0x3FFF], 0);
-    EXPECT_EQ(rig.Ctx().m_CodeImage.data.size(), rig.Chip().unFlashSize);
+    EXPECT_EQ(rig.Ctx().CodeImage().data.size(), rig.Chip().unFlashSize);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ struct ScriptedBoard {
     bool Prepare() {
         loaded.ctx.Work().AllocateProgramBuffers();
         std::vector<uint8_t> image(0x4000, 0);
-        return loaded.ctx.m_FlashCtrl.LoadNMI2K("", image.data(), false);
+        return loaded.ctx.FlashCtrl().LoadNMI2K("", image.data(), false);
     }
 };
 
@@ -92,7 +92,7 @@ TEST(FlashPreparation, AChipOfMoreThanTwoConfigurationBytesBecomesStable) {
     rig.Chip().unOptByteCount = 3; // all three bytes of the information area's configuration
     ASSERT_EQ(rig.Connect(), 0);
     std::vector<uint8_t> image(0x4000, 0xFF);
-    EXPECT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
+    EXPECT_TRUE(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false));
 }
 
 TEST(FlashPreparation, AProtectedChipIsUnlockedUnlessItsTypeForbidsIt) {
@@ -103,7 +103,7 @@ TEST(FlashPreparation, AProtectedChipIsUnlockedUnlessItsTypeForbidsIt) {
         rig.Chip().unICROM_TYPE = type;
         ASSERT_EQ(rig.Connect(), 0);
         std::vector<uint8_t> image(0x4000, 0);
-        EXPECT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
+        EXPECT_TRUE(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false));
         EXPECT_EQ(rig.Ctx().Work().wasProtected, type == 0);
         EXPECT_EQ(rig.board->Protected(), type != 0);
     }
@@ -128,9 +128,9 @@ TEST(FlashPreparation, ChipIdentityFailuresNameWhatWasFound) {
         rig.board->InfoArea()[2] = static_cast<uint8_t>(c.id);
         rig.Ctx().Folder().setting.ReadIDRetryDelayTime_ms = 0;
         ASSERT_EQ(rig.Connect(), 0);
-        EXPECT_FALSE(rig.Ctx().m_FlashCtrl.CheckChipId());
+        EXPECT_FALSE(rig.Ctx().FlashCtrl().CheckChipId());
         EXPECT_EQ(rig.router->lastChipId, c.id);
-        EXPECT_EQ(rig.Ctx().m_FlashCtrl.connectedChip, c.connected);
+        EXPECT_EQ(rig.Ctx().FlashCtrl().connectedChip, c.connected);
         EXPECT_EQ(rig.Sink().messages.size(), 3u); // each of the three attempts shows its text
         EXPECT_TRUE(rig.Sink().Shown(c.shown)) << rig.Sink().messages.front();
     }
@@ -152,7 +152,7 @@ TEST(FlashPreparation, TheDownloadTimeRetryEnds) {
         rig.Chip().unICROM_DLTIME = c.start;
         rig.Ctx().Folder().setting.ReadIDRetryCount = 1;
         ASSERT_EQ(rig.Connect(), 0);
-        EXPECT_FALSE(rig.Ctx().m_FlashCtrl.CheckChipId());
+        EXPECT_FALSE(rig.Ctx().FlashCtrl().CheckChipId());
         EXPECT_EQ(rig.Chip().unICROM_DLTIME, c.end);
     }
 }
@@ -164,7 +164,7 @@ TEST(FlashPreparation, AFailedChipIdReadLeavesBothOutputsAlone) {
     ASSERT_EQ(rig.Connect(), 0);
     uint32_t id = 0x123456;
     std::vector<uint8_t> info{9, 9};
-    EXPECT_FALSE(rig.Ctx().m_FlashCtrl.ReadChipId(id, info));
+    EXPECT_FALSE(rig.Ctx().FlashCtrl().ReadChipId(id, info));
     EXPECT_EQ(id, 0x123456u);
     EXPECT_EQ(info, (std::vector<uint8_t>{9, 9}));
 }
@@ -180,7 +180,7 @@ TEST(FlashPreparation, AMonitorThatCannotBePlacedOnlyMattersWhenDebugging) {
         rig.Ctx().Work().toolMode = tool;
         ASSERT_EQ(rig.Connect(), 0);
         std::vector<uint8_t> image(0x4000, 0);
-        EXPECT_EQ(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false), tool);
+        EXPECT_EQ(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false), tool);
         const uint32_t vector = rig.Chip().unVECTOR;
         EXPECT_EQ(rig.Ctx().Work().nmiBuf[kProgramBufferBytes + vector], 0); // nothing of it flagged
         EXPECT_EQ(rig.Sink().Shown(dir.File("ChipData/RQ36ICE16.bin")), !tool);
@@ -195,7 +195,7 @@ TEST(FlashPreparation, TheMinimumFirmwareBindsOnlyTheScsiClassBoard) {
         rig.Chip().nMinFirmwareVersionEnable = 1;
         rig.Chip().strMinFirmwareVersion = "9.00";
         ASSERT_EQ(rig.Connect(), 0);
-        EXPECT_EQ(rig.Ctx().m_FlashCtrl.CheckMinFirmwareVersion(), kind == SimKind::Hid);
+        EXPECT_EQ(rig.Ctx().FlashCtrl().CheckMinFirmwareVersion(), kind == SimKind::Hid);
         EXPECT_EQ(rig.router->firmwareVersion, "3.c0");
     }
 }
@@ -204,13 +204,13 @@ TEST(FlashPreparation, PageEraseOnlyOnPageSelectChips) {
     SimRig plain("RQ36F16", SimKind::Hid);
     ASSERT_EQ(plain.Connect(), 0);
     uint64_t before = plain.board->reports;
-    plain.Ctx().m_FlashCtrl.ErasePageArea(kAreaMain, 0x10, 2);
+    plain.Ctx().FlashCtrl().ErasePageArea(kAreaMain, 0x10, 2);
     EXPECT_EQ(plain.board->reports, before);
 
     SimRig paged("RQ36KA1100", SimKind::Hid);
     ASSERT_EQ(paged.Connect(), 0);
     std::fill(paged.board->MainFlash().begin(), paged.board->MainFlash().end(), 0);
-    paged.Ctx().m_FlashCtrl.ErasePageArea(kAreaMain, 0x02, 2); // the page holding 0x0200
+    paged.Ctx().FlashCtrl().ErasePageArea(kAreaMain, 0x02, 2); // the page holding 0x0200
     EXPECT_EQ(paged.board->MainFlash()[0x01FF], 0);
     EXPECT_EQ(paged.board->MainFlash()[0x0200], 0xFF);
     EXPECT_EQ(paged.board->MainFlash()[0x03FF], 0xFF);
@@ -242,11 +242,11 @@ TEST(FlashPreparation, DebuggingWithCrc16KeepsTheCrcRangeWritable) {
         // The flash holds an earlier program.
         std::fill(rig.board->MainFlash().begin(), rig.board->MainFlash().end(), 0x5A);
         std::vector<uint8_t> image(0x4000, 0);
-        ASSERT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
+        ASSERT_TRUE(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false));
         EXPECT_EQ(rig.board->MainFlash()[at], c.cleared);
         EXPECT_EQ(rig.board->MainFlash()[0x0FFF], c.cleared);
         uint32_t failing = 0;
-        ASSERT_EQ(rig.Ctx().m_FlashCtrl.WriteToFlash(at, program.data(), static_cast<uint32_t>(program.size()), failing,
+        ASSERT_EQ(rig.Ctx().FlashCtrl().WriteToFlash(at, program.data(), static_cast<uint32_t>(program.size()), failing,
                                                      kWriteCheckAndProgram),
                   0);
         EXPECT_TRUE(std::equal(program.begin(), program.end(), rig.board->MainFlash().begin() + at));
@@ -262,7 +262,7 @@ struct ProgramRig : SimRig {
         router->state._gEVMode = eIceMode;
     }
     int Write(uint32_t start, const std::vector<uint8_t> &bytes, uint32_t &failing) {
-        return Ctx().m_FlashCtrl.WriteToFlash(start, bytes.data(), static_cast<uint32_t>(bytes.size()), failing,
+        return Ctx().FlashCtrl().WriteToFlash(start, bytes.data(), static_cast<uint32_t>(bytes.size()), failing,
                                               kWriteCheckAndProgram);
     }
 };
@@ -310,7 +310,7 @@ TEST(FlashProgramming, ABlockMustEndInsideTheFlash) {
     EXPECT_EQ(rig.Write(0x3FF0, Pattern(16, 1), failing), 0);
     // The write-word form refuses it, failing at start + length.
     std::vector<uint8_t> image(0x4000, 0x44);
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.WriteToFlash(0x3FF0, 0, image.data(), 16, 0, failing, kWriteCheckAndProgram), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().WriteToFlash(0x3FF0, 0, image.data(), 16, 0, failing, kWriteCheckAndProgram), 1);
     EXPECT_EQ(failing, 0x4000u);
     EXPECT_EQ(rig.Write(0x3FF8, Pattern(16, 1), failing), 1);
     EXPECT_EQ(failing, 0x4008u);
@@ -328,7 +328,7 @@ TEST(FlashProgramming, ABootVectorChipGetsTheFillByteAtItsStart) {
     EXPECT_EQ(rig.board->MainFlash()[3], 0x77);
     std::vector<uint8_t> back(0x20);
     ASSERT_TRUE(rig.router->API_ICE_ReadCodeAnyLen(back.data(), 0, back.size(), 0, kAreaMain));
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.VerifyRegion(0, back.data(), 0x20, failing, image.data()), 0);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().VerifyRegion(0, back.data(), 0x20, failing, image.data()), 0);
 }
 
 TEST(FlashProgramming, EraseFailsAtTheFirstByteThatStaysSet) {
@@ -338,12 +338,12 @@ TEST(FlashProgramming, EraseFailsAtTheFirstByteThatStaysSet) {
     testsupport::TempDir dir;
     ASSERT_TRUE(rig.Ctx().m_Logs[0].Open(dir.File("flash.log"), "w"));
     rig.Ctx().m_Logs[0].Enable(true);
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.EraseFlash(), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().EraseFlash(), 1);
     rig.Ctx().m_Logs[0].Close();
     EXPECT_NE(dir.Read("flash.log").find("if(Buf_cal[5] != 0)"), std::string::npos);
 
     ProgramRig good;
-    EXPECT_EQ(good.Ctx().m_FlashCtrl.EraseFlash(), 0);
+    EXPECT_EQ(good.Ctx().FlashCtrl().EraseFlash(), 0);
 }
 
 TEST(FlashProgramming, VerifyNamesTheFirstDifferentAddress) {
@@ -353,11 +353,11 @@ TEST(FlashProgramming, VerifyNamesTheFirstDifferentAddress) {
     std::vector<uint8_t> image(0x200, 0x10); // bit 0 clear everywhere
     uint32_t failing = 0;
     ASSERT_EQ(rig.Write(0x0100, std::vector<uint8_t>(image.begin() + 0x100, image.begin() + 0x110), failing), 0);
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.VerifyFlash(0x0100, image.data() + 0x100, 0x10, failing), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().VerifyFlash(0x0100, image.data() + 0x100, 0x10, failing), 1);
     EXPECT_EQ(failing, 0x0105u);
     std::vector<uint8_t> back(0x10);
     ASSERT_TRUE(rig.router->API_ICE_ReadCodeAnyLen(back.data(), 0x0100, back.size(), 0, kAreaMain));
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.VerifyRegion(0x0100, back.data(), 0x10, failing, image.data()), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().VerifyRegion(0x0100, back.data(), 0x10, failing, image.data()), 1);
     EXPECT_EQ(failing, 0x0105u);
 }
 
@@ -374,7 +374,7 @@ TEST(FlashProgramming, AWriteWordChipRewritesTheVectorAreaInWholeUnits) {
     std::vector<uint8_t> image(0x4000, 0x11);
     uint32_t failing = 0;
     usb.log.clear();
-    ASSERT_EQ(loaded.ctx.m_FlashCtrl.WriteToFlash(0x0100, 0, image.data(), 0x40, 0, failing, kWriteCheckAndProgram), 0);
+    ASSERT_EQ(loaded.ctx.FlashCtrl().WriteToFlash(0x0100, 0, image.data(), 0x40, 0, failing, kWriteCheckAndProgram), 0);
     std::vector<std::pair<int, int>> writes; // address, length
     for (const UsbTransaction &t : usb.log)
         if (t.block[15] == kUsbWriteCode)
@@ -427,7 +427,7 @@ TEST(FlashProgramming, EachBoardFaultEndsTheDownloadWithItsMessage) {
         SimRig rig("RQ36F16", c.kind, faults);
         ASSERT_EQ(rig.Connect(), 0);
         rig.Ctx().Folder().setting.ReadIDRetryCount = 1;
-        CFlashCtrl &flash = rig.Ctx().m_FlashCtrl;
+        CFlashCtrl &flash = rig.Ctx().FlashCtrl();
         std::vector<uint8_t> image = Pattern(0x4000, 3);
         uint32_t failing = 0;
         bool done = flash.LoadNMI2K("", image.data(), false) && flash.EraseFlash() == 0 &&

@@ -406,7 +406,7 @@ TEST(AgInit, StartsDebuggingOnTheBoard) {
     ASSERT_FALSE(h.record.callbacks.empty());
     EXPECT_EQ(h.record.callbacks.front(), RQ36_CB_BANK_TABLE);
     EXPECT_EQ(h.record.commands, std::vector<std::string>{"U $\n"});
-    EXPECT_TRUE(h.Ctx().m_bTargetReady);
+    EXPECT_TRUE(h.Ctx().Work().targetReady);
     for (uint16_t feature = RQ36_AG_FEATURE_FIRST; feature <= RQ36_AG_FEATURE_LAST; ++feature)
         EXPECT_EQ(h.Init(RQ36_AG_GETFEATURE | feature), 0u);
     for (uint8_t item : {RQ36_ITEM_UNUSED_12, RQ36_ITEM_UNUSED_13, RQ36_ITEM_UNUSED_16})
@@ -574,11 +574,11 @@ TEST(Reporting, TheTouchMonitorIsReapedWhenItEnds) {
     pid_t pid = 0;
     for (int wait = 0; wait < 500; ++wait) {
         pid = static_cast<pid_t>(std::atoi(dir.Exists("ChipData/pid") ? dir.Read("ChipData/pid").c_str() : "0"));
-        if (pid > 0 && loaded.ctx.m_TouchMonitors.Ended(pid, status)) break;
+        if (pid > 0 && loaded.ctx.TouchMonitors().Ended(pid, status)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(loaded.ctx.m_TouchMonitors.Ended(pid, status));
+    ASSERT_TRUE(loaded.ctx.TouchMonitors().Ended(pid, status));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     errno = 0;

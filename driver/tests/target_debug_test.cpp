@@ -56,9 +56,9 @@ struct DebugRig : SimRig {
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
         Ctx().Work().toolMode = false;
-        Ctx().m_CodeImage.data.assign(Chip().unFlashSize, 0);
-        std::copy(program.begin(), program.end(), Ctx().m_CodeImage.data.begin());
-        Ctx().m_nMakeResult = kBurnMade;
+        Ctx().CodeImage().data.assign(Chip().unFlashSize, 0);
+        std::copy(program.begin(), program.end(), Ctx().CodeImage().data.begin());
+        Ctx().Work().makeResult = kBurnMade;
         link.callback = HostCommands;
         link.breakListHead = &head;
         link.pcSlot = &pc;
@@ -251,9 +251,9 @@ TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
     const std::string suffix = ".hold" + std::to_string(::getpid());
     auto rigOf = [&](bool view, uint8_t hold) {
         auto rig = std::make_unique<DebugRig>(Program(), SimKind::Scsi, "RQ36L16");
-        rig->Ctx().m_SharedState.SetNameSuffix(suffix);
-        EXPECT_TRUE(rig->Ctx().m_SharedState.CreateMappings("driver", "host"));
-        rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = hold;
+        rig->Ctx().SharedState().SetNameSuffix(suffix);
+        EXPECT_TRUE(rig->Ctx().SharedState().CreateMappings("driver", "host"));
+        rig->Ctx().SharedState().StateBlock()[kHoldByte] = hold;
         rig->Ctx().m_bLcdView = view;
         rig->Break(kBump);
         return rig;
@@ -287,7 +287,7 @@ TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
     while (ramNotices() < before + kStops && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(ended) << "the run stopped at its first breakpoint";
-    rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = kHoldOn;
+    rig->Ctx().SharedState().StateBlock()[kHoldByte] = kHoldOn;
     while (!ended && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!ended) {
@@ -439,7 +439,7 @@ TEST(MemoryAccess, ACodeWriteTheFlashCannotTakeFails) {
     EXPECT_EQ(error, kCode | at);
     EXPECT_EQ(rig.board->MainFlash()[at], 0x00);
     EXPECT_TRUE(rig.Sink().Shown(rig.Ctx().MessageText("DebugVerifyErr") + "(0x10)"));
-    EXPECT_EQ(rig.Ctx().m_CodeImage.data[at], 0x00); // the image keeps what the flash holds
+    EXPECT_EQ(rig.Ctx().CodeImage().data[at], 0x00); // the image keeps what the flash holds
 }
 
 // A code write while debugging programs the flash; the board stays in emulator mode with the chip
@@ -1015,7 +1015,7 @@ TEST(PageRewrite, CodeWritesReachTheFlashAtOnce) {
     const uint8_t bytes[] = {0x11, 0x22, 0x33, 0x44};
     ASSERT_EQ(rig.debug->WriteMemory(kCode | 0x01FE, bytes, sizeof bytes), 0u);
     EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.board->MainFlash().begin() + 0x01FE));
-    EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.Ctx().m_CodeImage.data.begin() + 0x01FE));
+    EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.Ctx().CodeImage().data.begin() + 0x01FE));
     uint8_t back[sizeof bytes] = {};
     ASSERT_EQ(rig.debug->ReadMemory(kCode | 0x01FE, back, sizeof back), 0u);
     EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), back));

@@ -35,7 +35,7 @@ struct DownloadRig : SimRig {
         Ctx().m_IdeLink.callback = &callback;
         Ctx().m_IdeLink.downloadText = &downloadText;
         Ctx().m_IdeLink.options = &options;
-        Ctx().m_nMakeResult = kBurnMade;
+        Ctx().Work().makeResult = kBurnMade;
         // The host's segments are programmed when the chip's option file does not ask for the
         // code image (LoadFlashWithNewHexFile 0).
         Ctx().Work().wholeImageDownload = false;
@@ -127,7 +127,7 @@ TEST(DownloadFlow, EveryFailedImageBuildFailsTheDownloadWithItsText) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.make);
         DownloadRig rig;
-        rig.Ctx().m_nMakeResult = c.make;
+        rig.Ctx().Work().makeResult = c.make;
         EXPECT_EQ(rig.Download(), kTargetFailed);
         EXPECT_TRUE(rig.Sink().Said(c.text));
         EXPECT_FALSE(rig.Holds(0x0100, kHigh));

@@ -96,7 +96,7 @@ int ReadDecimalKey(const CJorvInfo &context, const char *section, const char *ke
 }
 
 uint8_t *ShowUpdaterByte(CJorvInfo &context) {
-    uint8_t *block = context.m_SharedState.StateBlock();
+    uint8_t *block = context.SharedState().StateBlock();
     return block ? block + kShowUpdaterByte : nullptr;
 }
 
@@ -205,7 +205,7 @@ void ResetFlowSteps(CFlowControl &flow) {
 }
 
 bool SaveFlowSteps(CJorvInfo &context, std::string &path) {
-    CFlowControl &flow = context.m_FlowControl;
+    CFlowControl &flow = context.FlowControl();
     flow.steps = flow.edit;
     // Named after the chip as the host gave it, whatever option file the chip list names.
     path = context.OptionFilePath(context.Selection().name);
@@ -215,7 +215,7 @@ bool SaveFlowSteps(CJorvInfo &context, std::string &path) {
 }
 
 bool OpenRomSession(CJorvInfo &context) {
-    if (context.InitTarget() != kTargetDone || !context.m_FlashCtrl.CheckChipId()) {
+    if (context.InitTarget() != kTargetDone || !context.FlashCtrl().CheckChipId()) {
         context.StopTarget();
         return false;
     }
@@ -226,7 +226,7 @@ BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
     const IC_INFO &chip = *context.Selection().chip;
     CJvDriverRouter &driver = *context.m_pJvDriver;
     driver.state._gEVMode = eIceMode;
-    context.m_FlowControl.ApplyStep("Test_ReadRom");
+    context.FlowControl().ApplyStep("Test_ReadRom");
     std::string bytes(chip.unFlashSize, static_cast<char>(0xFF));
     const int read = driver.API_ICE_ReadCodeAnyLen(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(),
                                                    chip.unICROM_TYPE, kAreaMain);
@@ -252,7 +252,7 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
         return {false, ""};
     }
     CJvDriverRouter &driver = *context.m_pJvDriver;
-    context.m_FlowControl.ApplyStep("InitialTarget_ReadID");
+    context.FlowControl().ApplyStep("InitialTarget_ReadID");
     driver.state._gEVMode = eIceMode;
     SetIceType(driver, chip);
     driver.EnableWriterModeEntry(true);
@@ -277,11 +277,11 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
     CJvDriverRouter &driver = *context.m_pJvDriver;
     // The image and the erase cover the chip's flash.
     const uint32_t imageSize = chip.unFlashSize;
-    context.m_FlowControl.ApplyStep("Test_ReadRom");
+    context.FlowControl().ApplyStep("Test_ReadRom");
     driver.API_JV4410_Init(true);
     const bool loaded = path.empty()
-                            ? context.m_FlashCtrl.PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
-                            : context.m_FlashCtrl.PrepareDownloadImage(path, imageSize, true);
+                            ? context.FlashCtrl().PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
+                            : context.FlashCtrl().PrepareDownloadImage(path, imageSize, true);
     if (!loaded) return {false, ""};
     driver.state._gEVMode = eIceMode;
     SetIceType(driver, chip);
@@ -292,10 +292,10 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
                                            chip.WriteModeByte()) == 0)
             return {false, "Erase Failed!"};
     }
-    for (const AddressRange &range : context.m_CodeImage.ranges) {
+    for (const AddressRange &range : context.CodeImage().ranges) {
         driver.state._gEVMode = eIceMode;
         driver.EnableWriterModeEntry(true);
-        if (driver.API_ICE_WriteCodeAnyLen(context.m_CodeImage.data.data() + range.start, range.start, range.length,
+        if (driver.API_ICE_WriteCodeAnyLen(context.CodeImage().data.data() + range.start, range.start, range.length,
                                            imageSize, chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte()) == 0)
             return {false, "Download Failed!"};
     }
@@ -365,10 +365,10 @@ bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONF
     IC_INFO &chip = *context.Selection().chip;
     const std::string base = TimeStampedBase(hexPath, now);
     made = base + ".jorv";
-    CBurnFileMaker &maker = context.m_BurnFileMaker;
+    CBurnFileMaker &maker = context.BurnFileMaker();
     maker.useContextImage = true;
     chip.unImageSize = chip.unOPT_SADDR > chip.unFlashSize ? chip.unFlashSize + chip.unINFO_SIZE : chip.unFlashSize + 1;
-    CCodeImage &image = context.m_CodeImage;
+    CCodeImage &image = context.CodeImage();
     image.Allocate(chip.unImageSize != 0 ? chip.unImageSize : chip.unFlashSize);
     if (image.LoadBurnFile(hexPath, chip.unFlashSize, false, true) == IMAGE_NOT_READ) {
         context.ReportDriverMessage("Cannot read " + hexPath +
@@ -399,8 +399,8 @@ bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONF
 
 bool ReadBurnFile(CJorvInfo &context, const std::string &path, std::vector<uint8_t> &image) {
     IC_INFO &chip = *context.Selection().chip;
-    CCodeImage &code = context.m_CodeImage;
-    context.m_BurnFileMaker.useContextImage = true;
+    CCodeImage &code = context.CodeImage();
+    context.BurnFileMaker().useContextImage = true;
     code.Allocate(chip.unFlashSize + chip.unINFO_SIZE);
     if (code.LoadBurnFile(path, chip.unFlashSize, true, false) == IMAGE_NOT_READ) {
         context.ReportDriverMessage("Cannot read " + path + (code.ErrorText().empty() ? "" : "\n" + code.ErrorText()));

@@ -110,7 +110,7 @@ bool CIceTestPanel::ReadPcInto(std::string &text) {
 
 void CIceTestPanel::EnterIceAccess() {
     Driver()->state._gEVMode = eIceMode;
-    context_.m_FlowControl.ApplyStep(kFlowReadId);
+    context_.FlowControl().ApplyStep(kFlowReadId);
 }
 
 std::vector<uint8_t> CIceTestPanel::DataBytes() const {
@@ -328,8 +328,8 @@ void CIceTestPanel::WriteBinFile(const std::string &path) {
 
 void CIceTestPanel::WriteHexFile(const std::string &path) {
     if (!HasBoard()) return;
-    CCodeImage &image = context_.m_CodeImage;
-    context_.m_FlashCtrl.PrepareDownloadImage(path, kHexImageSize, true);
+    CCodeImage &image = context_.CodeImage();
+    context_.FlashCtrl().PrepareDownloadImage(path, kHexImageSize, true);
     const IC_INFO &chip = *context_.Selection().chip;
     for (const AddressRange &range : image.ranges) {
         Driver()->state._gEVMode = eIceMode;

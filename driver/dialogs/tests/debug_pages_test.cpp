@@ -26,9 +26,9 @@ void GiveSteps(CJorvInfo &ctx) {
     off.name = "Test_ReadRom";
     on.name = "InitialTarget_ReadID";
     on.enable = true;
-    ctx.m_FlowControl.defaults = {off, on};
-    ctx.m_FlowControl.steps = ctx.m_FlowControl.defaults;
-    ctx.m_FlowControl.edit = ctx.m_FlowControl.defaults;
+    ctx.FlowControl().defaults = {off, on};
+    ctx.FlowControl().steps = ctx.FlowControl().defaults;
+    ctx.FlowControl().edit = ctx.FlowControl().defaults;
 }
 
 // The driver folder's option file of the chip copied into the test's own driver folder.
@@ -90,8 +90,8 @@ TEST(DebugSettingsPage, StepBoxesFollowEnableAndSetIceType) {
     // The first step is disabled: only Enable can be clicked.
     for (int id : others) EXPECT_FALSE(Control<QCheckBox>(page, id)->isEnabled()) << id;
     Click(Control<QCheckBox>(page, 5114));
-    EXPECT_TRUE(fx.ctx.m_FlowControl.edit[0].enable);
-    EXPECT_FALSE(fx.ctx.m_FlowControl.steps[0].enable);
+    EXPECT_TRUE(fx.ctx.FlowControl().edit[0].enable);
+    EXPECT_FALSE(fx.ctx.FlowControl().steps[0].enable);
     for (int id : others) EXPECT_EQ(Control<QCheckBox>(page, id)->isEnabled(), id != 5127) << id;
     Click(Control<QCheckBox>(page, 5116));
     EXPECT_TRUE(Control<QCheckBox>(page, 5127)->isEnabled());
@@ -112,7 +112,7 @@ TEST(DebugSettingsPage, DelayBoxIsHiddenWhenTheDatabaseDisablesIt) {
     EXPECT_FALSE(Control<QCheckBox>(page, 5127)->isVisible());
     Control<QListWidget>(page, 5119)->setCurrentRow(1);
     Click(Control<QCheckBox>(page, 5117));
-    EXPECT_TRUE(fx.ctx.m_FlowControl.edit[1].hardwareReset);
+    EXPECT_TRUE(fx.ctx.FlowControl().edit[1].hardwareReset);
 }
 
 TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
@@ -161,7 +161,7 @@ TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetC
     EXPECT_NE(OptionFile(fx, "RQ36KA1100"), before);
     ASSERT_FALSE(boxes.texts.empty());
     EXPECT_EQ(boxes.texts.back(), "Save File OK!\n" + fx.dir.path() + "/drv/tin/Option/RQ36KA1100.tin");
-    EXPECT_TRUE(fx.ctx.m_FlowControl.steps[0].enable);
+    EXPECT_TRUE(fx.ctx.FlowControl().steps[0].enable);
 }
 
 TEST(Debug2Page, AFillBoxClickClearsTheOtherTwo) {

@@ -64,7 +64,7 @@ uint32_t BurnFileId(const std::string &path) {
 struct FormFixture {
     FormFixture() {
         IC_INFO &chip = *fx.ctx.Selection().chip;
-        EXPECT_EQ(fx.ctx.m_BurnFileMaker.MakeBurnFile(chip, fx.dir.File("proj_Empty.jorv"), fx.dir.File("proj"),
+        EXPECT_EQ(fx.ctx.BurnFileMaker().MakeBurnFile(chip, fx.dir.File("proj_Empty.jorv"), fx.dir.File("proj"),
                                                       kBurnBlankImage),
                   kBurnMade);
         ::mkdir(fx.dir.File("bin").c_str(), 0700);
@@ -239,7 +239,7 @@ TEST(GeneralPageFiles, QtpFormGeneratorMakesTheEmptyChipFileAndOpensTheForm) {
 TEST(GeneralPageFiles, CompileAndMakeWritesThePackageAndShowsItsBatchPath) {
     DialogFixture fx;
     fx.ctx.Folder().setting.CompileWithMakeJorv = 1;
-    fx.ctx.m_BurnFileMaker.makePackage = true;
+    fx.ctx.BurnFileMaker().makePackage = true;
     fx.ctx.Files().projectFileName = "proj.lmproj";
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx);

@@ -291,7 +291,7 @@ TEST(LcdPage, EditLcdFileTellsTheEditorAndClosesTheSheet) {
     char pid[16];
     std::snprintf(pid, sizeof pid, "%x", getpid());
     fx.dir.Write("proj_.tin", std::string("[Project LCD state]\r\nLCD win hwnd = ") + pid + "\r\nLCD TicK = 31\r\n");
-    fx.ctx.m_LcdLink.SetTiming({1, 2000});
+    fx.ctx.LcdLink().SetTiming({1, 2000});
     FakeEditor editor;
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
