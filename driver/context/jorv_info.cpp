@@ -121,8 +121,8 @@ void CJorvInfo::TakeDownloadSwitches(const IC_INFO &chip) {
 }
 
 void CJorvInfo::ReportDriverMessage(const std::string &text) {
-    m_strLastMessage = text;
-    if (!m_bMessageBoxesOff) ShowMessage(text);
+    host_.lastMessage = text;
+    if (!host_.messageBoxesOff) ShowMessage(text);
 }
 
 void CJorvInfo::BindDriver(CJvDriverRouter *driver) {

@@ -12,6 +12,7 @@
 #include "chipdb/host_sink.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/shared_state.h"
+#include "context/host_session.h"
 #include "context/ide_link.h"
 #include "context/lcd_link.h"
 #include "context/link_map_info.h"
@@ -29,12 +30,6 @@ constexpr const char *kDriverSettingsSection = "SETTING";
 constexpr const char *kNoSetting = "NULL";
 
 enum class LoadStatus { Loaded, Failed, Malformed };
-
-// The host's texts that the capability calls fill (host field names prjname, pathLm3, AppName,
-// pjPath, FncFile); Init logs them.
-struct IDE_STRINGS {
-    std::string prjname, pathLm3, AppName, pjPath, FncFile;
-};
 
 // The project settings file is the project base followed by this, its backup by the second.
 constexpr const char *kProjectStateSuffix = "_.tin";
@@ -78,6 +73,10 @@ class CJorvInfo : public DriverServices {
         for (const std::string &text : notices) ShowMessage(text);
     }
 
+    // The host's session (its link, texts and the entry's switches).
+    HOST_SESSION &Host() { return host_; }
+    const HOST_SESSION &Host() const { return host_; }
+
     // The work of a download or a debug session, the project's file names, and all the records as the
     // layers below the context see them.
     TARGET_WORK &Work() { return work_; }
@@ -94,9 +93,9 @@ class CJorvInfo : public DriverServices {
     std::string MonitorFilePath(const IC_INFO &chip) const { return folder_.MonitorFilePath(chip); }
 
     // The session's entry: the entry points set the driver path, project base and folder and the
-    // chip name, bind the link block and run Init. Its outcome is m_bInitFailed, which stays set
+    // chip name, bind the link block and run Init. Its outcome is Host().initFailed, which stays set
     // until the driver is unloaded.
-    void SetIdeLink(const IDE_LINK &link) { m_IdeLink = link; }
+    void SetIdeLink(const IDE_LINK &link) { host_.ideLink = link; }
     void Init();
     void SetTargetReady() { work_.targetReady = true; }
     void SetResetDone() { work_.resetDone = true; }
@@ -106,7 +105,7 @@ class CJorvInfo : public DriverServices {
     bool LoadProjectState() { return ExchangeProjectState(true); }
     bool SaveProjectState() { return ExchangeProjectState(false); }
     void FlushProjectState() {
-        if (m_bInitialised) SaveProjectState();
+        if (host_.initialised) SaveProjectState();
     }
     void ResolveProjectPaths();
     bool FindProjectFiles(const std::string &path, std::string &out) const;
@@ -139,30 +138,21 @@ class CJorvInfo : public DriverServices {
 
     // Texts of the session (the driver library's module-level texts).
     std::string m_strDriverPath; // the driver library
-    std::string m_strTempFolder; // made by Init, removed by the next Init and at unload
     std::string m_strIdeProjectFile, m_strProjectName;
     std::string m_strProjectBaseFolder, m_strOutputDir, m_strDriverIni;
     std::string m_strMakeFromPath; // the base the burn file is made from
-    IDE_STRINGS m_IdeStrings;
-    IDE_LINK m_IdeLink;
 
     // Records and members.
     CDriverLog m_Logs[kDriverLogCount];
     PROJECT_SETTINGS m_Project;
 
     // Switches.
-    bool m_bMessageBoxesOff = false;
-    bool m_bInitFailed = false;  // stays set until the driver is unloaded
-    bool m_bInitialised = false; // Init got past opening the logs
-    bool m_bSettingsEntry = false;
-    bool m_bQuietInit = false;
     bool m_bNoProjectFile = false;
     bool m_bNewProject = false;
     bool m_bAskedProjectPath = false;
     bool m_bDebugInfoLoaded = false, m_bShowRiscvDlg = false;
     bool m_bTouchProject = false;
     int m_nTouchVersion = 0;
-    std::string m_strLastMessage;
 
     // The host's project and what the settings dialogs share with the download.
     std::string m_strProjectBase;    // project path without extension: settings file "<base>_.tin"
@@ -197,7 +187,7 @@ class CJorvInfo : public DriverServices {
     bool Download();
     void ReadID(uint32_t &id, std::vector<uint8_t> &info);
     bool WriteID(uint32_t id);
-    bool HasHostCallback() const { return m_IdeLink.Callback() != nullptr; }
+    bool HasHostCallback() const { return host_.ideLink.Callback() != nullptr; }
     // The option flags of the target options (the host's text, else the defaults).
     uint32_t &OptionFlags() { return m_TargetOptions.flags; }
 
@@ -220,6 +210,7 @@ class CJorvInfo : public DriverServices {
     CHIP_SELECTION selection_;
     TARGET_WORK work_;
     PROJECT_FILES files_;
+    HOST_SESSION host_;
     HostSink &sink_;
     CIdeReporter reporter_;
     CCodeImage codeImage_;

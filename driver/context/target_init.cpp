@@ -41,7 +41,7 @@ static uint32_t OnChipCrcAddress(const IC_INFO &chip) {
 }
 
 int CJorvInfo::InitTarget() {
-    if (m_bInitFailed) return kTargetFailed;
+    if (host_.initFailed) return kTargetFailed;
     IC_INFO &chip = *selection_.chip;
     const bool crcActive = folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16;
     if (!work_.toolMode) {
@@ -100,7 +100,7 @@ bool CJorvInfo::PrepareImage() {
 int CJorvInfo::InitDevFlash() {
     CDriverLog &log = m_Logs[0];
     log.Write("int CJorvInfo::InitDevFlash (void)\n");
-    if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 1;
+    if (host_.ideLink.downloadText) *host_.ideLink.downloadText = 1;
     uint32_t &flags = OptionFlags();
     flags &= ~RQ36_OPT_ERASE;
     if (m_Project.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
@@ -186,7 +186,7 @@ class DownloadRun {
 };
 
 int DownloadRun::Program() {
-    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    const RQ36Segment *seg = RequestSegment(ctx_.Host().ideLink, nullptr);
     bytes_ = 0;
     if (ctx_.m_Project.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
     if (ctx_.m_bToolHost && !crcActive_) ctx_.Work().wholeImageDownload = true;
@@ -213,7 +213,7 @@ int DownloadRun::Program() {
         // The host must answer with records; none at all fails without touching anything.
         if (!seg) return WriteFailed(0);
         const int mode = way == Way::Crc ? kWriteCheck : kWriteCheckAndProgram;
-        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.m_IdeLink, seg)) {
+        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.Host().ideLink, seg)) {
             if (flash_.WriteToFlash(seg->start, seg->bytes, seg->count, failing, mode) != 0)
                 return WriteFailed(failing);
             if (way == Way::Segments) {
@@ -257,7 +257,7 @@ bool DownloadRun::ReadBack() {
 int DownloadRun::Verify() {
     ctx_.Reporter().StartProgress("Prepare to verify...");
     ctx_.Reporter().SetProgress(50);
-    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    const RQ36Segment *seg = RequestSegment(ctx_.Host().ideLink, nullptr);
     bytes_ = 0;
     ctx_.FlowControl().ApplyStep("Verify_FlashRom");
     const Way way = TheWay();
@@ -283,7 +283,7 @@ int DownloadRun::Verify() {
             return VerifyFailed(seg->start & kAddressMask, false);
         bytes_ = chip_.unCodeEndAddr + 1;
     } else {
-        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.m_IdeLink, seg)) {
+        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.Host().ideLink, seg)) {
             const uint32_t start = seg->start & kAddressMask;
             int tries = 0;
             while (flash_.VerifyFlash(start, seg->bytes, seg->count, failing) != 0) {
@@ -400,7 +400,8 @@ int CJorvInfo::FlashLoad() {
             result = run.Verify();
             if (result == kTargetDone) result = run.FinalConfig(program);
         }
-        if (result == kTargetDone && HasHostCallback() && m_IdeLink.downloadText && *m_IdeLink.downloadText == 0)
+        if (result == kTargetDone && HasHostCallback() && host_.ideLink.downloadText &&
+            *host_.ideLink.downloadText == 0)
             return kTargetDone;
         if (result == kTargetDone && !folder_.setting.SkipFinalHardwareResetProc) {
             flowControl_.ApplyStep("Final_Reset_Chip");
@@ -411,7 +412,7 @@ int CJorvInfo::FlashLoad() {
     }
     reporter_.StopProgress();
     StopTarget();
-    if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 0;
+    if (host_.ideLink.downloadText) *host_.ideLink.downloadText = 0;
     log.Write("int CJorvInfo::FlashLoad() Exit\n");
     FlushProjectState();
     return result;

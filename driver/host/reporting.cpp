@@ -60,8 +60,8 @@ std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const void 
 void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width, int kind) {
     const std::string folder = ctx.ChipDataPath();
     const std::string program = folder + kTouchMonitorProgram;
-    std::vector<std::string> args =
-        TouchMonitorArguments(ctx, ctx.m_IdeLink.Window(), ctx.m_IdeLink.Message(), address, channels, width, kind);
+    std::vector<std::string> args = TouchMonitorArguments(ctx, ctx.Host().ideLink.Window(),
+                                                          ctx.Host().ideLink.Message(), address, channels, width, kind);
     std::string line;
     for (const std::string &arg : args) line += (line.empty() ? "" : " ") + arg;
     ctx.SendIdeText(program);

@@ -303,7 +303,7 @@ int CTargetDebug::BrkWalk(uint32_t address) {
             return 0;
         }
         if (b->command) {
-            if (RQ36HostCallback callback = ctx_.m_IdeLink.Callback())
+            if (RQ36HostCallback callback = ctx_.Host().ideLink.Callback())
                 callback(RQ36_CB_COMMAND, const_cast<char *>(b->command));
             return 0;
         }

@@ -40,7 +40,7 @@ int CToolSession::Bind() {
     s_.Bind();
     ctx.Work().toolMode = true;
     ctx.Init();
-    if (ctx.m_bInitFailed) return RQ36_TOOL_FAILED;
+    if (ctx.Host().initFailed) return RQ36_TOOL_FAILED;
     bound_ = true;
     return RQ36_TOOL_DONE;
 }
@@ -54,7 +54,7 @@ int CToolSession::InitJorv(const char *chipName, const char *projectBase, const 
     ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
     ctx.Files().projectFolder = platform::NormalizeSeparators(projectFolder);
     ctx.Folder().name = TextOf(driverName);
-    ctx.m_bSettingsEntry = makePackage;
+    ctx.Host().settingsEntry = makePackage;
     block_ = nullptr;
     return Bind();
 }
@@ -71,7 +71,7 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     ctx.Files().projectFolder =
         platform::NormalizeSeparators(FieldText(block->projectFolder, sizeof block->projectFolder));
     ctx.Selection().name = FieldText(block->chipName, sizeof block->chipName);
-    ctx.m_bSettingsEntry = ctx.Work().hexAgeCheck = block->flags != 0;
+    ctx.Host().settingsEntry = ctx.Work().hexAgeCheck = block->flags != 0;
     const std::string ide =
         platform::NormalizeSeparators(FieldText(block->ideProjectFile, sizeof block->ideProjectFile));
     ctx.m_strIdeProject = platform::DirName(ide) + GetFileTitleOfPath(ide, false);
@@ -96,7 +96,7 @@ int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
     ctx.m_strProjectBase = own + "/";
     ctx.Files().projectFolder = own + "/";
     ctx.Selection().name = chipName;
-    ctx.m_bQuietInit = true;
+    ctx.Host().quietInit = true;
     block_ = nullptr;
     return Bind();
 }
@@ -251,9 +251,9 @@ int CToolSession::MakeJorv(char *text) {
     maker.useContextImage = true;
     maker.suppressSideFiles = true; // a tool's burn file comes alone, no trace files beside the user's
     maker.summary.clear();
-    ctx.m_strLastMessage.clear();
+    ctx.Host().lastMessage.clear();
     const int made = maker.MakeBurnFile(*ctx.Selection().chip, base + extension, base, kToolBurnFlags);
-    std::string message = made == kBurnMade ? maker.summary : ctx.m_strLastMessage;
+    std::string message = made == kBurnMade ? maker.summary : ctx.Host().lastMessage;
     if (block_) {
         const std::string folder = FieldText(block_->projectFolder, sizeof block_->projectFolder);
         const std::string ide = FieldText(block_->ideProjectFile, sizeof block_->ideProjectFile);
@@ -296,13 +296,13 @@ int CToolSession::GenerateHexFile(const char *path, int fill) {
 
 void CToolSession::SetParam(const uint8_t *config, bool noMessageBox) {
     if (!bound_) return;
-    s_.ctx.m_bMessageBoxesOff = noMessageBox;
+    s_.ctx.Host().messageBoxesOff = noMessageBox;
     if (config) LoadConfigFromImage(config, RQ36_CONFIG_BLOCK_SIZE, *s_.ctx.Selection().chip, kConfigBufferMode);
 }
 
 void CToolSession::GetParam(int &checksum, char *text) {
     checksum = s_.ctx.BurnFileMaker().imageChecksum;
-    if (text) CopyOut(text, RQ36_MESSAGE_TEXT_MIN, s_.ctx.m_strLastMessage);
+    if (text) CopyOut(text, RQ36_MESSAGE_TEXT_MIN, s_.ctx.Host().lastMessage);
 }
 
 int CToolSession::SetConfigWord(int mode, uint16_t word1, uint16_t word2) {

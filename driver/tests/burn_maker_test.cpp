@@ -238,13 +238,13 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
     EXPECT_NE(f.ctx.BurnFileMaker().idBlockCrc, 0);
     for (size_t length : {44u, 45u, 46u}) { // 60, 61 and 62 characters
         f.ctx.Folder().version = std::string(length, '9');
-        f.ctx.m_strLastMessage.clear();
+        f.ctx.Host().lastMessage.clear();
         EXPECT_EQ(Make(kProgram), kBurnMade);
         text = dir.Read("p.jorv");
         block = text.substr(text.find(":00000001FF\r\n") + 13);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(block.substr(i * 17 + 9, 4), "0000") << i;
         EXPECT_EQ(f.ctx.BurnFileMaker().idBlockCrc, 0);
-        EXPECT_NE(f.ctx.m_strLastMessage.find("identification block"), std::string::npos);
+        EXPECT_NE(f.ctx.Host().lastMessage.find("identification block"), std::string::npos);
     }
 }
 

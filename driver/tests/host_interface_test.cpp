@@ -122,7 +122,7 @@ TEST(TargetOptionText, FormatsAsTheHostReadsIt) { EXPECT_EQ(FormatTargetOptions(
 TEST(ProjectHandOver, LoadsTheDriverAndAnswers8051) {
     HostRig h;
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
-    EXPECT_FALSE(h.Ctx().m_bInitFailed);
+    EXPECT_FALSE(h.Ctx().Host().initFailed);
     EXPECT_EQ(h.Ctx().Selection().name, "RQ36F16");
     EXPECT_EQ(h.Ctx().m_strProjectBase, h.base);
     EXPECT_TRUE(platform::PathExists(h.base + ".log"));
@@ -140,7 +140,7 @@ TEST(ProjectHandOver, NullRecordsGiveANoticeAndNoSession) {
     HostRig h;
     EXPECT_EQ(EnumLm351Call(h.session, nullptr, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
     EXPECT_TRUE(h.rig.Sink().Shown("no IDE block"));
-    EXPECT_TRUE(h.Ctx().m_bInitFailed);
+    EXPECT_TRUE(h.Ctx().Host().initFailed);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_PROJECT_LOOKUP, nullptr), 0u);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_SETTINGS_SHEET, nullptr), 0u);
     EXPECT_TRUE(h.rig.Sink().Shown("DllLm3Cap 110: the host gave no parameter record"));
@@ -153,8 +153,8 @@ TEST(ProjectHandOver, UnterminatedTextsAreReadUpToTheirFieldsEnd) {
     std::memset(h.ide.secondProjectPath, 'B', sizeof h.ide.secondProjectPath);
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
     EXPECT_EQ(h.Ctx().Selection().name, std::string(sizeof h.ide.device, 'A'));
-    EXPECT_EQ(h.Ctx().m_IdeStrings.FncFile.size(), sizeof h.ide.secondProjectPath);
-    EXPECT_TRUE(h.Ctx().m_bInitFailed); // no such chip: its option file is missing
+    EXPECT_EQ(h.Ctx().Host().ideStrings.FncFile.size(), sizeof h.ide.secondProjectPath);
+    EXPECT_TRUE(h.Ctx().Host().initFailed); // no such chip: its option file is missing
 }
 
 // Palmora's road: the slot record of code 110 with its texts, answered as the confirmed sheet.
@@ -171,7 +171,7 @@ TEST(CapabilityCalls, TheSettingsSheetIsConfirmedUnchangedWithoutDialogs) {
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_PROJECT_LOOKUP, &h.ide), 0u);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_SETTINGS_SHEET, &slots), 1u);
     EXPECT_TRUE(h.Ctx().m_bToolHost);
-    EXPECT_TRUE(h.Ctx().m_bSettingsEntry);
+    EXPECT_TRUE(h.Ctx().Host().settingsEntry);
     // The sheet's OK step wrote the project state.
     std::string flashP;
     EXPECT_TRUE(ReadIniValue(h.base + "_.tin", "Project Data state", "Flash_P", flashP));
@@ -200,21 +200,21 @@ TEST(SessionLoad, AFailedLoadStaysFailedUntilUnload) {
     h.Ctx().m_strProjectBase = h.base;
     h.Ctx().Selection().name = "RQ36F16";
     h.Ctx().Init();
-    EXPECT_TRUE(h.Ctx().m_bInitFailed);
+    EXPECT_TRUE(h.Ctx().Host().initFailed);
     EXPECT_TRUE(h.rig.Sink().Shown("File error.Please check!\n\n" + broken.File("RQ36Dll.ini")));
     h.Ctx().m_strDriverPath = kDriverPath;
     h.Ctx().Init();
-    EXPECT_TRUE(h.Ctx().m_bInitFailed);
+    EXPECT_TRUE(h.Ctx().Host().initFailed);
 }
 
 TEST(SessionLoad, EachLoadRemovesThePreviousTemporaryFolder) {
     HostRig h;
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    const std::string first = h.Ctx().m_strTempFolder;
+    const std::string first = h.Ctx().Host().tempFolder;
     ASSERT_TRUE(platform::PathExists(first));
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
     EXPECT_FALSE(platform::PathExists(first));
-    EXPECT_TRUE(platform::PathExists(h.Ctx().m_strTempFolder));
+    EXPECT_TRUE(platform::PathExists(h.Ctx().Host().tempFolder));
 }
 
 TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
@@ -225,7 +225,7 @@ TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
         HostRig h;
         h.dir.Write("prog_.tin", std::string("[Project Debug state]\r\nDBG_LOG_DRIVER = ") + on + "\r\n");
         EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-        ASSERT_FALSE(h.Ctx().m_bInitFailed);
+        ASSERT_FALSE(h.Ctx().Host().initFailed);
         ASSERT_EQ(h.rig.Connect(), 0);
         h.rig.router->API_JV4410_EnterICEMode();
         h.Ctx().m_Logs[kDriverLog].Close();

@@ -32,9 +32,9 @@ struct DownloadRig : SimRig {
     explicit DownloadRig(const SimFaults &faults = SimFaults(), SimKind kind = SimKind::Hid)
         : SimRig("RQ36F16", kind, faults) {
         callback = HostSegments;
-        Ctx().m_IdeLink.callback = &callback;
-        Ctx().m_IdeLink.downloadText = &downloadText;
-        Ctx().m_IdeLink.options = &options;
+        Ctx().Host().ideLink.callback = &callback;
+        Ctx().Host().ideLink.downloadText = &downloadText;
+        Ctx().Host().ideLink.options = &options;
         Ctx().Work().makeResult = kBurnMade;
         // The host's segments are programmed when the chip's option file does not ask for the
         // code image (LoadFlashWithNewHexFile 0).
@@ -157,7 +157,7 @@ TEST(DownloadFlow, ADownloadWithoutTheEraseItemKeepsTheSession) {
 
 TEST(DownloadFlow, TheTargetRefusesAfterAFailedDriverInit) {
     DownloadRig rig;
-    rig.Ctx().m_bInitFailed = true;
+    rig.Ctx().Host().initFailed = true;
     EXPECT_EQ(rig.Ctx().InitTarget(), kTargetFailed);
 }
 

@@ -33,7 +33,7 @@ std::string Trimmed(const std::string &text) {
 
 // The host's symbol query (callback code 11) for the name as typed.
 bool LookUpSymbol(const CJorvInfo &context, const std::string &name, uint32_t &address) {
-    RQ36HostCallback callback = context.m_IdeLink.Callback();
+    RQ36HostCallback callback = context.Host().ideLink.Callback();
     if (!callback || name.size() > kTouchNameMaxBytes) return false;
     RQ36SymbolQuery query = {};
     query.tag = RQ36_SYMBOL_QUERY_TAG;
