@@ -19,7 +19,7 @@ struct HOST_SESSION {
     bool initFailed = false;      // stays set until the driver is unloaded
     bool initialised = false;     // Init got past opening the logs
     bool settingsEntry = false;   // entered for the settings dialogs
-    bool quietInit = false;       // Init shows no message boxes of its own
+    bool quietInit = false;       // Init does not show a new project's "CFGWordReset" note
     bool messageBoxesOff = false; // driver messages are kept, not shown
     std::string lastMessage;      // the last driver message
 };

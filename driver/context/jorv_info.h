@@ -69,9 +69,7 @@ class CJorvInfo : public DriverServices {
     // The frequency suggestion and the program-memory note of a record's choices, shown.
     void CheckChoiceNotes(const IC_INFO &chip);
     // Shows each notice of a chip rule as a message box, in order.
-    void ShowNotices(const Notices &notices) {
-        for (const std::string &text : notices) ShowMessage(text);
-    }
+    void ShowNotices(const Notices &notices) { records_.ShowNotices(notices); }
 
     // The host's session (its link, texts and the entry's switches).
     HOST_SESSION &Host() { return host_; }
