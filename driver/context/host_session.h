@@ -15,6 +15,10 @@ struct IDE_STRINGS {
 struct HOST_SESSION {
     IDE_LINK ideLink;
     IDE_STRINGS ideStrings;
+    // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
+    RQ36TargetOptions targetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    std::string driverPath;       // the driver library
+    std::string driverIni;        // its settings file
     std::string tempFolder;       // made by Init, removed by the next Init and at unload
     bool initFailed = false;      // stays set until the driver is unloaded
     bool initialised = false;     // Init got past opening the logs

@@ -51,7 +51,7 @@ class CJorvInfo : public DriverServices {
     // table and the chip database of its chip-data folder, the Customization and Setting elements.
     // Malformed files give Malformed with "FILE:LINE: what" in `error`.
     LoadStatus LoadDriverFolder(const std::string &folder, std::string &error);
-    // The driver folder of the library's own file (m_strDriverPath), whose title names its files.
+    // The driver folder of the library's own file (Host().driverPath), whose title names its files.
     LoadStatus LoadLibraryFolder(std::string &error);
     // Selects a chip: chip list, option file, default configuration bytes, the project's saved bytes
     // (m_Project.SYSCFG) and the system-configuration rules, on the global and the own record.
@@ -135,9 +135,8 @@ class CJorvInfo : public DriverServices {
     // Texts.
 
     // Texts of the session (the driver library's module-level texts).
-    std::string m_strDriverPath; // the driver library
     std::string m_strIdeProjectFile, m_strProjectName;
-    std::string m_strProjectBaseFolder, m_strOutputDir, m_strDriverIni;
+    std::string m_strProjectBaseFolder, m_strOutputDir;
     std::string m_strMakeFromPath; // the base the burn file is made from
 
     // Records and members.
@@ -163,8 +162,6 @@ class CJorvInfo : public DriverServices {
     bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")
     bool m_bCompileWithMakeJorv = false;
     bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files (DBG_JORV_COPY_FILE)
-    // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
-    RQ36TargetOptions m_TargetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
     // The link to the LCD editor: its blocks live as long as the driver.
 
@@ -187,7 +184,7 @@ class CJorvInfo : public DriverServices {
     bool WriteID(uint32_t id);
     bool HasHostCallback() const { return host_.ideLink.Callback() != nullptr; }
     // The option flags of the target options (the host's text, else the defaults).
-    uint32_t &OptionFlags() { return m_TargetOptions.flags; }
+    uint32_t &OptionFlags() { return host_.targetOptions.flags; }
 
     // The context's parts: the code image, the burn-file maker, the flow steps, the flash controller,
     // the host reporter, the target state shared with other programs, the map listing, the LCD

@@ -36,9 +36,9 @@ CJorvInfo::~CJorvInfo() {
 }
 
 LoadStatus CJorvInfo::LoadLibraryFolder(std::string &error) {
-    m_strDriverPath = platform::NormalizeSeparators(m_strDriverPath);
-    folder_.name = GetFileTitleOfPath(m_strDriverPath, false);
-    const std::string folder = platform::DirName(m_strDriverPath);
+    host_.driverPath = platform::NormalizeSeparators(host_.driverPath);
+    folder_.name = GetFileTitleOfPath(host_.driverPath, false);
+    const std::string folder = platform::DirName(host_.driverPath);
     return LoadDriverFolder(folder.empty() ? "." : folder, error);
 }
 
@@ -88,7 +88,7 @@ void CJorvInfo::Init() {
     RunSystemConfig(*selection_.chip);
     BindDriver(m_pJvDriver);
     // A block that is refused (another user's, or one others may open) is left out, with a notice.
-    sharedState_.CreateMappings(m_strDriverPath, host_.ideStrings.pathLm3);
+    sharedState_.CreateMappings(host_.driverPath, host_.ideStrings.pathLm3);
     if (!sharedState_.Refusals().empty()) {
         m_Logs[kDriverLog].Write(sharedState_.Refusals() + "\n");
         ShowMessage(sharedState_.Refusals());

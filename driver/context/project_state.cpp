@@ -85,7 +85,7 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 bool CJorvInfo::ExchangeProjectState(bool load) {
     const std::string file = ProjectStateFile();
     const std::string backup = m_strProjectBase + kProjectStateBackupSuffix;
-    RQ36TargetOptions *options = &m_TargetOptions;
+    RQ36TargetOptions *options = &host_.targetOptions;
     if (!FileExists(file)) {
         m_bNoProjectFile = true;
         std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), selection_.sysCfgBytes);
@@ -197,8 +197,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
 }
 
 void CJorvInfo::ResolveProjectPaths() {
-    if (m_strDriverPath.empty()) return;
-    m_strDriverIni = WithoutExtension(m_strDriverPath) + ".ini";
+    if (host_.driverPath.empty()) return;
+    host_.driverIni = WithoutExtension(host_.driverPath) + ".ini";
     if (m_strIdeProject.empty()) m_strIdeProject = files_.projectFolder;
     std::string found;
     if (FindProjectFiles(m_strIdeProject, found)) {

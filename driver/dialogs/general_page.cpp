@@ -175,8 +175,8 @@ bool CGeneralPage::Open() {
     }
     if (DeviceMatches()) LoadProjectViewFlags(context_, context_.ProjectStateFile());
     if (::access(context_.ProjectStateFile().c_str(), F_OK) != 0) OnResetOption();
-    program_->setChecked(context_.m_TargetOptions.flags >> kProgramFlagBit & 1);
-    verify_->setChecked(context_.m_TargetOptions.flags >> kVerifyFlagBit & 1);
+    program_->setChecked(context_.Host().targetOptions.flags >> kProgramFlagBit & 1);
+    verify_->setChecked(context_.Host().targetOptions.flags >> kVerifyFlagBit & 1);
     if (chip_.unW_IRCF == kNoByteIndex)
         frcf_->setEnabled(false);
     else

@@ -18,8 +18,8 @@ std::string OwnLibraryPath() {
 
 DriverInstance::DriverInstance() : libraryPath(OwnLibraryPath()), ui(platform::DirName(libraryPath)) {
     ctx.Work().toolMode = true; // a writer session until the IDE's items say otherwise
-    ctx.m_strDriverPath = libraryPath;
-    ctx.SetIdeLink(link.Link(&ctx.m_TargetOptions));
+    ctx.Host().driverPath = libraryPath;
+    ctx.SetIdeLink(link.Link(&ctx.Host().targetOptions));
     sink.Attach(&ctx.Host().ideLink, &ctx.m_Logs[kDriverLog], &ui);
 }
 

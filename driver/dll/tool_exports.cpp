@@ -35,7 +35,8 @@ void GetDllVersion(char *text) {
 
 int GetChipList(RQ36ChipListAppend append, void *context) {
     DriverInstance &driver = TheDriver();
-    const std::string file = platform::ResolveCaseBlind(platform::DirName(driver.ctx.m_strDriverPath) + kChipListFile);
+    const std::string file =
+        platform::ResolveCaseBlind(platform::DirName(driver.ctx.Host().driverPath) + kChipListFile);
     CXmlReader db;
     if (!append || !platform::PathExists(file) || db.Load(file) != XML_LOADED) return RQ36_TOOL_FAILED;
     std::vector<CHIP_ENTRY> chips;

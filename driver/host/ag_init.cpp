@@ -108,7 +108,7 @@ void Uninit(DriverSession &s) {
     ctx.StopTarget();
     if (RQ36IdeBlock *ide = s.link.ideBlock)
         std::snprintf(ide->targetOptions, sizeof ide->targetOptions, "%s",
-                      FormatTargetOptions(s.ctx.m_TargetOptions).c_str());
+                      FormatTargetOptions(s.ctx.Host().targetOptions).c_str());
     ctx.FlushProjectState();
 }
 

@@ -55,7 +55,7 @@ uint32_t OptionsDialog(DriverSession &s, uint32_t code, RQ36CapabilityRecord *re
         return 0;
     }
     const std::string toolPath = SlotText(*record, RQ36_CAP_SLOT_TOOL_PATH);
-    if (!toolPath.empty()) ctx.m_strDriverPath = toolPath;
+    if (!toolPath.empty()) ctx.Host().driverPath = toolPath;
     ctx.Host().ideStrings.pathLm3 = toolPath;
     if (code == RQ36_CAP_OPTIONS || ctx.m_strIdeProjectFile.empty()) {
         ctx.m_strIdeProject = SlotText(*record, RQ36_CAP_SLOT_PROJECT);
@@ -73,7 +73,7 @@ uint32_t OptionsDialog(DriverSession &s, uint32_t code, RQ36CapabilityRecord *re
     }
     if (code == RQ36_CAP_SETTINGS_SHEET)
         return dialogs ? dialogs->RunSettingsSheet(&ctx) == kDialogOk : ConfirmSettingsUnchanged(ctx);
-    RQ36TargetOptions &options = ctx.m_TargetOptions;
+    RQ36TargetOptions &options = ctx.Host().targetOptions;
     ParseTargetOptions(options, SlotText(*record, RQ36_CAP_SLOT_OPTIONS));
     uint32_t result = 0;
     if (!dialogs) {
@@ -195,13 +195,13 @@ uint32_t EnumLm351Call(DriverSession &s, void *block, uint32_t code) {
     TakeProjectTexts(s, ide);
     DebugOutput("%s ****EnumLm351\n%s\n", ctx.m_strProjectBase.c_str(), driverPath.c_str());
     ctx.SendIdeText(" ****EnumLm351\n");
-    if (!driverPath.empty()) ctx.m_strDriverPath = platform::NormalizeSeparators(driverPath);
+    if (!driverPath.empty()) ctx.Host().driverPath = platform::NormalizeSeparators(driverPath);
     ctx.m_strIdeProject = ctx.m_strProjectBase;
     s.Bind();
     ctx.Host().settingsEntry = false;
     ctx.Init();
     if (ctx.Host().initFailed) return RQ36_DEVICE_FAMILY_8051;
     LoadProjectViewFlags(ctx, ctx.ProjectStateFile());
-    ParseTargetOptions(s.ctx.m_TargetOptions, FieldText(ide->targetOptions, sizeof ide->targetOptions));
+    ParseTargetOptions(s.ctx.Host().targetOptions, FieldText(ide->targetOptions, sizeof ide->targetOptions));
     return RQ36_DEVICE_FAMILY_8051;
 }

@@ -49,7 +49,7 @@ int CToolSession::InitJorv(const char *chipName, const char *projectBase, const 
                            const char *driverName, bool makePackage) {
     if (!chipName || !projectBase || !projectFolder) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
+    ctx.Host().driverPath = moduleFolder_ + kToolDriverFile;
     ctx.Selection().name = chipName;
     ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
     ctx.Files().projectFolder = platform::NormalizeSeparators(projectFolder);
@@ -64,7 +64,7 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     CJorvInfo &ctx = s_.ctx;
     block_ = block;
     ctx.Folder().name = FieldText(block->driverName, sizeof block->driverName);
-    ctx.m_strDriverPath = platform::NormalizeSeparators(FieldText(block->driverPath, sizeof block->driverPath));
+    ctx.Host().driverPath = platform::NormalizeSeparators(FieldText(block->driverPath, sizeof block->driverPath));
     ctx.m_strProjectName = platform::NormalizeSeparators(FieldText(block->hexBase, sizeof block->hexBase));
     ctx.m_strOutputDir = platform::NormalizeSeparators(FieldText(block->outputFolder, sizeof block->outputFolder));
     ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(block->projectBase, sizeof block->projectBase));
@@ -75,7 +75,7 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     const std::string ide =
         platform::NormalizeSeparators(FieldText(block->ideProjectFile, sizeof block->ideProjectFile));
     ctx.m_strIdeProject = platform::DirName(ide) + GetFileTitleOfPath(ide, false);
-    if (ctx.m_strDriverPath.empty()) ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
+    if (ctx.Host().driverPath.empty()) ctx.Host().driverPath = moduleFolder_ + kToolDriverFile;
     return Bind();
 }
 
@@ -86,7 +86,7 @@ int CToolSession::InitJorv2(const char *chipName) { return InitJorv3(chipName, k
 int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
     if (!chipName || !driverFile) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    ctx.m_strDriverPath = moduleFolder_ + driverFile;
+    ctx.Host().driverPath = moduleFolder_ + driverFile;
     const std::string own = platform::UserStateFolder() + kToolStateFolder;
     if (!platform::MakeFolders(own)) {
         ctx.ShowMessage(

@@ -184,7 +184,7 @@ TEST(CapabilityCalls, TheOptionsButtonWritesTheOptionTextBack) {
     char options[RQ36_CAP_OPTIONS_MIN] = "-B9600 -O1";
     RQ36CapabilityRecord slots = {};
     slots.slot[RQ36_CAP_SLOT_OPTIONS] = options; // the tool path and project slots stay null: empty texts
-    h.Ctx().m_strDriverPath = kDriverPath;
+    h.Ctx().Host().driverPath = kDriverPath;
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_OPTIONS, &slots), 1u);
     // The confirmed sheet saves the project state, which sets the program and verify bits.
     EXPECT_STREQ(options, "-S1 -B9600 -O1537");
@@ -196,13 +196,13 @@ TEST(SessionLoad, AFailedLoadStaysFailedUntilUnload) {
     HostRig h;
     TempDir broken;
     broken.Write("RQ36Dll.ini", "[SETTING]\r\nVERSION = 1.00\r\n");
-    h.Ctx().m_strDriverPath = broken.File("RQ36Dll.so");
+    h.Ctx().Host().driverPath = broken.File("RQ36Dll.so");
     h.Ctx().m_strProjectBase = h.base;
     h.Ctx().Selection().name = "RQ36F16";
     h.Ctx().Init();
     EXPECT_TRUE(h.Ctx().Host().initFailed);
     EXPECT_TRUE(h.rig.Sink().Shown("File error.Please check!\n\n" + broken.File("RQ36Dll.ini")));
-    h.Ctx().m_strDriverPath = kDriverPath;
+    h.Ctx().Host().driverPath = kDriverPath;
     h.Ctx().Init();
     EXPECT_TRUE(h.Ctx().Host().initFailed);
 }
@@ -302,7 +302,7 @@ TEST(ProjectState, AnAbsentRetryCountOverridesTheChipDatabase) {
 TEST(ProjectPaths, ATarget1ConfigurationNamesTheIdeProjectBeforeIt) {
     HostRig h;
     CJorvInfo &ctx = h.Ctx();
-    ctx.m_strDriverPath = kDriverPath;
+    ctx.Host().driverPath = kDriverPath;
     ctx.Files().projectFolder = h.dir.path() + "/";
     ctx.m_strIdeProject = h.dir.File("blink_Target 1.cfg");
     ctx.ResolveProjectPaths();

@@ -62,7 +62,7 @@ struct DebugRig : SimRig {
         link.callback = HostCommands;
         link.breakListHead = &head;
         link.pcSlot = &pc;
-        Ctx().SetIdeLink(link.Link(&Ctx().m_TargetOptions));
+        Ctx().SetIdeLink(link.Link(&Ctx().Host().targetOptions));
         debug = std::make_unique<CTargetDebug>(Ctx(), link);
         debug->ResetTarget();
         gCommands.clear();
@@ -379,7 +379,7 @@ TEST(MemoryAccess, AnExternalDataWriteAcrossTheWindowEndWritesItsPartInside) {
 
 TEST(MemoryAccess, ExternalDataIsCachedUntilTheNextRun) {
     DebugRig rig;
-    rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t seed = 0x6C;
     ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&seed, 0x10, 1));
@@ -648,7 +648,7 @@ TEST(MemoryAccess, PagedDataWritesGoToThePageP2Selects) {
 TEST(MemoryAccess, PagedDataReadsLeaveTheBufferAndTheCacheAlone) {
     constexpr uint32_t kPdata = 0xFE000000;
     DebugRig rig;
-    rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t chip = 0x3C;
     ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&chip, 0x20, 1));
@@ -748,7 +748,7 @@ TEST(MemoryAccess, FillerPastTheEndOfInternalRamIsNotCached) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.space);
         DebugRig rig;
-        rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+        rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
         rig.debug->MapMemory(c.space, 0x100, 0);
         const uint8_t r5 = 0x42;
         ASSERT_EQ(rig.debug->WriteMemory(kIdata | 0x05, &r5, 1), 0u); // register bank: the image only

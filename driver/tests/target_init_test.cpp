@@ -60,7 +60,7 @@ struct DownloadRig : SimRig {
 
     RQ36HostCallback callback;
     uint8_t downloadText = 0;
-    RQ36TargetOptions &options = Ctx().m_TargetOptions; // the host's text, as the library links it
+    RQ36TargetOptions &options = Ctx().Host().targetOptions; // the host's text, as the library links it
 };
 
 } // namespace
