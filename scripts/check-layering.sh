@@ -7,10 +7,10 @@
 # on a linker header named without its folder.
 # In the touch-key tool, it fails on an include of a folder above the including one (the order below)
 # and on a touch-tool header named without its folder.
-# In the target driver, it fails on an include of a folder above the including one (the order below)
-# but for the admitted folder pairs, on a driver header named without its folder, and on a dialogs
-# file that includes the board's router or a command set (the dialogs reach the board through the
-# driver context's board session, context/board_session.h).
+# In the target driver, it fails on an include of a folder above the including one (the order below;
+# with no exception, no include cycle can run between the driver's folders), on a driver header
+# named without its folder, and on a dialogs file that includes the board's router or a command set
+# (the dialogs reach the board through the driver context's board session, context/board_session.h).
 # Usage: scripts/check-layering.sh [compiler folder [linker folder [touch tool folder [driver folder]]]]
 set -euo pipefail
 COMPILER=${1:-"$(dirname "$0")/../compiler"}
@@ -171,19 +171,12 @@ fi
 
 # The driver's folders, highest first: a folder may include only the folders after it (the
 # platform's headers and include/ stand below them all). dialogs/core is a folder of its own, below
-# the Qt dialogs. The upward pairs admitted below are the cycles still to be broken: the chip
-# database's parsers and the board code report through the driver context.
+# the Qt dialogs. The chip database reports by returning notices, the board code and the burn-file
+# maker through the records the driver context hands them (emulink/driver_records.h).
 DRIVER_ORDER=(hostapp uidrive dll probe sim standins fuzz dialogs host dialogs/core context emulink chipdb include)
-DRIVER_ADMITTED=(
-  "context dialogs/core" # jorv_info.h holds the LCD editor link
-  "emulink context"      # the board code and the burn-file maker read and report through CJorvInfo
-  "chipdb context"       # the chip-record parsers show notices and set context switches
-  "chipdb emulink"       # chip_check.cpp checks windows against the board's XRAM block
-)
 cd "$DRIVER"
-declare -A driver_rank driver_admitted
+declare -A driver_rank
 for k in "${!DRIVER_ORDER[@]}"; do driver_rank[${DRIVER_ORDER[$k]}]=$k; done
-for pair in "${DRIVER_ADMITTED[@]}"; do driver_admitted[$pair]=1; done
 while IFS=: read -r file line text; do
   dir=${file%/*}
   [[ $text =~ \"(dialogs/core|[a-z_0-9]+)/ ]] || continue
@@ -191,7 +184,6 @@ while IFS=: read -r file line text; do
   own=${driver_rank[$dir]:--1}
   above=${driver_rank[$folder]:--1}
   [ "$own" -ge 0 ] && [ "$above" -ge 0 ] && [ "$above" -lt "$own" ] || continue
-  [ -n "${driver_admitted["$dir $folder"]:-}" ] && continue
   echo "driver/$file:$line:$text"
   echo "error: driver/$dir/ includes from $folder/, a folder above it"
   status=1
@@ -231,5 +223,5 @@ if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"emulink/(driver_route
   status=1
 fi
 
-[ $status -eq 0 ] && echo "layering: the compiler's and the driver's folders include only downwards (but for the admitted pairs), the linker's, the touch tool's and the driver's headers named by folder; the dialogs reach the board through the board session"
+[ $status -eq 0 ] && echo "layering: the compiler's folders include only downwards (but for the admitted pairs), the linker's, the touch tool's and the driver's only downwards, each naming its headers by folder; the dialogs reach the board through the board session"
 exit $status

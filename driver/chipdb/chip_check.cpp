@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "chipdb/ic_info.h"
+#include "chipdb/rewrite_page.h"
 #include "chipdb/tin_text.h"
-#include "emulink/board_constants.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "chipdb/driver_folder.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
 #include "chipdb/text_format.h"
-#include "context/jorv_info.h"
 
 namespace {
 
@@ -110,19 +110,17 @@ bool IC_INFO::ReadChipList(CXmlReader &db, std::vector<CHIP_ENTRY> &out) const {
     return true;
 }
 
-bool IC_INFO::LoadChipList(CXmlReader &db) {
+bool IC_INFO::LoadChipList(CXmlReader &db, const std::string &selected, Notices &notices) {
     chipList.clear();
     for (const std::string &name : ChipNames(db)) chipList.push_back(ReadChip(db, name, true));
-    const std::string &selected = pOwner->chipName;
     CHIP_ENTRY entry;
     if (!FindChip(selected, entry)) {
-        pOwner->ShowMessage(FormatChecked("%s is not exist!", {selected}));
+        notices.push_back(FormatChecked("%s is not exist!", {selected}));
         return false;
     }
     if (!entry.strChangeInto.empty()) {
-        std::string text;
-        pOwner->m_MessageTable.GetMessageText("ICChangeInto", text);
-        pOwner->ShowMessage(FormatChecked(text, {selected, entry.strChangeInto}));
+        notices.push_back(
+            FormatChecked(folder ? folder->MessageText("ICChangeInto") : "", {selected, entry.strChangeInto}));
         return false;
     }
     curChip = entry;
@@ -174,11 +172,11 @@ bool IC_INFO::MatchIdPrefix(const CHIP_ENTRY &entry, const uint8_t id[3]) const 
 }
 
 bool IC_INFO::MatchChipId(const std::string &name, const uint8_t id[3], bool download, std::string &outName,
-                          CHIP_ENTRY &outEntry) {
+                          CHIP_ENTRY &outEntry, Notices &notices) {
     outName.clear();
     CHIP_ENTRY entry;
     if (!FindChip(name, entry)) {
-        pOwner->ShowMessage(FormatChecked("%s is not exist!", {name}));
+        notices.push_back(FormatChecked("%s is not exist!", {name}));
         return false;
     }
     bool result = false;
@@ -221,20 +219,20 @@ bool IC_INFO::GetIdSpecialMessage(uint32_t idValue, bool download, std::string &
     bool special = false;
     for (uint32_t item : curChip.specialMsgIdList) special = special || item == idValue;
     if (!special) return false;
-    if (pOwner->m_Setting.UseLanguageXml) {
+    if (folder && folder->setting.UseLanguageXml) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%05X", (idValue >> 8) & 0xFF);
         std::string text;
         if (download) {
-            pOwner->m_MessageTable.GetMessageText(std::string("IDSpeicalMsgDownload") + digits, text);
+            folder->messages.GetMessageText(std::string("IDSpeicalMsgDownload") + digits, text);
             out = FormatChecked(text, {curChip.strName});
         } else if (curChip.nIDErrSpecialMsgType > 0) {
             char key[40];
             std::snprintf(key, sizeof key, "IDErrSpecialMsgType%02d", curChip.nIDErrSpecialMsgType);
-            pOwner->m_MessageTable.GetMessageText(key, text);
+            folder->messages.GetMessageText(key, text);
             out = text;
         } else {
-            pOwner->m_MessageTable.GetMessageText(std::string("IDSpeicalMsgDebug") + digits, text);
+            folder->messages.GetMessageText(std::string("IDSpeicalMsgDebug") + digits, text);
             out = FormatChecked(text, {curChip.strEvBoard});
         }
     } else {

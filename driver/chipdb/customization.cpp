@@ -1,11 +1,12 @@
-// The chip database's Customization and Setting elements (into the driver context) and the option
-// file's register groups (into the record).
+// The chip database's Customization and Setting elements, the driver folder's paths, and the option
+// file's register groups (into the chip record).
 #include <cstdlib>
 
 #include "chipdb/chip_families.h"
+#include "chipdb/driver_folder.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
-#include "context/jorv_info.h"
+#include "paths.h"
 
 namespace {
 
@@ -15,10 +16,18 @@ uint8_t Flag(CXmlReader &r, std::initializer_list<const char *> path) {
 
 } // namespace
 
-int IC_INFO::LoadCustomization(CXmlReader &db) {
-    CUSTOMIZATION &c = pOwner->m_Customization;
+std::string DRIVER_FOLDER::OptionFilePath(const std::string &baseName) const {
+    return platform::ResolveCaseBlind(folder + "tin/Option/" + baseName + ".tin");
+}
+
+std::string DRIVER_FOLDER::MonitorFilePath(const IC_INFO &chip) const {
+    return ChipDataPath() + chip.szFILE_ID + ".bin";
+}
+
+CUSTOMIZATION ReadCustomization(CXmlReader &db) {
+    CUSTOMIZATION c;
     c.enabled = db.ValueAt({"Customization"}).GetAttribute("Enable") == "Y";
-    if (!c.enabled) return 0;
+    if (!c.enabled) return c;
     CXmlValue version = db.ValueAt({"Customization", "APPVersionChange"});
     c.appVersionChange = version.GetAttribute("Enable") == "Y";
     if (c.appVersionChange) c.appVersion = version.GetAttribute("Version");
@@ -28,11 +37,11 @@ int IC_INFO::LoadCustomization(CXmlReader &db) {
         c.jorvNameDes = name.GetAttribute("Des");
         c.jorvExtension = "." + c.jorvNameDes;
     }
-    return 0;
+    return c;
 }
 
-int IC_INFO::LoadSetting(CXmlReader &db) {
-    DRIVER_SETTING &s = pOwner->m_Setting;
+DRIVER_SETTING ReadDriverSetting(CXmlReader &db) {
+    DRIVER_SETTING s;
     s.ShowIDWhileCheckID = Flag(db, {"Setting", "ShowIDWhileCheckID"});
     s.SkipFinalHardwareResetProc = Flag(db, {"Setting", "SkipFinalHardwareResetProc"});
     s.DisableFlow_DelayTime_HardwareReset = Flag(db, {"Setting", "DisableFlow_DelayTime_HardwareReset"});
@@ -50,7 +59,7 @@ int IC_INFO::LoadSetting(CXmlReader &db) {
     s.LcdMirrorFamily = !family.empty() && *end == '\0' && (value & ~uint64_t{kChipFamilyMask}) == 0
                             ? static_cast<uint32_t>(value)
                             : kNoChipFamily;
-    return 0;
+    return s;
 }
 
 void IC_INFO::LoadSfrList() {

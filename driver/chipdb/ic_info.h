@@ -15,13 +15,25 @@
 #include "chipdb/system_config.h"
 #include "chipdb/xml_reader.h"
 
-class CJorvInfo;
 class CTinText;
+struct DRIVER_FOLDER;
 
-// The two download switches of an option file, handed to the driver context after a good load.
+// The two download switches of an option file, which the record keeps from its last good load.
 struct OPTION_FILE_SWITCHES {
     bool loadFlashWithNewHexFile = false;
     bool eraseRomBeforeDownload = false;
+};
+
+// What a chip rule wants the user told, in order; the caller hands the texts to its host sink.
+using Notices = std::vector<std::string>;
+
+// What the system-configuration rules found in the configuration bytes.
+struct CHIP_SWITCHES {
+    bool wdtEnabled = false;
+    bool secondIceDefaults = false; // the watchdog node's second defaults are in force
+    bool onChipCrc16 = false;
+    bool movcLocked = false;
+    bool wdtDisableNoteShown = false; // "WDTEDisable" is shown once while the driver is loaded
 };
 
 constexpr uint32_t kNoByteIndex = 255; // [W_IRCF], [W_LVR], [IAPADDR]: none
@@ -206,7 +218,9 @@ struct IC_INFO {
     SYSCFG_INFO sysCfg;
     std::vector<CHIP_ENTRY> chipList;
     CHIP_ENTRY curChip;
-    CJorvInfo *pOwner = nullptr;
+    // The driver folder whose message table and settings the rules read (none: no texts).
+    const DRIVER_FOLDER *folder = nullptr;
+    OPTION_FILE_SWITCHES downloadSwitches; // from the last good option-file load
 
     // Fields the settings dialogs keep in the record (filled by them; empty until then).
     uint8_t bIceModeNote = 0;
@@ -218,25 +232,24 @@ struct IC_INFO {
     // What the option-file load found wrong ("FILE:LINE: what"), empty after a good load.
     std::string loadError;
 
-    void SetOwner(CJorvInfo *owner) { pOwner = owner; }
+    void SetFolder(const DRIVER_FOLDER *driverFolder) { folder = driverFolder; }
 
-    // Chip list and chip-ID matching.
-    bool LoadChipList(CXmlReader &db);
+    // Chip list and chip-ID matching. A chip name the list lacks (or that the list moves to another
+    // chip) fails with a notice.
+    bool LoadChipList(CXmlReader &db, const std::string &selected, Notices &notices);
     bool ReadChipList(CXmlReader &db, std::vector<CHIP_ENTRY> &out) const;
     bool FindChip(const std::string &name, CHIP_ENTRY &out) const;
     bool MatchChipId(const std::string &name, const uint8_t id[3], bool download, std::string &outName,
-                     CHIP_ENTRY &outEntry);
+                     CHIP_ENTRY &outEntry, Notices &notices);
     bool CheckInsideId(const std::string &kind, const uint8_t id[3], const CHIP_ENTRY &entry) const;
     bool MatchIdMasked(CHIP_ENTRY entry, const uint8_t id[3], bool forceFull) const;
     bool MatchIdPrefix(const CHIP_ENTRY &entry, const uint8_t id[3]) const;
     bool GetIdSpecialMessage(uint32_t idValue, bool download, std::string &out) const;
 
-    // Customization, settings and register list (into the owner / the record).
-    int LoadCustomization(CXmlReader &db);
-    int LoadSetting(CXmlReader &db);
+    // The register list (into the record).
     void LoadSfrList();
 
-    // Option file.
+    // Option file (its download switches into downloadSwitches).
     bool LoadOptionFile(const std::string &file);
     // The option table from the text sections "[MENU]", "[ITEM]", "[FIRST]" and "[DIPSWITCH]";
     // false with "FILE:LINE: what" for a file without "[MENU]" or with rows that do not fit.
@@ -257,15 +270,18 @@ struct IC_INFO {
     void GetIapRangeText(uint32_t selection, std::string &out);
     void ParseIapReserveRange();
     void ParseBootVector();
-    bool CheckFrequencySuggestion() const;
-    bool CheckPromsgNote() const;
+    // False with a notice when the choices need the user's attention (the frequency suggestion only
+    // while the option list shows a row in its warning colour).
+    bool CheckFrequencySuggestion(bool warnShown, Notices &notices) const;
+    bool CheckPromsgNote(Notices &notices) const;
 
-    // System-configuration rules.
-    bool SystemConfigParser();
-    bool IsWdtEnabled(const uint8_t *bytes) const;
+    // System-configuration rules: the forced bits into the configuration bytes, what they found into
+    // `switches` (`atkEnabled` is the project's SYSCFG_ATK_ENABLE), texts for the user into `notices`.
+    bool SystemConfigParser(bool atkEnabled, CHIP_SWITCHES &switches, Notices &notices);
+    bool IsWdtEnabled(const uint8_t *bytes, Notices &notices) const;
     void ClearMovcLockBits(uint8_t *bytes) const;
-    void ReadCrcAndMovcFlags();
-    bool UpdateWdtChoiceValues();
+    void ReadCrcAndMovcFlags(CHIP_SWITCHES &switches);
+    bool UpdateWdtChoiceValues(bool secondIceDefaults);
 
     // What the upper layers read under their own names.
     // The debugger's method: the EmulationType element, else the ROM type.

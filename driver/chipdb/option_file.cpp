@@ -8,7 +8,6 @@
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
 #include "chipdb/tin_text.h"
-#include "context/jorv_info.h"
 
 namespace {
 
@@ -422,9 +421,6 @@ bool IC_INFO::LoadOptionFile(const std::string &file) {
         return false;
     }
     *this = std::move(*next);
-    if (pOwner) {
-        pOwner->m_bWholeImageDownload = switches.loadFlashWithNewHexFile;
-        pOwner->m_bEraseRomBeforeDownload = switches.eraseRomBeforeDownload;
-    }
+    downloadSwitches = switches;
     return true;
 }

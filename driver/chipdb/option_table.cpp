@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "chipdb/chip_families.h"
+#include "chipdb/driver_folder.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
 #include "chipdb/tin_text.h"
-#include "context/jorv_info.h"
 
 namespace {
 
@@ -294,20 +294,18 @@ void IC_INFO::ParseBootVector() {
     }
 }
 
-bool IC_INFO::CheckFrequencySuggestion() const {
+bool IC_INFO::CheckFrequencySuggestion(bool warnShown, Notices &notices) const {
     bool chip = ChipHasRole(unCHIP_ID, ChipRole::DelayMode) || ChipHasRole(unCHIP_ID, ChipRole::FrequencySuggestion);
-    if (unW_IRCF < unOptByteCount && chip && pOwner->m_bOptionWarnShown) {
-        std::string text;
-        pOwner->m_MessageTable.GetMessageText("FrequencySuggestion_6M", text);
-        pOwner->ShowMessage(text);
+    if (unW_IRCF < unOptByteCount && chip && warnShown) {
+        notices.push_back(folder ? folder->MessageText("FrequencySuggestion_6M") : "");
         return false;
     }
     return true;
 }
 
-bool IC_INFO::CheckPromsgNote() const {
+bool IC_INFO::CheckPromsgNote(Notices &notices) const {
     if (ChipHasRole(unCHIP_ID, ChipRole::ProgramMemorySelect) && byCfg[0] == 0xF0 && byCfg[1] == 0xE0) {
-        pOwner->ShowMessage("Important note : \nPlease change select to \"PROMSG : 16K/8K 1st\". ");
+        notices.push_back("Important note : \nPlease change select to \"PROMSG : 16K/8K 1st\". ");
         return false;
     }
     return true;

@@ -1,12 +1,12 @@
 // The system-configuration rules: bits that are forced before the configuration bytes reach the
-// chip, and the driver context's watchdog, CRC and MOVC-lock switches.
+// chip, and the watchdog, CRC and MOVC-lock switches they find.
 #include "chipdb/system_config.h"
 
 #include <cstring>
 
 #include "chipdb/chip_families.h"
+#include "chipdb/driver_folder.h"
 #include "chipdb/ic_info.h"
-#include "context/jorv_info.h"
 
 namespace {
 
@@ -19,42 +19,40 @@ void SwitchOff(uint8_t *bytes, const SYSCFG_NODE &n) {
 
 } // namespace
 
-bool IC_INFO::SystemConfigParser() {
-    CJorvInfo &owner = *pOwner;
+bool IC_INFO::SystemConfigParser(bool atkEnabled, CHIP_SWITCHES &switches, Notices &notices) {
     SYSCFG_NODE node;
     if (sysCfg.nNoUseWDT == 0) {
         if (!sysCfg.FindNode("WDTE", node)) {
-            owner.ShowMessage("Failed to Load WDTE Disable Info");
+            notices.push_back("Failed to Load WDTE Disable Info");
             return false;
         }
         if (BitsSet(byCfg, node)) {
-            owner.m_bWdtEnabled = true;
+            switches.wdtEnabled = true;
             if (node.bIce2 && (byCfg[node.nLocation] & node.byEnableValue) == node.byDisableValue2) {
-                owner.m_bWdtEnabled = false;
-                owner.m_bSecondIceDefaults = true;
+                switches.wdtEnabled = false;
+                switches.secondIceDefaults = true;
                 std::memcpy(byOPT_ICE, node.byIce2Cfg, kConfigByteCount);
             }
         }
-        if (owner.m_bWdtEnabled && sysCfg.nWDTForceDisable == 1 && !owner.m_bWdtDisableNoteShown) {
-            std::string text;
-            owner.m_MessageTable.GetMessageText("WDTEDisable", text);
-            owner.ShowMessage(text);
-            owner.m_bWdtDisableNoteShown = true;
+        if (switches.wdtEnabled && sysCfg.nWDTForceDisable == 1 && !switches.wdtDisableNoteShown) {
+            notices.push_back(folder ? folder->MessageText("WDTEDisable") : "");
+            switches.wdtDisableNoteShown = true;
         }
         if (sysCfg.nNewIC != 0) {
-            owner.m_bWdtEnabled = false;
+            switches.wdtEnabled = false;
             SwitchOff(byCfg, node);
         }
     }
     if (sysCfg.nICEMode4WireForceDisable == 1) {
         if (!sysCfg.FindNode("ICEMode", node)) {
-            owner.ShowMessage("Failed to Load ICEMode Info");
+            notices.push_back("Failed to Load ICEMode Info");
             return false;
         }
         if (BitsSet(byCfg, node)) {
             std::string text = "After this version,we will force ICE Mode to use 5-wire.";
-            if (owner.m_Setting.UseLanguageXml) owner.m_MessageTable.GetMessageText("ICEMode4WireForceDisable", text);
-            owner.ShowMessage(text);
+            if (folder && folder->setting.UseLanguageXml)
+                folder->messages.GetMessageText("ICEMode4WireForceDisable", text);
+            notices.push_back(text);
         }
         SwitchOff(byCfg, node);
     }
@@ -62,13 +60,13 @@ bool IC_INFO::SystemConfigParser() {
     if (sysCfg.nFRCPSCForceDiv1 == 1 && sysCfg.FindNode("FRCPSC", node)) SwitchOff(byCfg, node);
     if (sysCfg.nShowATKDisable != 0) {
         if (!sysCfg.FindNode("ATDK", node)) {
-            owner.ShowMessage("Failed to Load ATK Disable Info");
+            notices.push_back("Failed to Load ATK Disable Info");
             return false;
         }
         uint8_t m = static_cast<uint8_t>(1u << node.nStartBit);
         int i = node.nLocation;
         // The project's ATK setting (SYSCFG_ATK_ENABLE): clear sets the ATK-disable bit, set clears it.
-        bool set = !owner.m_Project.SYSCFG_ATK_ENABLE;
+        bool set = !atkEnabled;
         auto apply = [&](uint8_t &b) { b = set ? static_cast<uint8_t>(b | m) : static_cast<uint8_t>(b & ~m); };
         apply(byCfg[i]);
         apply(byOPT_HEX_A[i]);
@@ -87,22 +85,22 @@ bool IC_INFO::SystemConfigParser() {
         else if (f.nValue == 0)
             byCfg[f.nByte] &= static_cast<uint8_t>(~m);
     }
-    if (owner.m_Setting.OnChipCRC16)
-        owner.m_bOnChipCrc16 = sysCfg.FindNode("On Chip CRC16", node) && BitsSet(byCfg, node);
+    if (folder && folder->setting.OnChipCRC16)
+        switches.onChipCrc16 = sysCfg.FindNode("On Chip CRC16", node) && BitsSet(byCfg, node);
     byExtCfg[0] = CfgByteAt(unOptByteCount);
     byExtCfg[1] = CfgByteAt(unOptByteCount + 1);
     bLowVDDRead = byExtCfg[1] & 0x01;
     bDelayMode = bDelayMode2 = (byExtCfg[0] & 0x10) || ChipHasRole(unCHIP_ID, ChipRole::DelayMode) ? 1 : 0;
     if (ChipHasRole(unCHIP_ID, ChipRole::WordWrite)) bWriteWord = 1;
-    UpdateWdtChoiceValues();
+    UpdateWdtChoiceValues(switches.secondIceDefaults);
     return true;
 }
 
-bool IC_INFO::UpdateWdtChoiceValues() {
+bool IC_INFO::UpdateWdtChoiceValues(bool secondIceDefaults) {
     if (unOptionCount == 0) return false;
     SYSCFG_NODE node;
     sysCfg.FindNode("WDTE", node);
-    if (!node.bIce2 || !pOwner->m_bSecondIceDefaults) return true;
+    if (!node.bIce2 || !secondIceDefaults) return true;
     for (size_t r = 0; r < unOptionCount; ++r) {
         OPTION_ROW &row = optionTable[r];
         if (row.szCaption.find("WDT") == std::string::npos) continue;
@@ -112,11 +110,11 @@ bool IC_INFO::UpdateWdtChoiceValues() {
     return true;
 }
 
-bool IC_INFO::IsWdtEnabled(const uint8_t *bytes) const {
+bool IC_INFO::IsWdtEnabled(const uint8_t *bytes, Notices &notices) const {
     if (sysCfg.nNoUseWDT == 1) return false;
     SYSCFG_NODE node;
     if (!sysCfg.FindNode("WDTE", node)) {
-        pOwner->ShowMessage("Failed to Load WDTE Disable Info");
+        notices.push_back("Failed to Load WDTE Disable Info");
         return false;
     }
     uint8_t v = bytes[node.nLocation] & node.byEnableValue;
@@ -129,10 +127,10 @@ void IC_INFO::ClearMovcLockBits(uint8_t *bytes) const {
     if (sysCfg.FindNode("MVCLOCK", node)) bytes[node.nLocation] &= static_cast<uint8_t>(~node.byEnableValue);
 }
 
-void IC_INFO::ReadCrcAndMovcFlags() {
-    if (!pOwner->m_Setting.OnChipCRC16) return;
+void IC_INFO::ReadCrcAndMovcFlags(CHIP_SWITCHES &switches) {
+    if (!folder || !folder->setting.OnChipCRC16) return;
     SYSCFG_NODE node;
-    pOwner->m_bOnChipCrc16 = sysCfg.FindNode("On Chip CRC16", node) && BitsSet(byCfg, node);
-    pOwner->m_bMovcLocked = sysCfg.FindNode("MVCLOCK", node) && BitsSet(byCfg, node);
-    if (unUseMovecUnlock != 0) unCRC16StartAddr = pOwner->m_bMovcLocked ? unCRC16StartAddrCfg : 0;
+    switches.onChipCrc16 = sysCfg.FindNode("On Chip CRC16", node) && BitsSet(byCfg, node);
+    switches.movcLocked = sysCfg.FindNode("MVCLOCK", node) && BitsSet(byCfg, node);
+    if (unUseMovecUnlock != 0) unCRC16StartAddr = switches.movcLocked ? unCRC16StartAddrCfg : 0;
 }

@@ -55,7 +55,7 @@ void CBoardSession::EnableWriterModeEntry(bool on) {
 void CBoardSession::SetChipIceType(uint8_t byteDelay) {
     CJvDriverRouter *r = Router();
     if (!r) return;
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     r->API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
                           chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
                           chip.bWriteWord, byteDelay);
@@ -108,12 +108,12 @@ bool CBoardSession::SetRetroCode(uint8_t opcode) {
 
 bool CBoardSession::ReadCode(uint8_t *buffer, uint32_t address, size_t length, int area) {
     CJvDriverRouter *r = Router();
-    return r && r->API_ICE_ReadCodeAnyLen(buffer, address, length, context_.m_pChipInfo->unICROM_TYPE, area);
+    return r && r->API_ICE_ReadCodeAnyLen(buffer, address, length, context_.Selection().chip->unICROM_TYPE, area);
 }
 
 bool CBoardSession::WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, int area) {
     CJvDriverRouter *r = Router();
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     return r &&
            r->API_ICE_WriteCodeAnyLen(data, address, length, flashSize, chip.unICROM_TYPE, area, chip.WriteModeByte());
 }
@@ -160,13 +160,13 @@ bool CBoardSession::ReadE2prom(uint8_t *buffer, uint16_t address, size_t length)
 void CBoardSession::EraseAllPages(int region) {
     CJvDriverRouter *r = Router();
     if (!r) return;
-    r->SelectFlashPage(context_.m_pChipInfo->WriteModeByte(), region, kPageEraseAll, false);
+    r->SelectFlashPage(context_.Selection().chip->WriteModeByte(), region, kPageEraseAll, false);
     r->ErasePage(kErasePageAll);
 }
 
 void CBoardSession::ErasePage(int region, uint8_t page) {
     CJvDriverRouter *r = Router();
     if (!r) return;
-    r->SelectFlashPage(context_.m_pChipInfo->WriteModeByte(), region, kPageErase, false);
+    r->SelectFlashPage(context_.Selection().chip->WriteModeByte(), region, kPageErase, false);
     r->ErasePage(page);
 }

@@ -1,29 +1,31 @@
 #include "context/jorv_info.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
 #include "paths.h"
 
-CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink) : m_pChipInfo(&globalChip), m_Reporter(sink), sink_(sink) {
-    m_pChipInfo->SetOwner(this);
-    m_ChipInfo.SetOwner(this);
-    m_CodeImage.Bind(this);
-    m_BurnFileMaker.Bind(this);
-    m_FlowControl.Bind(this);
-    m_FlashCtrl.Bind(this);
-}
-
-std::string CJorvInfo::OptionFilePath(const std::string &baseName) const {
-    return platform::ResolveCaseBlind(m_strDriverFolder + "tin/Option/" + baseName + ".tin");
+CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink)
+    : selection_(globalChip), sink_(sink),
+      reporter_(sink), records_{folder_, selection_, m_Project,  files_,       work_,       m_Logs,
+                                sink_,   reporter_,  codeImage_, flowControl_, m_pJvDriver, *this} {
+    selection_.chip->SetFolder(&folder_);
+    selection_.own.SetFolder(&folder_);
+    codeImage_.Bind(&records_);
+    burnFileMaker_.Bind(&records_);
+    flowControl_.Bind(&records_);
+    flashCtrl_.Bind(&records_);
 }
 
 LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &error) {
-    m_Registry.Create(kDriverRegistryKey);
-    m_strDriverFolder = platform::NormalizeSeparators(folder);
-    if (m_strDriverFolder.empty() || m_strDriverFolder.back() != '/') m_strDriverFolder += '/';
+    folder_.registry.Create(kDriverRegistryKey);
+    folder_.folder = platform::NormalizeSeparators(folder);
+    if (folder_.folder.empty() || folder_.folder.back() != '/') folder_.folder += '/';
 
-    const std::string ini = m_strDriverFolder + m_strDriverName + ".ini";
+    const std::string ini = folder_.folder + folder_.name + ".ini";
     std::string path = kNoSetting, version = kNoSetting;
     if (!platform::PathExists(platform::ResolveCaseBlind(ini))) {
         error = ini + ":0: cannot be read";
@@ -41,87 +43,102 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
         ShowMessage(FormatChecked("File error.Please check!\n\n%s", {ini}));
         return LoadStatus::Failed;
     }
-    m_strChipDataFolder = platform::NormalizeSeparators(path);
-    while (!m_strChipDataFolder.empty() && m_strChipDataFolder.back() == '/') m_strChipDataFolder.pop_back();
-    m_strDriverVersion = version;
+    folder_.chipDataFolder = platform::NormalizeSeparators(path);
+    while (!folder_.chipDataFolder.empty() && folder_.chipDataFolder.back() == '/') folder_.chipDataFolder.pop_back();
+    folder_.version = version;
 
-    m_MessageTable.SelectSystemLanguage();
-    const std::string tic = platform::ResolveCaseBlind(ChipDataPath() + m_strDriverName + ".tic");
-    if (!m_MessageTable.Load(tic)) {
-        error = m_MessageTable.ErrorText();
+    folder_.messages.SelectSystemLanguage();
+    const std::string tic = platform::ResolveCaseBlind(ChipDataPath() + folder_.name + ".tic");
+    if (!folder_.messages.Load(tic)) {
+        error = folder_.messages.ErrorText();
         return platform::PathExists(tic) ? LoadStatus::Malformed : LoadStatus::Failed;
     }
 
-    const std::string db = platform::ResolveCaseBlind(ChipDataPath() + m_strDriverName + ".xml");
-    int loaded = m_ChipDb.Load(db);
+    const std::string db = platform::ResolveCaseBlind(ChipDataPath() + folder_.name + ".xml");
+    int loaded = folder_.chipDb.Load(db);
     if (loaded != XML_LOADED) {
-        error = m_ChipDb.ErrorText();
+        error = folder_.chipDb.ErrorText();
         ShowMessage("File error,please check :\n" + db + "\n");
         return platform::PathExists(db) ? LoadStatus::Malformed : LoadStatus::Failed;
     }
-    m_pChipInfo->LoadCustomization(m_ChipDb);
-    m_pChipInfo->LoadSetting(m_ChipDb);
-    m_ChipInfo.LoadCustomization(m_ChipDb);
-    m_ChipInfo.LoadSetting(m_ChipDb);
-    m_BurnFileMaker.makePackage = m_Setting.CompileWithMakeJorv != 0;
+    folder_.customization = ReadCustomization(folder_.chipDb);
+    folder_.setting = ReadDriverSetting(folder_.chipDb);
+    burnFileMaker_.makePackage = folder_.setting.CompileWithMakeJorv != 0;
     return LoadStatus::Loaded;
 }
 
 LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
-    chipName = name;
-    if (!m_pChipInfo->LoadChipList(m_ChipDb)) {
-        error = m_ChipDb.FileName() + ":0: no chip " + name;
+    selection_.name = name;
+    Notices notices;
+    const bool listed = selection_.chip->LoadChipList(folder_.chipDb, name, notices);
+    ShowNotices(notices);
+    if (!listed) {
+        error = folder_.chipDb.FileName() + ":0: no chip " + name;
         return LoadStatus::Failed;
     }
-    m_ChipInfo.LoadChipList(m_ChipDb);
+    notices.clear();
+    selection_.own.LoadChipList(folder_.chipDb, name, notices);
     CHIP_ENTRY entry;
-    bool found = m_pChipInfo->FindChip(name, entry);
+    bool found = selection_.chip->FindChip(name, entry);
     const std::string file = OptionFilePath(found && !entry.strTinFileName.empty() ? entry.strTinFileName : name);
-    if (!m_pChipInfo->LoadOptionFile(file)) {
-        error = m_pChipInfo->loadError.empty() ? file + ":0: cannot be read" : m_pChipInfo->loadError;
+    if (!selection_.chip->LoadOptionFile(file)) {
+        error = selection_.chip->loadError.empty() ? file + ":0: cannot be read" : selection_.chip->loadError;
         ShowMessage("File error,please check the following files:\n" + file + "\n");
-        return m_pChipInfo->loadError.empty() || !platform::PathExists(file) ? LoadStatus::Failed
-                                                                             : LoadStatus::Malformed;
+        return selection_.chip->loadError.empty() || !platform::PathExists(file) ? LoadStatus::Failed
+                                                                                 : LoadStatus::Malformed;
     }
-    m_ChipInfo.LoadOptionFile(file);
-    m_pChipInfo->LoadDefaultConfig();
+    TakeDownloadSwitches(*selection_.chip);
+    selection_.own.LoadOptionFile(file);
+    selection_.chip->LoadDefaultConfig();
     if (!m_Project.SYSCFG.empty()) {
         uint8_t bytes[kConfigByteCount];
-        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), bytes);
-        m_pChipInfo->HexTextToBytes(m_Project.SYSCFG, bytes);
-        m_pChipInfo->SetConfigBytes(bytes);
+        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
+        selection_.chip->HexTextToBytes(m_Project.SYSCFG, bytes);
+        selection_.chip->SetConfigBytes(bytes);
     }
-    m_pChipInfo->SystemConfigParser();
-    m_FlowControl.LoadFromChipXml();
+    RunSystemConfig(*selection_.chip);
+    flowControl_.LoadFromChipXml();
     return LoadStatus::Loaded;
 }
 
-void CJorvInfo::ReportDriverMessage(const std::string &text) {
-    m_strLastMessage = text;
-    if (!m_bMessageBoxesOff) ShowMessage(text);
+bool CJorvInfo::RunSystemConfig(IC_INFO &chip) {
+    Notices notices;
+    const bool done = chip.SystemConfigParser(m_Project.SYSCFG_ATK_ENABLE, selection_.switches, notices);
+    ShowNotices(notices);
+    return done;
 }
 
-std::string CJorvInfo::MessageText(const std::string &key) const {
-    std::string text;
-    m_MessageTable.GetMessageText(key, text);
-    return text;
+void CJorvInfo::CheckChoiceNotes(const IC_INFO &chip) {
+    Notices notices;
+    chip.CheckFrequencySuggestion(selection_.optionWarnShown, notices);
+    chip.CheckPromsgNote(notices);
+    ShowNotices(notices);
+}
+
+void CJorvInfo::TakeDownloadSwitches(const IC_INFO &chip) {
+    work_.wholeImageDownload = chip.downloadSwitches.loadFlashWithNewHexFile;
+    work_.eraseRomBeforeDownload = chip.downloadSwitches.eraseRomBeforeDownload;
+}
+
+void CJorvInfo::ReportDriverMessage(const std::string &text) {
+    host_.lastMessage = text;
+    if (!host_.messageBoxesOff) ShowMessage(text);
 }
 
 void CJorvInfo::BindDriver(CJvDriverRouter *driver) {
     m_pJvDriver = driver;
-    if (driver) driver->Bind(this);
-}
-
-void CJorvInfo::AllocateProgramBuffers() {
-    for (auto *buffer : {&_pNMIBuf, &_pROMBuf, &m_ReadBackBuf})
-        if (buffer->size() != 2 * kProgramBufferBytes) buffer->assign(2 * kProgramBufferBytes, 0);
-}
-
-void CJorvInfo::FreeProgramBuffers() {
-    for (auto *buffer : {&_pNMIBuf, &_pROMBuf, &m_ReadBackBuf}) std::vector<uint8_t>().swap(*buffer);
+    if (driver) driver->Bind(&records_);
 }
 
 bool CJorvInfo::CheckTouchProject(int &version) const {
     version = m_nTouchVersion;
     return m_bTouchProject;
+}
+
+bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value) {
+    const std::string file = context.ProjectStateFile();
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    return WriteSettingsKey(file, key, value);
 }

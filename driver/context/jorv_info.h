@@ -7,85 +7,40 @@
 
 #include "child_reaper.h"
 #include "chipdb/chip_families.h"
+#include "chipdb/chip_selection.h"
+#include "chipdb/driver_folder.h"
+#include "chipdb/host_sink.h"
 #include "chipdb/ic_info.h"
-#include "chipdb/message_table.h"
-#include "chipdb/registry.h"
 #include "chipdb/shared_state.h"
-#include "chipdb/xml_reader.h"
-#include "context/host_sink.h"
+#include "context/host_session.h"
 #include "context/ide_link.h"
+#include "context/lcd_link.h"
 #include "context/link_map_info.h"
 #include "context/project_settings.h"
-#include "dialogs/core/lcd_link.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
 #include "emulink/driver_log.h"
+#include "emulink/driver_records.h"
 #include "emulink/flash_ctrl.h"
 #include "emulink/flow_control.h"
 
 class CJvDriverRouter;
 
-// The chip database's Setting element.
-struct DRIVER_SETTING {
-    uint8_t ShowIDWhileCheckID = 0;
-    uint8_t SkipFinalHardwareResetProc = 0;
-    uint8_t DisableFlow_DelayTime_HardwareReset = 0;
-    uint8_t CompileWithMakeJorv = 0;
-    uint8_t OnChipCRC16 = 0;
-    uint8_t UseLanguageXml = 0;
-    std::string FirmwareFile;
-    int ReadIDRetryCount = 0;
-    int ReadIDRetryDelayTime_ms = 0;
-    // The chip family whose external data mirrors its LCD RAM (LcdMirrorFamily, hexadecimal: a
-    // value of the chip ID AND 0xFFFF00); kNoChipFamily when the database names none.
-    uint32_t LcdMirrorFamily = kNoChipFamily;
-};
-
-// The chip database's Customization element.
-struct CUSTOMIZATION {
-    bool enabled = false;
-    bool appVersionChange = false;
-    std::string appVersion;
-    bool jorvNameChange = false;
-    std::string jorvNameDes;
-    std::string jorvExtension = ".jorv"; // the burn file's extension
-};
-
-// Vector-area address, ISP vector, monitor start and end (filled by the maker and the flash
-// controller).
-struct MONITOR_VECTORS {
-    uint32_t vectorAddress = 0, ispVector = 0, monitorStart = 0, monitorEnd = 0;
-};
-
-constexpr int kDriverLogCount = 2; // 0 flash controller and driver, 1 driver log
-constexpr int kMainLog = 0;
-constexpr int kDriverLog = 1;
-// The emulator link's command traces (the router's and the USB command set's) go to the driver
-// log, "<project>_Driver.log", and are written while its switch is on.
-constexpr int kTraceLog = kDriverLog;
 constexpr const char *kDriverSettingsSection = "SETTING";
 constexpr const char *kNoSetting = "NULL";
 
 enum class LoadStatus { Loaded, Failed, Malformed };
 
-// The host's texts that the capability calls fill (host field names prjname, pathLm3, AppName,
-// pjPath, FncFile); Init logs them.
-struct IDE_STRINGS {
-    std::string prjname, pathLm3, AppName, pjPath, FncFile;
-};
-
 // The project settings file is the project base followed by this, its backup by the second.
 constexpr const char *kProjectStateSuffix = "_.tin";
 constexpr const char *kProjectStateBackupSuffix = "_.tin.bak";
-
-constexpr int kRunStateRunning = 4;
 
 // Results of the target steps (0 done, like the host's AG_Init).
 constexpr int kTargetDone = 0, kTargetFailed = 1;
 // The target buffers of a session.
 constexpr size_t kTargetBufferBytes = 2 * kProgramBufferBytes;
 
-class CJorvInfo {
+class CJorvInfo : public DriverServices {
   public:
     CJorvInfo(IC_INFO &globalChip, HostSink &sink);
     ~CJorvInfo();
@@ -96,31 +51,59 @@ class CJorvInfo {
     // table and the chip database of its chip-data folder, the Customization and Setting elements.
     // Malformed files give Malformed with "FILE:LINE: what" in `error`.
     LoadStatus LoadDriverFolder(const std::string &folder, std::string &error);
-    // The driver folder of the library's own file (m_strDriverPath), whose title names its files.
+    // The driver folder of the library's own file (Host().driverPath), whose title names its files.
     LoadStatus LoadLibraryFolder(std::string &error);
     // Selects a chip: chip list, option file, default configuration bytes, the project's saved bytes
     // (m_Project.SYSCFG) and the system-configuration rules, on the global and the own record.
     LoadStatus LoadChip(const std::string &name, std::string &error);
 
-    // Paths of the driver folder's files.
-    std::string ChipDataPath() const { return m_strDriverFolder + m_strChipDataFolder + "/"; }
-    std::string OptionFilePath(const std::string &baseName) const;
-    std::string MonitorFilePath(const IC_INFO &chip) const { return ChipDataPath() + chip.szFILE_ID + ".bin"; }
+    // The chip selection: the chip record, option choices, configuration bytes and the switches of
+    // the chip's rules.
+    CHIP_SELECTION &Selection() { return selection_; }
+    const CHIP_SELECTION &Selection() const { return selection_; }
+    // The system-configuration rules on a record of the selected chip, with the project's ATK
+    // setting; their notices shown, their switches into the selection.
+    bool RunSystemConfig(IC_INFO &chip);
+    // The download switches of the option file a record of the selected chip loaded last.
+    void TakeDownloadSwitches(const IC_INFO &chip) override;
+    // The frequency suggestion and the program-memory note of a record's choices, shown.
+    void CheckChoiceNotes(const IC_INFO &chip);
+    // Shows each notice of a chip rule as a message box, in order.
+    void ShowNotices(const Notices &notices) { records_.ShowNotices(notices); }
+
+    // The host's session (its link, texts and the entry's switches).
+    HOST_SESSION &Host() { return host_; }
+    const HOST_SESSION &Host() const { return host_; }
+
+    // The work of a download or a debug session, the project's file names, and all the records as the
+    // layers below the context see them.
+    TARGET_WORK &Work() { return work_; }
+    const TARGET_WORK &Work() const { return work_; }
+    PROJECT_FILES &Files() { return files_; }
+    const PROJECT_FILES &Files() const { return files_; }
+    DRIVER_RECORDS &Records() { return records_; }
+
+    // The driver folder's record and the paths of its files.
+    DRIVER_FOLDER &Folder() { return folder_; }
+    const DRIVER_FOLDER &Folder() const { return folder_; }
+    std::string ChipDataPath() const { return folder_.ChipDataPath(); }
+    std::string OptionFilePath(const std::string &baseName) const { return folder_.OptionFilePath(baseName); }
+    std::string MonitorFilePath(const IC_INFO &chip) const { return folder_.MonitorFilePath(chip); }
 
     // The session's entry: the entry points set the driver path, project base and folder and the
-    // chip name, bind the link block and run Init. Its outcome is m_bInitFailed, which stays set
+    // chip name, bind the link block and run Init. Its outcome is Host().initFailed, which stays set
     // until the driver is unloaded.
-    void SetIdeLink(const IDE_LINK &link) { m_IdeLink = link; }
+    void SetIdeLink(const IDE_LINK &link) { host_.ideLink = link; }
     void Init();
-    void SetTargetReady() { m_bTargetReady = true; }
-    void SetResetDone() { m_bResetDone = true; }
+    void SetTargetReady() { work_.targetReady = true; }
+    void SetResetDone() { work_.resetDone = true; }
 
     // The project settings file and the project around it.
     bool ExchangeProjectState(bool load);
     bool LoadProjectState() { return ExchangeProjectState(true); }
     bool SaveProjectState() { return ExchangeProjectState(false); }
     void FlushProjectState() {
-        if (m_bInitialised) SaveProjectState();
+        if (host_.initialised) SaveProjectState();
     }
     void ResolveProjectPaths();
     bool FindProjectFiles(const std::string &path, std::string &out) const;
@@ -132,93 +115,41 @@ class CJorvInfo {
     void CheckTouchProjectFolder();
 
     // The one-time notes of a download (each with its "do not show next time" switch).
-    void ShowApNote();
-    void ShowIceModeNote();
-    void ShowIDataNote();
+    void ShowApNote() override;
+    void ShowIceModeNote() override;
+    void ShowIDataNote() override;
     // Stores a note's check box: the show switch and its key in the project settings file.
     void SaveMessageFlag(int type, bool checked);
 
     // Host routines.
-    void ReportDriverMessage(const std::string &text);
+    void ReportDriverMessage(const std::string &text) override;
     void ShowMessage(const std::string &text) { sink_.ShowMessage(text); }
     bool AskOkCancel(const std::string &text) { return sink_.AskOkCancel(text); }
     void SendIdeText(const std::string &text) { sink_.IdeText(text); }
     // The note text of a type (0 system-frequency suggestion, 1 voltage and option suggestion,
     // 2 ICE-mode note); `tabs` fills the option suggestion's four places with tabs.
-    std::string BuildNoteText(int type, bool tabs = true) const;
+    std::string BuildNoteText(int type, bool tabs = true) const override;
     // The text of a message key ("" when the key does not exist).
-    std::string MessageText(const std::string &key) const;
+    std::string MessageText(const std::string &key) const { return folder_.MessageText(key); }
 
     // Texts.
-    std::string m_strDriverFolder;   // with a trailing '/'
-    std::string m_strChipDataFolder; // [SETTING] Path
-    std::string m_strDriverVersion;  // [SETTING] VERSION
-    std::string m_strDriverName = "RQ36Dll";
-    std::string chipName;
-    std::string m_strProjectFileName, m_strProjectFolder, m_strOutFileName, m_strOutFolderName;
-    std::string m_strCrc16BinBase;
 
     // Texts of the session (the driver library's module-level texts).
-    std::string m_strDriverPath; // the driver library
-    std::string m_strTempFolder; // made by Init, removed by the next Init and at unload
     std::string m_strIdeProjectFile, m_strProjectName;
-    std::string m_strProjectBaseFolder, m_strOutputDir, m_strDriverIni;
+    std::string m_strProjectBaseFolder, m_strOutputDir;
     std::string m_strMakeFromPath; // the base the burn file is made from
-    IDE_STRINGS m_IdeStrings;
-    IDE_LINK m_IdeLink;
 
     // Records and members.
-    IC_INFO *m_pChipInfo;
-    IC_INFO m_ChipInfo;
-    CRegistry m_Registry;
-    CXmlReader m_ChipDb;
-    CMessageTable m_MessageTable;
-    CCodeImage m_CodeImage;
-    CBurnFileMaker m_BurnFileMaker;
     CDriverLog m_Logs[kDriverLogCount];
-    CTargetSharedState m_SharedState;
-    CIdeReporter m_Reporter;
-    DRIVER_SETTING m_Setting;
-    CUSTOMIZATION m_Customization;
     PROJECT_SETTINGS m_Project;
-    MONITOR_VECTORS m_MonitorVectors;
-    CLinkMapInfo m_LinkMapInfo;
-    uint8_t m_SysCfgBytes[kConfigByteCount] = {};
-    int32_t m_OptionChoices[kOptionTableRows] = {};
-
-    uint8_t m_StoredCfgWord[2] = {}; // the configuration word the flash controller read last
 
     // Switches.
-    bool m_bToolMode = false; // serving a tool host or the tool exports (not the IDE's debugger)
-    // The download programs and verifies the code image's ranges, not the host's segments: set or
-    // cleared by the option file's LoadFlashWithNewHexFile at each load, set by the hex load of
-    // insert code or a word-write chip, by Download and for the touch-key tool host.
-    bool m_bWholeImageDownload = false;
-    bool m_bWasProtected = false;       // the flash controller unlocked the chip
-    bool m_bOptionFileSwitched = false; // the chip check loaded another chip's option file
-    int m_nRunState = 0;                // 0 stopped, kRunStateRunning while the user program runs
-    bool m_bEraseRomBeforeDownload = false;
-    bool m_bWdtEnabled = false;
-    bool m_bSecondIceDefaults = false;
-    bool m_bOnChipCrc16 = false;
-    bool m_bMovcLocked = false;
-    bool m_bWdtDisableNoteShown = false; // "WDTEDisable" is shown once while the driver is loaded
-    bool m_bOptionWarnShown = false;     // the option list drew a row in its warning colour
-    bool m_bHexAgeCheck = false;
-    bool m_bSkipSaveAll = false;
-    bool m_bMessageBoxesOff = false;
-    bool m_bInitFailed = false;  // stays set until the driver is unloaded
-    bool m_bInitialised = false; // Init got past opening the logs
-    bool m_bSettingsEntry = false;
-    bool m_bQuietInit = false;
     bool m_bNoProjectFile = false;
     bool m_bNewProject = false;
     bool m_bAskedProjectPath = false;
     bool m_bDebugInfoLoaded = false, m_bShowRiscvDlg = false;
     bool m_bTouchProject = false;
     int m_nTouchVersion = 0;
-    bool m_bTargetReady = false, m_bResetDone = false;
-    std::string m_strLastMessage;
 
     // The host's project and what the settings dialogs share with the download.
     std::string m_strProjectBase;    // project path without extension: settings file "<base>_.tin"
@@ -231,23 +162,16 @@ class CJorvInfo {
     bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")
     bool m_bCompileWithMakeJorv = false;
     bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files (DBG_JORV_COPY_FILE)
-    // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
-    RQ36TargetOptions m_TargetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
     // The link to the LCD editor: its blocks live as long as the driver.
-    CLcdEditorLink m_LcdLink{*this};
-    platform::ChildReaper m_TouchMonitors; // the Tapview programs the touch-key watch started
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
     // then one write flag per code byte).
     void BindDriver(CJvDriverRouter *driver);
-    void AllocateProgramBuffers();
-    void FreeProgramBuffers();
     // Whether the project was made by the touch-key tool, and its setting file's version.
-    bool CheckTouchProject(int &version) const;
+    bool CheckTouchProject(int &version) const override;
     CJvDriverRouter *m_pJvDriver = nullptr;
-    CFlowControl m_FlowControl;
 
     // Target initialisation and download (target_init.cpp): 0 done, 1 refused or failed.
     int InitTarget();
@@ -258,16 +182,43 @@ class CJorvInfo {
     bool Download();
     void ReadID(uint32_t &id, std::vector<uint8_t> &info);
     bool WriteID(uint32_t id);
-    bool HasHostCallback() const { return m_IdeLink.Callback() != nullptr; }
+    bool HasHostCallback() const { return host_.ideLink.Callback() != nullptr; }
     // The option flags of the target options (the host's text, else the defaults).
-    uint32_t &OptionFlags() { return m_TargetOptions.flags; }
-    bool m_bChipChanged = false; // the chip check took another chip's record
-    bool m_bWdtReadBack = false; // the watchdog state of the configuration read back
-    int m_nMakeResult = 0;       // the burn-file maker's last result (kBurnMade ...)
-    std::vector<uint8_t> m_CodeShadow;
-    CFlashCtrl m_FlashCtrl;
-    std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
+    uint32_t &OptionFlags() { return host_.targetOptions.flags; }
+
+    // The context's parts: the code image, the burn-file maker, the flow steps, the flash controller,
+    // the host reporter, the target state shared with other programs, the map listing, the LCD
+    // editor link (its blocks live as long as the driver) and the Tapview programs the touch-key
+    // watch started.
+    CCodeImage &CodeImage() { return codeImage_; }
+    CBurnFileMaker &BurnFileMaker() { return burnFileMaker_; }
+    CFlowControl &FlowControl() { return flowControl_; }
+    CFlashCtrl &FlashCtrl() { return flashCtrl_; }
+    CIdeReporter &Reporter() { return reporter_; }
+    CTargetSharedState &SharedState() { return sharedState_; }
+    CLinkMapInfo &LinkMapInfo() { return linkMapInfo_; }
+    CLcdEditorLink &LcdLink() { return lcdLink_; }
+    platform::ChildReaper &TouchMonitors() { return touchMonitors_; }
 
   private:
+    DRIVER_FOLDER folder_;
+    CHIP_SELECTION selection_;
+    TARGET_WORK work_;
+    PROJECT_FILES files_;
+    HOST_SESSION host_;
     HostSink &sink_;
+    CIdeReporter reporter_;
+    CCodeImage codeImage_;
+    CBurnFileMaker burnFileMaker_;
+    CFlowControl flowControl_;
+    CFlashCtrl flashCtrl_;
+    CTargetSharedState sharedState_;
+    CLinkMapInfo linkMapInfo_;
+    CLcdEditorLink lcdLink_{*this};
+    platform::ChildReaper touchMonitors_;
+    DRIVER_RECORDS records_;
 };
+
+// Writes one key of the project settings file, creating the file first when it is missing, so that
+// a new project keeps the user's choices. False when the file cannot be created or written.
+bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value);

@@ -29,16 +29,16 @@ std::vector<std::string> MainLogFallbacks() {
 } // namespace
 
 CJorvInfo::~CJorvInfo() {
-    if (m_BurnFileMaker.makePackage && m_bCompileWithMakeJorv && m_bSettingsEntry) m_BurnFileMaker.WriteMakePackage();
-    m_SharedState.SetState(QUELLIN_STOPPED);
+    if (burnFileMaker_.makePackage && m_bCompileWithMakeJorv && host_.settingsEntry) burnFileMaker_.WriteMakePackage();
+    sharedState_.SetState(QUELLIN_STOPPED);
     m_Logs[kMainLog].Write("~CJorvInfo()\n");
-    if (!m_strTempFolder.empty()) DeleteFolderTree(m_strTempFolder, true);
+    if (!host_.tempFolder.empty()) DeleteFolderTree(host_.tempFolder, true);
 }
 
 LoadStatus CJorvInfo::LoadLibraryFolder(std::string &error) {
-    m_strDriverPath = platform::NormalizeSeparators(m_strDriverPath);
-    m_strDriverName = GetFileTitleOfPath(m_strDriverPath, false);
-    const std::string folder = platform::DirName(m_strDriverPath);
+    host_.driverPath = platform::NormalizeSeparators(host_.driverPath);
+    folder_.name = GetFileTitleOfPath(host_.driverPath, false);
+    const std::string folder = platform::DirName(host_.driverPath);
     return LoadDriverFolder(folder.empty() ? "." : folder, error);
 }
 
@@ -47,7 +47,7 @@ void CJorvInfo::Init() {
     std::string error;
     if (LoadLibraryFolder(error) != LoadStatus::Loaded) {
         if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
-        m_bInitFailed = true;
+        host_.initFailed = true;
         return;
     }
 
@@ -60,47 +60,47 @@ void CJorvInfo::Init() {
     m_Logs[kDriverLog].Open(m_strProjectBase + "_Driver.log", "w");
 
     // Step 7: a fresh temporary folder; the previous session's goes.
-    if (!m_strTempFolder.empty()) DeleteFolderTree(m_strTempFolder, true);
-    m_strTempFolder = MakeTempFolder();
-    m_bInitialised = true;
+    if (!host_.tempFolder.empty()) DeleteFolderTree(host_.tempFolder, true);
+    host_.tempFolder = MakeTempFolder();
+    host_.initialised = true;
 
     // Steps 11-13: the project around the driver, the chip and the project's saved state.
     ResolveProjectPaths();
-    if (LoadChip(chipName, error) != LoadStatus::Loaded) {
+    if (LoadChip(selection_.name, error) != LoadStatus::Loaded) {
         if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
-        m_bInitFailed = true;
+        host_.initFailed = true;
         return;
     }
     if (!LoadProjectState()) {
-        m_bInitFailed = true;
+        host_.initFailed = true;
         return;
     }
 
     // Step 14: the host's texts.
     CDriverLog &log = m_Logs[kMainLog];
-    log.Printf("pQ->prjname = %s\n", m_IdeStrings.prjname.c_str());
-    log.Printf("pQ->pathLm3 = %s\n", m_IdeStrings.pathLm3.c_str());
-    log.Printf("pdbg->AppName = %s\n", m_IdeStrings.AppName.c_str());
-    log.Printf("pdbg->pjPath = %s\n", m_IdeStrings.pjPath.c_str());
-    log.Printf("pdbg->FncFile = %s\n", m_IdeStrings.FncFile.c_str());
+    log.Printf("pQ->prjname = %s\n", host_.ideStrings.prjname.c_str());
+    log.Printf("pQ->pathLm3 = %s\n", host_.ideStrings.pathLm3.c_str());
+    log.Printf("pdbg->AppName = %s\n", host_.ideStrings.AppName.c_str());
+    log.Printf("pdbg->pjPath = %s\n", host_.ideStrings.pjPath.c_str());
+    log.Printf("pdbg->FncFile = %s\n", host_.ideStrings.FncFile.c_str());
 
     // Steps 15-17: the configuration rules, the members' bindings, the engineering switches.
-    m_pChipInfo->SystemConfigParser();
+    RunSystemConfig(*selection_.chip);
     BindDriver(m_pJvDriver);
     // A block that is refused (another user's, or one others may open) is left out, with a notice.
-    m_SharedState.CreateMappings(m_strDriverPath, m_IdeStrings.pathLm3);
-    if (!m_SharedState.Refusals().empty()) {
-        m_Logs[kDriverLog].Write(m_SharedState.Refusals() + "\n");
-        ShowMessage(m_SharedState.Refusals());
+    sharedState_.CreateMappings(host_.driverPath, host_.ideStrings.pathLm3);
+    if (!sharedState_.Refusals().empty()) {
+        m_Logs[kDriverLog].Write(sharedState_.Refusals() + "\n");
+        ShowMessage(sharedState_.Refusals());
     }
     LoadDebugInfoXml();
     m_strMakeFromPath = m_strProjectBase;
 
     // Steps 18-20.
-    if (m_BurnFileMaker.makePackage && m_bSettingsEntry && !AskProjectPath()) {
-        m_bInitFailed = true;
+    if (burnFileMaker_.makePackage && host_.settingsEntry && !AskProjectPath()) {
+        host_.initFailed = true;
         return;
     }
-    if (m_bNewProject && !m_bToolHost && !m_bQuietInit) ShowMessage(MessageText("CFGWordReset"));
+    if (m_bNewProject && !m_bToolHost && !host_.quietInit) ShowMessage(MessageText("CFGWordReset"));
     CheckTouchProjectFolder();
 }

@@ -32,7 +32,7 @@ std::optional<ProjectKey> FlagKey(int type) {
 } // namespace
 
 std::string CJorvInfo::BuildNoteText(int type, bool tabs) const {
-    const IC_INFO &chip = *m_pChipInfo;
+    const IC_INFO &chip = *selection_.chip;
     switch (type) {
     case kFrequencyText:
         if (chip.strFrequencyNoteKey.empty()) return std::string();
@@ -76,7 +76,7 @@ void CJorvInfo::ShowApNote() {
 }
 
 void CJorvInfo::ShowIceModeNote() {
-    if (!m_pChipInfo->bIceModeNote) return;
+    if (!selection_.chip->bIceModeNote) return;
     std::string text = BuildNoteText(kIceModeText);
     if (text.empty() || !m_Project.ICE_MESS) return;
     SaveMessageFlag(kIceModeNote,
@@ -89,9 +89,9 @@ void CJorvInfo::ShowIDataNote() {
     if (objects != std::string::npos) listing.replace(objects, std::strlen(kObjectsFolder), kListingsFolder);
     listing = platform::ResolveCaseBlind(listing + kListingExtension);
     if (!platform::PathExists(listing)) return;
-    m_LinkMapInfo.ParseMapFile(listing);
-    if (!m_LinkMapInfo.problem.empty()) m_Logs[kDriverLog].Write(m_LinkMapInfo.problem + "\n");
-    if (!m_bIdataNote || m_LinkMapInfo.freeStackBytes > kIDataNoteLimit) return;
-    std::string text = FormatChecked(MessageText("IDataWarning"), {m_LinkMapInfo.stackStart});
+    linkMapInfo_.ParseMapFile(listing);
+    if (!linkMapInfo_.problem.empty()) m_Logs[kDriverLog].Write(linkMapInfo_.problem + "\n");
+    if (!m_bIdataNote || linkMapInfo_.freeStackBytes > kIDataNoteLimit) return;
+    std::string text = FormatChecked(MessageText("IDataWarning"), {linkMapInfo_.stackStart});
     SaveMessageFlag(kIDataNote, sink_.ShowNote({"IData Note : ", text, MessageText("DontShowNextTime"), kIDataNote}));
 }

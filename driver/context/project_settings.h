@@ -1,6 +1,6 @@
-// The project settings file "<base>_.tin": the per-project settings that the chip rules, the code
-// image and the burn-file maker read, with their defaults (a project without a settings file), and
-// the one table of the file's keys. Each key is named once, in that table: its section, its name,
+// The project settings file "<base>_.tin" and the one table of its keys. Its record,
+// PROJECT_SETTINGS, is in the chip database (chipdb/project_record.h), below the code image and the
+// burn-file maker that read it. Each key is named once, in that table: its section, its name,
 // the kind of value it holds and the PROJECT_SETTINGS field it fills. The driver context's load and
 // save, the settings dialogs' switches and every other reader or writer of a key go by the key's
 // ProjectKey and this table.
@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <variant>
+
+#include "chipdb/project_record.h"
 
 // Sections of the project settings file.
 constexpr const char *kDataStateSection = "Project Data state";
@@ -19,41 +21,6 @@ constexpr const char *kLcdStateSection = "Project LCD state";
 constexpr const char *kTouchStateSection = "Project Touch state";
 // The IDE project file beside the project base.
 constexpr const char *kIdeProjectExtension = ".lmproj";
-
-struct PROJECT_SETTINGS {
-    int DBG_SKIP_READ_ID = 0;
-    bool SKIP_33TO3A_CHECK = false;
-    bool SKIP_CODEEND_CHECK = false;
-    bool WRITE_ONE_BYTE = false;
-    // FUNC_PAGE_LOCK_WITH_12K holds the inverse: the 12K lock window is selected when the key is 0
-    // or absent.
-    bool pageLock12K = true;
-    bool pageLockEnd4K = false; // FUNC_PAGE_LOCK_WITH_END_4K
-    bool IRCF_O = false;
-    bool SYSCFG_ATK_ENABLE = false;
-    bool UNLOCK_PROTECT_PLUS_ERASE = false;
-    bool ICE_MESS = false;
-    bool MULTI_LANGUAGE = false;
-    bool FORCE_ERASE = false;
-    bool SHOW_IRCF = false;
-    bool SHOWMSGBOX_BEFOREDOWNLOAD = false;
-    bool SHOWMSGBOX_BEFOREREADCODE = false;
-    bool DBG_LOG = false;
-    bool DBG_LOG_DRIVER = false;
-    bool SKIP_READ_PC = false;
-    bool SKIP_READ_SFR = false;
-    bool SKIP_READ_XRAM = false;
-    int DBG_TINFILE_NO_ENCRYPT = 0;
-    bool INSERT_CODE_ENABLE = false;
-    uint32_t insertCodeAddress = 0; // INSERT_CODE_ADDRESS
-    uint32_t insertCodeLength = 0;  // INSERT_CODE_LENGTH
-    uint8_t insertCodeValue = 0;    // INSERT_CODE_VALUE
-    std::string SYSCFG;             // the configuration bytes as text ("%02X " each), "" = defaults
-
-    // Sets one setting by its key's name in the settings file (as the key's kind reads it); false for
-    // a key that fills no field here or a value that does not fit.
-    bool Set(const std::string &key, const std::string &value);
-};
 
 // The keys of the project settings file.
 enum class ProjectKey : uint8_t {

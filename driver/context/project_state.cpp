@@ -66,11 +66,11 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 bool CJorvInfo::ExchangeProjectState(bool load) {
     const std::string file = ProjectStateFile();
     const std::string backup = m_strProjectBase + kProjectStateBackupSuffix;
-    RQ36TargetOptions *options = &m_TargetOptions;
+    RQ36TargetOptions *options = &host_.targetOptions;
     if (!FileExists(file)) {
         m_bNoProjectFile = true;
-        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
-        std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
+        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), selection_.sysCfgBytes);
+        std::copy(std::begin(selection_.chip->nOptSel), std::end(selection_.chip->nOptSel), selection_.optionChoices);
         if (load) {
             m_bNewProject = true;
             return true;
@@ -89,25 +89,25 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
     if (load) {
         // A file without SYSCFG keeps the chip's default bytes, as a missing file does.
         uint8_t bytes[kConfigByteCount];
-        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), bytes);
+        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
         std::string syscfg = read(ProjectKey::SysCfg);
         if (!syscfg.empty()) {
             m_Project.SYSCFG = syscfg;
-            m_pChipInfo->HexTextToBytes(syscfg, bytes);
-            m_pChipInfo->SetConfigBytes(bytes);
+            selection_.chip->HexTextToBytes(syscfg, bytes);
+            selection_.chip->SetConfigBytes(bytes);
         }
-        m_pChipInfo->DecodeOptionSelections(bytes, m_pChipInfo->nOptSel);
-        std::copy(std::begin(bytes), std::end(bytes), m_SysCfgBytes);
-        std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
+        selection_.chip->DecodeOptionSelections(bytes, selection_.chip->nOptSel);
+        std::copy(std::begin(bytes), std::end(bytes), selection_.sysCfgBytes);
+        std::copy(std::begin(selection_.chip->nOptSel), std::end(selection_.chip->nOptSel), selection_.optionChoices);
         m_Logs[kMainLog].Printf("_tin.bak path:%s\n", backup.c_str());
 
         std::string saved;
         if (FileExists(backup)) {
             if (ReadSettingsKey(backup, ProjectKey::SysCfg, saved) && !saved.empty()) {
                 uint8_t backupBytes[kConfigByteCount] = {};
-                m_pChipInfo->HexTextToBytes(saved, backupBytes);
-                m_pChipInfo->DecodeOptionSelections(backupBytes, m_pChipInfo->nOptSel);
-                if (backupBytes[0] != m_SysCfgBytes[0] || backupBytes[1] != m_SysCfgBytes[1])
+                selection_.chip->HexTextToBytes(saved, backupBytes);
+                selection_.chip->DecodeOptionSelections(backupBytes, selection_.chip->nOptSel);
+                if (backupBytes[0] != selection_.sysCfgBytes[0] || backupBytes[1] != selection_.sysCfgBytes[1])
                     ShowMessage(MessageText("ConfigWordMismatch"));
             }
         } else {
@@ -125,22 +125,22 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         }
         const std::string idata = read(ProjectKey::IdataNote);
         m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
-        if (m_pChipInfo->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
-        if (m_pChipInfo->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
+        if (selection_.chip->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
+        if (selection_.chip->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
         if (m_bNoProjectFile) m_Project.ICE_MESS = m_bIdataNote = true;
         m_bMakeAllChips = std::atoi(read(ProjectKey::MakeAllJorv).c_str()) != 0;
         m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
         m_Logs[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
-        m_Setting.ReadIDRetryCount = std::atoi(read(ProjectKey::ReadIdRetryCount).c_str());
-        m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(ProjectKey::ReadIdDelayTime).c_str());
+        folder_.setting.ReadIDRetryCount = std::atoi(read(ProjectKey::ReadIdRetryCount).c_str());
+        folder_.setting.ReadIDRetryDelayTime_ms = std::atoi(read(ProjectKey::ReadIdDelayTime).c_str());
         m_bCompileWithMakeJorv = std::atoi(read(ProjectKey::CompileWithMakeJorv).c_str()) != 0;
         return true;
     }
 
-    std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
+    std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), selection_.sysCfgBytes);
     std::string syscfg;
-    m_pChipInfo->BytesToHexText(syscfg, m_SysCfgBytes);
+    selection_.chip->BytesToHexText(syscfg, selection_.sysCfgBytes);
     if (options) options->flags |= RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
     const bool program = !options || (options->flags & RQ36_OPT_PROGRAM);
     const bool verify = !options || (options->flags & RQ36_OPT_VERIFY);
@@ -150,8 +150,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         case ProjectKey::SysCfg: return syscfg;
         case ProjectKey::FlashProgram: return FlagText(program);
         case ProjectKey::FlashVerify: return FlagText(verify);
-        case ProjectKey::ReadIdRetryCount: return std::to_string(m_Setting.ReadIDRetryCount);
-        case ProjectKey::ReadIdDelayTime: return std::to_string(m_Setting.ReadIDRetryDelayTime_ms);
+        case ProjectKey::ReadIdRetryCount: return std::to_string(folder_.setting.ReadIDRetryCount);
+        case ProjectKey::ReadIdDelayTime: return std::to_string(folder_.setting.ReadIDRetryDelayTime_ms);
         case ProjectKey::CompileWithMakeJorv: return FlagText(m_bCompileWithMakeJorv);
         default: return FieldText(m_Project, key);
         }
@@ -163,9 +163,9 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
 }
 
 void CJorvInfo::ResolveProjectPaths() {
-    if (m_strDriverPath.empty()) return;
-    m_strDriverIni = WithoutExtension(m_strDriverPath) + ".ini";
-    if (m_strIdeProject.empty()) m_strIdeProject = m_strProjectFolder;
+    if (host_.driverPath.empty()) return;
+    host_.driverIni = WithoutExtension(host_.driverPath) + ".ini";
+    if (m_strIdeProject.empty()) m_strIdeProject = files_.projectFolder;
     std::string found;
     if (FindProjectFiles(m_strIdeProject, found)) {
         m_strIdeProject = WithoutExtension(found);
@@ -173,25 +173,25 @@ void CJorvInfo::ResolveProjectPaths() {
     } else {
         const std::string ext = LowerCase(ExtensionOf(m_strIdeProject));
         if (ext == ".cfg" || ext == ".fnc") {
-            m_strProjectFolder = platform::DirName(m_strIdeProject);
+            files_.projectFolder = platform::DirName(m_strIdeProject);
             size_t target = m_strIdeProject.find("_Target 1");
             if (target != std::string::npos) {
                 m_strIdeProject.resize(target);
             } else {
                 std::string last = platform::BaseName(m_strIdeProject);
-                m_strIdeProject = m_strProjectFolder + last.substr(0, last.find('_'));
+                m_strIdeProject = files_.projectFolder + last.substr(0, last.find('_'));
             }
         }
         m_strIdeProjectName = platform::BaseName(m_strIdeProject) + kIdeProjectExtension;
     }
-    m_strIdeProjectFile = m_strProjectFolder + m_strIdeProjectName;
+    m_strIdeProjectFile = files_.projectFolder + m_strIdeProjectName;
     m_strProjectName = platform::BaseName(m_strProjectBase);
     m_strProjectBaseFolder = platform::DirName(m_strProjectBase);
     // The make package's names: the IDE project file, and the output (the project base) with its
     // folder.
-    m_strProjectFileName = m_strIdeProjectName;
-    m_strOutFileName = m_strProjectName;
-    m_strOutFolderName = m_strProjectBaseFolder;
+    files_.projectFileName = m_strIdeProjectName;
+    files_.outFileName = m_strProjectName;
+    files_.outFolderName = m_strProjectBaseFolder;
     ReadProjectTargets(m_strIdeProjectFile);
 }
 
@@ -248,7 +248,7 @@ bool CJorvInfo::AskProjectPath() {
 void CJorvInfo::LoadDebugInfoXml() {
     m_bDebugInfoLoaded = false;
     CXmlReader xml;
-    if (xml.Load(platform::ResolveCaseBlind(m_strDriverFolder + kDebugInfoFile)) != XML_LOADED) {
+    if (xml.Load(platform::ResolveCaseBlind(folder_.folder + kDebugInfoFile)) != XML_LOADED) {
         m_Logs[kMainLog].Enable(false);
         return;
     }
@@ -258,8 +258,8 @@ void CJorvInfo::LoadDebugInfoXml() {
 }
 
 void CJorvInfo::CheckTouchProjectFolder() {
-    if (!IsTouchKeyChip(chipName)) return;
-    const std::string folder = m_strProjectFolder;
+    if (!IsTouchKeyChip(selection_.name)) return;
+    const std::string folder = files_.projectFolder;
     if (FileExists(folder + kTouchSettingFile) && FileExists(folder + kTouchJudgementFile)) {
         m_bTouchProject = true;
         std::ifstream in(folder + kTouchSettingFile);
@@ -274,5 +274,5 @@ void CJorvInfo::CheckTouchProjectFolder() {
         m_bTouchProject = false;
     }
     const uint32_t low = m_bTouchProject && m_nTouchVersion < kTouchVersionNewId ? kTouchIdLowOld : kTouchIdLowNew;
-    m_pChipInfo->unCHIP_ID = (m_pChipInfo->unCHIP_ID & kIdUpperMask) | low;
+    selection_.chip->unCHIP_ID = (selection_.chip->unCHIP_ID & kIdUpperMask) | low;
 }

@@ -38,10 +38,10 @@ static uint32_t OnChipCrcAddress(const IC_INFO &chip) {
 }
 
 int CJorvInfo::InitTarget() {
-    if (m_bInitFailed) return kTargetFailed;
-    IC_INFO &chip = *m_pChipInfo;
-    const bool crcActive = m_Setting.OnChipCRC16 && m_bOnChipCrc16;
-    if (!m_bToolMode) {
+    if (host_.initFailed) return kTargetFailed;
+    IC_INFO &chip = *selection_.chip;
+    const bool crcActive = folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16;
+    if (!work_.toolMode) {
         chip.ParseBootVector();
         const bool boot = BootSelected(chip);
         if (crcActive && ((!boot && chip.unEnableDebug == 0) || (boot && chip.unBootEnableDebug == 0))) {
@@ -49,45 +49,45 @@ int CJorvInfo::InitTarget() {
             return kTargetFailed;
         }
     }
-    m_SharedState.SetState(m_bToolMode ? QUELLIN_WRITER_OR_TOOL : QUELLIN_IDE_DEBUGGING);
-    m_bTargetReady = false;
-    _pROMBuf.assign(kTargetBufferBytes, 0);
-    m_CodeShadow.assign(kTargetBufferBytes, 0);
+    sharedState_.SetState(work_.toolMode ? QUELLIN_WRITER_OR_TOOL : QUELLIN_IDE_DEBUGGING);
+    work_.targetReady = false;
+    work_.romBuf.assign(kTargetBufferBytes, 0);
+    work_.codeShadow.assign(kTargetBufferBytes, 0);
     if (!m_pJvDriver || m_pJvDriver->API_JV4410_Init(true) != 0) {
-        m_Reporter.Print("Initial target failed ! Please recheck target board. \n");
+        reporter_.Print("Initial target failed ! Please recheck target board. \n");
         if (m_pJvDriver) m_pJvDriver->state._gEVMode = eNoMode;
         return kTargetFailed;
     }
-    _pNMIBuf.assign(kTargetBufferBytes, 0);
-    m_ReadBackBuf.assign(kTargetBufferBytes, 0);
+    work_.nmiBuf.assign(kTargetBufferBytes, 0);
+    work_.readBackBuf.assign(kTargetBufferBytes, 0);
     return kTargetDone;
 }
 
 bool CJorvInfo::PrepareImage() {
-    IC_INFO &chip = *m_pChipInfo;
-    bool ok = m_FlashCtrl.LoadHexAndNMI2K(m_strMakeFromPath);
+    IC_INFO &chip = *selection_.chip;
+    bool ok = flashCtrl_.LoadHexAndNMI2K(m_strMakeFromPath);
     if (ok) {
-        const std::string burnFile = m_Customization.enabled && m_Customization.jorvNameChange
-                                         ? m_strMakeFromPath + m_Customization.jorvExtension
+        const std::string burnFile = folder_.customization.enabled && folder_.customization.jorvNameChange
+                                         ? m_strMakeFromPath + folder_.customization.jorvExtension
                                          : m_strMakeFromPath + ".jorv";
-        IC_INFO *record = m_pChipInfo;
-        if (m_bChipChanged) {
-            std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(m_ChipInfo.byCfg));
-            record = &m_ChipInfo;
+        IC_INFO *record = selection_.chip;
+        if (work_.chipChanged) {
+            std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(selection_.own.byCfg));
+            record = &selection_.own;
         }
-        m_nMakeResult = m_BurnFileMaker.MakeBurnFile(*record, burnFile, m_strMakeFromPath, 0);
-        ok = m_nMakeResult == kBurnMade;
+        work_.makeResult = burnFileMaker_.MakeBurnFile(*record, burnFile, m_strMakeFromPath, 0);
+        ok = work_.makeResult == kBurnMade;
     }
     if (!ok) {
-        m_Reporter.StopProgress();
+        reporter_.StopProgress();
         StopTarget();
-        m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
+        reporter_.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
         return false;
     }
-    if (!m_bToolMode && m_Setting.OnChipCRC16 && m_bOnChipCrc16 &&
+    if (!work_.toolMode && folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16 &&
         (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
         const uint32_t at = OnChipCrcAddress(chip);
-        const uint8_t bytes[2] = {m_BurnFileMaker.crcBytes[6 + at % 2], m_BurnFileMaker.crcBytes[6 + (at + 1) % 2]};
+        const uint8_t bytes[2] = {burnFileMaker_.crcBytes[6 + at % 2], burnFileMaker_.crcBytes[6 + (at + 1) % 2]};
         m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain,
                                              chip.bDelayMode);
     }
@@ -97,29 +97,29 @@ bool CJorvInfo::PrepareImage() {
 int CJorvInfo::InitDevFlash() {
     CDriverLog &log = m_Logs[0];
     log.Write("int CJorvInfo::InitDevFlash (void)\n");
-    if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 1;
+    if (host_.ideLink.downloadText) *host_.ideLink.downloadText = 1;
     uint32_t &flags = OptionFlags();
     flags &= ~RQ36_OPT_ERASE;
     if (m_Project.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
     if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
     if (!m_pJvDriver) return kTargetFailed;
-    m_Reporter.StartProgress("Flash Erase...");
-    m_Reporter.SetProgress(0);
-    if (m_FlashCtrl.EraseFlash() != 0) {
+    reporter_.StartProgress("Flash Erase...");
+    reporter_.SetProgress(0);
+    if (flashCtrl_.EraseFlash() != 0) {
         log.Write("Flash Erase failed.\n");
-        m_Reporter.Error("Flash Erase failed.");
-        if (log.IsEnabled()) m_FlashCtrl.LogSystemConfig(false);
+        reporter_.Error("Flash Erase failed.");
+        if (log.IsEnabled()) flashCtrl_.LogSystemConfig(false);
         return kTargetFailed;
     }
-    m_Reporter.SetProgress(kEraseHalfway);
-    m_FlashCtrl.WriteNMIsection(true);
+    reporter_.SetProgress(kEraseHalfway);
+    flashCtrl_.WriteNMIsection(true);
     SendIdeText("Flash Erase Done.\n");
-    m_Reporter.SetProgress(100);
-    m_Reporter.StopProgress();
+    reporter_.SetProgress(100);
+    reporter_.StopProgress();
     if (log.IsEnabled()) {
         log.Write("After Flash Erase");
-        m_FlashCtrl.ReadRom();
-        m_FlashCtrl.LogSystemConfig(false);
+        flashCtrl_.ReadRom();
+        flashCtrl_.LogSystemConfig(false);
     }
     log.Write("int CJorvInfo::InitDevFlash (void) Exit\n");
     return kTargetDone;
@@ -140,8 +140,8 @@ namespace {
 class DownloadRun {
   public:
     explicit DownloadRun(CJorvInfo &ctx)
-        : ctx_(ctx), chip_(*ctx.m_pChipInfo), flash_(ctx.m_FlashCtrl), log_(ctx.m_Logs[0]),
-          crcActive_(ctx.m_Setting.OnChipCRC16 && ctx.m_bOnChipCrc16) {}
+        : ctx_(ctx), chip_(*ctx.Selection().chip), flash_(ctx.FlashCtrl()), log_(ctx.m_Logs[0]),
+          crcActive_(ctx.Folder().setting.OnChipCRC16 && ctx.Selection().switches.onChipCrc16) {}
 
     int Program();
     int Verify();
@@ -150,20 +150,20 @@ class DownloadRun {
   private:
     enum class Way { Image, Crc, Segments };
     Way TheWay() const {
-        if (ctx_.m_bWholeImageDownload) return Way::Image;
-        return crcActive_ && !ctx_.m_bEraseRomBeforeDownload ? Way::Crc : Way::Segments;
+        if (ctx_.Work().wholeImageDownload) return Way::Image;
+        return crcActive_ && !ctx_.Work().eraseRomBeforeDownload ? Way::Crc : Way::Segments;
     }
     uint32_t CrcImageLength() const {
-        const uint32_t iap = ctx_.m_BurnFileMaker.iapSize;
+        const uint32_t iap = ctx_.BurnFileMaker().iapSize;
         const uint32_t user = chip_.unUSER_FLASH_SIZE ? chip_.unUSER_FLASH_SIZE : chip_.unFlashSize;
         return iap < 1 ? chip_.unCodeEndAddr + 1 : user - iap;
     }
     int WriteFailed(uint32_t failing) {
-        ctx_.m_Reporter.Error(FormatChecked("Flash Write Failed at %04X", {failing}));
+        ctx_.Reporter().Error(FormatChecked("Flash Write Failed at %04X", {failing}));
         return kTargetFailed;
     }
     int VerifyFailed(uint32_t at, bool withAddress) {
-        ctx_.m_Reporter.Error(
+        ctx_.Reporter().Error(
             withAddress ? FormatChecked("Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", {at})
                         : std::string("Flash Verify Failed!! Please download again!! ***"));
         ctx_.ShowMessage(ctx_.MessageText("SystemConfigVerifyFailed"));
@@ -183,11 +183,11 @@ class DownloadRun {
 };
 
 int DownloadRun::Program() {
-    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    const RQ36Segment *seg = RequestSegment(ctx_.Host().ideLink, nullptr);
     bytes_ = 0;
     if (ctx_.m_Project.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
-    if (ctx_.m_bToolHost && !crcActive_) ctx_.m_bWholeImageDownload = true;
-    CCodeImage &image = ctx_.m_CodeImage;
+    if (ctx_.m_bToolHost && !crcActive_) ctx_.Work().wholeImageDownload = true;
+    CCodeImage &image = ctx_.CodeImage();
     uint32_t failing = 0;
     const Way way = TheWay();
     if (way == Way::Image) {
@@ -204,23 +204,23 @@ int DownloadRun::Program() {
             }
             if (rc != 0) return WriteFailed(failing);
             bytes_ += r.length;
-            ctx_.m_Reporter.SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
+            ctx_.Reporter().SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
         }
     } else {
         // The host must answer with records; none at all fails without touching anything.
         if (!seg) return WriteFailed(0);
         const int mode = way == Way::Crc ? kWriteCheck : kWriteCheckAndProgram;
-        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.m_IdeLink, seg)) {
+        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.Host().ideLink, seg)) {
             if (flash_.WriteToFlash(seg->start, seg->bytes, seg->count, failing, mode) != 0)
                 return WriteFailed(failing);
             if (way == Way::Segments) {
                 bytes_ += seg->count;
-                ctx_.m_Reporter.SetProgress(Percent(bytes_, seg->total));
+                ctx_.Reporter().SetProgress(Percent(bytes_, seg->total));
             }
         }
         if (!seg) return WriteFailed(0);
         if (way == Way::Crc) {
-            ctx_.m_Reporter.SetProgress(kProgramCrcStep);
+            ctx_.Reporter().SetProgress(kProgramCrcStep);
             const uint32_t length = std::min<uint32_t>(CrcImageLength(), static_cast<uint32_t>(image.data.size()));
             if (flash_.WriteToFlash(0, image.data.data(), length, failing, kWriteProgram) != 0)
                 return WriteFailed(failing);
@@ -228,15 +228,15 @@ int DownloadRun::Program() {
         }
         if (crcActive_ && chip_.bHasCrc16Addr) WriteCrcBytes();
     }
-    ctx_.m_Reporter.SetProgress(100);
+    ctx_.Reporter().SetProgress(100);
     ctx_.SendIdeText(FormatChecked("Flash Write Done: %d bytes programmed.\n", {static_cast<int64_t>(bytes_)}));
-    ctx_.m_Reporter.StopProgress();
+    ctx_.Reporter().StopProgress();
     return kTargetDone;
 }
 
 void DownloadRun::WriteCrcBytes() {
     const uint32_t at = OnChipCrcAddress(chip_);
-    const uint8_t *crc = ctx_.m_BurnFileMaker.crcBytes;
+    const uint8_t *crc = ctx_.BurnFileMaker().crcBytes;
     const uint8_t bytes[2] = {crc[6 + at % 2], crc[6 + (at + 1) % 2]};
     ctx_.m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip_.unFlashSize, chip_.unICROM_TYPE, kAreaMain,
                                               chip_.bDelayMode);
@@ -252,16 +252,16 @@ bool DownloadRun::ReadBack() {
 }
 
 int DownloadRun::Verify() {
-    ctx_.m_Reporter.StartProgress("Prepare to verify...");
-    ctx_.m_Reporter.SetProgress(50);
-    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    ctx_.Reporter().StartProgress("Prepare to verify...");
+    ctx_.Reporter().SetProgress(50);
+    const RQ36Segment *seg = RequestSegment(ctx_.Host().ideLink, nullptr);
     bytes_ = 0;
-    ctx_.m_FlowControl.ApplyStep("Verify_FlashRom");
+    ctx_.FlowControl().ApplyStep("Verify_FlashRom");
     const Way way = TheWay();
     const bool whole = ReadBack();
-    ctx_.m_Reporter.SetProgress(100);
-    ctx_.m_Reporter.StartProgress("Verifying...");
-    CCodeImage &image = ctx_.m_CodeImage;
+    ctx_.Reporter().SetProgress(100);
+    ctx_.Reporter().StartProgress("Verifying...");
+    CCodeImage &image = ctx_.CodeImage();
     uint32_t failing = 0;
     if (way == Way::Image) {
         for (const AddressRange &r : image.ranges) {
@@ -269,7 +269,7 @@ int DownloadRun::Verify() {
                 flash_.VerifyRegion(r.start, readBack_.data() + r.start, r.length, failing, image.data.data()) != 0)
                 return VerifyFailed(r.start, false);
             bytes_ += r.length;
-            ctx_.m_Reporter.SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
+            ctx_.Reporter().SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
         }
     } else if (!seg) {
         return VerifyFailed(0, false);
@@ -280,7 +280,7 @@ int DownloadRun::Verify() {
             return VerifyFailed(seg->start & kAddressMask, false);
         bytes_ = chip_.unCodeEndAddr + 1;
     } else {
-        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.m_IdeLink, seg)) {
+        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.Host().ideLink, seg)) {
             const uint32_t start = seg->start & kAddressMask;
             int tries = 0;
             while (flash_.VerifyFlash(start, seg->bytes, seg->count, failing) != 0) {
@@ -289,7 +289,7 @@ int DownloadRun::Verify() {
                 retried_ = true;
             }
             bytes_ += seg->count;
-            ctx_.m_Reporter.SetProgress(Percent(bytes_, seg->total));
+            ctx_.Reporter().SetProgress(Percent(bytes_, seg->total));
         }
         if (!seg) return VerifyFailed(0, false);
     }
@@ -299,19 +299,21 @@ int DownloadRun::Verify() {
 int DownloadRun::FinalConfig(bool program) {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     driver.state._gEVMode = eIceMode;
-    ctx_.m_FlowControl.ApplyStep("Write_ReadSystemConfig");
+    ctx_.FlowControl().ApplyStep("Write_ReadSystemConfig");
     driver.EnableWriteSystemConfig2Byte(true);
     log_.Write("Verify System config : the 4th time \n");
     if (retried_) ReadBack();
     const uint32_t count = chip_.unOptByteCount;
     if (count == 0 || count > kConfigByteCount || chip_.unOPT_SADDR + count > readBack_.size()) {
-        ctx_.ShowMessage(
-            FormatChecked("File error,please check the following files:\n%s\n", {ctx_.OptionFilePath(ctx_.chipName)}));
+        ctx_.ShowMessage(FormatChecked("File error,please check the following files:\n%s\n",
+                                       {ctx_.OptionFilePath(ctx_.Selection().name)}));
         driver.EnableWriteSystemConfig2Byte(false);
         return FailureAt(chip_.unOPT_SADDR);
     }
     const uint8_t *read = readBack_.data() + chip_.unOPT_SADDR;
-    ctx_.m_bWdtReadBack = chip_.IsWdtEnabled(read);
+    Notices notices;
+    ctx_.Work().wdtReadBack = chip_.IsWdtEnabled(read, notices);
+    ctx_.ShowNotices(notices);
     uint8_t built[kConfigByteCount] = {};
     flash_.BuildSystemConfig(built, read, chip_);
     if (chip_.LkMovcEnabled() && chip_.unW_LKMOVC[0] < count &&
@@ -322,16 +324,16 @@ int DownloadRun::FinalConfig(bool program) {
     if (!program) return kTargetDone;
 
     // A changed watchdog state needs both bytes written.
-    const bool twoByte = flash_.ConfigWrittenWhole() || ctx_.m_bWdtEnabled != ctx_.m_bWdtReadBack;
+    const bool twoByte = flash_.ConfigWrittenWhole() || ctx_.Selection().switches.wdtEnabled != ctx_.Work().wdtReadBack;
     if (!flash_.WriteFinalConfig(built, count, twoByte)) {
         ctx_.ShowMessage(ctx_.MessageText("FIRCMaybeChanged"));
         Pause(kFinalWritePauseMs);
         return FailureAt(chip_.unOPT_SADDR);
     }
-    ctx_.m_Reporter.SetProgress(100);
+    ctx_.Reporter().SetProgress(100);
     ctx_.SendIdeText(FormatChecked("Flash Verify Done: %d bytes verified.\n", {static_cast<int64_t>(bytes_)}));
-    if (crcActive_) ctx_.SendIdeText(FormatChecked("CRC16 checksum: 0x%04X.\n", {ctx_.m_BurnFileMaker.onChipCrc16}));
-    ctx_.SendIdeText(FormatChecked("Code checksum: 0x%04X.\n", {ctx_.m_BurnFileMaker.imageChecksum}));
+    if (crcActive_) ctx_.SendIdeText(FormatChecked("CRC16 checksum: 0x%04X.\n", {ctx_.BurnFileMaker().onChipCrc16}));
+    ctx_.SendIdeText(FormatChecked("Code checksum: 0x%04X.\n", {ctx_.BurnFileMaker().imageChecksum}));
     return kTargetDone;
 }
 
@@ -344,16 +346,16 @@ int CJorvInfo::FlashLoad() {
     const bool program = !HasHostCallback() || (flags & RQ36_OPT_PROGRAM);
     int result = kTargetDone;
     DownloadRun run(*this);
-    if (!m_pJvDriver || !m_FlashCtrl.CheckDownloadOnlyWriter()) {
+    if (!m_pJvDriver || !flashCtrl_.CheckDownloadOnlyWriter()) {
         result = kTargetFailed;
     } else {
         if (program) {
-            m_Reporter.StartProgress("Loading...");
-            if (log.IsEnabled()) m_FlashCtrl.LogSystemConfig(false);
-            if (m_nMakeResult != kBurnMade) {
-                m_Reporter.Error(m_nMakeResult == kBurnIapRangeError ? "IAP area error!"
-                                 : m_nMakeResult == kBurnCrc16Error  ? "On Chip CRC16 error!"
-                                                                     : "File convert error!");
+            reporter_.StartProgress("Loading...");
+            if (log.IsEnabled()) flashCtrl_.LogSystemConfig(false);
+            if (work_.makeResult != kBurnMade) {
+                reporter_.Error(work_.makeResult == kBurnIapRangeError ? "IAP area error!"
+                                : work_.makeResult == kBurnCrc16Error  ? "On Chip CRC16 error!"
+                                                                       : "File convert error!");
                 result = kTargetFailed;
             } else {
                 result = run.Program();
@@ -363,18 +365,19 @@ int CJorvInfo::FlashLoad() {
             result = run.Verify();
             if (result == kTargetDone) result = run.FinalConfig(program);
         }
-        if (result == kTargetDone && HasHostCallback() && m_IdeLink.downloadText && *m_IdeLink.downloadText == 0)
+        if (result == kTargetDone && HasHostCallback() && host_.ideLink.downloadText &&
+            *host_.ideLink.downloadText == 0)
             return kTargetDone;
-        if (result == kTargetDone && !m_Setting.SkipFinalHardwareResetProc) {
-            m_FlowControl.ApplyStep("Final_Reset_Chip");
+        if (result == kTargetDone && !folder_.setting.SkipFinalHardwareResetProc) {
+            flowControl_.ApplyStep("Final_Reset_Chip");
             m_pJvDriver->API_JV4410_EnterICEMode();
             m_pJvDriver->API_JV4410_ResetNoBreak();
             if (m_pJvDriver->Board().PowerCyclesAfterFinalReset()) m_pJvDriver->API_JV4410_PowerOnReset();
         }
     }
-    m_Reporter.StopProgress();
+    reporter_.StopProgress();
     StopTarget();
-    if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 0;
+    if (host_.ideLink.downloadText) *host_.ideLink.downloadText = 0;
     log.Write("int CJorvInfo::FlashLoad() Exit\n");
     FlushProjectState();
     return result;
@@ -383,29 +386,29 @@ int CJorvInfo::FlashLoad() {
 void CJorvInfo::StopTarget() {
     CDriverLog &log = m_Logs[0];
     if (log.IsEnabled()) log.Write("void CJorvInfo::StopTarget()\nbefore API_JV4410_StopTarget()\n");
-    if (!_pROMBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
-    FreeProgramBuffers();
-    std::vector<uint8_t>().swap(m_CodeShadow);
-    m_Reporter.StopProgress();
+    if (!work_.romBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
+    work_.FreeProgramBuffers();
+    std::vector<uint8_t>().swap(work_.codeShadow);
+    reporter_.StopProgress();
     // An open LCD editor learns that the target stopped and gets the project's LCD file again.
-    if (platform::WindowExists(kLcdEditorTitle)) m_LcdLink.NotifyLcdEditorStop();
-    m_SharedState.SetState(QUELLIN_STOPPED);
+    if (platform::WindowExists(kLcdEditorTitle)) lcdLink_.NotifyLcdEditorStop();
+    sharedState_.SetState(QUELLIN_STOPPED);
 }
 
 bool CJorvInfo::Download() {
-    m_bWholeImageDownload = true;
+    work_.wholeImageDownload = true;
     return InitTarget() == kTargetDone && PrepareImage() && InitDevFlash() == kTargetDone && FlashLoad() == kTargetDone;
 }
 
 void CJorvInfo::ReadID(uint32_t &id, std::vector<uint8_t> &info) {
     if (InitTarget() != kTargetDone) return;
     m_pJvDriver->state._gEVMode = eIceMode;
-    m_FlashCtrl.ReadChipId(id, info);
+    flashCtrl_.ReadChipId(id, info);
 }
 
 bool CJorvInfo::WriteID(uint32_t id) {
     if (InitTarget() != kTargetDone) return false;
     m_pJvDriver->state._gEVMode = eIceMode;
-    m_FlashCtrl.WriteChipId(id);
+    flashCtrl_.WriteChipId(id);
     return true;
 }

@@ -36,7 +36,7 @@ std::tm LocalNow() {
 
 CDebug2Page::CDebug2Page(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {
     NameDialog(this, kDebug2Page);
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
 
     auto *download = new QGroupBox;
     auto *downloadGrid = new QGridLayout(download);
@@ -162,7 +162,7 @@ void CDebug2Page::resizeEvent(QResizeEvent *event) {
 // Checked: the general page's two option numbers; cleared: empty.
 void CDebug2Page::ApplySetConfigWord() {
     std::string first, second;
-    if (setConfigWord_->isChecked()) OptionNumberTexts(*context_.m_pChipInfo, first, second);
+    if (setConfigWord_->isChecked()) OptionNumberTexts(*context_.Selection().chip, first, second);
     config1_->setText(Qs(first));
     config2_->setText(Qs(second));
 }

@@ -73,8 +73,9 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
         hidden->hide();
     }
 
-    auto *retryCount = Named(new QLineEdit(QString::number(context_.m_Setting.ReadIDRetryCount)), kRetryCount);
-    auto *retryDelay = Named(new QLineEdit(QString::number(context_.m_Setting.ReadIDRetryDelayTime_ms)), kRetryDelay);
+    auto *retryCount = Named(new QLineEdit(QString::number(context_.Folder().setting.ReadIDRetryCount)), kRetryCount);
+    auto *retryDelay =
+        Named(new QLineEdit(QString::number(context_.Folder().setting.ReadIDRetryDelayTime_ms)), kRetryDelay);
     for (QLineEdit *edit : {retryCount, retryDelay}) edit->setValidator(new QIntValidator(0, 1000000, edit));
     const int row = switchGrid->rowCount();
     switchGrid->addWidget(new QLabel(QString::fromUtf8("讀ID重複次數")), row, 0);
@@ -82,9 +83,9 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
     switchGrid->addWidget(new QLabel(QString::fromUtf8("讀ID延遲時間")), row + 1, 0);
     switchGrid->addWidget(retryDelay, row + 1, 1);
     connect(retryCount, &QLineEdit::textChanged, this,
-            [this](const QString &text) { context_.m_Setting.ReadIDRetryCount = text.toInt(); });
+            [this](const QString &text) { context_.Folder().setting.ReadIDRetryCount = text.toInt(); });
     connect(retryDelay, &QLineEdit::textChanged, this,
-            [this](const QString &text) { context_.m_Setting.ReadIDRetryDelayTime_ms = text.toInt(); });
+            [this](const QString &text) { context_.Folder().setting.ReadIDRetryDelayTime_ms = text.toInt(); });
 
     auto *flow = new QGroupBox;
     auto *flowGrid = new QGridLayout(flow);
@@ -95,7 +96,7 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
         stepBoxes_[i] = Named(new QCheckBox(s.text), s.id);
         flowGrid->addWidget(stepBoxes_[i], i, 1);
         connect(stepBoxes_[i], &QCheckBox::clicked, this, [this, s](bool on) {
-            EditFlowStep(context_.m_FlowControl, static_cast<size_t>(steps_->currentRow()), s.box, on);
+            EditFlowStep(context_.FlowControl(), static_cast<size_t>(steps_->currentRow()), s.box, on);
             ShowSelectedStep();
         });
     }
@@ -121,7 +122,7 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
     layout->setRowStretch(2, 1);
 
     FillStepList();
-    if (context_.m_Setting.DisableFlow_DelayTime_HardwareReset) stepBoxes_[kDelayBox]->hide();
+    if (context_.Folder().setting.DisableFlow_DelayTime_HardwareReset) stepBoxes_[kDelayBox]->hide();
     connect(steps_, &QListWidget::currentRowChanged, this, [this] { ShowSelectedStep(); });
     connect(save, &QPushButton::clicked, this, [this] { SaveSteps(); });
     connect(saveNew, &QPushButton::clicked, this, [this] {
@@ -145,14 +146,14 @@ QCheckBox *CDebugSettingsPage::SwitchBox(int id, const char *text, DebugSwitch w
 
 void CDebugSettingsPage::FillStepList() {
     steps_->clear();
-    for (const FLOW_ITEM &step : context_.m_FlowControl.edit) steps_->addItem(Qs(step.name));
+    for (const FLOW_ITEM &step : context_.FlowControl().edit) steps_->addItem(Qs(step.name));
     steps_->setCurrentRow(0);
     ShowSelectedStep();
 }
 
 void CDebugSettingsPage::ShowSelectedStep() {
     const int row = steps_->currentRow();
-    const std::vector<FLOW_ITEM> &edit = context_.m_FlowControl.edit;
+    const std::vector<FLOW_ITEM> &edit = context_.FlowControl().edit;
     const FLOW_ITEM empty;
     const FLOW_ITEM &step = row >= 0 && static_cast<size_t>(row) < edit.size() ? edit[static_cast<size_t>(row)] : empty;
     for (int i = 0; i < kFlowBoxCount; ++i) {
@@ -163,7 +164,7 @@ void CDebugSettingsPage::ShowSelectedStep() {
 }
 
 void CDebugSettingsPage::ResetSteps() {
-    ResetFlowSteps(context_.m_FlowControl);
+    ResetFlowSteps(context_.FlowControl());
     FillStepList();
 }
 

@@ -13,7 +13,7 @@ constexpr const char *kBoxTitle = "RQ36Dll";
 
 QString KeyText(const CJorvInfo &context, const char *key, const char *resourceText) {
     std::string text;
-    if (!context.m_MessageTable.GetMessageText(key, text)) return QString::fromUtf8(resourceText);
+    if (!context.Folder().messages.GetMessageText(key, text)) return QString::fromUtf8(resourceText);
     return Qs(text);
 }
 

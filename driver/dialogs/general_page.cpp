@@ -42,9 +42,9 @@ constexpr const char *kCompileMakePicture = "compile+make.jpg";            // in
 } // namespace
 
 CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
-    : QWidget(parent), context_(context), chip_(*context.m_pChipInfo) {
+    : QWidget(parent), context_(context), chip_(*context.Selection().chip) {
     NameDialog(this, kGeneralPage);
-    const std::string extension = context_.m_Customization.jorvExtension;
+    const std::string extension = context_.Folder().customization.jorvExtension;
     auto text = [this](const char *key, const char *resource) { return KeyText(context_, key, resource); };
 
     devices_ = Named(new QComboBox, kDeviceList);
@@ -71,7 +71,7 @@ CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
     idataMsg_ = Named(new QCheckBox(text("DlgPageGeneral_DoNotShowIRAMMsg", "Don't Show IData Message")), kIdataMsgBox);
     frcf_ = Named(new QCheckBox(text("DlgPageGeneral_OverwriteFRCF", "Overwrite FRCF")), kFrcfBox);
     // The ATK box names the current chip.
-    atk_ = Named(new QCheckBox(QString("ATK Disable only for %1").arg(Qs(context_.chipName))), kAtkBox);
+    atk_ = Named(new QCheckBox(QString("ATK Disable only for %1").arg(Qs(context_.Selection().name))), kAtkBox);
     compileMake_ =
         Named(new QCheckBox(Qs(FormatChecked(
                   text("DlgPageGeneral_CompileWithMakeNote", "Compile + Make *%s").toStdString(), {extension}))),
@@ -135,7 +135,7 @@ CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
     opened_ = Open();
 }
 
-bool CGeneralPage::DeviceMatches() const { return device_ == context_.chipName; }
+bool CGeneralPage::DeviceMatches() const { return device_ == context_.Selection().name; }
 
 bool CGeneralPage::Open() {
     const SYSCFG_INFO &sys = chip_.sysCfg;
@@ -146,18 +146,18 @@ bool CGeneralPage::Open() {
     bool listed = false;
     for (const CHIP_ENTRY &entry : chip_.chipList) {
         devices_->addItem(Qs(entry.strName));
-        listed = listed || entry.strName == context_.chipName;
+        listed = listed || entry.strName == context_.Selection().name;
     }
     devices_->model()->sort(0);
     if (!listed) {
         devices_->setCurrentIndex(0);
         device_ = devices_->currentText().toStdString();
         DriverMessage(this, QString("The Options are no match %1 %2!!\n Please check device name again.")
-                                .arg(Qs(context_.chipName),
+                                .arg(Qs(context_.Selection().name),
                                      chip_.chipList.empty() ? QString() : Qs(chip_.chipList.back().strName)));
         return false;
     }
-    device_ = context_.chipName;
+    device_ = context_.Selection().name;
     devices_->setCurrentText(Qs(device_));
 
     list_->setHorizontalHeaderLabels({"Item Description", "Selected Function", ""});
@@ -170,14 +170,14 @@ bool CGeneralPage::Open() {
     list_->setColumnWidth(kCaptionColumn, 300);
     list_->setColumnWidth(kChoiceColumn, 300 + kChoiceColumnExtra);
     list_->setColumnWidth(2, kExtraColumnWidth);
-    if (context_.m_strDriverFolder.size() < kLongestDriverFolder) {
+    if (context_.Folder().folder.size() < kLongestDriverFolder) {
         DecodeSelections();
         RefreshOptionList(true);
     }
     if (DeviceMatches()) LoadProjectViewFlags(context_, context_.ProjectStateFile());
     if (::access(context_.ProjectStateFile().c_str(), F_OK) != 0) OnResetOption();
-    program_->setChecked(context_.m_TargetOptions.flags >> kProgramFlagBit & 1);
-    verify_->setChecked(context_.m_TargetOptions.flags >> kVerifyFlagBit & 1);
+    program_->setChecked(context_.Host().targetOptions.flags >> kProgramFlagBit & 1);
+    verify_->setChecked(context_.Host().targetOptions.flags >> kVerifyFlagBit & 1);
     if (chip_.unW_IRCF == kNoByteIndex)
         frcf_->setEnabled(false);
     else
@@ -193,14 +193,14 @@ bool CGeneralPage::Open() {
         apMsg_->setEnabled(false);
     else
         apMsg_->setChecked(!context_.m_bApNote);
-    compileMake_->setVisible(context_.m_Setting.CompileWithMakeJorv);
+    compileMake_->setVisible(context_.Folder().setting.CompileWithMakeJorv);
     compileMake_->setChecked(context_.m_bCompileWithMakeJorv);
-    qtpForm_->setVisible(!context_.m_Customization.enabled);
+    qtpForm_->setVisible(!context_.Folder().customization.enabled);
     if (context_.m_bToolHost)
         for (QWidget *w : {static_cast<QWidget *>(compileMake_), static_cast<QWidget *>(makeBurn_),
                            static_cast<QWidget *>(qtpForm_), static_cast<QWidget *>(makeVersion_)})
             w->hide();
-    if (!context_.m_Setting.CompileWithMakeJorv) {
+    if (!context_.Folder().setting.CompileWithMakeJorv) {
         compileMake_->hide();
         compileMake_->setChecked(false);
         context_.m_bCompileWithMakeJorv = false;
@@ -213,15 +213,15 @@ void CGeneralPage::DecodeSelections() {
     std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), selections);
     if (chip_.DecodeOptionSelections(chip_.byCfg, selections) != 1) return;
     std::copy(std::begin(selections), std::end(selections), chip_.nOptSel);
-    std::copy(std::begin(selections), std::end(selections), context_.m_OptionChoices);
+    std::copy(std::begin(selections), std::end(selections), context_.Selection().optionChoices);
 }
 
 void CGeneralPage::RefreshOptionList(bool fill) {
     chip_.ParseBootVector();
-    if (fill) chip_.SystemConfigParser();
-    OPTION_FILES files{context_.m_strProjectFolder,
+    if (fill) context_.RunSystemConfig(chip_);
+    OPTION_FILES files{context_.Files().projectFolder,
                        context_.m_strIdeProjectName.substr(0, context_.m_strIdeProjectName.rfind('.'))};
-    WriteConfigXml(files.DescriptionPath(), context_.chipName, chip_);
+    WriteConfigXml(files.DescriptionPath(), context_.Selection().name, chip_);
     std::vector<OPTION_LIST_ROW> rows = BuildOptionRows(chip_);
     WriteOptionSummary(files.SummaryPath(), chip_, rows);
     std::vector<std::string> before;
@@ -257,17 +257,18 @@ void CGeneralPage::ColourRows() {
                        item->text().toStdString() != chip_.selectedTexts[static_cast<size_t>(r)];
         item->setForeground(changed ? Qt::red : Qt::black);
         item->setBackground(Qt::white);
-        if (changed) context_.m_bOptionWarnShown = true;
+        if (changed) context_.Selection().optionWarnShown = true;
     }
 }
 
 void CGeneralPage::OnOption() {
-    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.m_SysCfgBytes);
-    std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), context_.m_OptionChoices);
+    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.Selection().sysCfgBytes);
+    std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), context_.Selection().optionChoices);
     CHIP_ENTRY entry;
-    std::string optionName = context_.m_ChipInfo.FindChip(context_.chipName, entry) && !entry.strTinFileName.empty()
-                                 ? entry.strTinFileName
-                                 : context_.chipName;
+    std::string optionName =
+        context_.Selection().own.FindChip(context_.Selection().name, entry) && !entry.strTinFileName.empty()
+            ? entry.strTinFileName
+            : context_.Selection().name;
     std::string path = context_.OptionFilePath(optionName);
     if (::access(path.c_str(), F_OK) != 0) DriverMessage(this, Qs("File does not exist!\n " + path));
     CSmartOptionDlg dialog(context_, this);
@@ -277,13 +278,13 @@ void CGeneralPage::OnOption() {
 }
 
 void CGeneralPage::OnResetOption() {
-    if (context_.m_bWdtEnabled && chip_.sysCfg.nWDTForceDisable) {
+    if (context_.Selection().switches.wdtEnabled && chip_.sysCfg.nWDTForceDisable) {
         if (!DriverQuestion(this, KeyText(context_, "DlgOptionViewWDTDisable", ""))) return;
-        context_.m_bWdtEnabled = false;
+        context_.Selection().switches.wdtEnabled = false;
     }
     std::copy(std::begin(chip_.byOPT_ICE), std::end(chip_.byOPT_ICE), chip_.byCfg);
     ApplyConfigBytes(chip_.byCfg, kConfigByteCount, chip_, chip_.byOPT_MASK_A, chip_.byOPT_MASK_O, kConfigBufferMode);
-    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.m_SysCfgBytes);
+    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.Selection().sysCfgBytes);
     DecodeSelections();
     RefreshOptionList(false);
 }
@@ -300,43 +301,44 @@ void CGeneralPage::OnMakeVersionInfo() {
     if (!DriverQuestion(
             this, Qs(FormatChecked(KeyText(context_, "DlgPageGeneral_IsMakeVersionInfo", "%s").toStdString(), {path}))))
         return;
-    WriteWholeFile(path, context_.m_strDriverVersion + "\n");
+    WriteWholeFile(path, context_.Folder().version + "\n");
 }
 
 // A chip record of the named chip with its default configuration, owned by the driver context;
 // false after a notice when its option file does not load.
 bool CGeneralPage::LoadChipDefaults(const std::string &name, IC_INFO &chip) {
-    chip.SetOwner(&context_);
+    chip.SetFolder(&context_.Folder());
     if (!chip.LoadOptionFile(context_.OptionFilePath(name))) {
         DriverMessage(this, Qs(chip.loadError));
         return false;
     }
+    context_.TakeDownloadSwitches(chip);
     chip.LoadDefaultConfig();
     return true;
 }
 
 void CGeneralPage::OnMakeBurnFiles() {
-    const std::string &extension = context_.m_Customization.jorvExtension;
-    CBurnFileMaker &maker = context_.m_BurnFileMaker;
+    const std::string &extension = context_.Folder().customization.jorvExtension;
+    CBurnFileMaker &maker = context_.BurnFileMaker();
     if (context_.m_bMakeAllChips)
         for (const CHIP_ENTRY &entry : chip_.chipList) {
             IC_INFO chip;
             if (!LoadChipDefaults(entry.strName, chip)) continue;
             chip.SetIapConfigByte(0);
-            const std::string base = context_.m_strProjectFolder + entry.strName;
+            const std::string base = context_.Files().projectFolder + entry.strName;
             maker.MakeBurnFile(chip, base + extension, context_.m_strProjectBase, kProjectBurnFile);
             maker.MakeBurnFile(chip, base + kQtpEmptySuffix + extension, context_.m_strProjectBase, kBurnBlankImage);
         }
-    if (context_.m_FlashCtrl.LoadBurnImage(context_.m_strProjectBase, false))
-        maker.MakeBurnFile(*context_.m_pChipInfo, context_.m_strProjectBase + extension, context_.m_strProjectBase,
+    if (context_.FlashCtrl().LoadBurnImage(context_.m_strProjectBase, false))
+        maker.MakeBurnFile(*context_.Selection().chip, context_.m_strProjectBase + extension, context_.m_strProjectBase,
                            kProjectBurnFile);
 }
 
 void CGeneralPage::OnQtpForm() {
     IC_INFO chip;
-    if (!LoadChipDefaults(context_.chipName, chip)) return;
-    context_.m_BurnFileMaker.MakeBurnFile(
-        chip, context_.m_strProjectBase + kQtpEmptySuffix + context_.m_Customization.jorvExtension,
+    if (!LoadChipDefaults(context_.Selection().name, chip)) return;
+    context_.BurnFileMaker().MakeBurnFile(
+        chip, context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension,
         context_.m_strProjectBase, kBurnBlankImage);
     CQtpGeneratorDlg dialog(context_, device_, platform::OwnExecutablePath(""), this);
     dialog.exec();
@@ -344,11 +346,11 @@ void CGeneralPage::OnQtpForm() {
 
 void CGeneralPage::OnCompileWithMakeJorv(bool on) {
     context_.m_bCompileWithMakeJorv = on;
-    if (!on || !context_.m_Setting.CompileWithMakeJorv) return;
-    CBurnFileMaker &maker = context_.m_BurnFileMaker;
+    if (!on || !context_.Folder().setting.CompileWithMakeJorv) return;
+    CBurnFileMaker &maker = context_.BurnFileMaker();
     const int made = maker.WriteMakePackage();
     if (made != kPackageWritten && made != kPackageUpToDate) {
-        DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.m_strProjectFolder));
+        DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.Files().projectFolder));
         return;
     }
     CPictureMsgDlg dialog(Qs(context_.ChipDataPath() + kCompileMakePicture),

@@ -71,7 +71,7 @@ void CPictureMsgDlg::FitPicture() {
 CParserTinXmlDlg::CParserTinXmlDlg(CJorvInfo &context, QWidget *parent) : QDialog(parent), context_(context) {
     NameDialog(this, kParserDialog);
     setWindowTitle("ParserTinXml");
-    auto *source = Named(new QLineEdit(Qs(context_.OptionFilePath(context_.chipName))), kParserSource);
+    auto *source = Named(new QLineEdit(Qs(context_.OptionFilePath(context_.Selection().name))), kParserSource);
     destination_ = Named(new QLineEdit, kParserDestination);
     saveFile_ = Named(new QRadioButton("Save File"), kSaveFileRadio);
     saveFolder_ = Named(new QRadioButton("Save Folder"), kSaveFolderRadio);
@@ -108,7 +108,7 @@ void CParserTinXmlDlg::Browse() {
 
 void CParserTinXmlDlg::Save() {
     if (!saveFile_->isChecked()) return;
-    DriverMessage(this, context_.m_FlowControl.SaveToChipXml(destination_->text().toStdString()) ? "Save File OK"
+    DriverMessage(this, context_.FlowControl().SaveToChipXml(destination_->text().toStdString()) ? "Save File OK"
                                                                                                  : "File Format error");
 }
 
@@ -141,7 +141,7 @@ CXramView::CXramView(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent
 
 void CXramView::Refresh() {
     list_->setRowCount(0);
-    IC_INFO &chip = *context_.m_pChipInfo;
+    IC_INFO &chip = *context_.Selection().chip;
     CBoardSession board(context_);
     if (!chip.bHasXramPlus || !board.Present()) return;
     const bool special = ChipHasRole(chip.unCHIP_ID, ChipRole::XramSpecial) && chip.unXRAM_SPECIAL_CASE;

@@ -167,12 +167,13 @@ CQtpGeneratorDlg::CQtpGeneratorDlg(CJorvInfo &context, const std::string &chipNa
 }
 
 bool CQtpGeneratorDlg::Open() {
-    chip_.SetOwner(&context_);
-    for (const CHIP_ENTRY &entry : context_.m_pChipInfo->chipList) chips_->addItem(Qs(entry.strName));
+    chip_.SetFolder(&context_.Folder());
+    for (const CHIP_ENTRY &entry : context_.Selection().chip->chipList) chips_->addItem(Qs(entry.strName));
     chips_->setCurrentIndex(chips_->findText(Qs(chipName_), Qt::MatchFixedString)); // case-blind, whole text
     emptyChips_->setChecked(true);
     frequency_->setText(kDefaultFrequency);
-    const std::string path = context_.m_strProjectBase + kQtpEmptySuffix + context_.m_Customization.jorvExtension;
+    const std::string path =
+        context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension;
     burnFile_->setText(Qs(path));
     if (!ShowBurnFile(path, "Can't find the file:\n%s")) return false;
     SetKeyTexts();
@@ -190,10 +191,11 @@ bool CQtpGeneratorDlg::ShowBurnFile(const std::string &path, const char *missing
         DriverMessage(this, Qs(chip_.loadError));
         return false;
     }
-    if (!CheckQtpImage(image_, context_.m_pChipInfo->chipList, name, chip_, shown)) {
+    context_.TakeDownloadSwitches(chip_);
+    if (!CheckQtpImage(image_, context_.Selection().chip->chipList, name, chip_, shown)) {
         const char *key = programmedMode_ ? "DlgQTPMakeBurnFileWarning" : "ChipNotMatch";
         DriverMessage(this, Qs(FormatChecked(KeyText(context_, key, "%s").toStdString(),
-                                             {context_.m_Customization.jorvExtension})));
+                                             {context_.Folder().customization.jorvExtension})));
         return false;
     }
     options_->clear();
@@ -205,7 +207,7 @@ bool CQtpGeneratorDlg::ShowBurnFile(const std::string &path, const char *missing
 }
 
 void CQtpGeneratorDlg::SetKeyTexts() {
-    std::string word = context_.m_Customization.jorvExtension;
+    std::string word = context_.Folder().customization.jorvExtension;
     if (!word.empty() && word.front() == '.') word.erase(0, 1);
     for (const KEYED_LABEL &label : kKeyedLabels) {
         QWidget *w = findChild<QWidget *>(QString::number(label.id));
@@ -219,20 +221,21 @@ void CQtpGeneratorDlg::SetKeyTexts() {
 
 void CQtpGeneratorDlg::ChooseEmptyChips() {
     programmedMode_ = false;
-    const std::string path = context_.m_strProjectBase + kQtpEmptySuffix + context_.m_Customization.jorvExtension;
+    const std::string path =
+        context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension;
     burnFile_->setText(Qs(path));
     ShowBurnFile(path, "Can't find the file:\n%s");
 }
 
 void CQtpGeneratorDlg::ChooseProgrammedChips() {
     programmedMode_ = true;
-    const std::string path = context_.m_strProjectBase + context_.m_Customization.jorvExtension;
+    const std::string path = context_.m_strProjectBase + context_.Folder().customization.jorvExtension;
     burnFile_->setText(Qs(path));
     ShowBurnFile(path, "Can't Find the file:\n%s");
 }
 
 void CQtpGeneratorDlg::Browse() {
-    const QString extension = Qs(context_.m_Customization.jorvExtension);
+    const QString extension = Qs(context_.Folder().customization.jorvExtension);
     QString path =
         QFileDialog::getOpenFileName(this, QString(), QString(), QString("%1 (*%2)").arg(extension.mid(1), extension),
                                      nullptr, QFileDialog::ReadOnly);
@@ -250,21 +253,22 @@ void CQtpGeneratorDlg::ChipChanged() {
     }
     const std::string name = chips_->currentText().toStdString();
     const std::string file =
-        QtpEmptyBurnFile(context_.m_strProjectFolder, name, context_.m_Customization.jorvExtension);
+        QtpEmptyBurnFile(context_.Files().projectFolder, name, context_.Folder().customization.jorvExtension);
     platform::MakeFolders(platform::DirName(file));
     std::remove(file.c_str());
     if (!chip_.LoadOptionFile(context_.OptionFilePath(name))) {
         DriverMessage(this, Qs(chip_.loadError));
         return;
     }
+    context_.TakeDownloadSwitches(chip_);
     chip_.LoadDefaultConfig();
-    context_.m_BurnFileMaker.MakeBurnFile(chip_, file, context_.m_strProjectBase, kBurnBlankImage);
+    context_.BurnFileMaker().MakeBurnFile(chip_, file, context_.m_strProjectBase, kBurnBlankImage);
     burnFile_->setText(Qs(file));
     ShowBurnFile(file, "Can't find the file:\n%s");
 }
 
 void CQtpGeneratorDlg::FillForm() {
-    const std::string templatePath = QtpTemplatePath(hostProgram_, context_.m_strChipDataFolder);
+    const std::string templatePath = QtpTemplatePath(hostProgram_, context_.Folder().chipDataFolder);
     target_ = QtpCopyPath(burnFile_->text().toStdString());
     QTP_FORM_DATA form;
     form.chipName = chips_->currentText().toStdString();

@@ -19,7 +19,7 @@ constexpr int kSettingSheet = 5111, kTabControl = 5109;
 CSettingSheet::CSettingSheet(CJorvInfo &context, QWidget *parent) : QDialog(parent), context_(context) {
     NameDialog(this, kSettingSheet);
     const SHEET_CONDITIONS conditions = SheetConditions(context_);
-    context_.m_SharedState.SetState(QUELLIN_SETTINGS_WINDOW);
+    context_.SharedState().SetState(QUELLIN_SETTINGS_WINDOW);
     tabs_ = Named(new QTabWidget, kTabControl);
     // Every page is made, in the order of construction, whether it gets a tab or not.
     pages_.resize(kSheetSlotCount);

@@ -98,7 +98,7 @@ CVersionPage::CVersionPage(CJorvInfo &context, QWidget *parent) : QWidget(parent
     auto *grid = new QGridLayout(this);
     grid->addWidget(
         Named(new QLabel(KeyText(context_, "DlgPageUpdate_VersionTitle", "Driver Version :")), kVersionTitle), 0, 0);
-    grid->addWidget(Named(new QLabel(Qs("V" + context_.m_strDriverVersion)), kDriverVersion), 0, 1);
+    grid->addWidget(Named(new QLabel(Qs("V" + context_.Folder().version)), kDriverVersion), 0, 1);
     grid->addWidget(Named(new QLabel, kVersionLine), 1, 0, 1, 2);
     grid->addWidget(Named(new QLabel(KeyText(context_, "DlgPageUpdate_FirmwareVersionTitle", "Firmware Version :")),
                           kFirmwareTitle),
@@ -128,9 +128,9 @@ void CVersionPage::ReadFirmwareVersion() {
 }
 
 void CVersionPage::UpdateFirmware() {
-    const std::string file = context_.ChipDataPath() + context_.m_Setting.FirmwareFile;
+    const std::string file = context_.ChipDataPath() + context_.Folder().setting.FirmwareFile;
     CBoardSession board(context_);
-    if (context_.m_Setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !board.Present()) {
+    if (context_.Folder().setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !board.Present()) {
         DriverMessage(this, "No File!");
         return;
     }
@@ -147,7 +147,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     ReadSettingsKeyEx(settings, ProjectKey::LcdPattern, patPath);
     ReadSettingsKeyEx(settings, ProjectKey::LcdView, view);
     if (lcdPath.empty()) lcdPath = context_.m_strIdeProject + ".LCD";
-    if (patPath.empty()) patPath = context_.m_strDriverFolder + "lib/Pat/ICEBM.PAT";
+    if (patPath.empty()) patPath = context_.Folder().folder + "lib/Pat/ICEBM.PAT";
     if (!ReadSettingsKey(settings, ProjectKey::LcdTimer, timer)) timer = "50";
 
     auto *edit = Named(new QPushButton(KeyText(context_, "DlgPageLCD_EditLCDFile", "Edit LCD File")), kEditLcdButton);
@@ -163,7 +163,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     timer_->hide();
     auto *lcdBrowse = Named(new QPushButton("..."), kLcdFileBrowse);
     auto *patBrowse = Named(new QPushButton("..."), kPatFileBrowse);
-    if (context_.m_pChipInfo->unLCD_SIZE == 0)
+    if (context_.Selection().chip->unLCD_SIZE == 0)
         for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(show_),
                            static_cast<QWidget *>(lcdFile_), static_cast<QWidget *>(patFile_)})
             w->setEnabled(false);
@@ -181,7 +181,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     grid->addWidget(timerLabel, 3, 0);
     grid->addWidget(timer_, 3, 1);
     grid->setRowStretch(4, 1);
-    context_.m_LcdLink.ResetFirstExchange();
+    context_.LcdLink().ResetFirstExchange();
     connect(edit, &QPushButton::clicked, this, [this] { EditLcdFile(); });
     connect(lcdBrowse, &QPushButton::clicked, this,
             [this] { Browse(lcdFile_, ProjectKey::LcdFile, "LCD Files (*.LCD *.lcd);;All Files (*)"); });
@@ -206,5 +206,5 @@ void CLcdPage::Browse(QLineEdit *edit, ProjectKey key, const QString &filter) {
 void CLcdPage::EditLcdFile() {
     const std::string pat = patFile_->text().toStdString(), lcd = lcdFile_->text().toStdString();
     WriteProjectKey(context_, ProjectKey::LcdPattern, pat);
-    if (context_.m_LcdLink.OpenLcdEditor(pat, lcd) && window() != this) window()->close();
+    if (context_.LcdLink().OpenLcdEditor(pat, lcd) && window() != this) window()->close();
 }

@@ -19,7 +19,7 @@ constexpr int kFirstRowList = 1280; // a row's list is 1280 + its index in the o
 CSmartOptionDlg::CSmartOptionDlg(CJorvInfo &context, QWidget *parent) : QDialog(parent), context_(context) {
     NameDialog(this, kSmartOptionDialog);
     setWindowTitle("Smart Option");
-    IC_INFO &chip = *context_.m_pChipInfo;
+    IC_INFO &chip = *context_.Selection().chip;
     auto *rowsWidget = new QWidget;
     auto *grid = new QGridLayout(rowsWidget);
     lists_.assign(chip.unOptionCount, nullptr);
@@ -58,7 +58,7 @@ CSmartOptionDlg::CSmartOptionDlg(CJorvInfo &context, QWidget *parent) : QDialog(
     for (size_t r = 0; r < lists_.size(); ++r) {
         if (!lists_[r]) continue;
         const OPTION_ROW &row = chip.optionTable[r];
-        if (RowStartsDisabled(chip, context_.m_bWdtEnabled, row)) lists_[r]->setEnabled(false);
+        if (RowStartsDisabled(chip, context_.Selection().switches.wdtEnabled, row)) lists_[r]->setEnabled(false);
         ApplyRowRules(context_, row, lists_[r]->currentText().toStdString(), RowValue(r), false, pending, ignored);
     }
     Apply(pending);
@@ -67,7 +67,7 @@ CSmartOptionDlg::CSmartOptionDlg(CJorvInfo &context, QWidget *parent) : QDialog(
 }
 
 int CSmartOptionDlg::RowValue(size_t r) const {
-    const OPTION_ROW &row = context_.m_pChipInfo->optionTable[r];
+    const OPTION_ROW &row = context_.Selection().chip->optionTable[r];
     int k = lists_[r] ? lists_[r]->currentIndex() : -1;
     return k >= 0 && k < kOptionValuesPerRow ? row.nValue[k] : 0;
 }
@@ -75,8 +75,8 @@ int CSmartOptionDlg::RowValue(size_t r) const {
 void CSmartOptionDlg::ChoiceChanged(size_t r) {
     PENDING_ACTIONS pending;
     std::vector<std::string> messages;
-    ApplyRowRules(context_, context_.m_pChipInfo->optionTable[r], lists_[r]->currentText().toStdString(), RowValue(r),
-                  true, pending, messages);
+    ApplyRowRules(context_, context_.Selection().chip->optionTable[r], lists_[r]->currentText().toStdString(),
+                  RowValue(r), true, pending, messages);
     for (const std::string &m : messages) DriverMessage(this, Qs(m));
     Apply(pending);
 }
@@ -88,7 +88,7 @@ void CSmartOptionDlg::Apply(const PENDING_ACTIONS &pending) {
 
 void CSmartOptionDlg::Apply(const OPTION_ACTION &action) {
     if (action.caption.empty()) return;
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     for (size_t r = 0; r < lists_.size(); ++r) {
         if (!lists_[r] || chip.optionTable[r].szCaption.find(action.caption) == std::string::npos) continue;
         lists_[r]->setEnabled(action.enable);
@@ -106,7 +106,7 @@ void CSmartOptionDlg::accept() {
     v.messages.clear();
     if (v.accepted && v.askWdt) {
         if (DriverQuestion(this, KeyText(context_, "DlgOptionViewWDTDisable", "")))
-            context_.m_bWdtEnabled = false;
+            context_.Selection().switches.wdtEnabled = false;
         else
             v.accepted = false;
     }

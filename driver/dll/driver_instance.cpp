@@ -17,10 +17,10 @@ std::string OwnLibraryPath() {
 } // namespace
 
 DriverInstance::DriverInstance() : libraryPath(OwnLibraryPath()), ui(platform::DirName(libraryPath)) {
-    ctx.m_bToolMode = true; // a writer session until the IDE's items say otherwise
-    ctx.m_strDriverPath = libraryPath;
-    ctx.SetIdeLink(link.Link(&ctx.m_TargetOptions));
-    sink.Attach(&ctx.m_IdeLink, &ctx.m_Logs[kDriverLog], &ui);
+    ctx.Work().toolMode = true; // a writer session until the IDE's items say otherwise
+    ctx.Host().driverPath = libraryPath;
+    ctx.SetIdeLink(link.Link(&ctx.Host().targetOptions));
+    sink.Attach(&ctx.Host().ideLink, &ctx.m_Logs[kDriverLog], &ui);
 }
 
 CJvDriverRouter *DriverInstance::Board() {

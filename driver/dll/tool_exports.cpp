@@ -28,14 +28,15 @@ void GetDllVersion(char *text) {
     // Asked before any session: the version is read from the driver folder, which a session's load
     // reads first anyway; no chip is needed for it.
     std::string error;
-    if (ctx.m_strDriverVersion.empty() && ctx.LoadLibraryFolder(error) != LoadStatus::Loaded && !error.empty())
+    if (ctx.Folder().version.empty() && ctx.LoadLibraryFolder(error) != LoadStatus::Loaded && !error.empty())
         ctx.m_Logs[kDriverLog].Write(error + "\n");
-    std::snprintf(text, RQ36_VERSION_TEXT_MIN, "%s", ctx.m_strDriverVersion.c_str());
+    std::snprintf(text, RQ36_VERSION_TEXT_MIN, "%s", ctx.Folder().version.c_str());
 }
 
 int GetChipList(RQ36ChipListAppend append, void *context) {
     DriverInstance &driver = TheDriver();
-    const std::string file = platform::ResolveCaseBlind(platform::DirName(driver.ctx.m_strDriverPath) + kChipListFile);
+    const std::string file =
+        platform::ResolveCaseBlind(platform::DirName(driver.ctx.Host().driverPath) + kChipListFile);
     CXmlReader db;
     if (!append || !platform::PathExists(file) || db.Load(file) != XML_LOADED) return RQ36_TOOL_FAILED;
     std::vector<CHIP_ENTRY> chips;

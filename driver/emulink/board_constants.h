@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "chipdb/rewrite_page.h"
+
 // USB HID board.
 constexpr uint16_t kBoardVendorId = 0x2E36;
 constexpr uint16_t kBoardProductId = 0x3641;
@@ -59,15 +61,6 @@ constexpr uint8_t kStatusPlantedBreak = 0x40;
 // Debugging: the opcode planted at a breakpoint and the program counter a running chip reports.
 constexpr uint8_t kPlantedBreakOpcode = 0xA5;
 constexpr uint16_t kPcRunning = 0xFFFF;
-
-// The page copies between code memory and the external-RAM work area (page-rewrite chips) move
-// 512-byte pages; both boards take the page as address bits 9-15 of its code address.
-constexpr uint32_t kE2promPageShift = 9;
-constexpr uint32_t kE2promPageBytes = 1u << kE2promPageShift;
-constexpr uint8_t kE2promPageMask = 0x7F;
-constexpr uint8_t E2promPage(uint32_t address) {
-    return static_cast<uint8_t>((address >> kE2promPageShift) & kE2promPageMask);
-}
 
 // Break context (64 bytes, read at a stop).
 constexpr size_t kBreakContextBytes = 64;

@@ -12,20 +12,21 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
-#include "context/jorv_info.h"
 #include "emulink/burn_file.h"
+#include "emulink/code_image.h"
+#include "emulink/driver_records.h"
 #include "emulink/intel_hex.h"
 #include "paths.h"
 
 // What a user of this tool chain does about code in the emulator's vector area: link the program
 // from the first 16-byte line above it (fennic's CODE control) up to the chip's code end.
-std::string CodeRangeLinkHint(const CJorvInfo &ctx, const IC_INFO &chip) {
+std::string CodeRangeLinkHint(const DRIVER_RECORDS &ctx, const IC_INFO &chip) {
     const uint32_t first =
         (chip.unVECTOR + chip.unBootVector + kReservedMarkerBytes + kLinkLineBytes - 1) & ~(kLinkLineBytes - 1);
     return FormatChecked(ctx.MessageText("CodeRangeLinkHint"), {first, chip.unCodeEndAddr});
 }
 
-void CBurnFileMaker::Bind(CJorvInfo *context) { context_ = context; }
+void CBurnFileMaker::Bind(DRIVER_RECORDS *records) { records_ = records; }
 
 void CBurnFileMaker::CheckHexFileAge(const std::string &hexFile) {
     struct stat st;
@@ -36,10 +37,10 @@ void CBurnFileMaker::CheckHexFileAge(const std::string &hexFile) {
     char date[64];
     std::snprintf(date, sizeof date, "%d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    std::string expired = FormatChecked(context_->MessageText("HexFileExpired"), {hexFile + "\n" + date});
-    if (std::time(nullptr) - fileTime >= kHexExpirySeconds && context_->m_bHexAgeCheck)
-        context_->ReportDriverMessage(expired);
-    compileDateLine = FormatChecked(context_->MessageText("CompileDate"), {std::string(date)});
+    std::string expired = FormatChecked(records_->MessageText("HexFileExpired"), {hexFile + "\n" + date});
+    if (std::time(nullptr) - fileTime >= kHexExpirySeconds && records_->work.hexAgeCheck)
+        records_->services.ReportDriverMessage(expired);
+    compileDateLine = FormatChecked(records_->MessageText("CompileDate"), {std::string(date)});
 }
 
 int CBurnFileMaker::ReadHexFile(std::vector<uint8_t> &image, const std::string &hexFile, const std::string &binFile,
@@ -48,7 +49,7 @@ int CBurnFileMaker::ReadHexFile(std::vector<uint8_t> &image, const std::string &
     std::vector<HexRecord> records;
     std::string error;
     if (!ReadIntelHexFile(hexFile, records, error)) {
-        context_->ReportDriverMessage(error);
+        records_->services.ReportDriverMessage(error);
         return 1;
     }
     uint32_t highest = 0;
@@ -78,16 +79,16 @@ bool CBurnFileMaker::ConvertHexToBin(IC_INFO &chip, std::vector<uint8_t> &image,
     if (flags & kBurnBlankImage) return true;
 
     if (useContextImage) {
-        const std::vector<uint8_t> &ctx = context_->m_CodeImage.data;
+        const std::vector<uint8_t> &ctx = records_->codeImage.data;
         std::copy(ctx.begin(),
                   ctx.begin() + static_cast<long>(std::min<size_t>({ctx.size(), chip.unFlashSize, image.size()})),
                   image.begin());
-        codeSize = context_->m_CodeImage.codeEnd;
+        codeSize = records_->codeImage.codeEnd;
     } else {
         const std::string hexFile = projectBase + ".hex";
         CheckHexFileAge(hexFile);
         if (!platform::PathExists(platform::ResolveCaseBlind(hexFile))) {
-            context_->ReportDriverMessage(FormatChecked(context_->MessageText("DownloadMissHex"), {hexFile}));
+            records_->services.ReportDriverMessage(FormatChecked(records_->MessageText("DownloadMissHex"), {hexFile}));
             return false;
         }
         if (ReadHexFile(image, hexFile, projectBase + "_bin.bin", 1, codeSize) != 0) return false;
@@ -96,26 +97,26 @@ bool CBurnFileMaker::ConvertHexToBin(IC_INFO &chip, std::vector<uint8_t> &image,
         char line[120];
         std::snprintf(line, sizeof line, "Code size over range : Chip size = 0x%X ; Code size = 0x%X; \n",
                       chip.unFlashSize, codeSize);
-        context_->SendIdeText(line);
-        context_->ReportDriverMessage(
-            FormatChecked(context_->MessageText("CodeSizeOverRange"), {chip.unFlashSize, codeSize}));
+        records_->sink.IdeText(line);
+        records_->services.ReportDriverMessage(
+            FormatChecked(records_->MessageText("CodeSizeOverRange"), {chip.unFlashSize, codeSize}));
         return false;
     }
-    const std::string monitor = platform::ResolveCaseBlind(context_->MonitorFilePath(chip));
+    const std::string monitor = platform::ResolveCaseBlind(records_->folder.MonitorFilePath(chip));
     std::ifstream in(monitor, std::ios::binary | std::ios::ate);
     if (!in) {
-        context_->ReportDriverMessage("Fail to open file(.bin)");
-        context_->ReportDriverMessage(monitor);
+        records_->services.ReportDriverMessage("Fail to open file(.bin)");
+        records_->services.ReportDriverMessage(monitor);
         return false;
     }
     std::streamsize length = in.tellg();
     in.seekg(0);
     std::vector<char> bytes(static_cast<size_t>(length > 0 ? length : 0));
     if (!in.read(bytes.data(), length)) {
-        context_->ReportDriverMessage("Fail to read file");
+        records_->services.ReportDriverMessage("Fail to read file");
         return false;
     }
-    MONITOR_VECTORS &v = context_->m_MonitorVectors;
+    MONITOR_VECTORS &v = records_->work.monitorVectors;
     v.vectorAddress = vectorAddress;
     v.ispVector = ispVector;
     v.monitorStart = monitorStart;

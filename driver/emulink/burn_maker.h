@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class CJorvInfo;
+struct DRIVER_RECORDS;
 struct IC_INFO;
 
 // Flags of MakeBurnFile.
@@ -37,11 +37,11 @@ constexpr int kHexExpirySeconds = 181;    // a HEX file this old is reported as 
 constexpr uint32_t kLinkLineBytes = 0x10; // the code-range hint names the first line above the vector area
 // The hint that follows a code-range message: the fennic CODE control that keeps a program out of
 // the emulator's vector area (message key CodeRangeLinkHint, the two addresses filled in).
-std::string CodeRangeLinkHint(const CJorvInfo &ctx, const IC_INFO &chip);
+std::string CodeRangeLinkHint(const DRIVER_RECORDS &ctx, const IC_INFO &chip);
 
 class CBurnFileMaker {
   public:
-    void Bind(CJorvInfo *context);
+    void Bind(DRIVER_RECORDS *records);
 
     int MakeBurnFile(IC_INFO &chip, const std::string &burnFile, const std::string &projectBase, unsigned flags);
     void CheckHexFileAge(const std::string &hexFile);
@@ -78,5 +78,5 @@ class CBurnFileMaker {
     std::string compileDateLine, packageBatchPath, summary;
 
   private:
-    CJorvInfo *context_ = nullptr;
+    DRIVER_RECORDS *records_ = nullptr;
 };

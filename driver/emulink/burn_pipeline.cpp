@@ -9,9 +9,10 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
-#include "context/jorv_info.h"
 #include "emulink/burn_file.h"
 #include "emulink/burn_maker.h"
+#include "emulink/code_image.h"
+#include "emulink/driver_records.h"
 #include "paths.h"
 
 namespace {
@@ -35,13 +36,13 @@ struct SideFiles {
 
 // One run of MakeBurnFile: its inputs, the chip's switches for it, and the images the steps build.
 struct BurnJob {
-    BurnJob(CBurnFileMaker &m, CJorvInfo &context, IC_INFO &c, const std::string &file, const std::string &base,
+    BurnJob(CBurnFileMaker &m, DRIVER_RECORDS &context, IC_INFO &c, const std::string &file, const std::string &base,
             unsigned runFlags)
-        : maker(m), ctx(context), chip(c), burnFile(file), projectBase(base), flags(runFlags),
-          project(context.m_Project), f(c.unFlashSize), infoSize(c.unINFO_SIZE) {}
+        : maker(m), ctx(context), chip(c), burnFile(file), projectBase(base), flags(runFlags), project(context.project),
+          f(c.unFlashSize), infoSize(c.unINFO_SIZE) {}
 
     CBurnFileMaker &maker;
-    CJorvInfo &ctx;
+    DRIVER_RECORDS &ctx;
     IC_INFO &chip;
     const std::string &burnFile, &projectBase;
     const unsigned flags;
@@ -66,7 +67,7 @@ struct BurnJob {
     uint8_t block[kIdBlockBytes] = {};
 
     void Report(const std::string &key, std::initializer_list<FormatArg> args) const {
-        ctx.ReportDriverMessage(FormatChecked(ctx.MessageText(key), args));
+        ctx.services.ReportDriverMessage(FormatChecked(ctx.MessageText(key), args));
     }
 };
 
@@ -94,17 +95,17 @@ int PrepareRun(BurnJob &j) {
         j.side.crc16 = j.burnFile + ".crc16";
         j.side.writerVerify = j.burnFile + ".crc16_WriterVerify";
         j.side.ttt = platform::DirName(platform::NormalizeSeparators(j.burnFile)) + "crc16.ttt";
-        if (!j.ctx.m_strCrc16BinBase.empty()) j.side.crc16Bin = j.ctx.m_strCrc16BinBase + "_crc16.bin";
+        if (!j.ctx.files.crc16BinBase.empty()) j.side.crc16Bin = j.ctx.files.crc16BinBase + "_crc16.bin";
     }
     j.side.bin = j.burnFile + ".bin";
     m.imageChecksum = m.idBlockCrc = m.onChipCrc16 = 0;
     std::fill(std::begin(m.crcBytes), std::end(m.crcBytes), 0);
     m.codeRangeWarning = false;
-    j.chip.ReadCrcAndMovcFlags();
+    j.chip.ReadCrcAndMovcFlags(j.ctx.selection.switches);
     j.chip.ParseBootVector();
     j.bootVector = j.chip.bBootVector && j.chip.unBOOTV_ISP_MODE == 0;
-    j.crcOn = j.ctx.m_Setting.OnChipCRC16 && j.ctx.m_bOnChipCrc16;
-    j.useXml = j.ctx.m_Setting.UseLanguageXml != 0;
+    j.crcOn = j.ctx.folder.setting.OnChipCRC16 && j.ctx.selection.switches.onChipCrc16;
+    j.useXml = j.ctx.folder.setting.UseLanguageXml != 0;
     j.info.assign(j.infoSize, 0xFF);
     return kNextStep;
 }
@@ -114,7 +115,7 @@ int LoadProgram(BurnJob &j) {
     CBurnFileMaker &m = j.maker;
     if (!m.ConvertHexToBin(j.chip, j.program, j.projectBase, j.flags)) return kBurnConvertError;
     if (static_cast<uint64_t>(m.vectorAddress) + kReservedMarkerBytes + 1 > j.f) {
-        j.ctx.ReportDriverMessage(
+        j.ctx.services.ReportDriverMessage(
             FormatChecked("Vector area 0x%X lies beyond the flash of %s", {m.vectorAddress, j.chip.curChip.strName}));
         return kBurnFailed;
     }
@@ -176,7 +177,7 @@ int SizeIap(BurnJob &j) {
     uint32_t &runIap = j.runIap;
     if (chip.bHasIAP_SIZE) {
         if (v < 0 || static_cast<uint32_t>(v) >= chip.unIAP_SIZE_COUNT) {
-            j.ctx.ReportDriverMessage(
+            j.ctx.services.ReportDriverMessage(
                 FormatChecked("IAP size index %d lies outside the [IAP_SIZE] table of %s", {v, chip.curChip.strName}));
             m.status = 11;
             return kBurnIapRangeError;
@@ -188,8 +189,9 @@ int SizeIap(BurnJob &j) {
     if (chip.bHasIAP_SIZE || v > 1) m.iapSize = runIap;
     if (chip.unIapAreaType == 1 && runIap > 0 &&
         (chip.unIapReserveStart > chip.unIapReserveEnd || chip.unIapReserveEnd >= j.f)) {
-        j.ctx.ReportDriverMessage(FormatChecked("IAP reserve range 0x%X~0x%X lies outside the flash of %s",
-                                                {chip.unIapReserveStart, chip.unIapReserveEnd, chip.curChip.strName}));
+        j.ctx.services.ReportDriverMessage(
+            FormatChecked("IAP reserve range 0x%X~0x%X lies outside the flash of %s",
+                          {chip.unIapReserveStart, chip.unIapReserveEnd, chip.curChip.strName}));
         m.status = 11;
         return kBurnIapRangeError;
     }
@@ -218,7 +220,7 @@ int CheckCode(BurnJob &j) {
     for (uint32_t k = 0; k < chip.unOPT_SIZE && j.useXml; ++k) {
         uint32_t a = chip.unOPT_SADDR + k;
         if ((a < j.f && j.program[a] != m.blank) || a < m.codeSize) {
-            j.ctx.ReportDriverMessage(j.ctx.MessageText("CFGWDataOverlap"));
+            j.ctx.services.ReportDriverMessage(j.ctx.MessageText("CFGWDataOverlap"));
             break;
         }
     }
@@ -230,8 +232,9 @@ int CheckCode(BurnJob &j) {
         std::string text = j.useXml ? j.ctx.MessageText("CodeRangeError")
                                     : "1.Code Range Error!! 0x%02X~0x%02X Can't Be Used!!\n\n2.Please Check "
                                       "Options->FENNIC Locate->Code Range";
-        j.ctx.ReportDriverMessage(FormatChecked(text, {m.vectorAddress, m.vectorAddress + kReservedMarkerBytes - 1}) +
-                                  CodeRangeLinkHint(j.ctx, chip));
+        j.ctx.services.ReportDriverMessage(
+            FormatChecked(text, {m.vectorAddress, m.vectorAddress + kReservedMarkerBytes - 1}) +
+            CodeRangeLinkHint(j.ctx, chip));
     }
     if ((j.flags & kBurnCheckRanges) && !j.project.SKIP_CODEEND_CHECK) {
         uint32_t end = std::min(chip.unOPT_SADDR, j.f);
@@ -277,7 +280,7 @@ int OnChipCrc16(BurnJob &j) {
     const IC_INFO &chip = j.chip;
     std::vector<uint8_t> &work = j.work;
     const uint32_t f = j.f;
-    CDriverLog &log = j.ctx.m_Logs[0];
+    CDriverLog &log = j.ctx.logs[0];
     if (j.crcOn && j.bootVector) {
         uint32_t start = chip.unBootVector, end = chip.unCODE_END_BOOTCRC16CAl;
         uint32_t length = end > start ? end - start : 0;
@@ -325,7 +328,7 @@ int OnChipCrc16(BurnJob &j) {
     m.crcBytes[6 + chip.unCrc16LoAddr % 2] = static_cast<uint8_t>(crc);
     m.crcBytes[6 + chip.unCrc16HiAddr % 2] = static_cast<uint8_t>(crc >> 8);
     if (chip.unCalType == 0) {
-        std::vector<uint8_t> &image = j.ctx.m_CodeImage.data;
+        std::vector<uint8_t> &image = j.ctx.codeImage.data;
         std::copy(work.begin(), work.begin() + std::min(work.size(), image.size()), image.begin());
     }
     if (chip.unCrc16LoAddr < f && chip.unCrc16HiAddr < f)
@@ -559,11 +562,12 @@ int BuildIdentificationBlock(BurnJob &j) {
     localtime_r(&now, &local);
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    std::string version = "v" + j.ctx.m_strDriverVersion + "0" + stamp;
+    std::string version = "v" + j.ctx.folder.version + "0" + stamp;
     if (version.size() > kMaxVersionText) {
-        j.ctx.ReportDriverMessage(FormatChecked("The version text %s is longer than the %u characters the burn "
-                                                "file's identification block holds: the block stays empty",
-                                                {version, static_cast<unsigned>(kMaxVersionText)}));
+        j.ctx.services.ReportDriverMessage(
+            FormatChecked("The version text %s is longer than the %u characters the burn "
+                          "file's identification block holds: the block stays empty",
+                          {version, static_cast<unsigned>(kMaxVersionText)}));
         return kNextStep;
     }
     std::copy(version.begin(), version.end(), block + kIdTextAt);
@@ -587,26 +591,26 @@ int BuildIdentificationBlock(BurnJob &j) {
 // The three passes, written whole and renamed into place.
 int WriteBurnFile(BurnJob &j) {
     if (!WriteWholeFile(j.burnFile, BurnFileText(j.chip, j.burn.data(), j.info.data(), j.block))) {
-        j.ctx.ReportDriverMessage(FormatChecked("Cannot write the burn file %s", {j.burnFile}));
+        j.ctx.services.ReportDriverMessage(FormatChecked("Cannot write the burn file %s", {j.burnFile}));
         return kBurnFailed;
     }
     // Said once the file is in place: a burn file that could not be written is no success.
-    j.ctx.SendIdeText("Make burned file : OK\n");
-    j.ctx.SendIdeText("Success!\n");
+    j.ctx.sink.IdeText("Make burned file : OK\n");
+    j.ctx.sink.IdeText("Success!\n");
     return kNextStep;
 }
 
 // The summary, shown when the flags ask for it.
 int Summarize(BurnJob &j) {
     CBurnFileMaker &m = j.maker;
-    CJorvInfo &ctx = j.ctx;
+    DRIVER_RECORDS &ctx = j.ctx;
     const IC_INFO &chip = j.chip;
     std::string lvr;
     if (!chip.sysCfg.nSkipLVRWarning)
         for (uint32_t r = 0; r < chip.unOptionCount; ++r) {
             const OPTION_ROW &row = chip.optionTable[r];
             if (row.szCaption.find("LVR") == std::string::npos) continue;
-            const IC_INFO &g = *ctx.m_pChipInfo;
+            const IC_INFO &g = *ctx.selection.chip;
             if ((g.byCfg[row.nByteIndex] & row.nMask) != (g.byOPT_ICE[row.nByteIndex] & row.nMask)) {
                 char key[32];
                 std::snprintf(key, sizeof key, "LVRWarning%05X", (chip.unCHIP_ID >> 8) & 0xFF);
@@ -614,7 +618,7 @@ int Summarize(BurnJob &j) {
             }
         }
     std::string details;
-    for (int type = 0; type <= 1; ++type) details += WithoutTabs(ctx.BuildNoteText(type)) + "\n\n";
+    for (int type = 0; type <= 1; ++type) details += WithoutTabs(ctx.services.BuildNoteText(type)) + "\n\n";
     details += m.compileDateLine + "\n\n";
     char line[64];
     std::string crcLine = "CRC16:Off", iapLine = "IAP:NONE", cfgLine;
@@ -636,9 +640,9 @@ int Summarize(BurnJob &j) {
     }
     details +=
         crcLine + "\n" + iapLine + "\n" + cfgLine + "\n" + "BOOTV:" + chip.strBootVector + "\n\n" + j.checksumLine;
-    m.summary = "Version:" + ctx.m_strDriverVersion + "\n\nIC: " + chip.curChip.strName + "\n\n" +
+    m.summary = "Version:" + ctx.folder.version + "\n\nIC: " + chip.curChip.strName + "\n\n" +
                 (lvr.empty() ? details : lvr + "\n\n" + details);
-    if (j.flags & kBurnShowSummary) ctx.ReportDriverMessage(m.summary);
+    if (j.flags & kBurnShowSummary) ctx.services.ReportDriverMessage(m.summary);
     return kNextStep;
 }
 
@@ -667,7 +671,7 @@ int (*const kBurnSteps[])(BurnJob &) = {
 
 int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, const std::string &projectBase,
                                  unsigned flags) {
-    BurnJob job(*this, *context_, chip, burnFile, projectBase, flags);
+    BurnJob job(*this, *records_, chip, burnFile, projectBase, flags);
     for (auto step : kBurnSteps) {
         int result = step(job);
         if (result != kNextStep) return result;

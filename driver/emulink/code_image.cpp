@@ -6,14 +6,14 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
-#include "context/jorv_info.h"
 #include "emulink/burn_file.h"
+#include "emulink/driver_records.h"
 #include "emulink/intel_hex.h"
 #include "paths.h"
 
-void CCodeImage::Bind(CJorvInfo *context) {
-    context_ = context;
-    chip_ = context->m_pChipInfo;
+void CCodeImage::Bind(DRIVER_RECORDS *records) {
+    records_ = records;
+    chip_ = records->selection.chip;
 }
 
 void CCodeImage::Allocate(size_t n) {
@@ -93,8 +93,8 @@ int CCodeImage::ReadHex(const std::string &file, size_t bufferLength, bool overl
     std::vector<HexRecord> records;
     if (!ReadRecords(file, records)) return IMAGE_NOT_READ;
     if (data.size() < bufferLength) data.resize(bufferLength, blank);
-    const IC_INFO &global = *context_->m_pChipInfo;
-    const PROJECT_SETTINGS &project = context_->m_Project;
+    const IC_INFO &global = *records_->selection.chip;
+    const PROJECT_SETTINGS &project = records_->project;
 
     struct Window {
         bool selected;
@@ -116,7 +116,7 @@ int CCodeImage::ReadHex(const std::string &file, size_t bufferLength, bool overl
                 uint32_t low = a & 0xFFFF;
                 if (!w.selected || lockResult != IMAGE_LOADED || low < w.range.CodeErrStart || low > w.range.CodeErrEnd)
                     continue;
-                lockText = FormatChecked(context_->MessageText("AddressFobiddenRange"),
+                lockText = FormatChecked(records_->MessageText("AddressFobiddenRange"),
                                          {w.range.CodeErrStart, w.range.CodeErrEnd, a});
                 lockResult = w.result;
             }
@@ -149,7 +149,7 @@ int CCodeImage::ReadHex(const std::string &file, size_t bufferLength, bool overl
     }
     if (lockResult != IMAGE_LOADED) {
         error_ = lockText;
-        context_->ShowMessage(lockText);
+        records_->sink.ShowMessage(lockText);
         return lockResult;
     }
     if (!overlay) MergeRanges(ranges);

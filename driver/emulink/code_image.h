@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class CJorvInfo;
+struct DRIVER_RECORDS;
 struct IC_INFO;
 
 struct AddressRange {
@@ -36,7 +36,7 @@ constexpr uint32_t kInfoCodeEndLo = 15;
 
 class CCodeImage {
   public:
-    void Bind(CJorvInfo *context);
+    void Bind(DRIVER_RECORDS *records);
     // A new buffer of n bytes filled with the blank byte (0xFF from the flash size up).
     void Allocate(size_t n);
 
@@ -65,7 +65,7 @@ class CCodeImage {
     // The records of the file with the ranges their data fills; false (error_ set) when unreadable.
     bool ReadRecords(const std::string &file, std::vector<struct HexRecord> &records);
 
-    CJorvInfo *context_ = nullptr;
+    DRIVER_RECORDS *records_ = nullptr;
     IC_INFO *chip_ = nullptr;
     std::string error_;
 };

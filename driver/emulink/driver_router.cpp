@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "chipdb/ic_info.h"
-#include "context/jorv_info.h"
 #include "emulink/driver_log.h"
+#include "emulink/driver_records.h"
 
 namespace {
 
@@ -16,12 +16,12 @@ constexpr uint8_t kBusyFromDelayType = 37;
 
 } // namespace
 
-void CJvDriverRouter::Bind(CJorvInfo *context) {
+void CJvDriverRouter::Bind(DRIVER_RECORDS *context) {
     usb_.Bind(context);
     CJvDriver::Bind(context);
 }
 
-CDriverLog &CJvDriverRouter::Trace() const { return context_->m_Logs[kTraceLog]; }
+CDriverLog &CJvDriverRouter::Trace() const { return records_->logs[kTraceLog]; }
 
 int CJvDriverRouter::Result(int r) {
     Trace().Printf("return = %d\n", r);
@@ -239,7 +239,7 @@ bool CJvDriverRouter::CheckProtectedData(uint32_t address, int area) {
         if (same && m.addr >= base && m.addr < chip.unFlashSize)
             same = now[m.addr - base] == configReadBuffer[m.addr - base];
     if (same) return true;
-    Show(context_->MessageText("CheckRomDataFailed"));
+    Show(records_->MessageText("CheckRomDataFailed"));
     ReportIceError(board_->ErrorCode());
     return false;
 }
@@ -311,11 +311,11 @@ bool CJvDriverRouter::GetFWVersion() {
 bool CJvDriverRouter::StartIceMode() {
     if (board_->EntersIceModeWhole()) return board_->StartIceMode();
     bool entered = API_JV4410_EnterICEMode();
-    if (!entered) Show(context_->MessageText("ICEMsg_EnterICEModeFailed"));
+    if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
     bool reset = API_JV4410_SetChipReset();
-    if (!reset) Show(context_->MessageText("ICEMsg_ChipResetFailed"));
+    if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
     bool armed = API_JV4410_SetHWBreak();
-    if (!armed) Show(context_->MessageText("ICEMsg_SetHardwareBreakFailed"));
+    if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));
     state._gEVMode = eIceMode;
     return entered && reset && armed;
 }

@@ -21,7 +21,7 @@ class CJvDriverRouter : public CJvDriver {
         : CJvDriver(scsi), usb_(hid, state), usbLink_(usb_, state), scsiLink_(*this) {}
 
     // Binds the USB set and the driver part to the driver context.
-    void Bind(CJorvInfo *context);
+    void Bind(DRIVER_RECORDS *records);
 
     // Connect: 0 when a board is open, 1 otherwise.
     int API_JV4410_Init(bool showMessage);

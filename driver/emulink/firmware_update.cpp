@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "chipdb/text_format.h"
-#include "context/jorv_info.h"
+#include "emulink/driver_records.h"
 #include "emulink/firmware_file.h"
 #include "emulink/scsi_control.h"
 
@@ -39,7 +39,7 @@ int CJV4410ICE_Control::UpdateFirmware(const std::string &path) {
         uint8_t check[kDataUnitBytes];
         ScsiCdb readPc = MakeScsiCdb(kScsiInBlock, kScsiReadPc);
         if (!CScsiDeviceTable::ScsiRead(board, readPc.data(), 1, check)) {
-            Show(context_->MessageText("DlgPageUpdate_ConnectCorvel"));
+            Show(records_->MessageText("DlgPageUpdate_ConnectCorvel"));
             continue;
         }
         std::vector<uint8_t> current;
@@ -52,14 +52,14 @@ int CJV4410ICE_Control::UpdateFirmware(const std::string &path) {
             continue;
         }
         std::string caption =
-            FormatChecked(context_->MessageText("DlgPageUpdate_UpdateNote"), {context_->m_strProjectFileName});
+            FormatChecked(records_->MessageText("DlgPageUpdate_UpdateNote"), {records_->files.projectFileName});
         std::string question =
-            FormatChecked(context_->MessageText("DlgPageUpdate_UpdateCheck"),
+            FormatChecked(records_->MessageText("DlgPageUpdate_UpdateCheck"),
                           {FirmwareMajor(current), FirmwareMinor(current), FirmwareMajor(file), FirmwareMinor(file)});
-        if (!context_->AskOkCancel(caption + "\n\n" + question)) break;
+        if (!records_->sink.AskOkCancel(caption + "\n\n" + question)) break;
         if (FirmwareMajor(current) == FirmwareMajor(file) && FirmwareMinor(file) <= FirmwareMinor(current) &&
             current == file) {
-            Show(context_->MessageText("DlgPageUpdate_UpdateLatest"));
+            Show(records_->MessageText("DlgPageUpdate_UpdateLatest"));
             continue;
         }
         if (!CScsiDeviceTable::ScsiExecute(board, writer.data(), nullptr, 0, kScsiDataOut)) {
@@ -68,21 +68,21 @@ int CJV4410ICE_Control::UpdateFirmware(const std::string &path) {
         }
         ScsiCdb program = MakeScsiCdb(kScsiOutBlock, kScsiFirmwareProgram);
         if (!CScsiDeviceTable::ScsiWrite(board, program.data(), UnitsFor(kFirmwareImageBytes), file.data())) {
-            Show(context_->MessageText("ICEMsg_WriteRomError"));
+            Show(records_->MessageText("ICEMsg_WriteRomError"));
             continue;
         }
         std::vector<uint8_t> back;
         if (!ReadFirmwareImage(board, back) || !ReadFirmwareImage(board, back)) {
-            Show(context_->MessageText("ICEMsg_ReadRomError"));
+            Show(records_->MessageText("ICEMsg_ReadRomError"));
             continue;
         }
         if (back != file) {
-            Show(context_->MessageText("ICEMsg_CompareError"));
+            Show(records_->MessageText("ICEMsg_CompareError"));
             continue;
         }
         ++updated;
     }
-    if (updated > 0) Show(context_->MessageText("DlgPageUpdate_UpdateSuccess"));
+    if (updated > 0) Show(records_->MessageText("DlgPageUpdate_UpdateSuccess"));
     table_.ScsiCloseDevice(kScsiAllEntries);
     table_.ScsiRelease();
     g_hDev = nullptr;

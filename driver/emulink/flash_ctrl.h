@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class CJorvInfo;
+struct DRIVER_RECORDS;
 class CJvDriverRouter;
 struct IC_INFO;
 
@@ -39,7 +39,7 @@ constexpr uint8_t kTouchThirdIdByte = 0xBF;
 
 class CFlashCtrl {
   public:
-    void Bind(CJorvInfo *context) { context_ = context; }
+    void Bind(DRIVER_RECORDS *records) { records_ = records; }
 
     // Image loading: the HEX file (name + ".hex" unless `complete`) into the code image.
     bool PrepareDownloadImage(const std::string &file, size_t size, bool complete);
@@ -101,5 +101,5 @@ class CFlashCtrl {
     bool LoggingOn() const;
     void ShowText(const std::string &text);
 
-    CJorvInfo *context_ = nullptr;
+    DRIVER_RECORDS *records_ = nullptr;
 };

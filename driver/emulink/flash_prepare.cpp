@@ -10,11 +10,12 @@
 
 #include "chipdb/chip_families.h"
 #include "chipdb/text_format.h"
-#include "context/jorv_info.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
+#include "emulink/driver_records.h"
 #include "emulink/driver_router.h"
 #include "emulink/flash_ctrl.h"
+#include "emulink/flow_control.h"
 
 namespace {
 
@@ -33,50 +34,52 @@ std::string IdText(uint32_t id) {
 
 } // namespace
 
-bool CFlashCtrl::LoggingOn() const { return context_->m_Logs[0].IsEnabled(); }
+bool CFlashCtrl::LoggingOn() const { return records_->logs[0].IsEnabled(); }
 
 void CFlashCtrl::ShowText(const std::string &text) {
     message = text;
-    context_->ReportDriverMessage(text);
+    records_->services.ReportDriverMessage(text);
 }
 
-bool CFlashCtrl::OnChipCrc16() const { return context_->m_Setting.OnChipCRC16 && context_->m_bOnChipCrc16; }
+bool CFlashCtrl::OnChipCrc16() const {
+    return records_->folder.setting.OnChipCRC16 && records_->selection.switches.onChipCrc16;
+}
 
 int CFlashCtrl::ReadCode(uint8_t *buffer, uint32_t address, size_t length, int area) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    return context_->m_pJvDriver->API_ICE_ReadCodeAnyLen(buffer, address, length, chip.unICROM_TYPE, area);
+    const IC_INFO &chip = *records_->selection.chip;
+    return records_->router->API_ICE_ReadCodeAnyLen(buffer, address, length, chip.unICROM_TYPE, area);
 }
 
 int CFlashCtrl::WriteCode(const uint8_t *data, uint32_t address, size_t length) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    return context_->m_pJvDriver->API_ICE_WriteCodeAnyLen(data, address, length, chip.unFlashSize, chip.unICROM_TYPE,
-                                                          kAreaMain, chip.bDelayMode);
+    const IC_INFO &chip = *records_->selection.chip;
+    return records_->router->API_ICE_WriteCodeAnyLen(data, address, length, chip.unFlashSize, chip.unICROM_TYPE,
+                                                     kAreaMain, chip.bDelayMode);
 }
 
 bool CFlashCtrl::PrepareDownloadImage(const std::string &file, size_t size, bool complete) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     const std::string name = complete ? file : file + ".hex";
-    CCodeImage &image = context_->m_CodeImage;
+    CCodeImage &image = records_->codeImage;
     image.Allocate(size);
     int r = image.LoadHexFile(name, size);
-    if (r == IMAGE_NOT_READ) ShowText(FormatChecked(context_->MessageText("DownloadMissHex"), {name}));
+    if (r == IMAGE_NOT_READ) ShowText(FormatChecked(records_->MessageText("DownloadMissHex"), {name}));
     if (r == IMAGE_OVER_BUFFER)
-        ShowText(FormatChecked(context_->MessageText("CodeSizeOverRange"), {chip.unFlashSize, image.codeEnd}));
+        ShowText(FormatChecked(records_->MessageText("CodeSizeOverRange"), {chip.unFlashSize, image.codeEnd}));
     // Code beyond the code end is refused unless the project skips that check.
-    const bool overEndAllowed = context_->m_Project.SKIP_CODEEND_CHECK;
+    const bool overEndAllowed = records_->project.SKIP_CODEEND_CHECK;
     if (r == IMAGE_OVER_CODE_END && !overEndAllowed)
-        ShowText(FormatChecked(context_->MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr}));
+        ShowText(FormatChecked(records_->MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr}));
     return r == IMAGE_LOADED || (r == IMAGE_OVER_CODE_END && overEndAllowed);
 }
 
 bool CFlashCtrl::LoadBurnImage(const std::string &file, bool complete) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     size_t size = chip.unAllocateEVMemorySize != 0 ? chip.unAllocateEVMemorySize : chip.unFlashSize;
     if (!PrepareDownloadImage(file, size, complete)) return false;
-    if (context_->m_Project.INSERT_CODE_ENABLE) context_->m_bWholeImageDownload = true;
+    if (records_->project.INSERT_CODE_ENABLE) records_->work.wholeImageDownload = true;
     if (chip.bWriteWord && chip.unWriteWordSize > 3) {
-        context_->m_bWholeImageDownload = true;
-        std::vector<uint8_t> &data = context_->m_CodeImage.data;
+        records_->work.wholeImageDownload = true;
+        std::vector<uint8_t> &data = records_->codeImage.data;
         for (uint32_t a = kReservedMarkerStart; a < kReservedMarkerStart + 5 && a < data.size(); ++a)
             data[a] = kMarkerBytes[0];
     }
@@ -85,12 +88,12 @@ bool CFlashCtrl::LoadBurnImage(const std::string &file, bool complete) {
 
 bool CFlashCtrl::LoadHexAndNMI2K(const std::string &base) {
     if (!LoadBurnImage(base, false)) return false;
-    return LoadNMI2K(base, context_->m_CodeImage.data.data(), false);
+    return LoadNMI2K(base, records_->codeImage.data.data(), false);
 }
 
 bool CFlashCtrl::ReadChipId(uint32_t &id, std::vector<uint8_t> &info) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    context_->m_FlowControl.ApplyStep("InitialTarget_ReadID");
+    const IC_INFO &chip = *records_->selection.chip;
+    records_->flow.ApplyStep("InitialTarget_ReadID");
     size_t n = std::min<size_t>(chip.unINFO_SIZE, 0xFFFF);
     std::vector<uint8_t> bytes(std::max<size_t>(n, 3), 0);
     if (!ReadCode(bytes.data(), 0, n, kAreaSecond)) return false;
@@ -102,14 +105,14 @@ bool CFlashCtrl::ReadChipId(uint32_t &id, std::vector<uint8_t> &info) {
 }
 
 bool CFlashCtrl::WriteChipId(uint32_t id) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
+    const IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
     driver.state._gEVMode = eIceMode;
     const bool paged = chip.IsPageSelectChip();
     std::vector<uint8_t> page(std::max<uint32_t>(paged ? chip.unInfoRomPageSize : chip.unINFO_SIZE, 4), 0);
     if (!ReadCode(page.data(), 0, paged ? chip.unInfoRomPageSize : chip.unINFO_SIZE, kAreaSecond)) return false;
     if (paged) ErasePageArea(kAreaSecond, 0, 2);
-    context_->m_FlowControl.ApplyStep("InitialTarget_ReadID");
+    records_->flow.ApplyStep("InitialTarget_ReadID");
     driver.state._gEVMode = eIceMode;
     page[0] = static_cast<uint8_t>(id >> 16);
     page[1] = static_cast<uint8_t>(id >> 8);
@@ -122,26 +125,29 @@ bool CFlashCtrl::WriteChipId(uint32_t id) {
 // One pass of the identity check (read, match, the download-time retries); `retryable` tells
 // whether a failure may be tried again after the chip-data's read-ID delay.
 bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
-    IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
+    IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
     retryable = false;
     connectedChip.clear();
     bool matched = chip.nSkipCheckID == 1;
     for (;;) {
         if (matched) break;
-        context_->m_FlowControl.ApplyStep("InitialTarget_ReadID");
+        records_->flow.ApplyStep("InitialTarget_ReadID");
         std::vector<uint8_t> info(std::max<size_t>(chip.unINFO_SIZE, 3), 0);
         if (!ReadCode(info.data(), 0, chip.unINFO_SIZE, kAreaSecond)) return false;
         std::memcpy(infoArea, info.data(), std::min(info.size(), sizeof infoArea));
         driver.lastChipId = (static_cast<uint32_t>(info[0]) << 16) | (static_cast<uint32_t>(info[1]) << 8) | info[2];
         const uint8_t id[3] = {info[0], info[1], info[2]};
         CHIP_ENTRY entry;
-        matched = chip.MatchChipId(context_->chipName, id, context_->m_bToolMode, connectedChip, entry);
+        Notices notices;
+        matched =
+            chip.MatchChipId(records_->selection.name, id, records_->work.toolMode, connectedChip, entry, notices);
+        records_->ShowNotices(notices);
         if (matched) {
             int version = 0;
-            if (IsTouchKeyChip(context_->chipName) && context_->CheckTouchProject(version) &&
+            if (IsTouchKeyChip(records_->selection.name) && records_->services.CheckTouchProject(version) &&
                 version < kTouchProjectMinVersion && id[2] == kTouchThirdIdByte) {
-                ShowText(FormatChecked(context_->MessageText("KA1100UseEV_3"), {kTouchProjectMinVersion}));
+                ShowText(FormatChecked(records_->MessageText("KA1100UseEV_3"), {kTouchProjectMinVersion}));
                 return false;
             }
             break;
@@ -164,13 +170,14 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
         for (const FORCE_CHIP &force : chip.forceChipList) {
             if (force.id != driver.lastChipId) continue;
             if (force.useNewBoard) {
-                ShowText(context_->MessageText("PleaseUseNewVersionEVBoard"));
+                ShowText(records_->MessageText("PleaseUseNewVersionEVBoard"));
                 return false;
             }
-            bool maySwitch = context_->m_bToolMode ? chip.nMaybeSwitchDownloadMode : chip.nMaybeSwitchDebugMode;
-            if (maySwitch && force.name != context_->chipName) {
-                chip.LoadOptionFile(context_->OptionFilePath(force.name));
-                context_->m_bOptionFileSwitched = true;
+            bool maySwitch = records_->work.toolMode ? chip.nMaybeSwitchDownloadMode : chip.nMaybeSwitchDebugMode;
+            if (maySwitch && force.name != records_->selection.name) {
+                if (chip.LoadOptionFile(records_->folder.OptionFilePath(force.name)))
+                    records_->services.TakeDownloadSwitches(chip);
+                records_->work.optionFileSwitched = true;
             }
             break;
         }
@@ -180,33 +187,33 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
     retryable = true;
     const uint32_t idValue = driver.lastChipId;
     std::string special;
-    if (chip.GetIdSpecialMessage(idValue, context_->m_bToolMode, special)) {
+    if (chip.GetIdSpecialMessage(idValue, records_->work.toolMode, special)) {
         if (special.empty()) return true;
         ShowText(special);
         return false;
     }
-    const bool keyed = context_->m_Setting.UseLanguageXml != 0;
+    const bool keyed = records_->folder.setting.UseLanguageXml != 0;
     const std::string idText = IdText(idValue);
     std::string text;
     CHIP_ENTRY named;
     if (connectedChip.empty() || !chip.FindChip(connectedChip, named)) {
-        if (context_->m_Setting.ShowIDWhileCheckID) {
+        if (records_->folder.setting.ShowIDWhileCheckID) {
             if (idValue == 0xFFFFFF || idValue == 0)
-                text = FormatChecked(context_->MessageText("NoChip"), {idText});
+                text = FormatChecked(records_->MessageText("NoChip"), {idText});
             else if (keyed)
-                text = context_->MessageText("IDMismatch_ErrCode") + idText + "\n" +
-                       context_->MessageText("SignalUnstable");
+                text = records_->MessageText("IDMismatch_ErrCode") + idText + "\n" +
+                       records_->MessageText("SignalUnstable");
             else
                 text = std::string(kIdMismatchText) + "Error code: " + idText;
         } else {
-            text = keyed ? context_->MessageText("IDMismatch") : kIdMismatchText;
+            text = keyed ? records_->MessageText("IDMismatch") : kIdMismatchText;
         }
     } else if (keyed && !named.multiExternNames.empty()) {
-        text = context_->MessageText("IDMismatch_MultiEVBoard") + " " + named.strName;
+        text = records_->MessageText("IDMismatch_MultiEVBoard") + " " + named.strName;
         for (const std::string &extern_ : named.multiExternNames) text += " / " + extern_;
         text += ".";
     } else if (keyed) {
-        text = context_->MessageText("IDMismatch_EVBoard") + " " + named.strOriginalID;
+        text = records_->MessageText("IDMismatch_EVBoard") + " " + named.strOriginalID;
     } else {
         text = std::string(kIdMismatchText) + "EV Board is " + named.strEvBoard;
     }
@@ -215,53 +222,53 @@ bool CFlashCtrl::CheckChipIdOnce(bool &retryable) {
 }
 
 bool CFlashCtrl::CheckChipId() {
-    if (context_->m_Project.DBG_SKIP_READ_ID == 1) return true;
-    const int attempts = std::max(1, context_->m_Setting.ReadIDRetryCount);
+    if (records_->project.DBG_SKIP_READ_ID == 1) return true;
+    const int attempts = std::max(1, records_->folder.setting.ReadIDRetryCount);
     for (int attempt = 1;; ++attempt) {
         bool retryable = false;
         if (CheckChipIdOnce(retryable)) return true;
         if (!retryable || attempt >= attempts) return false;
-        Sleep(context_->m_Setting.ReadIDRetryDelayTime_ms);
+        Sleep(records_->folder.setting.ReadIDRetryDelayTime_ms);
     }
 }
 
 bool CFlashCtrl::CheckMinFirmwareVersion() {
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    CJvDriverRouter &driver = *records_->router;
+    const IC_INFO &chip = *records_->selection.chip;
     driver.GetFWVersion();
     if (driver.Board().ChecksMinimumFirmware() && chip.nMinFirmwareVersionEnable &&
         driver.firmwareVersion < chip.strMinFirmwareVersion) {
-        ShowText(FormatChecked(context_->MessageText("CheckMinFirmwareVersionFail"), {chip.strMinFirmwareVersion}));
+        ShowText(FormatChecked(records_->MessageText("CheckMinFirmwareVersionFail"), {chip.strMinFirmwareVersion}));
         return false;
     }
     return true;
 }
 
 bool CFlashCtrl::CheckDownloadOnlyWriter() {
-    if (context_->m_pChipInfo->nDownloadOnlyWriter && context_->m_bToolMode) {
-        ShowText(context_->MessageText("DownloadOnlyWriter"));
+    if (records_->selection.chip->nDownloadOnlyWriter && records_->work.toolMode) {
+        ShowText(records_->MessageText("DownloadOnlyWriter"));
         return false;
     }
     return true;
 }
 
 bool CFlashCtrl::CheckBandGap(uint8_t hv, uint8_t lv) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     if (!chip.nVBGCheckEnable) return true;
-    const uint32_t id = context_->m_pJvDriver->lastChipId;
+    const uint32_t id = records_->router->lastChipId;
     if (std::find(chip.vbgCheckList.begin(), chip.vbgCheckList.end(), id) == chip.vbgCheckList.end()) {
-        ShowText(context_->MessageText("ChipUnSupportVBG"));
+        ShowText(records_->MessageText("ChipUnSupportVBG"));
         return false;
     }
     char code[16];
     std::string text;
     if (hv >= 0x60 && hv <= 0x9F) {
         std::snprintf(code, sizeof code, "(0x%02X)", hv);
-        text = context_->MessageText("HV_VBG_Invalid") + code;
+        text = records_->MessageText("HV_VBG_Invalid") + code;
     }
     if (lv < 0x20 || lv == 0xFF) {
         std::snprintf(code, sizeof code, "(0x%02X)", lv);
-        text += (text.empty() ? "" : "\n") + context_->MessageText("LV_VBG_Invalid") + code;
+        text += (text.empty() ? "" : "\n") + records_->MessageText("LV_VBG_Invalid") + code;
     }
     if (text.empty()) return true;
     ShowText(text);
@@ -269,9 +276,9 @@ bool CFlashCtrl::CheckBandGap(uint8_t hv, uint8_t lv) {
 }
 
 void CFlashCtrl::LogSystemConfig(bool keepMode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
-    CDriverLog &log = context_->m_Logs[0];
+    const IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
+    CDriverLog &log = records_->logs[0];
     log.Printf("%s\n", kStars);
     log.Write("Read System Config from Chip:\n");
     const int mode = driver.state._gEVMode;
@@ -284,9 +291,9 @@ void CFlashCtrl::LogSystemConfig(bool keepMode) {
 }
 
 void CFlashCtrl::ReadRom() {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
-    context_->m_Logs[0].Write("\nCFlashCtrl::ReadRom()\n");
+    const IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
+    records_->logs[0].Write("\nCFlashCtrl::ReadRom()\n");
     const int mode = driver.state._gEVMode;
     driver.state._gEVMode = eWtriterMode;
     std::vector<uint8_t> bytes(chip.unFlashSize, 0);
@@ -295,9 +302,9 @@ void CFlashCtrl::ReadRom() {
 }
 
 void CFlashCtrl::ErasePageArea(int region, uint32_t page, int mode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     if (!chip.IsPageSelectChip()) return;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
+    CJvDriverRouter &driver = *records_->router;
     if (mode == 3) {
         driver.SelectFlashPage(chip.bDelayMode, region, kPageEraseAll, false);
         driver.ErasePage(kErasePageAll);
@@ -313,10 +320,14 @@ void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &c
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t iceValue = static_cast<uint8_t>((chip.byCfg[i] & chip.byOPT_ICE_A[i]) | chip.byOPT_ICE_O[i]);
         if (i == chip.unW_IRCF) {
-            if (context_->m_Project.IRCF_O) {
+            if (records_->project.IRCF_O) {
                 dst[i] = iceValue;
-                context_->m_Logs[0].Printf("Overwrtie IRCF 0x%04X\n", iceValue);
-                if (!ChipHasRole(chip.unCHIP_ID, ChipRole::FrequencyNoteExempt)) chip.CheckFrequencySuggestion();
+                records_->logs[0].Printf("Overwrtie IRCF 0x%04X\n", iceValue);
+                if (!ChipHasRole(chip.unCHIP_ID, ChipRole::FrequencyNoteExempt)) {
+                    Notices notices;
+                    chip.CheckFrequencySuggestion(records_->selection.optionWarnShown, notices);
+                    records_->ShowNotices(notices);
+                }
             } else {
                 dst[i] = static_cast<uint8_t>((iceValue & 0xE0) | (read[i] & 0x1F));
             }
@@ -330,31 +341,31 @@ void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &c
     if (chip.sysCfg.nShowATKDisable) {
         SYSCFG_NODE node;
         if (!chip.sysCfg.FindNode("ATDK", node)) {
-            context_->ShowMessage("Failed to Load ATK Disable Info");
+            records_->sink.ShowMessage("Failed to Load ATK Disable Info");
         } else if (chip.sysCfg.nIsChangeFlash && node.nLocation >= 0 && static_cast<uint32_t>(node.nLocation) < count &&
                    node.nStartBit >= 0 && node.nStartBit < 8) {
             const uint8_t bit = static_cast<uint8_t>(1u << node.nStartBit);
-            if (context_->m_Project.SYSCFG_ATK_ENABLE)
+            if (records_->project.SYSCFG_ATK_ENABLE)
                 dst[node.nLocation] &= static_cast<uint8_t>(~bit);
             else
                 dst[node.nLocation] |= bit;
         }
     }
-    if (!context_->m_bToolMode) chip.ClearMovcLockBits(dst);
+    if (!records_->work.toolMode) chip.ClearMovcLockBits(dst);
 }
 
 // Reads the configuration word until three good reads in a row agree; the two kept bytes go to the
 // driver context, all the bytes read to `stored`. A chip of more than two configuration bytes
 // compares all of them.
 bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
+    const IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
     const bool above = chip.unOPT_SADDR > chip.unFlashSize;
     const uint32_t count = chip.unOptByteCount;
     stored.clear();
     int equal = 0;
     for (int attempt = 1; attempt <= kConfigReadTries; ++attempt) {
-        context_->m_Logs[0].Printf("Read System config try : %d \n", attempt);
+        records_->logs[0].Printf("Read System config try : %d \n", attempt);
         uint8_t *buffer = driver.configReadBuffer;
         std::memset(buffer, 0, kConfigReadBytes);
         bool good = above ? ReadCode(buffer, chip.unOPT_SADDR, std::min<uint32_t>(count, kConfigReadBytes))
@@ -381,8 +392,8 @@ bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
                 equal = 0;
             }
             if (equal >= kConfigStableReads) {
-                context_->m_StoredCfgWord[0] = stored[0];
-                context_->m_StoredCfgWord[1] = stored.size() > 1 ? stored[1] : 0xFF;
+                records_->work.storedCfgWord[0] = stored[0];
+                records_->work.storedCfgWord[1] = stored.size() > 1 ? stored[1] : 0xFF;
                 return true;
             }
         }
@@ -393,19 +404,19 @@ bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
 
 // Places the monitor (the NMI section) and its jump vector in the program buffers.
 bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userImage) {
-    IC_INFO &chip = *context_->m_pChipInfo;
-    std::vector<uint8_t> &nmi = context_->_pNMIBuf, &rom = context_->_pROMBuf;
+    IC_INFO &chip = *records_->selection.chip;
+    std::vector<uint8_t> &nmi = records_->work.nmiBuf, &rom = records_->work.romBuf;
     const uint32_t flags = kProgramBufferBytes;
     std::ifstream in(monitor, std::ios::binary);
     if (!in) {
         ShowText("Fail to open file(NMI)");
         ShowText(monitor);
-        context_->m_Reporter.StopProgress();
+        records_->reporter.StopProgress();
         return false;
     }
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    context_->m_Reporter.SetProgress(3);
-    MONITOR_VECTORS &v = context_->m_MonitorVectors;
+    records_->reporter.SetProgress(3);
+    MONITOR_VECTORS &v = records_->work.monitorVectors;
     v.vectorAddress = chip.unVECTOR + chip.unBootVector;
     v.ispVector = chip.unISPVECTOR;
     v.monitorStart = chip.unSADDR_ICE;
@@ -416,10 +427,10 @@ bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userIma
     if (!hasRange) return true;
     if (!fits) {
         // In tool mode nothing of the monitor is needed; a debug session cannot do without it.
-        if (context_->m_bToolMode) return true;
+        if (records_->work.toolMode) return true;
         ShowText("The monitor file cannot be placed (larger than 64 KB or shorter than its monitor range):\n" +
                  monitor);
-        context_->m_Reporter.StopProgress();
+        records_->reporter.StopProgress();
         return false;
     }
     auto flag = [&](std::vector<uint8_t> &buffer, uint32_t from, uint32_t count) {
@@ -462,26 +473,26 @@ bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userIma
 }
 
 bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bool dump) {
-    IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
-    CDriverLog &log = context_->m_Logs[0];
-    CIdeReporter &progress = context_->m_Reporter;
+    IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
+    CDriverLog &log = records_->logs[0];
+    CIdeReporter &progress = records_->reporter;
     log.Write("BOOL CFlashCtrl::LoadNMI2K(CString strOutFilePath)\n");
-    context_->ShowApNote();
+    records_->services.ShowApNote();
     progress.StartProgress("Initialize target board...");
-    if (chip.unICROM_TYPE == kNoUnlockType6) context_->m_Project.ICE_MESS = false;
+    if (chip.unICROM_TYPE == kNoUnlockType6) records_->project.ICE_MESS = false;
     chip.ParseBootVector();
     if (!CheckChipId()) return false;
     progress.SetProgress(1);
     progress.SetProgress(2);
-    const std::string monitor = context_->MonitorFilePath(chip);
+    const std::string monitor = records_->folder.MonitorFilePath(chip);
     log.Printf("[FILE_ID]\n%s\n", monitor.c_str());
-    context_->AllocateProgramBuffers();
+    records_->work.AllocateProgramBuffers();
     if (!PlaceMonitor(monitor, userImage)) return false;
-    context_->ShowIceModeNote();
-    context_->ShowIDataNote();
+    records_->services.ShowIceModeNote();
+    records_->services.ShowIDataNote();
     progress.SetProgress(5);
-    std::vector<uint8_t> &nmi = context_->_pNMIBuf, &rom = context_->_pROMBuf;
+    std::vector<uint8_t> &nmi = records_->work.nmiBuf, &rom = records_->work.romBuf;
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
     if (chip.unOPT_SADDR + count <= kProgramBufferBytes)
         std::copy(chip.byOPT_ICE, chip.byOPT_ICE + count, nmi.begin() + chip.unOPT_SADDR);
@@ -489,7 +500,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
     if (chip.unOptByteCount <= kConfigByteCount) {
         if (!CheckMinFirmwareVersion()) return false;
         driver.state._gEVMode = eIceMode;
-        context_->m_FlowControl.ApplyStep("InitialTarget_ReadSystemConfig");
+        records_->flow.ApplyStep("InitialTarget_ReadSystemConfig");
         driver.EnableWriteSystemConfig2Byte(true);
         std::vector<uint8_t> stored;
         bool stable = ReadConfigStable(stored);
@@ -498,8 +509,8 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
             return false;
         if (!stable) {
             driver.EnableWriteSystemConfig2Byte(false);
-            context_->SendIdeText("CFG word read failed!\n");
-            ShowText(context_->MessageText("SystemConfigVerifyFailed"));
+            records_->sink.IdeText("CFG word read failed!\n");
+            ShowText(records_->MessageText("SystemConfigVerifyFailed"));
             return false;
         }
         log.Write("Read System Config from Chip:\n");
@@ -508,12 +519,12 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
         const bool inverted = chip.nRomInfoEnable == 1 && chip.nRomInfoType == 1 && chip.unUnlockProtectBitInvert == 1;
         const bool protectedChip = inverted ? (last & kProtectBit) == 0 : (last & kProtectBit) != 0;
         if (protectedChip && chip.unICROM_TYPE != kNoUnlockType6 && chip.unICROM_TYPE != kNoUnlockType2) {
-            context_->m_bWasProtected = true;
-            context_->m_FlowControl.ApplyStep("InitialTarget_Before_UnlockProtected");
+            records_->work.wasProtected = true;
+            records_->flow.ApplyStep("InitialTarget_Before_UnlockProtected");
             driver.API_ICE_UnlockProtect(chip.unICROM_TYPE, false, 0);
             driver.state._gEVMode = eIceMode;
-            context_->m_FlowControl.ApplyStep("InitialTarget_After_UnlockProtected");
-            if (context_->m_Project.UNLOCK_PROTECT_PLUS_ERASE) {
+            records_->flow.ApplyStep("InitialTarget_After_UnlockProtected");
+            if (records_->project.UNLOCK_PROTECT_PLUS_ERASE) {
                 std::vector<uint8_t> zeros(chip.unCodeEndAddr + 1, 0);
                 WriteCode(zeros.data(), 0, zeros.size());
             }
@@ -534,21 +545,21 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
             if ((chip.unCrc16HiAddr >= chip.unFlashSize || chip.unCrc16LoAddr >= chip.unFlashSize) && OnChipCrc16())
                 ErasePageArea(kAreaSecond, (chip.unCrc16LoAddr % chip.unFlashSize) >> 8, 2);
         }
-        if (context_->m_bWasProtected && chip.IsPageSelectChip()) {
-            context_->m_FlowControl.ApplyStep("InitialTarget_ReadID");
+        if (records_->work.wasProtected && chip.IsPageSelectChip()) {
+            records_->flow.ApplyStep("InitialTarget_ReadID");
             uint8_t tail[kConfigReadBytes];
             ReadCode(tail, chip.unFlashSize - kConfigReadBytes, sizeof tail);
         }
-        context_->m_FlowControl.ApplyStep("InitialTarget_After_ReadSystemConfig");
+        records_->flow.ApplyStep("InitialTarget_After_ReadSystemConfig");
         progress.SetProgress(10);
-        if (context_->m_bToolMode) {
+        if (records_->work.toolMode) {
             progress.SetProgress(100);
             progress.StopProgress();
             progress.StartProgress("Loading...");
             return true;
         }
         if (chip.nDebugNotReady) {
-            ShowText(context_->MessageText("DebugNotReady"));
+            ShowText(records_->MessageText("DebugNotReady"));
             return false;
         }
         // Debugging with the on-chip CRC16 on clears the CRC range. Not on a page-select flash: a
@@ -591,12 +602,12 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
 
 // Writes the vector, the monitor and the configuration bytes of the emulator image.
 bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
-    IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
-    CDriverLog &log = context_->m_Logs[0];
-    CIdeReporter &progress = context_->m_Reporter;
-    const std::vector<uint8_t> &nmi = context_->_pNMIBuf;
-    const MONITOR_VECTORS &v = context_->m_MonitorVectors;
+    IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
+    CDriverLog &log = records_->logs[0];
+    CIdeReporter &progress = records_->reporter;
+    const std::vector<uint8_t> &nmi = records_->work.nmiBuf;
+    const MONITOR_VECTORS &v = records_->work.monitorVectors;
     const bool words = chip.bWriteWord && chip.unWriteWordSize > 3;
     // On write-word chips each write starts at the unit boundary below and covers whole units.
     auto write = [&](uint32_t from, uint32_t count) {
@@ -610,7 +621,7 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
         return WriteCode(nmi.data() + from, from, count);
     };
     auto failed = [&]() {
-        context_->SendIdeText("Write ROM failed!\n");
+        records_->sink.IdeText("Write ROM failed!\n");
         return false;
     };
     write(chip.unVECTOR, kVectorJumpBytes);
@@ -621,7 +632,7 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
         return failed();
     progress.SetProgress(90);
     log.Printf("After Write Address 0x%04X\n", chip.unSADDR_ICE);
-    if (!context_->m_bToolMode) driver.EnableWriteSystemConfig2Byte(ConfigWrittenWhole());
+    if (!records_->work.toolMode) driver.EnableWriteSystemConfig2Byte(ConfigWrittenWhole());
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
     bool ok = write(chip.unOPT_SADDR, count) != 0;
     if (ok && !words) {
@@ -641,12 +652,12 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
         std::ofstream(readName, std::ios::binary)
             .write(reinterpret_cast<const char *>(flash.data()), static_cast<std::streamsize>(flash.size()));
         std::ofstream(romName, std::ios::binary)
-            .write(reinterpret_cast<const char *>(context_->_pROMBuf.data()),
+            .write(reinterpret_cast<const char *>(records_->work.romBuf.data()),
                    static_cast<std::streamsize>(chip.unFlashSize));
         log.Printf("Read Flash Data:%s\n", readName.c_str());
         log.HexDump(flash.data(), flash.size());
         log.Printf("_pROMBuf Data:%s\n", romName.c_str());
-        log.HexDump(context_->_pROMBuf.data(), chip.unFlashSize);
+        log.HexDump(records_->work.romBuf.data(), chip.unFlashSize);
     }
     progress.SetProgress(100);
     progress.StopProgress();

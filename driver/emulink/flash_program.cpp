@@ -6,24 +6,25 @@
 
 #include "chipdb/option_table.h"
 #include "chipdb/text_format.h"
-#include "context/jorv_info.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
+#include "emulink/driver_records.h"
 #include "emulink/driver_router.h"
 #include "emulink/flash_ctrl.h"
+#include "emulink/flow_control.h"
 
 uint8_t CFlashCtrl::BootFillByte() const {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     return chip.nRomInfoEnable == 1 ? static_cast<uint8_t>(chip.unMaiRomDefaultValue) : 0;
 }
 
 int CFlashCtrl::EraseFlash() {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CDriverLog &log = context_->m_Logs[0];
-    context_->m_FlowControl.ApplyStep("Erase_Write_0");
+    const IC_INFO &chip = *records_->selection.chip;
+    CDriverLog &log = records_->logs[0];
+    records_->flow.ApplyStep("Erase_Write_0");
     log.Write("int EraseFlash (void)\n");
-    context_->AllocateProgramBuffers();
-    std::fill(context_->_pROMBuf.begin(), context_->_pROMBuf.end(), 0);
+    records_->work.AllocateProgramBuffers();
+    std::fill(records_->work.romBuf.begin(), records_->work.romBuf.end(), 0);
 
     // The IAP area's size, for the log.
     uint32_t iapSize = 0;
@@ -40,9 +41,9 @@ int CFlashCtrl::EraseFlash() {
                 iapSize = 2u << (n - 1);
         }
     }
-    log.Write(
-        "m_pJvDriver->API_ICE_WriteCodeAnyLen( (*_ppROMBuf)->OPCODE,0 & 0x00FFFFFF,m_pChipInfo->unFlashSize-nIAP_n,"
-        "m_pChipInfo->unFlashSize,m_pChipInfo->unICROM_TYPE, 0, m_pChipInfo->bDelayMode)\n");
+    log.Write("m_pJvDriver->API_ICE_WriteCodeAnyLen( (*_ppROMBuf)->OPCODE,0 & "
+              "0x00FFFFFF,Selection().chip->unFlashSize-nIAP_n,"
+              "Selection().chip->unFlashSize,Selection().chip->unICROM_TYPE, 0, Selection().chip->bDelayMode)\n");
     if (LoggingOn()) {
         log.Write("Before Erase Rom\n");
         LogSystemConfig(false);
@@ -51,9 +52,9 @@ int CFlashCtrl::EraseFlash() {
     const size_t n = chip.unCodeEndAddr + 1;
     // This write's writer-mode entry may erase the whole flash (ROM type 1): the one erase of the
     // download.
-    BOARD_STATE &board = context_->m_pJvDriver->state;
+    BOARD_STATE &board = records_->router->state;
     board.blockEraseOnEntry = true;
-    const bool cleared = WriteCode(context_->_pROMBuf.data(), 0, n) != 0;
+    const bool cleared = WriteCode(records_->work.romBuf.data(), 0, n) != 0;
     board.blockEraseOnEntry = false;
     if (!cleared) {
         log.Write("EraseFlash failed!\n");
@@ -65,8 +66,8 @@ int CFlashCtrl::EraseFlash() {
     }
     std::vector<uint8_t> back(n, 0xFF);
     bool read = ReadCode(back.data(), 0, n) != 0;
-    log.Write("m_pJvDriver->API_ICE_ReadCodeAnyLen(Buf_cal,0 & 0x00FFFFFF,m_pChipInfo->unCodeEndAddr + 1,"
-              "m_pChipInfo->unICROM_TYPE);\n");
+    log.Write("m_pJvDriver->API_ICE_ReadCodeAnyLen(Buf_cal,0 & 0x00FFFFFF,Selection().chip->unCodeEndAddr + 1,"
+              "Selection().chip->unICROM_TYPE);\n");
     log.Printf("Buf_cal,size = %zu, 0x%4X\n", n, chip.unFlashSize - iapSize);
     log.HexDump(back.data(), n);
     if (!read) return 1;
@@ -81,14 +82,14 @@ int CFlashCtrl::EraseFlash() {
 }
 
 bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CDriverLog &log = context_->m_Logs[0];
+    const IC_INFO &chip = *records_->selection.chip;
+    CDriverLog &log = records_->logs[0];
     log.Write("BOOL CFlashCtrl::WriteNMIsection()\n");
-    context_->m_FlowControl.ApplyStep("Erase_WriteSystemConfig");
-    context_->m_pJvDriver->state._gEVMode = eIceMode;
-    context_->AllocateProgramBuffers();
-    const std::vector<uint8_t> &nmi = context_->_pNMIBuf;
-    const MONITOR_VECTORS &v = context_->m_MonitorVectors;
+    records_->flow.ApplyStep("Erase_WriteSystemConfig");
+    records_->router->state._gEVMode = eIceMode;
+    records_->work.AllocateProgramBuffers();
+    const std::vector<uint8_t> &nmi = records_->work.nmiBuf;
+    const MONITOR_VECTORS &v = records_->work.monitorVectors;
     if (!onlyConfig) {
         if (v.vectorAddress + kVectorJumpBytes <= kProgramBufferBytes)
             WriteCode(nmi.data() + v.vectorAddress, v.vectorAddress, kVectorJumpBytes);
@@ -98,7 +99,7 @@ bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
     bool ok = chip.unOPT_SADDR + count <= kProgramBufferBytes &&
               WriteCode(nmi.data() + chip.unOPT_SADDR, chip.unOPT_SADDR, count) != 0;
-    if (!ok) context_->SendIdeText("Write ROM failed!\n");
+    if (!ok) records_->sink.IdeText("Write ROM failed!\n");
     log.Write("BOOL CFlashCtrl::WriteNMIsection() Exit\n");
     return ok;
 }
@@ -106,9 +107,9 @@ bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
 // The page-lock windows, tested for every address of the block. Addresses at or above the 12K
 // lock's end are left alone: the block is cut there (nothing at all when it starts there).
 int CFlashCtrl::CheckWindows(uint32_t start, uint32_t &length) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     if (!chip.byPageLockEnable) return 0;
-    const PROJECT_SETTINGS &project = context_->m_Project;
+    const PROJECT_SETTINGS &project = records_->project;
     if (project.pageLock12K && start + length > chip.checksum2.CodeEnd)
         length = start >= chip.checksum2.CodeEnd ? 0 : chip.checksum2.CodeEnd - start;
     if (length == 0) return 2;
@@ -121,24 +122,24 @@ int CFlashCtrl::CheckWindows(uint32_t start, uint32_t &length) {
     if (project.pageLock12K) hit = inside(chip.checksum2);
     if (hit < 0 && project.pageLockEnd4K) hit = inside(chip.checksum1);
     if (hit < 0) return 0;
-    ShowText(FormatChecked(context_->MessageText("AddressFobidden"), {static_cast<unsigned>(hit)}));
+    ShowText(FormatChecked(records_->MessageText("AddressFobidden"), {static_cast<unsigned>(hit)}));
     return 1;
 }
 
 bool CFlashCtrl::CheckCodeRange(uint32_t address) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    const PROJECT_SETTINGS &project = context_->m_Project;
-    const bool keyed = context_->m_Setting.UseLanguageXml != 0;
+    const IC_INFO &chip = *records_->selection.chip;
+    const PROJECT_SETTINGS &project = records_->project;
+    const bool keyed = records_->folder.setting.UseLanguageXml != 0;
     if (project.SKIP_33TO3A_CHECK) return true;
     const uint32_t vector = chip.unVECTOR + chip.unBootVector;
     if (address >= vector && address <= vector + kVectorAreaBytes - 1) {
-        ShowText(keyed ? FormatChecked(context_->MessageText("CodeRangeError"), {vector, vector + kVectorAreaBytes - 1})
+        ShowText(keyed ? FormatChecked(records_->MessageText("CodeRangeError"), {vector, vector + kVectorAreaBytes - 1})
                        : "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC "
                          "Locate->Code Range");
         return false;
     }
     if (address > chip.unCodeEndAddr && address < chip.unFlashSize && !project.SKIP_CODEEND_CHECK) {
-        ShowText(keyed ? FormatChecked(context_->MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr})
+        ShowText(keyed ? FormatChecked(records_->MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr})
                        : FormatChecked("1.Code Range Error!! 0x%04X~0x%04X Can't Be Used!!\n\n2.Please Check "
                                        "Options->FENNIC Locate->Code Range",
                                        {chip.unCodeEndAddr + 1, chip.unFlashSize - 1}));
@@ -146,7 +147,7 @@ bool CFlashCtrl::CheckCodeRange(uint32_t address) {
     }
     if ((address == chip.unCrc16LoAddr || address == chip.unCrc16HiAddr) && OnChipCrc16()) {
         ShowText(
-            FormatChecked(context_->MessageText("CodeRangeError_CRC16"), {chip.unCrc16LoAddr, chip.unCrc16HiAddr}));
+            FormatChecked(records_->MessageText("CodeRangeError_CRC16"), {chip.unCrc16LoAddr, chip.unCrc16HiAddr}));
         return false;
     }
     return true;
@@ -156,10 +157,10 @@ bool CFlashCtrl::CheckCodeRange(uint32_t address) {
 // check bit the code-range test of every address and the bound test (`refuseFullEnd`: a block
 // ending exactly at the flash's end is refused too). Returns the result to end with, or kWriteGoesOn.
 int CFlashCtrl::StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, int mode, bool refuseFullEnd) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
-    context_->m_Logs[0].Write("BOOL CFlashCtrl::WriteToFlash()\n");
+    records_->logs[0].Write("BOOL CFlashCtrl::WriteToFlash()\n");
     failing = 0;
     if (mode & kWriteCheck) {
         for (uint32_t i = 0; i < length; ++i) {
@@ -178,8 +179,8 @@ int CFlashCtrl::StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, 
 }
 
 int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t length, uint32_t &failing, int mode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CDriverLog &log = context_->m_Logs[0];
+    const IC_INFO &chip = *records_->selection.chip;
+    CDriverLog &log = records_->logs[0];
     if (int result = StartWrite(start, length, failing, mode, false); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
         std::vector<uint8_t> copy(data, data + length);
@@ -191,7 +192,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t lengt
             return 1;
         }
         // The emulator's marker over the debug vector, unless the project keeps its own bytes there.
-        if (!context_->m_Project.SKIP_33TO3A_CHECK)
+        if (!records_->project.SKIP_33TO3A_CHECK)
             WriteCode(kMarkerBytes, chip.unBootVector + kReservedMarkerStart, sizeof kMarkerBytes);
     }
     log.Write("BOOL CFlashCtrl::WriteToFlash() Exit\n");
@@ -200,8 +201,8 @@ int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t lengt
 
 int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image, uint32_t length, uint32_t trail,
                              uint32_t &failing, int mode) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CDriverLog &log = context_->m_Logs[0];
+    const IC_INFO &chip = *records_->selection.chip;
+    CDriverLog &log = records_->logs[0];
     if (int result = StartWrite(start, length, failing, mode, true); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
         if (start < lead || !WriteCode(image + start - lead, start - lead, lead + length + trail)) {
@@ -221,8 +222,8 @@ int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image
 
 int CFlashCtrl::VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t length, uint32_t &failing,
                              const uint8_t *image) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CDriverLog &log = context_->m_Logs[0];
+    const IC_INFO &chip = *records_->selection.chip;
+    CDriverLog &log = records_->logs[0];
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
     failing = 0;
@@ -245,13 +246,13 @@ int CFlashCtrl::VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t l
 }
 
 int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t length, uint32_t &failing) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CDriverLog &log = context_->m_Logs[0];
+    const IC_INFO &chip = *records_->selection.chip;
+    CDriverLog &log = records_->logs[0];
     log.Write("\nCFlashCtrl::VerifyFlash()\n");
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
     failing = 0;
-    context_->m_FlowControl.ApplyStep("Verify_FlashRom");
+    records_->flow.ApplyStep("Verify_FlashRom");
     std::vector<uint8_t> back(length, 0);
     if (!ReadCode(back.data(), start, length)) {
         log.Write("Verify Failed\n");
@@ -259,7 +260,7 @@ int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t le
         return 1;
     }
     log.Write("Start Verify\n");
-    const bool fillShown = context_->m_bToolMode && chip.bBootVector;
+    const bool fillShown = records_->work.toolMode && chip.bBootVector;
     const bool boot = fillShown && start == 0 && length >= 3;
     const uint8_t fill = BootFillByte();
     for (uint32_t i = 0; i < length; ++i) {
@@ -276,14 +277,14 @@ int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t le
 }
 
 bool CFlashCtrl::ConfigWrittenWhole() const {
-    const SYSCFG_INFO &rules = context_->m_pChipInfo->sysCfg;
-    return rules.nFinalWriteOneByte == 1 ? rules.nShowFRCFForTest == 1 && context_->m_Project.IRCF_O : true;
+    const SYSCFG_INFO &rules = records_->selection.chip->sysCfg;
+    return rules.nFinalWriteOneByte == 1 ? rules.nShowFRCFForTest == 1 && records_->project.IRCF_O : true;
 }
 
 bool CFlashCtrl::WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte) {
-    const IC_INFO &chip = *context_->m_pChipInfo;
-    CJvDriverRouter &driver = *context_->m_pJvDriver;
-    CDriverLog &log = context_->m_Logs[0];
+    const IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
+    CDriverLog &log = records_->logs[0];
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kFinalWritePauseMs)); };
     driver.EnableWriteSystemConfig2Byte(twoByte);
     bool done = false;

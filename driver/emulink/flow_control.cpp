@@ -7,7 +7,7 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/numbers.h"
 #include "chipdb/xml_reader.h"
-#include "context/jorv_info.h"
+#include "emulink/driver_records.h"
 #include "emulink/driver_router.h"
 #include "output_file.h"
 
@@ -133,16 +133,16 @@ bool CFlowControl::ParseItems(CXmlReader &reader, std::vector<FLOW_ITEM> &out) {
 
 void CFlowControl::LoadFromChipXml() {
     defaults.clear();
-    ParseItems(context_->m_ChipDb, defaults);
-    context_->m_ChipDb.ClearPath();
-    context_->m_ChipDb.PushPath("FlowControl");
-    context_->m_ChipDb.PushPath("AlignmentLenght");
+    ParseItems(records_->folder.chipDb, defaults);
+    records_->folder.chipDb.ClearPath();
+    records_->folder.chipDb.PushPath("FlowControl");
+    records_->folder.chipDb.PushPath("AlignmentLenght");
     std::string text;
-    context_->m_ChipDb.GetText(text);
-    context_->m_ChipDb.ClearPath();
+    records_->folder.chipDb.GetText(text);
+    records_->folder.chipDb.ClearPath();
     alignmentLength = ParseDecText(text);
 
-    CXmlReader &option = context_->m_pChipInfo->xmlOption;
+    CXmlReader &option = records_->selection.chip->xmlOption;
     steps.clear();
     if (!option.IsLoaded() || !HasDownloadFlash(option) || !ParseItems(option, steps)) steps = defaults;
     edit = steps;
@@ -155,16 +155,16 @@ const FLOW_ITEM *CFlowControl::Find(const std::string &name) const {
 }
 
 void CFlowControl::ApplyStep(const std::string &name) {
-    CJvDriverRouter *driver = context_->m_pJvDriver;
+    CJvDriverRouter *driver = records_->router;
     if (!driver) return;
     const FLOW_ITEM *item = nullptr;
     if (driver->Board().HasOwnFlowSteps()) item = Find(name + kUsbStepSuffix);
     if (!item) item = Find(name);
     if (!item || !item->enable) return;
-    const IC_INFO &chip = *context_->m_pChipInfo;
+    const IC_INFO &chip = *records_->selection.chip;
     bool delayed = item->delayedHardwareReset;
     bool hardware = item->hardwareReset;
-    if (context_->m_Setting.DisableFlow_DelayTime_HardwareReset) delayed = false;
+    if (records_->folder.setting.DisableFlow_DelayTime_HardwareReset) delayed = false;
     if (driver->firmwareVersion < kHardwareResetFirmware) {
         delayed = delayed || hardware;
         hardware = false;
@@ -181,7 +181,7 @@ void CFlowControl::ApplyStep(const std::string &name) {
     driver->SetResetAfterWriterEntry(item->softwareReset);
     if (item->forceEmulatorMode) driver->state._gEVMode = eIceMode;
     if (hardware) {
-        context_->m_Logs[0].Write("BOOL CJvDriver::PowerOnReset()\n");
+        records_->logs[0].Write("BOOL CJvDriver::PowerOnReset()\n");
         driver->API_JV4410_PowerOnReset();
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class CJorvInfo;
+struct DRIVER_RECORDS;
 class CXmlReader;
 
 // One flow step (made with an empty name, all flags false and 0).
@@ -30,7 +30,7 @@ constexpr const char *kHardwareResetFirmware = "3.b9";
 
 class CFlowControl {
   public:
-    void Bind(CJorvInfo *context) { context_ = context; }
+    void Bind(DRIVER_RECORDS *records) { records_ = records; }
     // The default steps from the chip database, the chip's steps from its option file (or the
     // defaults), and the edit copy.
     void LoadFromChipXml();
@@ -58,5 +58,5 @@ class CFlowControl {
   private:
     const FLOW_ITEM *Find(const std::string &name) const;
 
-    CJorvInfo *context_ = nullptr;
+    DRIVER_RECORDS *records_ = nullptr;
 };

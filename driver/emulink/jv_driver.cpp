@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "chipdb/ic_info.h"
-#include "context/jorv_info.h"
 #include "emulink/driver_log.h"
+#include "emulink/driver_records.h"
 
 namespace {
 
@@ -185,11 +185,11 @@ int CJvDriver::API_JV4410_Init(bool showMessage) {
     int result = 1;
     if (found > 0 && g_hDev) {
         state.breakState = 0;
-        context_->m_nRunState = 0;
+        records_->work.runState = 0;
         connected = true;
         result = 0;
     } else if (showMessage) {
-        Show(table_.InUse().empty() ? context_->MessageText("CantFindDevice") : table_.InUse());
+        Show(table_.InUse().empty() ? records_->MessageText("CantFindDevice") : table_.InUse());
     }
     Log().Write("CJvDriver::API_JV4410_Init() exit\n");
     return result;
@@ -198,7 +198,7 @@ int CJvDriver::API_JV4410_Init(bool showMessage) {
 void CJvDriver::API_JV4410_StopTarget() {
     Log().Write("CJvDriver::API_JV4410_StopTarget()\n");
     g_hDev = nullptr;
-    context_->m_nRunState = 0;
+    records_->work.runState = 0;
     state._gEVMode = eIceMode;
     connected = false;
     Log().Write("CJvDriver::API_JV4410_StopTarget() exit\n");
@@ -312,7 +312,7 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
     Log().Write("CJvDriver::API_ICE_WriteCodeAnyLen() Block In ==============>\n");
     Log().Write("CJvDriver::API_ICE_WriteCodeAnyLen()\n");
     Log().Write(ModeLine(state._gEVMode));
-    if (length == 0 || context_->m_nRunState != 0) return 0;
+    if (length == 0 || records_->work.runState != 0) return 0;
     if (state._gEVMode == eIceMode) {
         if (!RunEntrySteps(*this, state, ScsiWriteEntry(t, second ? kAreaSecond : kAreaMain, delayMode, chip.setCtrl),
                            flashSize))
@@ -336,7 +336,7 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
     }
     if (address + bytes.size() > 0x10000) return 0;
     int ok = 1;
-    if (context_->m_Project.WRITE_ONE_BYTE) {
+    if (records_->project.WRITE_ONE_BYTE) {
         for (size_t i = 0; i < bytes.size() && ok; ++i)
             ok = WriteCodeBlocks(&bytes[i], static_cast<uint32_t>(address + i), 1, second);
     } else {

@@ -51,9 +51,9 @@ class CJvDriver : public CJvDriverBase {
   public:
     using CJvDriverBase::CJvDriverBase;
 
-    // The driver context: its chip record and its first log.
-    void Bind(CJorvInfo *context) { context_ = context; }
-    CJorvInfo *Context() const { return context_; }
+    // The driver context's records: the chip record and the first log.
+    void Bind(DRIVER_RECORDS *records) { records_ = records; }
+    DRIVER_RECORDS *Context() const { return records_; }
 
     // Connects the SCSI-class board whose inquiry name is the chip's ICE name: 0 when one is open.
     int API_JV4410_Init(bool showMessage);

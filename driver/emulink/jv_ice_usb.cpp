@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "chipdb/ic_info.h"
-#include "context/jorv_info.h"
 #include "emulink/driver_log.h"
+#include "emulink/driver_records.h"
 
 namespace {
 
@@ -80,16 +80,16 @@ uint32_t UsbUnlockSize(uint32_t t) {
     }
 }
 
-void CJvIceUsb::Bind(CJorvInfo *context) {
-    context_ = context;
-    hid_.SetLog(&context->m_Logs[kTraceLog]);
+void CJvIceUsb::Bind(DRIVER_RECORDS *context) {
+    records_ = context;
+    hid_.SetLog(&context->logs[kTraceLog]);
 }
 
-const IC_INFO &CJvIceUsb::Chip() const { return *context_->m_pChipInfo; }
+const IC_INFO &CJvIceUsb::Chip() const { return *records_->selection.chip; }
 
-void CJvIceUsb::Show(const std::string &text) { context_->ReportDriverMessage(text); }
+void CJvIceUsb::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
 
-void CJvIceUsb::Log(const char *text) { context_->m_Logs[kTraceLog].Write(text); }
+void CJvIceUsb::Log(const char *text) { records_->logs[kTraceLog].Write(text); }
 
 bool CJvIceUsb::Open() {
     connected_ =
@@ -128,13 +128,13 @@ int CJvIceUsb::CheckResult(int r, const char *name) {
     if (errorBoxShown_) return 0;
     std::string cause;
     if (r == platform::kHidTransferTimeout) {
-        cause = context_->MessageText("CmdTimeOut");
+        cause = records_->MessageText("CmdTimeOut");
     } else if (r == platform::kHidTransferWaitFailed) {
-        cause = context_->MessageText("UnknowPending");
+        cause = records_->MessageText("UnknowPending");
     } else {
         char code[24];
         std::snprintf(code, sizeof code, "(0x%X)", static_cast<unsigned>(r));
-        cause = context_->MessageText("UnknowWinErr") + code;
+        cause = records_->MessageText("UnknowWinErr") + code;
     }
     char tail[32];
     std::snprintf(tail, sizeof tail, "\nErrNum = 0x%02X", error);
@@ -149,7 +149,7 @@ int CJvIceUsb::Simple(UsbCommand code, const char *name) {
 
 int CJvIceUsb::API_JV4410_EnterWriterMode(uint8_t control) {
     Log("API_JV4410_EnterWriterMode In\n");
-    context_->m_Logs[kTraceLog].Printf("SetCtrl = 0x%X\n", control);
+    records_->logs[kTraceLog].Printf("SetCtrl = 0x%X\n", control);
     Log(kTraceRule);
     UsbBlock b = MakeUsbBlock(kUsbEnterWriterMode);
     b[kUsbParam0] = control;

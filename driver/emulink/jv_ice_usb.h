@@ -13,7 +13,7 @@
 #include "emulink/board_state.h"
 #include "emulink/ice_hid_device.h"
 
-class CJorvInfo;
+struct DRIVER_RECORDS;
 struct IC_INFO;
 
 // Command codes (byte 15 of the block).
@@ -92,7 +92,7 @@ class CJvIceUsb : public EntryCommands {
   public:
     CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
     // The driver context: its message table, its chip record and its trace log (the driver log).
-    void Bind(CJorvInfo *context);
+    void Bind(DRIVER_RECORDS *records);
     // Opens the board's two collections; the result is kept.
     bool Open();
     bool IsOpen() const { return connected_; }
@@ -160,7 +160,7 @@ class CJvIceUsb : public EntryCommands {
 
     CIceHidDevice hid_;
     BOARD_STATE &state_;
-    CJorvInfo *context_ = nullptr;
+    DRIVER_RECORDS *records_ = nullptr;
     bool connected_ = false;
     bool resetAfterWriterEntry_ = false;
     uint8_t lastPage_ = kNoPageSent;

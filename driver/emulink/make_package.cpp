@@ -5,9 +5,9 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
 #include "chipdb/xml_reader.h"
-#include "context/jorv_info.h"
 #include "emulink/burn_file.h"
 #include "emulink/burn_maker.h"
+#include "emulink/driver_records.h"
 #include "paths.h"
 #include "user_folders.h"
 
@@ -28,26 +28,26 @@ std::string ChildText(CXmlReader &r, const char *name) {
 
 int CBurnFileMaker::WriteMakePackage() {
     if (!makePackage) return kPackageSwitchedOff;
-    CJorvInfo &ctx = *context_;
-    const std::string name = GetFileTitleOfPath(ctx.m_strProjectFileName, false);
+    DRIVER_RECORDS &ctx = *records_;
+    const std::string name = GetFileTitleOfPath(ctx.files.projectFileName, false);
     packageBatchPath = ".\\_Make_" + name + "\\run.bat";
-    std::string projectFolder = platform::NormalizeSeparators(ctx.m_strProjectFolder);
+    std::string projectFolder = platform::NormalizeSeparators(ctx.files.projectFolder);
     if (!projectFolder.empty() && projectFolder.back() != '/') projectFolder += '/';
     const std::string folder = projectFolder + "_Make_" + name;
     if (!platform::MakeFolders(folder)) return kPackageNoFolder;
 
-    std::string driverFolder = ctx.m_strDriverFolder;
+    std::string driverFolder = ctx.folder.folder;
     if (!driverFolder.empty() && driverFolder.back() == '/') driverFolder.pop_back();
     const std::string dllFolder = driverFolder + "/";
     CXmlReader settings;
     if (settings.Load(folder + "/" + kPackageSettings) == XML_LOADED &&
-        ChildText(settings, "ProjectFileName") == ctx.m_strProjectFileName &&
-        ChildText(settings, "ChipName") == ctx.chipName && ChildText(settings, "DllName") == ctx.m_strDriverName &&
-        ChildText(settings, "OutFileName") == ctx.m_strOutFileName &&
-        ChildText(settings, "OutFolderName") == ctx.m_strOutFolderName &&
+        ChildText(settings, "ProjectFileName") == ctx.files.projectFileName &&
+        ChildText(settings, "ChipName") == ctx.selection.name && ChildText(settings, "DllName") == ctx.folder.name &&
+        ChildText(settings, "OutFileName") == ctx.files.outFileName &&
+        ChildText(settings, "OutFolderName") == ctx.files.outFolderName &&
         ChildText(settings, "DllFolderPath") == dllFolder && platform::PathExists(folder + "/appCheck") &&
-        ReadAppCheckVersion(folder) >= ReadAppCheckVersion(ctx.m_strDriverFolder) &&
-        platform::PathExists(folder + "/tin/Option/" + ctx.chipName + ".tin"))
+        ReadAppCheckVersion(folder) >= ReadAppCheckVersion(ctx.folder.folder) &&
+        platform::PathExists(folder + "/tin/Option/" + ctx.selection.name + ".tin"))
         return kPackageUpToDate;
 
     WriteWholeFile(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
@@ -55,15 +55,15 @@ int CBurnFileMaker::WriteMakePackage() {
     auto element = [&](const char *tag, const std::string &value) {
         xml += std::string("\t<") + tag + ">" + XmlEscaped(value) + "</" + tag + ">\r\n";
     };
-    element("ProjectFileName", ctx.m_strProjectFileName);
-    element("ChipName", ctx.chipName);
-    element("DllName", ctx.m_strDriverName);
-    element("OutFileName", ctx.m_strOutFileName);
-    element("OutFolderName", ctx.m_strOutFolderName);
+    element("ProjectFileName", ctx.files.projectFileName);
+    element("ChipName", ctx.selection.name);
+    element("DllName", ctx.folder.name);
+    element("OutFileName", ctx.files.outFileName);
+    element("OutFolderName", ctx.files.outFolderName);
     element("DllFolderPath", dllFolder);
-    element("SkipSaveAll", ctx.m_bSkipSaveAll ? "1" : "0");
+    element("SkipSaveAll", ctx.work.skipSaveAll ? "1" : "0");
     xml += "</Dorrin>\r\n";
     WriteWholeFile(folder + "/" + kPackageSettings, xml);
-    for (const char *file : kPackageFiles) CopyWholeFile(ctx.ChipDataPath() + file, folder + "/" + file, false);
+    for (const char *file : kPackageFiles) CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false);
     return kPackageWritten;
 }

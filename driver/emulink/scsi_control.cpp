@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "chipdb/ic_info.h"
-#include "context/jorv_info.h"
 #include "emulink/driver_log.h"
+#include "emulink/driver_records.h"
 
 ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code) {
     ScsiCdb cdb{};
@@ -18,15 +18,15 @@ ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code) {
 
 size_t UnitsFor(size_t length) { return (length + kUnitMask) >> kUnitShift; }
 
-CDriverLog &CJV4410ICE_Control::Log() const { return context_->m_Logs[0]; }
+CDriverLog &CJV4410ICE_Control::Log() const { return records_->logs[0]; }
 
-const IC_INFO &CJV4410ICE_Control::Chip() const { return *context_->m_pChipInfo; }
+const IC_INFO &CJV4410ICE_Control::Chip() const { return *records_->selection.chip; }
 
-void CJV4410ICE_Control::Show(const std::string &text) { context_->ReportDriverMessage(text); }
+void CJV4410ICE_Control::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
 
 std::string CJV4410ICE_Control::Text(const std::string &key, const char *english) const {
-    if (!context_->m_Setting.UseLanguageXml) return english;
-    return context_->MessageText(key);
+    if (!records_->folder.setting.UseLanguageXml) return english;
+    return records_->MessageText(key);
 }
 
 // Data go out in whole units; the last one comes from a padded copy.
@@ -277,11 +277,11 @@ int CJV4410ICE_Control::GetFirmwareVersion(std::string &text) {
 
 bool CJV4410ICE_Control::StartIceMode() {
     bool entered = API_JV4410_EnterICEMode();
-    if (!entered) Show(context_->MessageText("ICEMsg_EnterICEModeFailed"));
+    if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
     Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
     bool reset = SimpleOut(kScsiSetChipReset);
-    if (!reset) Show(context_->MessageText("ICEMsg_ChipResetFailed"));
+    if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
     bool armed = API_JV4410_SetHWBreak();
-    if (!armed) Show(context_->MessageText("ICEMsg_SetHardwareBreakFailed"));
+    if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));
     return entered && reset && armed;
 }

@@ -13,7 +13,7 @@
 #include "emulink/board_state.h"
 #include "emulink/scsi_devices.h"
 
-class CJorvInfo;
+struct DRIVER_RECORDS;
 class CDriverLog;
 struct IC_INFO;
 
@@ -146,7 +146,7 @@ class CJV4410ICE_Control : public EntryCommands {
     const IC_INFO &Chip() const;
     bool ReadFirmwareImage(platform::ScsiDevice *board, std::vector<uint8_t> &image);
 
-    CJorvInfo *context_ = nullptr;
+    DRIVER_RECORDS *records_ = nullptr;
     CScsiDeviceTable table_;
     bool writerEntry_ = false;
     bool resetAfterWriterEntry_ = false;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     global.curChip.strName = chip;
     global.LoadDefaultConfig();
     const uint32_t image = global.unFlashSize + global.unINFO_SIZE;
-    CCodeImage &code = ctx.m_CodeImage;
+    CCodeImage &code = ctx.CodeImage();
     code.Allocate(image);
     code.LoadBurnFile(file.Name(), global.unFlashSize, true, false);
     code.CheckBurnFileId(file.Name());

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "context/host_sink.h"
+#include "chipdb/host_sink.h"
 #include "context/jorv_info.h"
 #include "emulink/burn_maker.h"
 
@@ -65,11 +65,11 @@ inline void MakeAndReload(CJorvInfo &ctx, IC_INFO &chip, bool fromImage) {
     static FuzzFolder folder;
     if (folder.Path().empty()) return;
     const std::string base = folder.Path() + "/p";
-    CBurnFileMaker &maker = ctx.m_BurnFileMaker;
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
     maker.suppressSideFiles = true;
     maker.useContextImage = fromImage;
     if (maker.MakeBurnFile(chip, base + ".jorv", base, fromImage ? 0 : kBurnBlankImage) != kBurnMade) return;
-    CCodeImage &image = ctx.m_CodeImage;
+    CCodeImage &image = ctx.CodeImage();
     const uint32_t size = chip.unFlashSize + chip.unINFO_SIZE;
     image.Allocate(size);
     image.LoadBurnFile(base + ".jorv", chip.unAllocateEVMemorySize != 0 ? chip.unAllocateEVMemorySize : size, false,

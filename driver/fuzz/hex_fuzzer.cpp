@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ctx.m_Project.INSERT_CODE_ENABLE = size > 0 && (data[0] & 1);
     ctx.m_Project.insertCodeAddress = 0x3F00;
     ctx.m_Project.insertCodeLength = 0x200;
-    CCodeImage &image = ctx.m_CodeImage;
+    CCodeImage &image = ctx.CodeImage();
     image.Allocate(0x4000);
     image.LoadHexFile(file.Name(), 0x4000);
     image.OverlayHexFile(file.Name(), 0x4000);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CJorvInfo ctx(global, sink);
     if (!global.LoadOptionFile(file.Name())) return 0;
     global.LoadDefaultConfig();
-    global.SystemConfigParser();
+    ctx.RunSystemConfig(global);
     uint8_t bytes[kConfigByteCount] = {0xFF, 0x5A, 0x01, 0x80, 0, 0, 0, 0};
     global.DecodeOptionSelections(bytes, global.nOptSel);
     for (uint32_t r = 0; r <= global.GetOptionCount(); ++r) {
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     global.ParseIapReserveRange();
     global.ParseBootVector();
-    global.ReadCrcAndMovcFlags();
+    global.ReadCrcAndMovcFlags(ctx.Selection().switches);
     std::vector<uint8_t> image(global.unFlashSize + global.unINFO_SIZE, 0);
     ApplyConfigBytes(image.data(), image.size(), global, global.byOPT_HEX_A, global.byOPT_HEX_O, kConfigImageMode);
     MakeAndReload(ctx, global, false);

@@ -8,22 +8,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SilentSink sink;
     IC_INFO global;
     CJorvInfo ctx(global, sink);
-    if (ctx.m_ChipDb.Load(file.Name()) != XML_LOADED) return 0;
-    ctx.chipName = "RQ36F16";
-    global.LoadCustomization(ctx.m_ChipDb);
-    global.LoadSetting(ctx.m_ChipDb);
-    if (global.LoadChipList(ctx.m_ChipDb)) {
+    if (ctx.Folder().chipDb.Load(file.Name()) != XML_LOADED) return 0;
+    ctx.Folder().customization = ReadCustomization(ctx.Folder().chipDb);
+    ctx.Folder().setting = ReadDriverSetting(ctx.Folder().chipDb);
+    Notices notices;
+    if (global.LoadChipList(ctx.Folder().chipDb, "RQ36F16", notices)) {
         const uint8_t ids[][3] = {{0x36, 0x16, 0xA0}, {0, 0, 0}, {0xFF, 0xFF, 0xFF}, {0x36, 0xB1, 0xC0}};
         std::string name, text;
         CHIP_ENTRY entry;
         for (const auto &id : ids) {
-            global.MatchChipId("RQ36F16", id, false, name, entry);
+            global.MatchChipId("RQ36F16", id, false, name, entry, notices);
             global.GetIdSpecialMessage(IdValue(id), true, text);
         }
     }
-    if (ctx.m_MessageTable.Load(file.Name())) {
+    if (ctx.Folder().messages.Load(file.Name())) {
         std::string text;
-        ctx.m_MessageTable.GetMessageText("A", text);
+        ctx.Folder().messages.GetMessageText("A", text);
     }
     return 0;
 }

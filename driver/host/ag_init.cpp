@@ -32,7 +32,7 @@ void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
     ReadSettingsKey(file, ProjectKey::LcdPattern, pattern);
     ReadSettingsKey(file, ProjectKey::LcdFile, lcd);
     if (pattern.empty()) {
-        pattern = ctx.m_strDriverFolder + kDefaultLcdPattern;
+        pattern = ctx.Folder().folder + kDefaultLcdPattern;
         WriteSettingsKey(file, ProjectKey::LcdPattern, pattern);
     }
     if (lcd.empty()) {
@@ -44,8 +44,8 @@ void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
 // Shows the chip's LCD RAM in the LCD editor (started when it has no window): everything the
 // editor needs, the target start, then the current LCD RAM. False when the editor does not answer.
 bool StartLcdEditor(CJorvInfo &ctx, const std::string &pattern, const std::string &lcd) {
-    if (!ctx.m_LcdLink.OpenLcdEditor(pattern, lcd)) return false;
-    ctx.m_LcdLink.NotifyLcdEditorStart();
+    if (!ctx.LcdLink().OpenLcdEditor(pattern, lcd)) return false;
+    ctx.LcdLink().NotifyLcdEditorStart();
     uint8_t sfrImage[kSfrImageBytes] = {};
     if (ctx.m_pJvDriver) ctx.m_pJvDriver->API_JV4410_ReadAllSFR(sfrImage + kSfrImageBytes / 2);
     UpdateLcdEditorRam(ctx, sfrImage);
@@ -58,21 +58,21 @@ uint32_t InitItem(DriverSession &s, uint8_t item, void *vp) {
     case RQ36_ITEM_MENU_TABLE:
         if (vp) *static_cast<RQ36MenuEntry **>(vp) = g_menuTable;
         BindPeripheralViews(s);
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_UPDATE_VIEWS:
         if (vp) *static_cast<void (**)(void)>(vp) = UpdatePeripheralViews;
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_ACTIVE_WINDOW:
         link.activeWindowSlot = vp;
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_HOST_WINDOW: link.window = static_cast<RQ36HostWindow *>(vp); return RQ36_AG_OK;
     case RQ36_ITEM_INSTANCE: link.instance = vp; return RQ36_AG_OK;
     case RQ36_ITEM_BREAK_LIST:
         link.breakListHead = static_cast<RQ36Breakpoint **>(vp);
-        s.ctx.m_bToolMode = false;
+        s.ctx.Work().toolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_PC_SLOT: link.pcSlot = static_cast<uint32_t *>(vp); return RQ36_AG_OK;
     case RQ36_ITEM_MESSAGE: link.message = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vp)); return RQ36_AG_OK;
@@ -100,18 +100,18 @@ uint32_t InitFeatures(DriverSession &s) {
 
 void Uninit(DriverSession &s) {
     CJorvInfo &ctx = s.ctx;
-    if (ctx._pROMBuf.empty() && ctx._pNMIBuf.empty()) return;
+    if (ctx.Work().romBuf.empty() && ctx.Work().nmiBuf.empty()) return;
     s.link.disconnected = 1;
     ClosePeripheralViews();
     ctx.StopTarget();
     if (RQ36IdeBlock *ide = s.link.ideBlock)
         std::snprintf(ide->targetOptions, sizeof ide->targetOptions, "%s",
-                      FormatTargetOptions(s.ctx.m_TargetOptions).c_str());
+                      FormatTargetOptions(s.ctx.Host().targetOptions).c_str());
     ctx.FlushProjectState();
 }
 
 void Reset(DriverSession &s) {
-    s.ctx.m_bToolMode = false;
+    s.ctx.Work().toolMode = false;
     if (s.link.disconnected || !s.link.window) return;
     if (s.parts.resetTarget) s.parts.resetTarget();
     s.ctx.SendIdeText("dasm....OK.\n");
@@ -134,12 +134,12 @@ uint32_t InitTargetForDebug(DriverSession &s) {
     DebugOutput("ADGI===InitTarget new _pNMIBuf\n");
     int result = ctx.InitTarget();
     if (result != 0) return static_cast<uint32_t>(result);
-    if (!ctx._pROMBuf.empty()) {
-        std::fill(ctx._pROMBuf.begin(), ctx._pROMBuf.end(), 0);
+    if (!ctx.Work().romBuf.empty()) {
+        std::fill(ctx.Work().romBuf.begin(), ctx.Work().romBuf.end(), 0);
         if (!ctx.PrepareImage()) return RQ36_AG_BUSY;
     }
     if (ctx.m_pJvDriver) ctx.m_pJvDriver->state._gEVMode = eIceMode;
-    if (ctx.m_pChipInfo->unLCD_SIZE != 0 && !ctx.m_bToolMode) {
+    if (ctx.Selection().chip->unLCD_SIZE != 0 && !ctx.Work().toolMode) {
         std::string pattern, lcd;
         PresetLcdPaths(ctx, pattern, lcd);
         if (LcdViewOn(ctx) && !StartLcdEditor(ctx, pattern, lcd)) return RQ36_AG_BUSY;
@@ -154,7 +154,7 @@ uint32_t AgInitCall(DriverSession &s, uint16_t code, void *vp) {
     DebugOutput("ADGI===AG_Init\n");
     if (!link.traceStarted && ctx.m_Logs[kMainLog].IsEnabled()) {
         link.traceStarted = true;
-        link.trace.Open(ctx.m_strProjectFolder + kCallTraceFile);
+        link.trace.Open(ctx.Files().projectFolder + kCallTraceFile);
     }
     const unsigned word = VpWord(vp);
     link.trace.Printf("AG_Init : nCode = %08X ;; *vp = %X \n", code, word);

@@ -25,7 +25,7 @@ std::string SlotText(const RQ36CapabilityRecord &record, int slot) {
 void TakeIdeBlock(DriverSession &s, RQ36IdeBlock *ide) {
     CJorvInfo &ctx = s.ctx;
     s.link.ideBlock = ide;
-    ctx.chipName = FieldText(ide->device, sizeof ide->device);
+    ctx.Selection().name = FieldText(ide->device, sizeof ide->device);
 }
 
 void TakeProjectTexts(DriverSession &s, RQ36IdeBlock *ide) {
@@ -33,17 +33,16 @@ void TakeProjectTexts(DriverSession &s, RQ36IdeBlock *ide) {
     ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(ide->projectBase, sizeof ide->projectBase));
     const std::string projectPath =
         ide->projectPath ? platform::NormalizeSeparators(FieldText(ide->projectPath, kSlotTextLimit)) : "";
-    ctx.m_strProjectFolder = platform::DirName(ctx.m_strProjectBase);
-    ctx.m_IdeStrings.prjname = platform::BaseName(ctx.m_strProjectBase);
-    ctx.m_IdeStrings.pjPath = projectPath;
-    ctx.m_IdeStrings.AppName = ctx.m_strProjectBase;
-    ctx.m_IdeStrings.FncFile = FieldText(ide->secondProjectPath, sizeof ide->secondProjectPath);
+    ctx.Files().projectFolder = platform::DirName(ctx.m_strProjectBase);
+    ctx.Host().ideStrings.prjname = platform::BaseName(ctx.m_strProjectBase);
+    ctx.Host().ideStrings.pjPath = projectPath;
+    ctx.Host().ideStrings.AppName = ctx.m_strProjectBase;
+    ctx.Host().ideStrings.FncFile = FieldText(ide->secondProjectPath, sizeof ide->secondProjectPath);
 }
 
 // The settings sheet without a window: confirmed unchanged, as its OK step does it.
 uint32_t ConfirmSettingsUnchanged(CJorvInfo &ctx) {
-    ctx.m_pChipInfo->CheckFrequencySuggestion();
-    ctx.m_pChipInfo->CheckPromsgNote();
+    ctx.CheckChoiceNotes(*ctx.Selection().chip);
     ctx.FlushProjectState();
     return 1;
 }
@@ -56,16 +55,16 @@ uint32_t OptionsDialog(DriverSession &s, uint32_t code, RQ36CapabilityRecord *re
         return 0;
     }
     const std::string toolPath = SlotText(*record, RQ36_CAP_SLOT_TOOL_PATH);
-    if (!toolPath.empty()) ctx.m_strDriverPath = toolPath;
-    ctx.m_IdeStrings.pathLm3 = toolPath;
+    if (!toolPath.empty()) ctx.Host().driverPath = toolPath;
+    ctx.Host().ideStrings.pathLm3 = toolPath;
     if (code == RQ36_CAP_OPTIONS || ctx.m_strIdeProjectFile.empty()) {
         ctx.m_strIdeProject = SlotText(*record, RQ36_CAP_SLOT_PROJECT);
         ctx.m_strProjectName = ctx.m_strIdeProject;
     }
-    if (code == RQ36_CAP_SETTINGS_SHEET) ctx.m_bSettingsEntry = true;
+    if (code == RQ36_CAP_SETTINGS_SHEET) ctx.Host().settingsEntry = true;
     s.Bind();
     ctx.Init();
-    if (ctx.m_bInitFailed) return 0;
+    if (ctx.Host().initFailed) return 0;
     std::string notice;
     const RQ36_UI_TABLE *dialogs = s.ui ? s.ui->Table(notice) : nullptr;
     if (!notice.empty()) {
@@ -74,7 +73,7 @@ uint32_t OptionsDialog(DriverSession &s, uint32_t code, RQ36CapabilityRecord *re
     }
     if (code == RQ36_CAP_SETTINGS_SHEET)
         return dialogs ? dialogs->RunSettingsSheet(&ctx) == kDialogOk : ConfirmSettingsUnchanged(ctx);
-    RQ36TargetOptions &options = ctx.m_TargetOptions;
+    RQ36TargetOptions &options = ctx.Host().targetOptions;
     ParseTargetOptions(options, SlotText(*record, RQ36_CAP_SLOT_OPTIONS));
     uint32_t result = 0;
     if (!dialogs) {
@@ -101,13 +100,13 @@ uint32_t ProjectLookup(DriverSession &s, RQ36IdeBlock *ide) {
     }
     TakeIdeBlock(s, ide);
     TakeProjectTexts(s, ide);
-    const std::string projectFile = ctx.m_IdeStrings.pjPath;
+    const std::string projectFile = ctx.Host().ideStrings.pjPath;
     if (ctx.m_bToolHost) {
         ctx.m_strIdeProject = projectFile + "/" + kToolIdeProject;
         return 0;
     }
     const std::string candidates[] = {WithoutExtension(projectFile) + kIdeProjectExtension,
-                                      WithoutExtension(ctx.m_IdeStrings.FncFile) + kIdeProjectExtension};
+                                      WithoutExtension(ctx.Host().ideStrings.FncFile) + kIdeProjectExtension};
     for (const std::string &candidate : candidates) {
         ctx.m_strIdeProject = candidate;
         if (FileExists(candidate)) {
@@ -188,7 +187,7 @@ uint32_t EnumLm351Call(DriverSession &s, void *block, uint32_t code) {
     auto *ide = static_cast<RQ36IdeBlock *>(block);
     if (!ide) {
         ctx.ShowMessage("EnumLm351 2: the host gave no IDE block");
-        ctx.m_bInitFailed = true;
+        ctx.Host().initFailed = true;
         return RQ36_DEVICE_FAMILY_8051;
     }
     TakeIdeBlock(s, ide);
@@ -196,13 +195,13 @@ uint32_t EnumLm351Call(DriverSession &s, void *block, uint32_t code) {
     TakeProjectTexts(s, ide);
     DebugOutput("%s ****EnumLm351\n%s\n", ctx.m_strProjectBase.c_str(), driverPath.c_str());
     ctx.SendIdeText(" ****EnumLm351\n");
-    if (!driverPath.empty()) ctx.m_strDriverPath = platform::NormalizeSeparators(driverPath);
+    if (!driverPath.empty()) ctx.Host().driverPath = platform::NormalizeSeparators(driverPath);
     ctx.m_strIdeProject = ctx.m_strProjectBase;
     s.Bind();
-    ctx.m_bSettingsEntry = false;
+    ctx.Host().settingsEntry = false;
     ctx.Init();
-    if (ctx.m_bInitFailed) return RQ36_DEVICE_FAMILY_8051;
+    if (ctx.Host().initFailed) return RQ36_DEVICE_FAMILY_8051;
     LoadProjectViewFlags(ctx, ctx.ProjectStateFile());
-    ParseTargetOptions(s.ctx.m_TargetOptions, FieldText(ide->targetOptions, sizeof ide->targetOptions));
+    ParseTargetOptions(s.ctx.Host().targetOptions, FieldText(ide->targetOptions, sizeof ide->targetOptions));
     return RQ36_DEVICE_FAMILY_8051;
 }

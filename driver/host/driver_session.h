@@ -28,6 +28,6 @@ struct DriverSession {
     // SetDriver, SetChipInfo and SetIdeLink before an Init.
     void Bind() {
         ctx.BindDriver(board ? board() : nullptr);
-        ctx.SetIdeLink(link.Link(&ctx.m_TargetOptions));
+        ctx.SetIdeLink(link.Link(&ctx.Host().targetOptions));
     }
 };

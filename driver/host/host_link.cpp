@@ -30,7 +30,7 @@ void CommonEpilogue(CJorvInfo &ctx, HOST_LINK &link, const std::string &traceLin
     link.trace.Close();
     if (link.lostPosted) return;
     link.lostPosted = true;
-    ctx.m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
+    ctx.Reporter().Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
 }
 
 void SendIdeText(CJorvInfo &ctx, const std::string &text) { ctx.SendIdeText(text); }

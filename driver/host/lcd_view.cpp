@@ -3,12 +3,12 @@
 #include "context/jorv_info.h"
 #include "emulink/driver_router.h"
 
-bool LcdViewOn(const CJorvInfo &ctx) { return ctx.m_pChipInfo->unLCD_SIZE != 0 && ctx.m_bLcdView; }
+bool LcdViewOn(const CJorvInfo &ctx) { return ctx.Selection().chip->unLCD_SIZE != 0 && ctx.m_bLcdView; }
 
 void UpdateLcdEditorRam(CJorvInfo &ctx, const uint8_t (&sfrImage)[kSfrImageBytes]) {
-    const IC_INFO &chip = *ctx.m_pChipInfo;
+    const IC_INFO &chip = *ctx.Selection().chip;
     uint8_t ram[kLcdRamBytes] = {};
     if (!ctx.m_pJvDriver || !ctx.m_pJvDriver->API_ICE_ReadXRAM(ram, static_cast<uint16_t>(chip.unLCD_ADDR), sizeof ram))
         return;
-    ctx.m_LcdLink.LCDUpdateRamNotice(ram, sfrImage[chip.byLCD_ON]);
+    ctx.LcdLink().LCDUpdateRamNotice(ram, sfrImage[chip.byLCD_ON]);
 }

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "context/host_sink.h"
+#include "chipdb/host_sink.h"
 #include "context/ide_link.h"
 #include "rq36_host_abi.h"
 

@@ -48,7 +48,7 @@ CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(l
 // The external-RAM window buffer follows the chip record: the loaded library's debugger exists
 // before any chip is loaded, and a later session may debug another chip.
 void CTargetDebug::FitXramWindow() {
-    const uint32_t size = ctx_.m_pChipInfo->unXRAM_SIZE;
+    const uint32_t size = ctx_.Selection().chip->unXRAM_SIZE;
     if (xramWindow_.size() == size) return;
     xramWindow_.assign(size, 0);
     xramLoaded_.assign((size + kXramLineBytes - 1) / kXramLineBytes, 0);
@@ -130,7 +130,7 @@ void CTargetDebug::InvalidateDataCache() {
 }
 
 void CTargetDebug::InvalidateXramWindows() {
-    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) w.Invalidate();
+    for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList) w.Invalidate();
     std::fill(xramLoaded_.begin(), xramLoaded_.end(), 0);
 }
 
@@ -155,7 +155,7 @@ uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, 
         if (rc) errorAddress = rc;
         return rc ? RQ36_AG_WRITE_FAILED : RQ36_AG_OK;
     case RQ36_MEM_RDOPC:
-        if ((address & 0xFFFFF) > ctx_.m_pChipInfo->CodeSize()) return RQ36_AG_OK;
+        if ((address & 0xFFFFF) > ctx_.Selection().chip->CodeSize()) return RQ36_AG_OK;
         rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
         if (rc) errorAddress = rc;
         return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
@@ -211,7 +211,7 @@ uint8_t CTargetDebug::SfrValue(uint8_t address) const {
 }
 
 uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t count) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     const uint32_t offset = address & 0xFFFFFF;
     if (offset > chip.CodeSize()) return CodeError(address);
     if (CacheLoad(buffer, address, count)) return 0;
@@ -242,7 +242,7 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
 void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     if (CacheLoad(buffer, address, count)) return;
     FitXramWindow();
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const uint32_t offset = address & 0xFFFF;
     if (driver && chip.EmulationType() == 0) driver->API_ICE_ReadXRAM(xramTop_, kTopPagesStart, sizeof xramTop_);
@@ -259,7 +259,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
             std::fill(xramLoaded_.begin() + first, xramLoaded_.begin() + last + 1, 1);
     }
     // Extra windows: whole 256-byte pages, one flag per page.
-    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) {
+    for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList) {
         if (!driver || offset < w.start || offset > w.end) continue;
         const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
         const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
@@ -278,8 +278,8 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
     if (driver && lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart &&
         driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
         platform::WindowExists(kLcdEditorTitle))
-        ctx_.m_LcdLink.LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
-    const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.m_Setting.LcdMirrorFamily;
+        ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+    const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.Folder().setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
         const bool inLcd = at >= lcdStart && at < lcdStart + lcdSize;
@@ -293,7 +293,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
                 value = xramWindow_[at - start];
             else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
                 value = xramTop_[at - kTopPagesStart];
-            for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+            for (const XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList)
                 if (at >= w.start && at <= w.end) value = w.content[at - w.start];
             if (inLcd) value = lcdRam_[at - lcdStart];
         }
@@ -361,7 +361,7 @@ uint32_t CTargetDebug::WriteIram(const uint8_t *buffer, uint32_t offset, uint32_
 uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count) {
     const uint32_t failed = (uint32_t{kSpaceData} << 24) | offset;
     if (offset + count > 0x100) return failed;
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     if (std::find(chip.pCantEditSfr.begin(), chip.pCantEditSfr.end(), offset) != chip.pCantEditSfr.end()) {
         ctx_.SendIdeText(FormatChecked("\nAddress %02X can't be edited\n", {offset}));
         buffer[0] = sfr_[offset];
@@ -398,7 +398,7 @@ bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
 // host. Bytes that lie in no window are no memory of the chip: the buffer shows them as 0x88.
 void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     FitXramWindow();
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     if (!driver) return;
     const uint32_t offset = address & 0xFFFF;
@@ -414,7 +414,7 @@ void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count)
         else
             ctx_.SendIdeText(failed);
     };
-    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+    for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList)
         writePart(w.start, w.end, w.content.data(), "5862 Write XRam fail!\n");
     if (const uint32_t lcdSize = LcdWindowBytes(chip))
         writePart(chip.unLCD_ADDR, chip.unLCD_ADDR + lcdSize - 1, lcdRam_, "5862 Write LCD Ram fail!\n");
@@ -427,14 +427,14 @@ void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count)
 }
 
 uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     const uint32_t offset = address & 0xFFFFFF;
     // A failed image build disconnects code writes.
-    if (ctx_.m_nMakeResult != kBurnMade) {
+    if (ctx_.Work().makeResult != kBurnMade) {
         link_.disconnected = true;
         return CodeError(address);
     }
-    std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    std::vector<uint8_t> &image = ctx_.CodeImage().data;
     if (uint64_t{offset} + count > chip.CodeSize() || uint64_t{offset} + count > image.size())
         return CodeError(address);
     const uint32_t vector = chip.unVECTOR;
@@ -443,7 +443,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
             FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
         ctx_.ShowMessage("1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic "
                          "Locate->Code Range" +
-                         CodeRangeLinkHint(ctx_, chip));
+                         CodeRangeLinkHint(ctx_.Records(), chip));
         link_.disconnected = true;
         return CodeError(address);
     }
@@ -472,15 +472,15 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
 // clears bits until its page is erased) must not pass as written. Up to three attempts; the third
 // mismatch names the first differing address. 0, kCodeWriteFailed, or kCodeVerifyFailed.
 uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint32_t count) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     uint32_t failing = offset;
     for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
         if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
                                                         kAreaMain, chip.WriteModeByte()))
             return kCodeWriteFailed;
-        if (ctx_.m_bToolMode) return 0; // the tool's download verifies what it programs
-        if (ctx_.m_FlashCtrl.VerifyFlash(offset, buffer, count, failing) == 0) {
+        if (ctx_.Work().toolMode) return 0; // the tool's download verifies what it programs
+        if (ctx_.FlashCtrl().VerifyFlash(offset, buffer, count, failing) == 0) {
             ctx_.m_Logs[0].Printf("Verify OK at 0x%X\n", offset);
             return 0;
         }
@@ -495,12 +495,12 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
 // retro code of a stop there give the written byte.
 uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
     const uint32_t offset = address & 0xFFFFFF;
-    pageCopy_.Fit(*ctx_.m_pChipInfo);
+    pageCopy_.Fit(*ctx_.Selection().chip);
     if (!pageCopy_.WriteThrough(*ctx_.m_pJvDriver, buffer, offset, count)) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);
     }
-    std::memcpy(ctx_.m_CodeImage.data.data() + offset, buffer, count);
+    std::memcpy(ctx_.CodeImage().data.data() + offset, buffer, count);
     return 0;
 }
 
@@ -513,7 +513,7 @@ void CTargetDebug::ReturnToEmulatorMode() {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     const bool entered = driver.API_JV4410_EnterICEMode() != 0;
     driver.state._gEVMode = eIceMode;
-    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     const uint16_t pc = static_cast<uint16_t>(reg.nPC);
     if (entered && driver.API_JV4410_SetHWBreak() && driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0))
         return;

@@ -45,7 +45,7 @@ int Shift(uint8_t mask) {
 // The SFR group and item (kWholeByte for the header row) of a row id; null for other ids.
 const SFR_GROUP *CTargetDebug::SfrRow(uint16_t id, int &item) const {
     const uint16_t g = id >> 8;
-    const std::vector<SFR_GROUP> &groups = ctx_.m_pChipInfo->sfrList;
+    const std::vector<SFR_GROUP> &groups = ctx_.Selection().chip->sfrList;
     if (g < kFirstSfrGroup || size_t{g} - kFirstSfrGroup >= groups.size()) return nullptr;
     const SFR_GROUP &group = groups[g - kFirstSfrGroup];
     if (group.nAddr < 0 || group.nAddr > 0xFF) return nullptr;
@@ -115,7 +115,7 @@ void CTargetDebug::ReadRegisters() {
     reg.dptr0[1] = context_[kContextDptr0];
     reg.dptr1[0] = context_[kContextDptr1 + 1];
     reg.dptr1[1] = context_[kContextDptr1];
-    for (const SFR_GROUP &g : ctx_.m_pChipInfo->sfrList)
+    for (const SFR_GROUP &g : ctx_.Selection().chip->sfrList)
         if (g.nAddr >= 0 && g.nAddr <= 0xFF) reg.sfr[g.nAddr] = sfr_[g.nAddr];
     std::memcpy(reg.Rn, iram_ + BankBase(reg.psw), sizeof reg.Rn);
 }
@@ -150,7 +150,7 @@ void CTargetDebug::WriteRegisters(const REG51 &image) {
         if (s.toChip) WriteSfrToChip(s.sfr, s.value);
         break;
     }
-    for (const SFR_GROUP &g : ctx_.m_pChipInfo->sfrList) {
+    for (const SFR_GROUP &g : ctx_.Selection().chip->sfrList) {
         if (g.nAddr < 0 || g.nAddr > 0xFF || image.sfr[g.nAddr] == sfr_[g.nAddr]) continue;
         sfr_[g.nAddr] = image.sfr[g.nAddr];
         WriteSfrToChip(static_cast<uint8_t>(g.nAddr), sfr_[g.nAddr]);
@@ -218,7 +218,7 @@ std::vector<RQ36RegViewRow> CTargetDebug::BuildRegisterRows() const {
     add(kRowPsw + 8, "", RQ36_REG_GROUP_SYS, false); // closes the PSW's children
     for (RQ36RegViewRow &row : rows)
         if (row.id == kRowPc) row.isPc = row.changed = 1;
-    const std::vector<SFR_GROUP> &groups = ctx_.m_pChipInfo->sfrList;
+    const std::vector<SFR_GROUP> &groups = ctx_.Selection().chip->sfrList;
     for (size_t i = 0; i < groups.size(); ++i) {
         const SFR_GROUP &group = groups[i];
         const size_t g = kFirstSfrGroup + i;

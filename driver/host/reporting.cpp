@@ -38,7 +38,7 @@ std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const HOST_
 std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const void *window, uint32_t message,
                                                uint32_t address, int channels, int width, int kind) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", (ctx.m_pChipInfo->unCHIP_ID >> kTouchModelShift) & kTouchModelMask);
+    std::snprintf(hex, sizeof hex, "%X", (ctx.Selection().chip->unCHIP_ID >> kTouchModelShift) & kTouchModelMask);
     const int model = std::atoi(hex);
     const uint8_t space = static_cast<uint8_t>(address >> RQ36_SPACE_SHIFT);
     const bool xram = kind == kTouchKindXram || (kind != kTouchKindIram && space == RQ36_SPACE_XDATA);
@@ -60,8 +60,8 @@ std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const void 
 void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width, int kind) {
     const std::string folder = ctx.ChipDataPath();
     const std::string program = folder + kTouchMonitorProgram;
-    std::vector<std::string> args =
-        TouchMonitorArguments(ctx, ctx.m_IdeLink.Window(), ctx.m_IdeLink.Message(), address, channels, width, kind);
+    std::vector<std::string> args = TouchMonitorArguments(ctx, ctx.Host().ideLink.Window(),
+                                                          ctx.Host().ideLink.Message(), address, channels, width, kind);
     std::string line;
     for (const std::string &arg : args) line += (line.empty() ? "" : " ") + arg;
     ctx.SendIdeText(program);
@@ -73,7 +73,7 @@ void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width
     args.insert(args.begin(), program);
     // The monitor runs on its own; the driver reaps it when it ends and says so in its debugger
     // output.
-    ctx.m_TouchMonitors.Start(program, args, [](pid_t child, int status) {
+    ctx.TouchMonitors().Start(program, args, [](pid_t child, int status) {
         DebugOutput("ADGI===Tapview %d ended, status 0x%X\n", static_cast<int>(child), static_cast<unsigned>(status));
     });
 }

@@ -218,7 +218,7 @@ void CTargetDebug::GoCmd() {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     if (!(driver.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak)) return;
     const uint16_t pc = static_cast<uint16_t>(ContextPc(context_) - 1);
-    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0);
     context_[kContextPc] = static_cast<uint8_t>(pc >> 8);
     context_[kContextPc + 1] = static_cast<uint8_t>(pc);
@@ -242,10 +242,10 @@ void CTargetDebug::CountBreakpoints(int &exec, int &other) const {
 }
 
 bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     const uint16_t at = static_cast<uint16_t>(address);
-    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     const uint8_t opcode = set ? kPlantedBreakOpcode : (at < image.size() ? image[at] : 0);
     if (chip.IsPageRewriteChip()) {
         // Only the code copy changes here; the listed pages reach the flash together.
@@ -276,7 +276,7 @@ bool CTargetDebug::SaCBreaks(bool set) {
         if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
             !SetClearBreakpoint(set, b->address))
             return false;
-    return !ctx_.m_pChipInfo->IsPageRewriteChip() || RewritePages();
+    return !ctx_.Selection().chip->IsPageRewriteChip() || RewritePages();
 }
 
 bool CTargetDebug::RewritePages() {
@@ -303,7 +303,7 @@ int CTargetDebug::BrkWalk(uint32_t address) {
             return 0;
         }
         if (b->command) {
-            if (RQ36HostCallback callback = ctx_.m_IdeLink.Callback())
+            if (RQ36HostCallback callback = ctx_.Host().ideLink.Callback())
                 callback(RQ36_CB_COMMAND, const_cast<char *>(b->command));
             return 0;
         }
@@ -316,7 +316,7 @@ int CTargetDebug::BrkWalk(uint32_t address) {
 // A breakpoint that lets the run go on is stepped over by the board's retro code; with conditional
 // or access breakpoints the run goes by single steps, each judged.
 bool CTargetDebug::GoUntil(uint32_t target) {
-    const bool pageRewrite = ctx_.m_pChipInfo->IsPageRewriteChip();
+    const bool pageRewrite = ctx_.Selection().chip->IsPageRewriteChip();
     if (pageRewrite) pageCopy_.ClearList();
     if (link_.stopRequest) {
         link_.stopRequest = false;
@@ -386,7 +386,7 @@ bool CTargetDebug::IsBreak(uint32_t address) const {
 
 uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
     if (link_.disconnected || !ctx_.m_pJvDriver) return 0;
-    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const IC_INFO &chip = *ctx_.Selection().chip;
     int exec = 0, other = 0;
     CountBreakpoints(exec, other);
     if (chip.nBreakPointLimitEnable && static_cast<uint32_t>(exec) > chip.unBpCount) {
@@ -436,7 +436,7 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
         for (bool again = true; again;) {
             runState_ = kRunGoing;
             again = GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget) && autoContinue_ && LcdViewOn(ctx_) &&
-                    ctx_.m_SharedState.HoldByte() != kHoldOn;
+                    ctx_.SharedState().HoldByte() != kHoldOn;
         }
         link_.stopRequest = false;
         AfterRun();

@@ -38,9 +38,9 @@ int CToolSession::Bind() {
     bound_ = false;
     imageLoaded_ = false;
     s_.Bind();
-    ctx.m_bToolMode = true;
+    ctx.Work().toolMode = true;
     ctx.Init();
-    if (ctx.m_bInitFailed) return RQ36_TOOL_FAILED;
+    if (ctx.Host().initFailed) return RQ36_TOOL_FAILED;
     bound_ = true;
     return RQ36_TOOL_DONE;
 }
@@ -49,12 +49,12 @@ int CToolSession::InitJorv(const char *chipName, const char *projectBase, const 
                            const char *driverName, bool makePackage) {
     if (!chipName || !projectBase || !projectFolder) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
-    ctx.chipName = chipName;
+    ctx.Host().driverPath = moduleFolder_ + kToolDriverFile;
+    ctx.Selection().name = chipName;
     ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
-    ctx.m_strProjectFolder = platform::NormalizeSeparators(projectFolder);
-    ctx.m_strDriverName = TextOf(driverName);
-    ctx.m_bSettingsEntry = makePackage;
+    ctx.Files().projectFolder = platform::NormalizeSeparators(projectFolder);
+    ctx.Folder().name = TextOf(driverName);
+    ctx.Host().settingsEntry = makePackage;
     block_ = nullptr;
     return Bind();
 }
@@ -63,19 +63,19 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     if (!block) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     block_ = block;
-    ctx.m_strDriverName = FieldText(block->driverName, sizeof block->driverName);
-    ctx.m_strDriverPath = platform::NormalizeSeparators(FieldText(block->driverPath, sizeof block->driverPath));
+    ctx.Folder().name = FieldText(block->driverName, sizeof block->driverName);
+    ctx.Host().driverPath = platform::NormalizeSeparators(FieldText(block->driverPath, sizeof block->driverPath));
     ctx.m_strProjectName = platform::NormalizeSeparators(FieldText(block->hexBase, sizeof block->hexBase));
     ctx.m_strOutputDir = platform::NormalizeSeparators(FieldText(block->outputFolder, sizeof block->outputFolder));
     ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(block->projectBase, sizeof block->projectBase));
-    ctx.m_strProjectFolder =
+    ctx.Files().projectFolder =
         platform::NormalizeSeparators(FieldText(block->projectFolder, sizeof block->projectFolder));
-    ctx.chipName = FieldText(block->chipName, sizeof block->chipName);
-    ctx.m_bSettingsEntry = ctx.m_bHexAgeCheck = block->flags != 0;
+    ctx.Selection().name = FieldText(block->chipName, sizeof block->chipName);
+    ctx.Host().settingsEntry = ctx.Work().hexAgeCheck = block->flags != 0;
     const std::string ide =
         platform::NormalizeSeparators(FieldText(block->ideProjectFile, sizeof block->ideProjectFile));
     ctx.m_strIdeProject = platform::DirName(ide) + GetFileTitleOfPath(ide, false);
-    if (ctx.m_strDriverPath.empty()) ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
+    if (ctx.Host().driverPath.empty()) ctx.Host().driverPath = moduleFolder_ + kToolDriverFile;
     return Bind();
 }
 
@@ -86,7 +86,7 @@ int CToolSession::InitJorv2(const char *chipName) { return InitJorv3(chipName, k
 int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
     if (!chipName || !driverFile) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    ctx.m_strDriverPath = moduleFolder_ + driverFile;
+    ctx.Host().driverPath = moduleFolder_ + driverFile;
     const std::string own = platform::UserStateFolder() + kToolStateFolder;
     if (!platform::MakeFolders(own)) {
         ctx.ShowMessage(
@@ -94,9 +94,9 @@ int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
         return RQ36_TOOL_FAILED;
     }
     ctx.m_strProjectBase = own + "/";
-    ctx.m_strProjectFolder = own + "/";
-    ctx.chipName = chipName;
-    ctx.m_bQuietInit = true;
+    ctx.Files().projectFolder = own + "/";
+    ctx.Selection().name = chipName;
+    ctx.Host().quietInit = true;
     block_ = nullptr;
     return Bind();
 }
@@ -119,7 +119,7 @@ void CToolSession::StampBase(const std::string &path) {
 void CToolSession::Show(const std::string &text) { s_.ctx.ReportDriverMessage(text); }
 
 void CToolSession::DecodeChoices() {
-    IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    IC_INFO &chip = *s_.ctx.Selection().chip;
     uint8_t bytes[kConfigByteCount];
     std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), bytes);
     chip.DecodeOptionSelections(bytes, chip.nOptSel);
@@ -127,8 +127,8 @@ void CToolSession::DecodeChoices() {
 
 int CToolSession::LoadResult(int code) {
     CJorvInfo &ctx = s_.ctx;
-    const IC_INFO &chip = *ctx.m_pChipInfo;
-    CCodeImage &image = ctx.m_CodeImage;
+    const IC_INFO &chip = *ctx.Selection().chip;
+    CCodeImage &image = ctx.CodeImage();
     int result = RQ36_TOOL_FAILED;
     switch (code) {
     case IMAGE_LOADED: result = RQ36_TOOL_DONE; break;
@@ -156,12 +156,12 @@ int CToolSession::LoadResult(int code) {
 int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
     if (!bound_ || !path || !config) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     StampBase(path);
     imageLoaded_ = false;
-    ctx.m_CodeImage.Allocate(chip.unFlashSize + 1);
+    ctx.CodeImage().Allocate(chip.unFlashSize + 1);
     const size_t codeBytes = std::min<size_t>(static_cast<size_t>(chip.unCodeEndAddr) + 1, chip.unFlashSize);
-    if (ctx.m_CodeImage.LoadBinFile(path, codeBytes) != 0) {
+    if (ctx.CodeImage().LoadBinFile(path, codeBytes) != 0) {
         Show(FormatChecked("Failed to open %s", {std::string(path)}));
         return RQ36_TOOL_FAILED;
     }
@@ -173,32 +173,32 @@ int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
 int CToolSession::Jorv2Bin() {
     if (!bound_ || !imageLoaded_) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    return ctx.m_CodeImage.SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.m_pChipInfo->unFlashSize);
+    return ctx.CodeImage().SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.Selection().chip->unFlashSize);
 }
 
 int CToolSession::LoadHexFile(const char *path) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     StampBase(path);
-    const size_t size = ctx.m_pChipInfo->unFlashSize + 1;
-    ctx.m_CodeImage.Allocate(size);
-    return LoadResult(ctx.m_CodeImage.LoadHexFile(path, size));
+    const size_t size = ctx.Selection().chip->unFlashSize + 1;
+    ctx.CodeImage().Allocate(size);
+    return LoadResult(ctx.CodeImage().LoadHexFile(path, size));
 }
 
 int CToolSession::CheckJorvFileId(const char *path) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
-    return s_.ctx.m_CodeImage.CheckBurnFileId(path) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
+    return s_.ctx.CodeImage().CheckBurnFileId(path) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
 }
 
 int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
     if (image && size > RQ36_IMAGE_BUFFER_MIN) return RQ36_TOOL_FAILED;
     StampBase(path);
     if (name) CopyOut(name, RQ36_NAME_TEXT_MIN, ctx.m_strProjectBase + ".jorv");
-    CCodeImage &code = ctx.m_CodeImage;
+    CCodeImage &code = ctx.CodeImage();
     code.Allocate(size);
     // The file's bytes as they are: no information-area byte copied into the flash image, the
     // reserved marker area kept.
@@ -215,10 +215,10 @@ int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
 int CToolSession::LoadJorvHexFile(const char *burnPath, const char *hexPath) {
     if (!bound_ || !burnPath) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
     StampBase(burnPath);
-    CCodeImage &code = ctx.m_CodeImage;
+    CCodeImage &code = ctx.CodeImage();
     code.Allocate(size);
     int result = LoadResult(code.LoadBurnFile(burnPath, chip.unFlashSize, false, false));
     if (result != RQ36_TOOL_DONE) return result;
@@ -243,17 +243,17 @@ int CToolSession::MakeJorv(char *text) {
     if (!bound_ || !text) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     const std::string &base = ctx.m_strProjectBase;
-    const bool renamed = ctx.m_Customization.enabled && ctx.m_Customization.jorvNameChange;
-    const std::string extension = renamed ? ctx.m_Customization.jorvExtension : ".jorv";
-    if (!imageLoaded_ && !ctx.m_FlashCtrl.LoadBurnImage(base, false)) return RQ36_TOOL_FAILED;
+    const bool renamed = ctx.Folder().customization.enabled && ctx.Folder().customization.jorvNameChange;
+    const std::string extension = renamed ? ctx.Folder().customization.jorvExtension : ".jorv";
+    if (!imageLoaded_ && !ctx.FlashCtrl().LoadBurnImage(base, false)) return RQ36_TOOL_FAILED;
     imageLoaded_ = true;
-    CBurnFileMaker &maker = ctx.m_BurnFileMaker;
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
     maker.useContextImage = true;
     maker.suppressSideFiles = true; // a tool's burn file comes alone, no trace files beside the user's
     maker.summary.clear();
-    ctx.m_strLastMessage.clear();
-    const int made = maker.MakeBurnFile(*ctx.m_pChipInfo, base + extension, base, kToolBurnFlags);
-    std::string message = made == kBurnMade ? maker.summary : ctx.m_strLastMessage;
+    ctx.Host().lastMessage.clear();
+    const int made = maker.MakeBurnFile(*ctx.Selection().chip, base + extension, base, kToolBurnFlags);
+    std::string message = made == kBurnMade ? maker.summary : ctx.Host().lastMessage;
     if (block_) {
         const std::string folder = FieldText(block_->projectFolder, sizeof block_->projectFolder);
         const std::string ide = FieldText(block_->ideProjectFile, sizeof block_->ideProjectFile);
@@ -270,7 +270,7 @@ int CToolSession::MakeJorv(char *text) {
 
 int CToolSession::GenerateHexFile(const char *path, int fill) {
     if (!bound_ || !path) return RQ36_TOOL_FAILED;
-    const IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    const IC_INFO &chip = *s_.ctx.Selection().chip;
     if (chip.unCodeEndAddr >= chip.unFlashSize) return RQ36_TOOL_FAILED;
     // Bytes 0 to the code end, written up to the code end rounded up to an even length.
     const size_t length = (static_cast<size_t>(chip.unCodeEndAddr) + 1) & ~size_t{1};
@@ -296,22 +296,22 @@ int CToolSession::GenerateHexFile(const char *path, int fill) {
 
 void CToolSession::SetParam(const uint8_t *config, bool noMessageBox) {
     if (!bound_) return;
-    s_.ctx.m_bMessageBoxesOff = noMessageBox;
-    if (config) LoadConfigFromImage(config, RQ36_CONFIG_BLOCK_SIZE, *s_.ctx.m_pChipInfo, kConfigBufferMode);
+    s_.ctx.Host().messageBoxesOff = noMessageBox;
+    if (config) LoadConfigFromImage(config, RQ36_CONFIG_BLOCK_SIZE, *s_.ctx.Selection().chip, kConfigBufferMode);
 }
 
 void CToolSession::GetParam(int &checksum, char *text) {
-    checksum = s_.ctx.m_BurnFileMaker.imageChecksum;
-    if (text) CopyOut(text, RQ36_MESSAGE_TEXT_MIN, s_.ctx.m_strLastMessage);
+    checksum = s_.ctx.BurnFileMaker().imageChecksum;
+    if (text) CopyOut(text, RQ36_MESSAGE_TEXT_MIN, s_.ctx.Host().lastMessage);
 }
 
 int CToolSession::SetConfigWord(int mode, uint16_t word1, uint16_t word2) {
     if (!bound_) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     if (mode == 0) {
         chip.LoadDefaultConfig();
-        std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(ctx.m_SysCfgBytes));
+        std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(ctx.Selection().sysCfgBytes));
         return RQ36_TOOL_DONE;
     }
     const uint8_t lo1 = word1 & 0xFF, hi1 = word1 >> 8, lo2 = word2 & 0xFF, hi2 = word2 >> 8;
@@ -331,7 +331,7 @@ int CToolSession::SetConfigWord(int mode, uint16_t word1, uint16_t word2) {
 
 int CToolSession::SetConfig(const char *option, const char *choice) {
     if (!bound_ || !option || !choice) return RQ36_TOOL_FAILED;
-    IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    IC_INFO &chip = *s_.ctx.Selection().chip;
     bool set = false;
     for (size_t r = 0; r < chip.unOptionCount && r < chip.optionTable.size(); ++r) {
         const OPTION_ROW &row = chip.optionTable[r];
@@ -349,8 +349,8 @@ int CToolSession::SetConfig(const char *option, const char *choice) {
 }
 
 int CToolSession::CalAppChecksum(uint32_t length) {
-    if (!bound_ || length > s_.ctx.m_pChipInfo->unFlashSize) return RQ36_TOOL_FAILED;
-    CBurnFileMaker &maker = s_.ctx.m_BurnFileMaker;
+    if (!bound_ || length > s_.ctx.Selection().chip->unFlashSize) return RQ36_TOOL_FAILED;
+    CBurnFileMaker &maker = s_.ctx.BurnFileMaker();
     maker.appChecksumRequest = true;
     maker.appChecksumLength = length;
     return RQ36_TOOL_DONE;

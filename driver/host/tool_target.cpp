@@ -17,10 +17,10 @@ int CToolSession::DownloadFailed(const std::string &text) {
 int CToolSession::DownloadHex(const char *path, int erase) {
     CJorvInfo &ctx = s_.ctx;
     if (!bound_ || !path || !ctx.m_pJvDriver) return RQ36_TOOL_FAILED;
-    IC_INFO &chip = *ctx.m_pChipInfo;
+    IC_INFO &chip = *ctx.Selection().chip;
     CJvDriverRouter &driver = *ctx.m_pJvDriver;
-    CFlashCtrl &flash = ctx.m_FlashCtrl;
-    CCodeImage &image = ctx.m_CodeImage;
+    CFlashCtrl &flash = ctx.FlashCtrl();
+    CCodeImage &image = ctx.CodeImage();
     const uint32_t flashSize = chip.unFlashSize;
     // The image holds the flash and, for a chip whose configuration lies beyond it, that too.
     const size_t imageBytes =
@@ -42,7 +42,7 @@ int CToolSession::DownloadHex(const char *path, int erase) {
                               chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
                               chip.bWriteWord, static_cast<uint8_t>(chip.unICWriteByteDelayTime));
     driver.EnableWriterModeEntry(true);
-    ctx.m_FlowControl.ApplyStep("InitialTarget_ReadID");
+    ctx.FlowControl().ApplyStep("InitialTarget_ReadID");
 
     // Step 4: the erase writes zeros over the whole flash.
     if (erase) {
@@ -61,8 +61,8 @@ int CToolSession::DownloadHex(const char *path, int erase) {
     for (uint32_t at : markers) {
         // A boot vector whose markers would leave the flash is a chip-data fault: refused.
         if (at + sizeof kMarkerBytes > flashSize)
-            return DownloadFailed(
-                FormatChecked("The boot vector 0x%X of %s lies outside the flash.", {chip.unBootVector, ctx.chipName}));
+            return DownloadFailed(FormatChecked("The boot vector 0x%X of %s lies outside the flash.",
+                                                {chip.unBootVector, ctx.Selection().name}));
         std::copy(std::begin(kMarkerBytes), std::end(kMarkerBytes), image.data.begin() + at);
     }
 
@@ -96,13 +96,13 @@ int CToolSession::DownloadHex(const char *path, int erase) {
 int CToolSession::ReadRom(uint8_t *buffer) {
     CJorvInfo &ctx = s_.ctx;
     if (!bound_ || !buffer) return RQ36_TOOL_FAILED;
-    const IC_INFO &chip = *ctx.m_pChipInfo;
+    const IC_INFO &chip = *ctx.Selection().chip;
     if (chip.unFlashSize > RQ36_ROM_BUFFER_MIN) return RQ36_TOOL_FAILED;
     int result = RQ36_TOOL_FAILED;
-    if (ctx.InitTarget() == kTargetDone && ctx.m_FlashCtrl.CheckChipId()) {
+    if (ctx.InitTarget() == kTargetDone && ctx.FlashCtrl().CheckChipId()) {
         CJvDriverRouter &driver = *ctx.m_pJvDriver;
         driver.state._gEVMode = eIceMode;
-        ctx.m_FlowControl.ApplyStep("Test_ReadRom");
+        ctx.FlowControl().ApplyStep("Test_ReadRom");
         std::memset(buffer, 0xFF, chip.unFlashSize);
         if (driver.API_ICE_ReadCodeAnyLen(buffer, 0, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain))
             result = RQ36_TOOL_DONE;

@@ -117,20 +117,20 @@ int Open(BoardSession &s, const ProbeOptions &o, const std::string &chip, bool t
     s.scsi = std::make_unique<CountingScsi>(*s.transports.scsi, s.reports);
     s.router = std::make_unique<CJvDriverRouter>(*s.hid, *s.scsi);
     s.ctx.BindDriver(s.router.get());
-    s.ctx.m_bToolMode = toolMode;
+    s.ctx.Work().toolMode = toolMode;
     return kProbeDone;
 }
 
 // Opens the board and the program buffers.
 int Connect(BoardSession &s) {
-    s.ctx.AllocateProgramBuffers();
+    s.ctx.Work().AllocateProgramBuffers();
     if (s.router->API_JV4410_Init(true) != 0) return Fail("Initial target failed ! Please recheck target board. ");
     return kProbeDone;
 }
 
 void Disconnect(BoardSession &s) {
     s.router->API_JV4410_StopTarget();
-    s.ctx.FreeProgramBuffers();
+    s.ctx.Work().FreeProgramBuffers();
 }
 
 bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
@@ -158,10 +158,10 @@ int ReadId(const ProbeOptions &o, const std::string &chip) {
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
     s.router->lastChipId = kNoChipIdRead;
-    bool matched = s.ctx.m_FlashCtrl.CheckChipId();
+    bool matched = s.ctx.FlashCtrl().CheckChipId();
     if (s.router->lastChipId != kNoChipIdRead) std::printf("id=0x%06X\n", s.router->lastChipId);
     if (!matched) {
-        const std::string &named = s.ctx.m_FlashCtrl.connectedChip;
+        const std::string &named = s.ctx.FlashCtrl().connectedChip;
         std::printf("connected=%s\n", named.empty() ? "none" : named.c_str());
     }
     Disconnect(s);
@@ -170,11 +170,11 @@ int ReadId(const ProbeOptions &o, const std::string &chip) {
 
 // The erase section: the flash written with zeros and read back, then the configuration bytes.
 bool EraseSection(BoardSession &s) {
-    if (s.ctx.m_FlashCtrl.EraseFlash() != 0) {
+    if (s.ctx.FlashCtrl().EraseFlash() != 0) {
         std::fprintf(stderr, "Flash Erase failed.\n");
         return false;
     }
-    return s.ctx.m_FlashCtrl.WriteNMIsection(true);
+    return s.ctx.FlashCtrl().WriteNMIsection(true);
 }
 
 int Erase(const ProbeOptions &o, const std::string &chip) {
@@ -182,9 +182,9 @@ int Erase(const ProbeOptions &o, const std::string &chip) {
     int rc = Open(s, o, chip, true);
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
-    s.ctx.m_CodeImage.Allocate(c.unAllocateEVMemorySize ? c.unAllocateEVMemorySize : c.unFlashSize);
-    bool ok = s.ctx.m_FlashCtrl.LoadNMI2K("", s.ctx.m_CodeImage.data.data(), false) && EraseSection(s);
+    IC_INFO &c = *s.ctx.Selection().chip;
+    s.ctx.CodeImage().Allocate(c.unAllocateEVMemorySize ? c.unAllocateEVMemorySize : c.unFlashSize);
+    bool ok = s.ctx.FlashCtrl().LoadNMI2K("", s.ctx.CodeImage().data.data(), false) && EraseSection(s);
     Disconnect(s);
     return ok ? kProbeDone : kProbeFailed;
 }
@@ -192,21 +192,21 @@ int Erase(const ProbeOptions &o, const std::string &chip) {
 // The configuration word at the end of a download: read, built from the chip's options, written and
 // read back (CFlashCtrl::WriteFinalConfig).
 bool FinalConfigWrite(BoardSession &s) {
-    IC_INFO &c = *s.ctx.m_pChipInfo;
+    IC_INFO &c = *s.ctx.Selection().chip;
     CJvDriverRouter &d = *s.router;
     const uint32_t count = std::min<uint32_t>(c.unOptByteCount, kConfigByteCount);
     if (count == 0) return true;
     d.state._gEVMode = eIceMode;
-    s.ctx.m_FlowControl.ApplyStep("Write_ReadSystemConfig");
+    s.ctx.FlowControl().ApplyStep("Write_ReadSystemConfig");
     d.EnableWriteSystemConfig2Byte(true);
     uint8_t read[kConfigByteCount] = {}, built[kConfigByteCount] = {};
     if (!d.API_ICE_ReadCodeAnyLen(read, c.unOPT_SADDR, count, c.unICROM_TYPE, kAreaMain)) return false;
-    s.ctx.m_FlashCtrl.BuildSystemConfig(built, read, c);
+    s.ctx.FlashCtrl().BuildSystemConfig(built, read, c);
     if (c.LkMovcEnabled() && c.unW_LKMOVC[0] < count && (c.byCfg[c.unW_LKMOVC[0]] & c.unW_LKMOVC[1]) == c.unW_LKMOVC[1])
         built[c.unW_LKMOVC[0]] |= static_cast<uint8_t>(c.unW_LKMOVC[1]);
     if ((read[count - 1] & kProtectBit) && c.unICROM_TYPE != kNoUnlockType6) built[count - 1] |= kProtectBit;
     d.EnableWriteSystemConfig2Byte(false);
-    return s.ctx.m_FlashCtrl.WriteFinalConfig(built, count, s.ctx.m_FlashCtrl.ConfigWrittenWhole());
+    return s.ctx.FlashCtrl().WriteFinalConfig(built, count, s.ctx.FlashCtrl().ConfigWrittenWhole());
 }
 
 int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
@@ -218,13 +218,13 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
     const auto started = std::chrono::steady_clock::now();
     rc = Connect(s);
     if (rc != kProbeDone) return rc;
-    CFlashCtrl &flash = s.ctx.m_FlashCtrl;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
-    CCodeImage &image = s.ctx.m_CodeImage;
+    CFlashCtrl &flash = s.ctx.FlashCtrl();
+    IC_INFO &c = *s.ctx.Selection().chip;
+    CCodeImage &image = s.ctx.CodeImage();
     uint64_t minimum = 0, bytes = 0;
     auto reportsFor = [](uint64_t n) { return 2 * ((n + kDataUnitBytes - 1) / kDataUnitBytes); };
     bool ok = flash.LoadBurnImage(a[2], true) && flash.LoadNMI2K(a[2], image.data.data(), false);
-    if (ok && s.ctx.m_bEraseRomBeforeDownload) {
+    if (ok && s.ctx.Work().eraseRomBeforeDownload) {
         ok = EraseSection(s);
         minimum += reportsFor(c.unCodeEndAddr + 1);
     }
@@ -239,7 +239,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
         minimum += reportsFor(r.length);
         bytes += r.length;
     }
-    if (ok) s.ctx.m_FlowControl.ApplyStep("Verify_FlashRom");
+    if (ok) s.ctx.FlowControl().ApplyStep("Verify_FlashRom");
     for (const AddressRange &r : image.ranges) {
         if (!ok) break;
         std::vector<uint8_t> back(r.length, 0);
@@ -255,8 +255,8 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
         s.ctx.ShowMessage(s.ctx.MessageText("FIRCMaybeChanged"));
         ok = false;
     }
-    if (ok && !s.ctx.m_Setting.SkipFinalHardwareResetProc) {
-        s.ctx.m_FlowControl.ApplyStep("Final_Reset_Chip");
+    if (ok && !s.ctx.Folder().setting.SkipFinalHardwareResetProc) {
+        s.ctx.FlowControl().ApplyStep("Final_Reset_Chip");
         s.router->API_JV4410_EnterICEMode();
         s.router->API_JV4410_ResetNoBreak();
         if (s.router->Board().PowerCyclesAfterFinalReset()) s.router->API_JV4410_PowerOnReset();
@@ -275,12 +275,12 @@ int Verify(const ProbeOptions &o, const std::string &chip, const std::string &fi
     int rc = Open(s, o, chip, true);
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
-    CFlashCtrl &flash = s.ctx.m_FlashCtrl;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
-    CCodeImage &image = s.ctx.m_CodeImage;
+    CFlashCtrl &flash = s.ctx.FlashCtrl();
+    IC_INFO &c = *s.ctx.Selection().chip;
+    CCodeImage &image = s.ctx.CodeImage();
     bool ok = flash.LoadBurnImage(file, true) && flash.CheckChipId();
     s.router->state._gEVMode = eIceMode;
-    if (ok) s.ctx.m_FlowControl.ApplyStep("Verify_FlashRom");
+    if (ok) s.ctx.FlowControl().ApplyStep("Verify_FlashRom");
     for (const AddressRange &r : image.ranges) {
         if (!ok) break;
         std::vector<uint8_t> back(r.length, 0);
@@ -310,10 +310,10 @@ int Read(const ProbeOptions &o, const std::vector<std::string> &a) {
     int rc = Open(s, o, a[1], true);
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
-    IC_INFO &c = *s.ctx.m_pChipInfo;
+    IC_INFO &c = *s.ctx.Selection().chip;
     std::vector<uint8_t> bytes(area == kAreaMain ? c.unFlashSize : c.unINFO_SIZE, 0);
     s.router->state._gEVMode = eIceMode;
-    s.ctx.m_FlowControl.ApplyStep("Test_ReadRom");
+    s.ctx.FlowControl().ApplyStep("Test_ReadRom");
     bool ok = s.router->API_ICE_ReadCodeAnyLen(bytes.data(), 0, bytes.size(), c.unICROM_TYPE, static_cast<int>(area));
     Disconnect(s);
     if (!ok) return Fail("reading the chip failed");

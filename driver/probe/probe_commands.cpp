@@ -193,7 +193,7 @@ int Chips(const ProbeOptions &o) {
     int rc = LoadFolder(s, o);
     if (rc != kProbeDone) return rc;
     std::vector<CHIP_ENTRY> list;
-    s.global.ReadChipList(s.ctx.m_ChipDb, list);
+    s.global.ReadChipList(s.ctx.Folder().chipDb, list);
     for (const CHIP_ENTRY &e : list) std::printf("%s id=0x%06X\n", e.strName.c_str(), e.ChipId());
     return kProbeDone;
 }
@@ -217,7 +217,10 @@ int Match(const ProbeOptions &o, const std::vector<std::string> &a) {
     if (rc != kProbeDone) return rc;
     std::string connected;
     CHIP_ENTRY entry;
-    if (s.global.MatchChipId(a[1], id, a.size() == 4, connected, entry)) {
+    Notices notices;
+    const bool matched = s.global.MatchChipId(a[1], id, a.size() == 4, connected, entry, notices);
+    s.ctx.ShowNotices(notices);
+    if (matched) {
         std::printf("match\n");
         return kProbeDone;
     }
@@ -230,7 +233,7 @@ int Message(const ProbeOptions &o, const std::string &key) {
     int rc = LoadFolder(s, o);
     if (rc != kProbeDone) return rc;
     std::string text;
-    if (!s.ctx.m_MessageTable.GetMessageText(key, text)) {
+    if (!s.ctx.Folder().messages.GetMessageText(key, text)) {
         std::fprintf(stderr, "rq36probe: no message %s\n", key.c_str());
         return kProbeFailed;
     }
@@ -269,7 +272,7 @@ int HexImage(const ProbeOptions &o, const std::string &name, const std::string &
     Session s(o);
     int rc = LoadChip(s, o, name);
     if (rc != kProbeDone) return rc;
-    CCodeImage &image = s.ctx.m_CodeImage;
+    CCodeImage &image = s.ctx.CodeImage();
     image.Allocate(s.global.unFlashSize);
     int result = image.LoadHexFile(file, s.global.unFlashSize);
     if (result == IMAGE_NOT_READ) {
@@ -329,12 +332,12 @@ int Burn(const ProbeOptions &o, const std::vector<std::string> &a) {
     Session s(o);
     int rc = LoadChip(s, o, a[1]);
     if (rc != kProbeDone) return rc;
-    const std::string burnFile = a[2] + s.ctx.m_Customization.jorvExtension;
-    int result = s.ctx.m_BurnFileMaker.MakeBurnFile(s.global, burnFile, a[2], flags);
+    const std::string burnFile = a[2] + s.ctx.Folder().customization.jorvExtension;
+    int result = s.ctx.BurnFileMaker().MakeBurnFile(s.global, burnFile, a[2], flags);
     std::printf("result=%d\n", result);
     if (result != kBurnMade) return kProbeFailed;
-    std::printf("file=%s\nchecksum=0x%04X\nidcrc=0x%04X\n", burnFile.c_str(), s.ctx.m_BurnFileMaker.imageChecksum,
-                s.ctx.m_BurnFileMaker.idBlockCrc);
+    std::printf("file=%s\nchecksum=0x%04X\nidcrc=0x%04X\n", burnFile.c_str(), s.ctx.BurnFileMaker().imageChecksum,
+                s.ctx.BurnFileMaker().idBlockCrc);
     return kProbeDone;
 }
 
@@ -342,11 +345,11 @@ int CheckBurn(const ProbeOptions &o, const std::string &name, const std::string 
     Session s(o);
     int rc = LoadChip(s, o, name);
     if (rc != kProbeDone) return rc;
-    if (s.ctx.m_CodeImage.CheckBurnFileId(file)) {
+    if (s.ctx.CodeImage().CheckBurnFileId(file)) {
         std::printf("match\n");
         return kProbeDone;
     }
-    if (!s.ctx.m_CodeImage.ErrorText().empty()) std::fprintf(stderr, "%s\n", s.ctx.m_CodeImage.ErrorText().c_str());
+    if (!s.ctx.CodeImage().ErrorText().empty()) std::fprintf(stderr, "%s\n", s.ctx.CodeImage().ErrorText().c_str());
     std::printf("mismatch\n");
     return kProbeFailed;
 }
@@ -356,13 +359,13 @@ int Package(const ProbeOptions &o, const std::string &name, const std::string &p
     int rc = LoadChip(s, o, name);
     if (rc != kProbeDone) return rc;
     std::string path = platform::NormalizeSeparators(project);
-    s.ctx.m_strProjectFileName = platform::BaseName(path);
-    s.ctx.m_strProjectFolder = platform::DirName(path);
-    std::string title = s.ctx.m_strProjectFileName.substr(0, s.ctx.m_strProjectFileName.rfind('.'));
-    s.ctx.m_strOutFileName = title;
-    s.ctx.m_strOutFolderName = s.ctx.m_strProjectFolder;
-    int result = s.ctx.m_BurnFileMaker.WriteMakePackage();
-    std::printf("result=%d\nbatch=%s\n", result, s.ctx.m_BurnFileMaker.packageBatchPath.c_str());
+    s.ctx.Files().projectFileName = platform::BaseName(path);
+    s.ctx.Files().projectFolder = platform::DirName(path);
+    std::string title = s.ctx.Files().projectFileName.substr(0, s.ctx.Files().projectFileName.rfind('.'));
+    s.ctx.Files().outFileName = title;
+    s.ctx.Files().outFolderName = s.ctx.Files().projectFolder;
+    int result = s.ctx.BurnFileMaker().WriteMakePackage();
+    std::printf("result=%d\nbatch=%s\n", result, s.ctx.BurnFileMaker().packageBatchPath.c_str());
     return result == kPackageWritten || result == kPackageUpToDate ? kProbeDone : kProbeFailed;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "context/host_sink.h"
+#include "chipdb/host_sink.h"
 #include "context/project_settings.h"
 
 // Exit codes of rq36probe.

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 #include "shared_memory.h"
 #include "window_message.h"
 

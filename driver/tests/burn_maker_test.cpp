@@ -19,14 +19,14 @@ class MakerTest : public ::testing::Test {
         ASSERT_EQ(::mkdir(dir.File("driver/ChipData").c_str(), 0700), 0);
         dir.Write("driver/ChipData/MON.bin", std::string(0x3FF0, '\0'));
         CJorvInfo &ctx = f.ctx;
-        ctx.m_strDriverFolder = dir.File("driver") + "/";
-        ctx.m_strChipDataFolder = "ChipData";
-        ctx.m_strDriverVersion = "1.00";
-        ASSERT_TRUE(ctx.m_MessageTable.Load(DataDriverFolder() + "/ChipData/RQ36Dll.tic"));
-        ctx.m_MessageTable.SelectLanguage(1033);
-        ctx.m_Setting.UseLanguageXml = 1;
-        ctx.m_Setting.OnChipCRC16 = 1;
-        ctx.chipName = "TEST";
+        ctx.Folder().folder = dir.File("driver") + "/";
+        ctx.Folder().chipDataFolder = "ChipData";
+        ctx.Folder().version = "1.00";
+        ASSERT_TRUE(ctx.Folder().messages.Load(DataDriverFolder() + "/ChipData/RQ36Dll.tic"));
+        ctx.Folder().messages.SelectLanguage(1033);
+        ctx.Folder().setting.UseLanguageXml = 1;
+        ctx.Folder().setting.OnChipCRC16 = 1;
+        ctx.Selection().name = "TEST";
         setenv("SOURCE_DATE_EPOCH", "1767225600", 1); // 2026-01-01 00:00:00 UTC
         setenv("TZ", "UTC", 1);
         tzset();
@@ -45,7 +45,7 @@ class MakerTest : public ::testing::Test {
     int Make(const std::string &hex, unsigned flags = kBurnCheckRanges) {
         if (!hex.empty()) dir.Write("p.hex", hex);
         f.sink.messages.clear();
-        return f.ctx.m_BurnFileMaker.MakeBurnFile(f.global, dir.File("p.jorv"), dir.File("p"), flags);
+        return f.ctx.BurnFileMaker().MakeBurnFile(f.global, dir.File("p.jorv"), dir.File("p"), flags);
     }
     testsupport::TempDir dir;
     ContextFixture f;
@@ -180,7 +180,7 @@ TEST_F(MakerTest, InsertCodeBeyondTheEnd) {
 
 TEST_F(MakerTest, HexFileAge) {
     Chip(ChipText());
-    f.ctx.m_bHexAgeCheck = true;
+    f.ctx.Work().hexAgeCheck = true;
     struct Case {
         int age;
         size_t messages;
@@ -223,35 +223,35 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
                                          "FF00"
                                          "DD\r\n");
 
-    f.ctx.m_BurnFileMaker.suppressSideFiles = true;
+    f.ctx.BurnFileMaker().suppressSideFiles = true;
     ::unlink(dir.File("crc16.ttt").c_str());
     ::unlink(dir.File("p.jorv.crc2").c_str());
-    f.ctx.m_strDriverVersion = std::string(42, '9'); // "v" + 42 + "0" + 14 digits = 58 characters: still a text
+    f.ctx.Folder().version = std::string(42, '9'); // "v" + 42 + "0" + 14 digits = 58 characters: still a text
     EXPECT_EQ(Make(kProgram), kBurnMade);
     EXPECT_FALSE(dir.Exists("crc16.ttt"));
     EXPECT_FALSE(dir.Exists("p.jorv.crc2"));
     EXPECT_TRUE(dir.Exists("p.jorv.bin"));
     // The block holds 59 characters and the NUL; from 60 on the block stays zero and the user is
     // told (61 characters once ran past the block).
-    f.ctx.m_strDriverVersion = std::string(43, '9'); // 59 characters: the last text that fits
+    f.ctx.Folder().version = std::string(43, '9'); // 59 characters: the last text that fits
     EXPECT_EQ(Make(kProgram), kBurnMade);
-    EXPECT_NE(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
+    EXPECT_NE(f.ctx.BurnFileMaker().idBlockCrc, 0);
     for (size_t length : {44u, 45u, 46u}) { // 60, 61 and 62 characters
-        f.ctx.m_strDriverVersion = std::string(length, '9');
-        f.ctx.m_strLastMessage.clear();
+        f.ctx.Folder().version = std::string(length, '9');
+        f.ctx.Host().lastMessage.clear();
         EXPECT_EQ(Make(kProgram), kBurnMade);
         text = dir.Read("p.jorv");
         block = text.substr(text.find(":00000001FF\r\n") + 13);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(block.substr(i * 17 + 9, 4), "0000") << i;
-        EXPECT_EQ(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
-        EXPECT_NE(f.ctx.m_strLastMessage.find("identification block"), std::string::npos);
+        EXPECT_EQ(f.ctx.BurnFileMaker().idBlockCrc, 0);
+        EXPECT_NE(f.ctx.Host().lastMessage.find("identification block"), std::string::npos);
     }
 }
 
 TEST_F(MakerTest, BlankImageAndSummary) {
     Chip(ChipText());
     EXPECT_EQ(Make("", kBurnBlankImage | kBurnShowSummary), kBurnMade);
-    const std::string &summary = f.ctx.m_BurnFileMaker.summary;
+    const std::string &summary = f.ctx.BurnFileMaker().summary;
     EXPECT_EQ(summary.rfind("Version:1.00\n\nIC: TEST\n\n", 0), 0u) << summary;
     EXPECT_NE(summary.find("CRC16:Off\nIAP:NONE\nConfigWord:0x0000\nBOOTV:\n\nChecksum: 0x"), std::string::npos)
         << summary;
@@ -262,13 +262,13 @@ TEST_F(MakerTest, BlankImageAndSummary) {
 TEST_F(MakerTest, MakePackage) {
     Chip(ChipText());
     CJorvInfo &ctx = f.ctx;
-    ctx.m_strProjectFolder = dir.path() + "/";
-    ctx.m_strProjectFileName = "demo <1>.lmproj";
-    ctx.m_strOutFileName = "demo";
-    ctx.m_strOutFolderName = "out & more";
+    ctx.Files().projectFolder = dir.path() + "/";
+    ctx.Files().projectFileName = "demo <1>.lmproj";
+    ctx.Files().outFileName = "demo";
+    ctx.Files().outFolderName = "out & more";
     for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
         dir.Write(std::string("driver/ChipData/") + file, file);
-    CBurnFileMaker &maker = ctx.m_BurnFileMaker;
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
     maker.makePackage = false;
     EXPECT_EQ(maker.WriteMakePackage(), kPackageSwitchedOff);
     EXPECT_FALSE(dir.Exists("_Make_demo <1>"));
@@ -295,7 +295,7 @@ TEST_F(MakerTest, MakePackage) {
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten); // the driver is newer
     dir.Write("driver/appCheck", "Current Version = 3\r\n");
     EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
-    ctx.chipName = "OTHER";
+    ctx.Selection().name = "OTHER";
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
 }
 

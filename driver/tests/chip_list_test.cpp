@@ -43,20 +43,25 @@ class ChipListTest : public ::testing::Test {
                   "</IDSpeicalMsgDownload000B1>"
                   "<IDSpeicalMsgDebug000B1><Language><Item Index=\"2\" Value=\"board %s\"/></Language>"
                   "</IDSpeicalMsgDebug000B1></Message></R>");
-        ASSERT_TRUE(f.ctx.m_MessageTable.Load(dir.File("m.tic")));
-        f.ctx.m_MessageTable.SelectLanguage(1033);
+        ASSERT_TRUE(f.ctx.Folder().messages.Load(dir.File("m.tic")));
+        f.ctx.Folder().messages.SelectLanguage(1033);
     }
     bool Select(const std::string &name) {
-        f.ctx.chipName = name;
-        return f.global.LoadChipList(db);
+        f.ctx.Selection().name = name;
+        Notices notices;
+        const bool listed = f.global.LoadChipList(db, name, notices);
+        f.ctx.ShowNotices(notices);
+        return listed;
     }
     // "match", or "mismatch:NAME" with the chip the ID belongs to.
     std::string Match(const std::string &name, uint32_t id, bool download = false) {
         uint8_t bytes[3] = {static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
         std::string connected;
         CHIP_ENTRY entry;
-        return f.global.MatchChipId(name, bytes, download, connected, entry) ? "match:" + connected
-                                                                             : "mismatch:" + connected;
+        Notices notices;
+        const bool matched = f.global.MatchChipId(name, bytes, download, connected, entry, notices);
+        f.ctx.ShowNotices(notices);
+        return matched ? "match:" + connected : "mismatch:" + connected;
     }
     testsupport::TempDir dir;
     ContextFixture f;
@@ -127,12 +132,12 @@ TEST_F(ChipListTest, SpecialIds) {
     std::string text = "unchanged";
     EXPECT_FALSE(f.global.GetIdSpecialMessage(0x36B1A0, true, text));
     EXPECT_EQ(text, "unchanged");
-    f.ctx.m_Setting.UseLanguageXml = 1;
+    f.ctx.Folder().setting.UseLanguageXml = 1;
     EXPECT_TRUE(f.global.GetIdSpecialMessage(0x36B1C0, true, text));
     EXPECT_EQ(text, "special KINDS");
     EXPECT_TRUE(f.global.GetIdSpecialMessage(0x36B1C0, false, text));
     EXPECT_EQ(text, "board EV-K");
-    f.ctx.m_Setting.UseLanguageXml = 0;
+    f.ctx.Folder().setting.UseLanguageXml = 0;
     ASSERT_TRUE(Select("PLAIN"));
     f.global.curChip.specialMsgIdList = {0x3616B0};
     EXPECT_TRUE(f.global.GetIdSpecialMessage(0x3616B0, true, text));

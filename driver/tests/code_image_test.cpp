@@ -10,7 +10,7 @@ class CodeImageTest : public ::testing::Test {
     void SetUp() override {
         dir.Write("chip.tin", ChipText().Text());
         ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
-        f.ctx.m_MessageTable.SelectLanguage(1033);
+        f.ctx.Folder().messages.SelectLanguage(1033);
         image.Allocate(0x4000);
     }
     int Hex(const std::string &text, size_t length = 0x4000) {
@@ -25,7 +25,7 @@ class CodeImageTest : public ::testing::Test {
     }
     testsupport::TempDir dir;
     ContextFixture f;
-    CCodeImage &image = f.ctx.m_CodeImage;
+    CCodeImage &image = f.ctx.CodeImage();
 };
 
 TEST_F(CodeImageTest, RangesOfDataRecords) {

@@ -34,9 +34,7 @@ TEST_F(CustomizationTest, Customization) {
         {"no element", "", false, false, "", ".jorv"},
     };
     for (const Case &c : cases) {
-        ContextFixture fresh;
-        fresh.global.LoadCustomization(Db(c.body));
-        const CUSTOMIZATION &k = fresh.ctx.m_Customization;
+        const CUSTOMIZATION k = ReadCustomization(Db(c.body));
         EXPECT_EQ(k.enabled, c.enabled) << c.name;
         EXPECT_EQ(k.appVersionChange, c.versionChange) << c.name;
         EXPECT_EQ(k.appVersion, c.version) << c.name;
@@ -45,18 +43,18 @@ TEST_F(CustomizationTest, Customization) {
 }
 
 TEST_F(CustomizationTest, Settings) {
-    f.ctx.m_Setting.ReadIDRetryCount = 9;
-    f.global.LoadSetting(Db("<Setting><ShowIDWhileCheckID>2</ShowIDWhileCheckID><FirmwareFile>fw.hex</FirmwareFile>"
-                            "<ReadIDRetryDelayTime_ms>150</ReadIDRetryDelayTime_ms><OnChipCRC16>1</OnChipCRC16>"
-                            "<MultiLanguage><UseLanguageXml>1</UseLanguageXml></MultiLanguage></Setting>"));
-    const DRIVER_SETTING &s = f.ctx.m_Setting;
+    DRIVER_SETTING s;
+    s.ReadIDRetryCount = 9;
+    s = ReadDriverSetting(Db("<Setting><ShowIDWhileCheckID>2</ShowIDWhileCheckID><FirmwareFile>fw.hex</FirmwareFile>"
+                             "<ReadIDRetryDelayTime_ms>150</ReadIDRetryDelayTime_ms><OnChipCRC16>1</OnChipCRC16>"
+                             "<MultiLanguage><UseLanguageXml>1</UseLanguageXml></MultiLanguage></Setting>"));
     EXPECT_EQ(s.ShowIDWhileCheckID, 1);
     EXPECT_EQ(s.FirmwareFile, "fw.hex");
     EXPECT_EQ(s.ReadIDRetryCount, 0); // a missing child sets 0
     EXPECT_EQ(s.ReadIDRetryDelayTime_ms, 150);
     EXPECT_EQ(s.OnChipCRC16, 1);
     EXPECT_EQ(s.UseLanguageXml, 1);
-    f.global.LoadSetting(Db(""));
+    s = ReadDriverSetting(Db(""));
     EXPECT_EQ(s.UseLanguageXml, 0);
     EXPECT_EQ(s.FirmwareFile, "");
 }
@@ -69,12 +67,13 @@ TEST_F(CustomizationTest, TheLcdMirrorFamilyIsAFamilyValue) {
     } cases[] = {{"36C100", 0x36C100},        {"36c100", 0x36C100},      {"36C1A0", kNoChipFamily},
                  {"1036C100", kNoChipFamily}, {"36C1x0", kNoChipFamily}, {"", kNoChipFamily}};
     for (const Case &c : cases) {
-        f.global.LoadSetting(Db(std::string("<Setting><LcdMirrorFamily>") + c.text + "</LcdMirrorFamily></Setting>"));
-        EXPECT_EQ(f.ctx.m_Setting.LcdMirrorFamily, c.family) << c.text;
+        EXPECT_EQ(
+            ReadDriverSetting(Db(std::string("<Setting><LcdMirrorFamily>") + c.text + "</LcdMirrorFamily></Setting>"))
+                .LcdMirrorFamily,
+            c.family)
+            << c.text;
     }
-    f.ctx.m_Setting.LcdMirrorFamily = 0x36C100;
-    f.global.LoadSetting(Db(""));
-    EXPECT_EQ(f.ctx.m_Setting.LcdMirrorFamily, kNoChipFamily);
+    EXPECT_EQ(ReadDriverSetting(Db("")).LcdMirrorFamily, kNoChipFamily);
 }
 
 TEST_F(CustomizationTest, RegisterGroups) {

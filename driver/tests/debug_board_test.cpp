@@ -31,7 +31,7 @@ TEST(ReadRom, TheWholeFlashGoesIntoTheFile) {
     const auto diff = std::mismatch(flash.begin(), flash.end(), reinterpret_cast<const uint8_t *>(file.data()));
     EXPECT_EQ(diff.first, flash.end()) << std::hex << (diff.first - flash.begin()) << " " << int(*diff.first) << " "
                                        << int(*diff.second);
-    EXPECT_TRUE(rig.Ctx()._pROMBuf.empty()); // the session is stopped
+    EXPECT_TRUE(rig.Ctx().Work().romBuf.empty()); // the session is stopped
 }
 
 TEST(ReadRom, AFailedReadWritesNoFileAndKeepsTheOldOne) {
@@ -55,7 +55,7 @@ TEST(WriteRom, TheFileIsProgrammedFromAddressZeroAndVerified) {
     EXPECT_TRUE(r.done) << r.text;
     EXPECT_EQ(r.text, "Write Rom OK");
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char *>(rig.board->MainFlash().data())));
-    EXPECT_TRUE(rig.Ctx()._pROMBuf.empty());
+    EXPECT_TRUE(rig.Ctx().Work().romBuf.empty());
 }
 
 TEST(WriteRom, AFileLargerThanTheFlashIsRefusedBeforeTheBoard) {
@@ -79,7 +79,7 @@ TEST(DownloadHex, TheRangesAreWrittenBareAndTheEraseCoversTheFlash) {
     EXPECT_EQ(r.text, "Download Successful!");
     EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x100, flash.begin() + 0x104), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(flash[0x3FFF], 0);
-    EXPECT_EQ(rig.Ctx().m_CodeImage.data.size(), rig.Chip().unFlashSize);
+    EXPECT_EQ(rig.Ctx().CodeImage().data.size(), rig.Chip().unFlashSize);
 }
 
 } // namespace

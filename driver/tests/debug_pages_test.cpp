@@ -251,7 +251,7 @@ TEST(HexToJorv, SetConfigWordGivesTheFirstConfigurationBytes) {
     for (const Case &c : cases) {
         DebugFixture fx;
         fx.dir.Write("prog.hex", HexLine(0, {0x02, 0x00, 0x40}) + kHexEnd);
-        IC_INFO &chip = *fx.ctx.m_pChipInfo;
+        IC_INFO &chip = *fx.ctx.Selection().chip;
         chip.unIAPADDR = c.iapByte;
         chip.byCfg[3] = 0xEE;
         std::string made;
@@ -273,7 +273,7 @@ TEST(ReadJorv, TheBurnFileFillsFlashAndInformationAreaAndKeepsTheProjectBase) {
     fx.dir.Write("prog.hex", HexLine(0, {0x02, 0x00, 0x40}) + kHexEnd);
     std::string made;
     ASSERT_TRUE(ConvertHexToJorv(fx.ctx, fx.dir.File("prog.hex"), CONFIG_WORDS(), Noon(), made));
-    const IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    const IC_INFO &chip = *fx.ctx.Selection().chip;
     std::vector<uint8_t> image;
     ASSERT_TRUE(ReadBurnFile(fx.ctx, made, image));
     EXPECT_EQ(image.size(), chip.unFlashSize + chip.unINFO_SIZE);

@@ -232,9 +232,9 @@ TEST_F(SmartOptionRules, WdtChoiceAsksWhenTheProgramEnablesTheWatchdog) {
     f.global.optionTable[4].choices[1] = "Set SFR 0xF7 to enable/disable WDT";
     f.global.sysCfg.nWDTForceDisable = 1;
     std::vector<SMART_ROW> rows = Rows({0, 0, 1, 0, 1, 0});
-    f.ctx.m_bWdtEnabled = false;
+    f.ctx.Selection().switches.wdtEnabled = false;
     EXPECT_FALSE(ValidateOptions(f.ctx, rows).askWdt);
-    f.ctx.m_bWdtEnabled = true;
+    f.ctx.Selection().switches.wdtEnabled = true;
     SMART_VALIDATION v = ValidateOptions(f.ctx, rows);
     EXPECT_TRUE(v.accepted);
     EXPECT_TRUE(v.askWdt);
@@ -242,10 +242,10 @@ TEST_F(SmartOptionRules, WdtChoiceAsksWhenTheProgramEnablesTheWatchdog) {
 
 TEST_F(SmartOptionRules, EmptyTableIsRefused) {
     IC_INFO chip;
-    f.ctx.m_pChipInfo = &chip;
+    f.ctx.Selection().chip = &chip;
     std::vector<SMART_ROW> rows;
     EXPECT_FALSE(ValidateOptions(f.ctx, rows).accepted);
-    f.ctx.m_pChipInfo = &f.global;
+    f.ctx.Selection().chip = &f.global;
 }
 
 TEST_F(SmartOptionRules, ForcedHiddenRowContributesItsBit) {

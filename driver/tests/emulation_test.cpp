@@ -24,7 +24,7 @@ struct EmulationRig : SimRig {
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
         std::copy(kProgram.begin(), kProgram.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
-        Ctx().m_bToolMode = false;
+        Ctx().Work().toolMode = false;
     }
 
     // Reads the context and the internal RAM at a stop, as the debugger shows them.

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 #include "window_message.h"
 
 // A window titled "LCD Editor" that records every message and answers sends (unless mute).

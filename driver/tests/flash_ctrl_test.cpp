@@ -42,14 +42,14 @@ struct ScriptedBoard {
             return r;
         };
         loaded.ctx.BindDriver(&router);
-        loaded.ctx.m_bToolMode = true;
+        loaded.ctx.Work().toolMode = true;
         EXPECT_EQ(router.API_JV4410_Init(false), 0);
     }
     ~ScriptedBoard() { loaded.ctx.BindDriver(nullptr); }
     bool Prepare() {
-        loaded.ctx.AllocateProgramBuffers();
+        loaded.ctx.Work().AllocateProgramBuffers();
         std::vector<uint8_t> image(0x4000, 0);
-        return loaded.ctx.m_FlashCtrl.LoadNMI2K("", image.data(), false);
+        return loaded.ctx.FlashCtrl().LoadNMI2K("", image.data(), false);
     }
 };
 
@@ -78,8 +78,8 @@ TEST(FlashPreparation, TheConfigurationWordIsStableAfterThreeEqualReads) {
         EXPECT_EQ(s.Prepare(), c.stable);
         EXPECT_EQ(s.configReadCount, c.readsMade);
         if (c.stable) {
-            EXPECT_EQ(s.loaded.ctx.m_StoredCfgWord[0], c.reads.back().first);
-            EXPECT_EQ(s.loaded.ctx.m_StoredCfgWord[1], c.reads.back().second);
+            EXPECT_EQ(s.loaded.ctx.Work().storedCfgWord[0], c.reads.back().first);
+            EXPECT_EQ(s.loaded.ctx.Work().storedCfgWord[1], c.reads.back().second);
         } else {
             EXPECT_EQ(s.loaded.sink.ideTexts, std::vector<std::string>{"CFG word read failed!\n"});
             EXPECT_FALSE(s.loaded.sink.messages.empty());
@@ -92,7 +92,7 @@ TEST(FlashPreparation, AChipOfMoreThanTwoConfigurationBytesBecomesStable) {
     rig.Chip().unOptByteCount = 3; // all three bytes of the information area's configuration
     ASSERT_EQ(rig.Connect(), 0);
     std::vector<uint8_t> image(0x4000, 0xFF);
-    EXPECT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
+    EXPECT_TRUE(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false));
 }
 
 TEST(FlashPreparation, AProtectedChipIsUnlockedUnlessItsTypeForbidsIt) {
@@ -103,8 +103,8 @@ TEST(FlashPreparation, AProtectedChipIsUnlockedUnlessItsTypeForbidsIt) {
         rig.Chip().unICROM_TYPE = type;
         ASSERT_EQ(rig.Connect(), 0);
         std::vector<uint8_t> image(0x4000, 0);
-        EXPECT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
-        EXPECT_EQ(rig.Ctx().m_bWasProtected, type == 0);
+        EXPECT_TRUE(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false));
+        EXPECT_EQ(rig.Ctx().Work().wasProtected, type == 0);
         EXPECT_EQ(rig.board->Protected(), type != 0);
     }
 }
@@ -126,11 +126,11 @@ TEST(FlashPreparation, ChipIdentityFailuresNameWhatWasFound) {
         rig.board->InfoArea()[0] = static_cast<uint8_t>(c.id >> 16);
         rig.board->InfoArea()[1] = static_cast<uint8_t>(c.id >> 8);
         rig.board->InfoArea()[2] = static_cast<uint8_t>(c.id);
-        rig.Ctx().m_Setting.ReadIDRetryDelayTime_ms = 0;
+        rig.Ctx().Folder().setting.ReadIDRetryDelayTime_ms = 0;
         ASSERT_EQ(rig.Connect(), 0);
-        EXPECT_FALSE(rig.Ctx().m_FlashCtrl.CheckChipId());
+        EXPECT_FALSE(rig.Ctx().FlashCtrl().CheckChipId());
         EXPECT_EQ(rig.router->lastChipId, c.id);
-        EXPECT_EQ(rig.Ctx().m_FlashCtrl.connectedChip, c.connected);
+        EXPECT_EQ(rig.Ctx().FlashCtrl().connectedChip, c.connected);
         EXPECT_EQ(rig.Sink().messages.size(), 3u); // each of the three attempts shows its text
         EXPECT_TRUE(rig.Sink().Shown(c.shown)) << rig.Sink().messages.front();
     }
@@ -150,9 +150,9 @@ TEST(FlashPreparation, TheDownloadTimeRetryEnds) {
         rig.board->InfoArea()[1] = 0x16;
         std::copy(c.retry, c.retry + 5, rig.Chip().unDlTimeRetry);
         rig.Chip().unICROM_DLTIME = c.start;
-        rig.Ctx().m_Setting.ReadIDRetryCount = 1;
+        rig.Ctx().Folder().setting.ReadIDRetryCount = 1;
         ASSERT_EQ(rig.Connect(), 0);
-        EXPECT_FALSE(rig.Ctx().m_FlashCtrl.CheckChipId());
+        EXPECT_FALSE(rig.Ctx().FlashCtrl().CheckChipId());
         EXPECT_EQ(rig.Chip().unICROM_DLTIME, c.end);
     }
 }
@@ -164,7 +164,7 @@ TEST(FlashPreparation, AFailedChipIdReadLeavesBothOutputsAlone) {
     ASSERT_EQ(rig.Connect(), 0);
     uint32_t id = 0x123456;
     std::vector<uint8_t> info{9, 9};
-    EXPECT_FALSE(rig.Ctx().m_FlashCtrl.ReadChipId(id, info));
+    EXPECT_FALSE(rig.Ctx().FlashCtrl().ReadChipId(id, info));
     EXPECT_EQ(id, 0x123456u);
     EXPECT_EQ(info, (std::vector<uint8_t>{9, 9}));
 }
@@ -174,18 +174,18 @@ TEST(FlashPreparation, AMonitorThatCannotBePlacedOnlyMattersWhenDebugging) {
     for (bool tool : {true, false}) {
         SCOPED_TRACE(tool ? "tool mode" : "debugging");
         SimRig rig("RQ36F16", SimKind::Hid);
-        rig.Ctx().m_strDriverFolder = dir.path() + "/";
+        rig.Ctx().Folder().folder = dir.path() + "/";
         std::filesystem::create_directories(dir.File("ChipData"));
         std::ofstream(dir.File("ChipData/RQ36ICE16.bin"), std::ios::binary) << std::string(0x10001, '\x55');
-        rig.Ctx().m_bToolMode = tool;
+        rig.Ctx().Work().toolMode = tool;
         ASSERT_EQ(rig.Connect(), 0);
         std::vector<uint8_t> image(0x4000, 0);
-        EXPECT_EQ(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false), tool);
+        EXPECT_EQ(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false), tool);
         const uint32_t vector = rig.Chip().unVECTOR;
-        EXPECT_EQ(rig.Ctx()._pNMIBuf[kProgramBufferBytes + vector], 0); // nothing of it flagged
+        EXPECT_EQ(rig.Ctx().Work().nmiBuf[kProgramBufferBytes + vector], 0); // nothing of it flagged
         EXPECT_EQ(rig.Sink().Shown(dir.File("ChipData/RQ36ICE16.bin")), !tool);
         // In tool mode the configuration steps ran.
-        EXPECT_EQ(rig.Ctx().m_StoredCfgWord[0], tool ? rig.Chip().byOPT_ICE[0] : 0);
+        EXPECT_EQ(rig.Ctx().Work().storedCfgWord[0], tool ? rig.Chip().byOPT_ICE[0] : 0);
     }
 }
 
@@ -195,7 +195,7 @@ TEST(FlashPreparation, TheMinimumFirmwareBindsOnlyTheScsiClassBoard) {
         rig.Chip().nMinFirmwareVersionEnable = 1;
         rig.Chip().strMinFirmwareVersion = "9.00";
         ASSERT_EQ(rig.Connect(), 0);
-        EXPECT_EQ(rig.Ctx().m_FlashCtrl.CheckMinFirmwareVersion(), kind == SimKind::Hid);
+        EXPECT_EQ(rig.Ctx().FlashCtrl().CheckMinFirmwareVersion(), kind == SimKind::Hid);
         EXPECT_EQ(rig.router->firmwareVersion, "3.c0");
     }
 }
@@ -204,13 +204,13 @@ TEST(FlashPreparation, PageEraseOnlyOnPageSelectChips) {
     SimRig plain("RQ36F16", SimKind::Hid);
     ASSERT_EQ(plain.Connect(), 0);
     uint64_t before = plain.board->reports;
-    plain.Ctx().m_FlashCtrl.ErasePageArea(kAreaMain, 0x10, 2);
+    plain.Ctx().FlashCtrl().ErasePageArea(kAreaMain, 0x10, 2);
     EXPECT_EQ(plain.board->reports, before);
 
     SimRig paged("RQ36KA1100", SimKind::Hid);
     ASSERT_EQ(paged.Connect(), 0);
     std::fill(paged.board->MainFlash().begin(), paged.board->MainFlash().end(), 0);
-    paged.Ctx().m_FlashCtrl.ErasePageArea(kAreaMain, 0x02, 2); // the page holding 0x0200
+    paged.Ctx().FlashCtrl().ErasePageArea(kAreaMain, 0x02, 2); // the page holding 0x0200
     EXPECT_EQ(paged.board->MainFlash()[0x01FF], 0);
     EXPECT_EQ(paged.board->MainFlash()[0x0200], 0xFF);
     EXPECT_EQ(paged.board->MainFlash()[0x03FF], 0xFF);
@@ -233,20 +233,20 @@ TEST(FlashPreparation, DebuggingWithCrc16KeepsTheCrcRangeWritable) {
         SCOPED_TRACE(c.chip);
         SimRig rig(c.chip, SimKind::Hid);
         ASSERT_EQ(rig.Connect(), 0);
-        rig.Ctx().m_bToolMode = false;
-        rig.Ctx().m_Setting.OnChipCRC16 = 1;
-        rig.Ctx().m_bOnChipCrc16 = true;
+        rig.Ctx().Work().toolMode = false;
+        rig.Ctx().Folder().setting.OnChipCRC16 = 1;
+        rig.Ctx().Selection().switches.onChipCrc16 = true;
         rig.Chip().unEnableDebug = 1;
         rig.Chip().unCRC16StartAddr = 0;
         rig.Chip().unCRC16EndAddr = c.crcEnd;
         // The flash holds an earlier program.
         std::fill(rig.board->MainFlash().begin(), rig.board->MainFlash().end(), 0x5A);
         std::vector<uint8_t> image(0x4000, 0);
-        ASSERT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
+        ASSERT_TRUE(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data(), false));
         EXPECT_EQ(rig.board->MainFlash()[at], c.cleared);
         EXPECT_EQ(rig.board->MainFlash()[0x0FFF], c.cleared);
         uint32_t failing = 0;
-        ASSERT_EQ(rig.Ctx().m_FlashCtrl.WriteToFlash(at, program.data(), static_cast<uint32_t>(program.size()), failing,
+        ASSERT_EQ(rig.Ctx().FlashCtrl().WriteToFlash(at, program.data(), static_cast<uint32_t>(program.size()), failing,
                                                      kWriteCheckAndProgram),
                   0);
         EXPECT_TRUE(std::equal(program.begin(), program.end(), rig.board->MainFlash().begin() + at));
@@ -262,7 +262,7 @@ struct ProgramRig : SimRig {
         router->state._gEVMode = eIceMode;
     }
     int Write(uint32_t start, const std::vector<uint8_t> &bytes, uint32_t &failing) {
-        return Ctx().m_FlashCtrl.WriteToFlash(start, bytes.data(), static_cast<uint32_t>(bytes.size()), failing,
+        return Ctx().FlashCtrl().WriteToFlash(start, bytes.data(), static_cast<uint32_t>(bytes.size()), failing,
                                               kWriteCheckAndProgram);
     }
 };
@@ -310,7 +310,7 @@ TEST(FlashProgramming, ABlockMustEndInsideTheFlash) {
     EXPECT_EQ(rig.Write(0x3FF0, Pattern(16, 1), failing), 0);
     // The write-word form refuses it, failing at start + length.
     std::vector<uint8_t> image(0x4000, 0x44);
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.WriteToFlash(0x3FF0, 0, image.data(), 16, 0, failing, kWriteCheckAndProgram), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().WriteToFlash(0x3FF0, 0, image.data(), 16, 0, failing, kWriteCheckAndProgram), 1);
     EXPECT_EQ(failing, 0x4000u);
     EXPECT_EQ(rig.Write(0x3FF8, Pattern(16, 1), failing), 1);
     EXPECT_EQ(failing, 0x4008u);
@@ -328,7 +328,7 @@ TEST(FlashProgramming, ABootVectorChipGetsTheFillByteAtItsStart) {
     EXPECT_EQ(rig.board->MainFlash()[3], 0x77);
     std::vector<uint8_t> back(0x20);
     ASSERT_TRUE(rig.router->API_ICE_ReadCodeAnyLen(back.data(), 0, back.size(), 0, kAreaMain));
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.VerifyRegion(0, back.data(), 0x20, failing, image.data()), 0);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().VerifyRegion(0, back.data(), 0x20, failing, image.data()), 0);
 }
 
 TEST(FlashProgramming, EraseFailsAtTheFirstByteThatStaysSet) {
@@ -338,12 +338,12 @@ TEST(FlashProgramming, EraseFailsAtTheFirstByteThatStaysSet) {
     testsupport::TempDir dir;
     ASSERT_TRUE(rig.Ctx().m_Logs[0].Open(dir.File("flash.log"), "w"));
     rig.Ctx().m_Logs[0].Enable(true);
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.EraseFlash(), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().EraseFlash(), 1);
     rig.Ctx().m_Logs[0].Close();
     EXPECT_NE(dir.Read("flash.log").find("if(Buf_cal[5] != 0)"), std::string::npos);
 
     ProgramRig good;
-    EXPECT_EQ(good.Ctx().m_FlashCtrl.EraseFlash(), 0);
+    EXPECT_EQ(good.Ctx().FlashCtrl().EraseFlash(), 0);
 }
 
 TEST(FlashProgramming, VerifyNamesTheFirstDifferentAddress) {
@@ -353,11 +353,11 @@ TEST(FlashProgramming, VerifyNamesTheFirstDifferentAddress) {
     std::vector<uint8_t> image(0x200, 0x10); // bit 0 clear everywhere
     uint32_t failing = 0;
     ASSERT_EQ(rig.Write(0x0100, std::vector<uint8_t>(image.begin() + 0x100, image.begin() + 0x110), failing), 0);
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.VerifyFlash(0x0100, image.data() + 0x100, 0x10, failing), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().VerifyFlash(0x0100, image.data() + 0x100, 0x10, failing), 1);
     EXPECT_EQ(failing, 0x0105u);
     std::vector<uint8_t> back(0x10);
     ASSERT_TRUE(rig.router->API_ICE_ReadCodeAnyLen(back.data(), 0x0100, back.size(), 0, kAreaMain));
-    EXPECT_EQ(rig.Ctx().m_FlashCtrl.VerifyRegion(0x0100, back.data(), 0x10, failing, image.data()), 1);
+    EXPECT_EQ(rig.Ctx().FlashCtrl().VerifyRegion(0x0100, back.data(), 0x10, failing, image.data()), 1);
     EXPECT_EQ(failing, 0x0105u);
 }
 
@@ -374,7 +374,7 @@ TEST(FlashProgramming, AWriteWordChipRewritesTheVectorAreaInWholeUnits) {
     std::vector<uint8_t> image(0x4000, 0x11);
     uint32_t failing = 0;
     usb.log.clear();
-    ASSERT_EQ(loaded.ctx.m_FlashCtrl.WriteToFlash(0x0100, 0, image.data(), 0x40, 0, failing, kWriteCheckAndProgram), 0);
+    ASSERT_EQ(loaded.ctx.FlashCtrl().WriteToFlash(0x0100, 0, image.data(), 0x40, 0, failing, kWriteCheckAndProgram), 0);
     std::vector<std::pair<int, int>> writes; // address, length
     for (const UsbTransaction &t : usb.log)
         if (t.block[15] == kUsbWriteCode)
@@ -426,8 +426,8 @@ TEST(FlashProgramming, EachBoardFaultEndsTheDownloadWithItsMessage) {
         ASSERT_TRUE(ParseSimFault(c.fault, faults));
         SimRig rig("RQ36F16", c.kind, faults);
         ASSERT_EQ(rig.Connect(), 0);
-        rig.Ctx().m_Setting.ReadIDRetryCount = 1;
-        CFlashCtrl &flash = rig.Ctx().m_FlashCtrl;
+        rig.Ctx().Folder().setting.ReadIDRetryCount = 1;
+        CFlashCtrl &flash = rig.Ctx().FlashCtrl();
         std::vector<uint8_t> image = Pattern(0x4000, 3);
         uint32_t failing = 0;
         bool done = flash.LoadNMI2K("", image.data(), false) && flash.EraseFlash() == 0 &&

@@ -32,7 +32,7 @@ struct FlowRig {
         router.firmwareVersion = "3.c0";
     }
     ~FlowRig() { hand.ctx.BindDriver(nullptr); }
-    CFlowControl &Flow() { return hand.ctx.m_FlowControl; }
+    CFlowControl &Flow() { return hand.ctx.FlowControl(); }
 };
 
 bool UsbSent(const RecordingUsbBoard &b, uint8_t code) {
@@ -99,14 +99,14 @@ TEST(FlowControl, OldBoardFirmwareDelaysTheHardwareReset) {
 
 TEST(FlowControl, ChipStepsComeFromTheOptionFileUnlessItStopsTheFlow) {
     LoadedChip touch("RQ36KA1100");
-    CFlowControl &flow = touch.ctx.m_FlowControl;
+    CFlowControl &flow = touch.ctx.FlowControl();
     EXPECT_EQ(flow.defaults.size(), 11u);
     ASSERT_EQ(flow.steps.size(), 2u); // the option file's own steps
     EXPECT_EQ(flow.steps[0].downloadTime, 300);
     EXPECT_EQ(flow.alignmentLength, 60);
 
     LoadedChip plain("RQ36F16");
-    EXPECT_EQ(plain.ctx.m_FlowControl.steps.size(), 11u); // none of its own: the defaults
+    EXPECT_EQ(plain.ctx.FlowControl().steps.size(), 11u); // none of its own: the defaults
 
     testsupport::TempDir dir;
     dir.Write("stop.tin", "<ChipInfo><FlowControl><DownloadFlash StopFlow=\"1\">"

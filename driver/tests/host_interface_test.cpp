@@ -122,17 +122,17 @@ TEST(TargetOptionText, FormatsAsTheHostReadsIt) { EXPECT_EQ(FormatTargetOptions(
 TEST(ProjectHandOver, LoadsTheDriverAndAnswers8051) {
     HostRig h;
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
-    EXPECT_FALSE(h.Ctx().m_bInitFailed);
-    EXPECT_EQ(h.Ctx().chipName, "RQ36F16");
+    EXPECT_FALSE(h.Ctx().Host().initFailed);
+    EXPECT_EQ(h.Ctx().Selection().name, "RQ36F16");
     EXPECT_EQ(h.Ctx().m_strProjectBase, h.base);
     EXPECT_TRUE(platform::PathExists(h.base + ".log"));
 }
 
 TEST(ProjectHandOver, AnUnknownCodeChangesNothing) {
     HostRig h;
-    h.Ctx().chipName = "before";
+    h.Ctx().Selection().name = "before";
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, 5), 0u);
-    EXPECT_EQ(h.Ctx().chipName, "before");
+    EXPECT_EQ(h.Ctx().Selection().name, "before");
     EXPECT_EQ(DllLm3CapCall(h.session, 4711, &h.ide), 0u);
 }
 
@@ -140,7 +140,7 @@ TEST(ProjectHandOver, NullRecordsGiveANoticeAndNoSession) {
     HostRig h;
     EXPECT_EQ(EnumLm351Call(h.session, nullptr, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
     EXPECT_TRUE(h.rig.Sink().Shown("no IDE block"));
-    EXPECT_TRUE(h.Ctx().m_bInitFailed);
+    EXPECT_TRUE(h.Ctx().Host().initFailed);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_PROJECT_LOOKUP, nullptr), 0u);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_SETTINGS_SHEET, nullptr), 0u);
     EXPECT_TRUE(h.rig.Sink().Shown("DllLm3Cap 110: the host gave no parameter record"));
@@ -152,9 +152,9 @@ TEST(ProjectHandOver, UnterminatedTextsAreReadUpToTheirFieldsEnd) {
     std::memset(h.ide.targetOptions, '-', sizeof h.ide.targetOptions);
     std::memset(h.ide.secondProjectPath, 'B', sizeof h.ide.secondProjectPath);
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
-    EXPECT_EQ(h.Ctx().chipName, std::string(sizeof h.ide.device, 'A'));
-    EXPECT_EQ(h.Ctx().m_IdeStrings.FncFile.size(), sizeof h.ide.secondProjectPath);
-    EXPECT_TRUE(h.Ctx().m_bInitFailed); // no such chip: its option file is missing
+    EXPECT_EQ(h.Ctx().Selection().name, std::string(sizeof h.ide.device, 'A'));
+    EXPECT_EQ(h.Ctx().Host().ideStrings.FncFile.size(), sizeof h.ide.secondProjectPath);
+    EXPECT_TRUE(h.Ctx().Host().initFailed); // no such chip: its option file is missing
 }
 
 // Palmora's road: the slot record of code 110 with its texts, answered as the confirmed sheet.
@@ -171,7 +171,7 @@ TEST(CapabilityCalls, TheSettingsSheetIsConfirmedUnchangedWithoutDialogs) {
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_PROJECT_LOOKUP, &h.ide), 0u);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_SETTINGS_SHEET, &slots), 1u);
     EXPECT_TRUE(h.Ctx().m_bToolHost);
-    EXPECT_TRUE(h.Ctx().m_bSettingsEntry);
+    EXPECT_TRUE(h.Ctx().Host().settingsEntry);
     // The sheet's OK step wrote the project state.
     std::string flashP;
     EXPECT_TRUE(ReadIniValue(h.base + "_.tin", "Project Data state", "Flash_P", flashP));
@@ -184,7 +184,7 @@ TEST(CapabilityCalls, TheOptionsButtonWritesTheOptionTextBack) {
     char options[RQ36_CAP_OPTIONS_MIN] = "-B9600 -O1";
     RQ36CapabilityRecord slots = {};
     slots.slot[RQ36_CAP_SLOT_OPTIONS] = options; // the tool path and project slots stay null: empty texts
-    h.Ctx().m_strDriverPath = kDriverPath;
+    h.Ctx().Host().driverPath = kDriverPath;
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_OPTIONS, &slots), 1u);
     // The confirmed sheet saves the project state, which sets the program and verify bits.
     EXPECT_STREQ(options, "-S1 -B9600 -O1537");
@@ -196,25 +196,25 @@ TEST(SessionLoad, AFailedLoadStaysFailedUntilUnload) {
     HostRig h;
     TempDir broken;
     broken.Write("RQ36Dll.ini", "[SETTING]\r\nVERSION = 1.00\r\n");
-    h.Ctx().m_strDriverPath = broken.File("RQ36Dll.so");
+    h.Ctx().Host().driverPath = broken.File("RQ36Dll.so");
     h.Ctx().m_strProjectBase = h.base;
-    h.Ctx().chipName = "RQ36F16";
+    h.Ctx().Selection().name = "RQ36F16";
     h.Ctx().Init();
-    EXPECT_TRUE(h.Ctx().m_bInitFailed);
+    EXPECT_TRUE(h.Ctx().Host().initFailed);
     EXPECT_TRUE(h.rig.Sink().Shown("File error.Please check!\n\n" + broken.File("RQ36Dll.ini")));
-    h.Ctx().m_strDriverPath = kDriverPath;
+    h.Ctx().Host().driverPath = kDriverPath;
     h.Ctx().Init();
-    EXPECT_TRUE(h.Ctx().m_bInitFailed);
+    EXPECT_TRUE(h.Ctx().Host().initFailed);
 }
 
 TEST(SessionLoad, EachLoadRemovesThePreviousTemporaryFolder) {
     HostRig h;
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    const std::string first = h.Ctx().m_strTempFolder;
+    const std::string first = h.Ctx().Host().tempFolder;
     ASSERT_TRUE(platform::PathExists(first));
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
     EXPECT_FALSE(platform::PathExists(first));
-    EXPECT_TRUE(platform::PathExists(h.Ctx().m_strTempFolder));
+    EXPECT_TRUE(platform::PathExists(h.Ctx().Host().tempFolder));
 }
 
 TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
@@ -225,7 +225,7 @@ TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
         HostRig h;
         h.dir.Write("prog_.tin", std::string("[Project Debug state]\r\nDBG_LOG_DRIVER = ") + on + "\r\n");
         EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-        ASSERT_FALSE(h.Ctx().m_bInitFailed);
+        ASSERT_FALSE(h.Ctx().Host().initFailed);
         ASSERT_EQ(h.rig.Connect(), 0);
         h.rig.router->API_JV4410_EnterICEMode();
         h.Ctx().m_Logs[kDriverLog].Close();
@@ -354,7 +354,7 @@ TEST(ProjectState, AFullSettingsFileIsSavedBackByteForByte) {
     HostRig h;
     h.dir.Write("prog_.tin", kFullSettings);
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    ASSERT_FALSE(h.Ctx().m_bInitFailed);
+    ASSERT_FALSE(h.Ctx().Host().initFailed);
     EXPECT_TRUE(h.rig.Sink().messages.empty()) << h.rig.Sink().messages.front();
     // What the load took, seen in the fields and members it fills.
     const PROJECT_SETTINGS &p = h.Ctx().m_Project;
@@ -363,7 +363,7 @@ TEST(ProjectState, AFullSettingsFileIsSavedBackByteForByte) {
     EXPECT_EQ(p.DBG_SKIP_READ_ID, 1);
     EXPECT_EQ(p.insertCodeAddress, 0x1000u);
     EXPECT_EQ(p.insertCodeValue, 0x5A);
-    EXPECT_EQ(h.Ctx().m_Setting.ReadIDRetryDelayTime_ms, 30);
+    EXPECT_EQ(h.Ctx().Folder().setting.ReadIDRetryDelayTime_ms, 30);
     EXPECT_TRUE(h.Ctx().m_bMakeAllChips && h.Ctx().m_bCompileWithMakeJorv);
     EXPECT_FALSE(h.Ctx().m_bIdataNote || h.Ctx().m_bApNote);
     ASSERT_TRUE(h.Ctx().SaveProjectState());
@@ -373,16 +373,16 @@ TEST(ProjectState, AFullSettingsFileIsSavedBackByteForByte) {
 TEST(ProjectState, AnAbsentRetryCountOverridesTheChipDatabase) {
     HostRig h;
     h.dir.Write("prog_.tin", "[Project Data state]\r\nSYSCFG=\r\n");
-    h.Ctx().m_Setting.ReadIDRetryCount = 7;
+    h.Ctx().Folder().setting.ReadIDRetryCount = 7;
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    EXPECT_EQ(h.Ctx().m_Setting.ReadIDRetryCount, 0);
+    EXPECT_EQ(h.Ctx().Folder().setting.ReadIDRetryCount, 0);
 }
 
 TEST(ProjectPaths, ATarget1ConfigurationNamesTheIdeProjectBeforeIt) {
     HostRig h;
     CJorvInfo &ctx = h.Ctx();
-    ctx.m_strDriverPath = kDriverPath;
-    ctx.m_strProjectFolder = h.dir.path() + "/";
+    ctx.Host().driverPath = kDriverPath;
+    ctx.Files().projectFolder = h.dir.path() + "/";
     ctx.m_strIdeProject = h.dir.File("blink_Target 1.cfg");
     ctx.ResolveProjectPaths();
     EXPECT_EQ(ctx.m_strIdeProjectName, "blink.lmproj");
@@ -402,7 +402,7 @@ TEST_P(TouchProjects, SetTheChipIdsLowByteByTheirVersion) {
     TempDir dir;
     if (GetParam().setting) dir.Write("setting.h", GetParam().setting);
     if (GetParam().judgement) dir.Write("tkjudgement.c", "");
-    loaded.ctx.m_strProjectFolder = dir.path() + "/";
+    loaded.ctx.Files().projectFolder = dir.path() + "/";
     loaded.ctx.CheckTouchProjectFolder();
     EXPECT_EQ(loaded.chip.unCHIP_ID & 0xFF, GetParam().lowByte);
 }
@@ -485,7 +485,7 @@ TEST(AgInit, StartsDebuggingOnTheBoard) {
     ASSERT_FALSE(h.record.callbacks.empty());
     EXPECT_EQ(h.record.callbacks.front(), RQ36_CB_BANK_TABLE);
     EXPECT_EQ(h.record.commands, std::vector<std::string>{"U $\n"});
-    EXPECT_TRUE(h.Ctx().m_bTargetReady);
+    EXPECT_TRUE(h.Ctx().Work().targetReady);
     for (uint16_t feature = RQ36_AG_FEATURE_FIRST; feature <= RQ36_AG_FEATURE_LAST; ++feature)
         EXPECT_EQ(h.Init(RQ36_AG_GETFEATURE | feature), 0u);
     for (uint8_t item : {RQ36_ITEM_UNUSED_12, RQ36_ITEM_UNUSED_13, RQ36_ITEM_UNUSED_16})
@@ -536,7 +536,7 @@ TEST(AgInit, ItemsOfTheIdeEndTheWriterSession) {
     HostRig h;
     RQ36MenuEntry *menu = nullptr;
     h.Init(RQ36_AG_INITITEM | RQ36_ITEM_MENU_TABLE, &menu);
-    EXPECT_FALSE(h.Ctx().m_bToolMode);
+    EXPECT_FALSE(h.Ctx().Work().toolMode);
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu[0].caption, "Display Touch Key AP and Run ");
     EXPECT_STREQ(menu[1].caption, "Show XRam ");
@@ -646,18 +646,18 @@ TEST(Reporting, TheTouchMonitorIsReapedWhenItEnds) {
     dir.Write("ChipData/Tapview", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexit 3\n");
     ASSERT_EQ(::chmod(dir.File("ChipData/Tapview").c_str(), 0700), 0);
     linktest::LoadedChip loaded("RQ36F16");
-    loaded.ctx.m_strDriverFolder = dir.path() + "/";
-    loaded.ctx.m_strChipDataFolder = "ChipData";
+    loaded.ctx.Folder().folder = dir.path() + "/";
+    loaded.ctx.Folder().chipDataFolder = "ChipData";
     StartTouchMonitor(loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
     int status = 0;
     pid_t pid = 0;
     for (int wait = 0; wait < 500; ++wait) {
         pid = static_cast<pid_t>(std::atoi(dir.Exists("ChipData/pid") ? dir.Read("ChipData/pid").c_str() : "0"));
-        if (pid > 0 && loaded.ctx.m_TouchMonitors.Ended(pid, status)) break;
+        if (pid > 0 && loaded.ctx.TouchMonitors().Ended(pid, status)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(loaded.ctx.m_TouchMonitors.Ended(pid, status));
+    ASSERT_TRUE(loaded.ctx.TouchMonitors().Ended(pid, status));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     errno = 0;

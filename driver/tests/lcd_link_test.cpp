@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "chipdb/ini_file.h"
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 #include "tests/driver_test_support.h"
 #include "tests/fake_editor.h"
 #include "window_message.h"
@@ -26,11 +26,11 @@ class LcdLinkTest : public ::testing::Test {
         t.Set("[LCD_ON]", "9B");
         dir.Write("chip.tin", t.Text());
         ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
-        f.ctx.chipName = "RQ36L40";
+        f.ctx.Selection().name = "RQ36L40";
         f.ctx.m_strProjectBase = dir.File("proj");
-        f.ctx.m_strProjectFolder = dir.path() + "/";
+        f.ctx.Files().projectFolder = dir.path() + "/";
         f.ctx.m_strIdeProject = dir.File("proj");
-        f.ctx.m_strDriverFolder = dir.path() + "/";
+        f.ctx.Folder().folder = dir.path() + "/";
     }
     // The editor counts as running: the settings file names this process.
     void MarkRunning(int tick) {

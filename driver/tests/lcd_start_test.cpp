@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "chipdb/ini_file.h"
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 #include "dialogs/core/project_keys.h"
 #include "host/ag_init.h"
 #include "host/capability.h"
@@ -143,7 +143,7 @@ TEST(LcdEditorAtTargetStart, TheEditorGetsItsBlocksOnceAndTheRamAtEachStart) {
     ASSERT_EQ(std::sscanf(log[1].c_str(), "MSG 0x408 %d 0", &tick), 1) << log[1];
     char handle[16];
     std::snprintf(handle, sizeof handle, "%X", static_cast<unsigned>(getpid()));
-    const std::string chip = "RQ36F16;40;8;512;0;", folder = r.Ctx().m_strProjectFolder;
+    const std::string chip = "RQ36F16;40;8;512;0;", folder = r.Ctx().Files().projectFolder;
     const std::string pattern = r.driver + "lib/Pat/ICEBM.PAT", lcd = r.dir.File("prog.LCD");
     std::vector<uint8_t> ram(kLcdRamBytes);
     for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(i);

@@ -109,11 +109,11 @@ SimRig::SimRig(const std::string &chipName, SimKind kind, const SimFaults &fault
     scsi = platform::MakeSimScsiTransport(*channel);
     router = std::make_unique<CJvDriverRouter>(*hid, *scsi);
     loaded.ctx.BindDriver(router.get());
-    loaded.ctx.m_bToolMode = true;
+    loaded.ctx.Work().toolMode = true;
 }
 
 int SimRig::Connect() {
-    loaded.ctx.AllocateProgramBuffers();
+    loaded.ctx.Work().AllocateProgramBuffers();
     return router->API_JV4410_Init(true);
 }
 

@@ -128,8 +128,11 @@ TEST_F(OptionFileTest, XmlElementsAndSwitches) {
         "<Message Enable=\"0\"><ChipGroup>skipped</ChipGroup></Message>";
     ASSERT_TRUE(Load(t.Text())) << f.global.loadError;
     const IC_INFO &c = f.global;
-    EXPECT_TRUE(f.ctx.m_bWholeImageDownload); // the download takes the code image's ranges
-    EXPECT_TRUE(f.ctx.m_bEraseRomBeforeDownload);
+    EXPECT_TRUE(c.downloadSwitches.loadFlashWithNewHexFile); // the download takes the code image's ranges
+    EXPECT_TRUE(c.downloadSwitches.eraseRomBeforeDownload);
+    f.ctx.TakeDownloadSwitches(c);
+    EXPECT_TRUE(f.ctx.Work().wholeImageDownload);
+    EXPECT_TRUE(f.ctx.Work().eraseRomBeforeDownload);
     EXPECT_EQ(c.strMinFirmwareVersion, "3.b9");
     EXPECT_EQ(c.nMinFirmwareVersionEnable, 1);
     EXPECT_EQ(c.unRomChecksumType, 1u);
@@ -148,7 +151,9 @@ TEST_F(OptionFileTest, XmlElementsAndSwitches) {
     // A later chip whose file leaves the switch 0 (or out) clears it: its download takes the
     // host's segments.
     ASSERT_TRUE(Load(ChipText().Text())) << f.global.loadError;
-    EXPECT_FALSE(f.ctx.m_bWholeImageDownload);
+    EXPECT_FALSE(f.global.downloadSwitches.loadFlashWithNewHexFile);
+    f.ctx.TakeDownloadSwitches(f.global);
+    EXPECT_FALSE(f.ctx.Work().wholeImageDownload);
 }
 
 TEST_F(OptionFileTest, FilesThatDoNotLoad) {

@@ -193,17 +193,19 @@ TEST_F(OptionTableTest, ChipNotes) {
     };
     for (const Case &k : cases) {
         c.unCHIP_ID = k.id;
-        f.ctx.m_bOptionWarnShown = k.warned;
-        f.sink.messages.clear();
-        EXPECT_EQ(c.CheckFrequencySuggestion(), k.expected) << std::hex << k.id;
-        EXPECT_EQ(f.sink.messages.size(), k.expected ? 0u : 1u);
+        Notices notices;
+        EXPECT_EQ(c.CheckFrequencySuggestion(k.warned, notices), k.expected) << std::hex << k.id;
+        EXPECT_EQ(notices.size(), k.expected ? 0u : 1u);
     }
     c.unCHIP_ID = 0x36D601;
     c.byCfg[0] = 0xF0;
     c.byCfg[1] = 0xE0;
-    EXPECT_FALSE(c.CheckPromsgNote());
+    Notices notices;
+    EXPECT_FALSE(c.CheckPromsgNote(notices));
+    EXPECT_EQ(notices.size(), 1u);
     c.byCfg[1] = 0xE1;
-    EXPECT_TRUE(c.CheckPromsgNote());
+    EXPECT_TRUE(c.CheckPromsgNote(notices));
+    EXPECT_EQ(notices.size(), 1u);
 }
 
 } // namespace

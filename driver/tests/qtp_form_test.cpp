@@ -21,7 +21,7 @@ struct F16Fixture {
         EXPECT_EQ(f.ctx.LoadDriverFolder(DataDriverFolder(), error), LoadStatus::Loaded) << error;
         EXPECT_EQ(f.ctx.LoadChip("RQ36F16", error), LoadStatus::Loaded) << error;
     }
-    IC_INFO &chip() { return *f.ctx.m_pChipInfo; }
+    IC_INFO &chip() { return *f.ctx.Selection().chip; }
     ContextFixture f;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "context/host_sink.h"
+#include "chipdb/host_sink.h"
 #include "rq36_host_abi.h"
 
 class RecordingSink : public HostSink {

@@ -92,10 +92,10 @@ TEST(ShippedData, EveryMessageTheDriverCanShowHasItsTextInBothLanguages) {
         const std::set<std::string> own = KeysOfTheChip(loaded.chip);
         keys.insert(own.begin(), own.end());
         for (int language : {kChinese, kEnglish}) {
-            loaded.ctx.m_MessageTable.SelectLanguage(language);
+            loaded.ctx.Folder().messages.SelectLanguage(language);
             for (const std::string &key : keys) {
                 std::string text;
-                EXPECT_TRUE(loaded.ctx.m_MessageTable.GetMessageText(key, text) && !text.empty())
+                EXPECT_TRUE(loaded.ctx.Folder().messages.GetMessageText(key, text) && !text.empty())
                     << key << " in " << language;
             }
             const SHEET_CONDITIONS c = SheetConditions(loaded.ctx);
@@ -124,7 +124,7 @@ struct OptionSheet {
     std::vector<bool> hasList, enabled;
     std::vector<int> chosen;
 
-    explicit OptionSheet(CJorvInfo &context) : ctx(context), chip(*context.m_pChipInfo) {
+    explicit OptionSheet(CJorvInfo &context) : ctx(context), chip(*context.Selection().chip) {
         const size_t n = chip.unOptionCount;
         hasList.assign(n, false);
         enabled.assign(n, true);
@@ -138,7 +138,7 @@ struct OptionSheet {
         std::vector<std::string> messages;
         for (size_t r = 0; r < n; ++r) {
             if (!hasList[r]) continue;
-            if (RowStartsDisabled(chip, ctx.m_bWdtEnabled, chip.optionTable[r])) enabled[r] = false;
+            if (RowStartsDisabled(chip, ctx.Selection().switches.wdtEnabled, chip.optionTable[r])) enabled[r] = false;
             ApplyRowRules(ctx, chip.optionTable[r], Text(r), Value(r), false, pending, messages);
         }
         Apply(pending);
@@ -185,7 +185,7 @@ TEST(ShippedData, EveryOptionRowCanBeReached) {
         }
         for (size_t r = 0; r < reached.size(); ++r) {
             if (!opened.hasList[r] ||
-                RowStartsDisabled(loaded.chip, loaded.ctx.m_bWdtEnabled, loaded.chip.optionTable[r]))
+                RowStartsDisabled(loaded.chip, loaded.ctx.Selection().switches.wdtEnabled, loaded.chip.optionTable[r]))
                 continue;
             EXPECT_TRUE(reached[r]) << loaded.chip.optionTable[r].szCaption;
         }

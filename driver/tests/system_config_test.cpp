@@ -38,15 +38,15 @@ TEST_F(SystemConfigTest, WatchdogNode) {
     for (const Case &k : cases) {
         IC_INFO &c = Load(std::string("<WDTForceDisable newIC=\"") + k.newIc + "\">1</WDTForceDisable>" +
                           Node("WDTE", 1, 7, "80", "00"));
-        f.ctx.m_bWdtEnabled = false;
+        f.ctx.Selection().switches.wdtEnabled = false;
         c.byCfg[1] = k.byte1;
-        EXPECT_TRUE(c.SystemConfigParser());
+        EXPECT_TRUE(f.ctx.RunSystemConfig(c));
         EXPECT_EQ(c.byCfg[1], k.expectedByte1) << k.newIc;
-        EXPECT_EQ(f.ctx.m_bWdtEnabled, k.enabled) << k.newIc;
+        EXPECT_EQ(f.ctx.Selection().switches.wdtEnabled, k.enabled) << k.newIc;
     }
     // "WDTEDisable" was shown once, for the first case only (the switch stays set once shown).
     EXPECT_EQ(f.sink.messages.size(), 1u);
-    EXPECT_TRUE(f.ctx.m_bWdtDisableNoteShown);
+    EXPECT_TRUE(f.ctx.Selection().switches.wdtDisableNoteShown);
 }
 
 TEST_F(SystemConfigTest, SecondIceDefaults) {
@@ -54,14 +54,16 @@ TEST_F(SystemConfigTest, SecondIceDefaults) {
                            "<Disable_Value2>80</Disable_Value2><OPT_ICE2_Byte1 enable=\"1\">12</OPT_ICE2_Byte1>"
                            "<OPT_ICE2_Byte2>34</OPT_ICE2_Byte2>"));
     c.byCfg[1] = 0x80;
-    EXPECT_TRUE(c.SystemConfigParser());
-    EXPECT_FALSE(f.ctx.m_bWdtEnabled);
-    EXPECT_TRUE(f.ctx.m_bSecondIceDefaults);
+    EXPECT_TRUE(f.ctx.RunSystemConfig(c));
+    EXPECT_FALSE(f.ctx.Selection().switches.wdtEnabled);
+    EXPECT_TRUE(f.ctx.Selection().switches.secondIceDefaults);
     EXPECT_EQ(c.byOPT_ICE[0], 0x12);
     EXPECT_EQ(c.byOPT_ICE[1], 0x34);
     EXPECT_EQ(c.optionTable[0].nValue[2], 0x80); // the "Set SFR 0xF7" choice takes Disable_Value2
     uint8_t bytes[2] = {0, 0x80};
-    EXPECT_FALSE(c.IsWdtEnabled(bytes));
+    Notices notices;
+    EXPECT_FALSE(c.IsWdtEnabled(bytes, notices));
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(SystemConfigTest, MissingNodesStopTheRules) {
@@ -79,14 +81,15 @@ TEST_F(SystemConfigTest, MissingNodesStopTheRules) {
         IC_INFO &c = Load(k.systemConfig + "<ForceBit><Item byte=\"0\" bit=\"0\" value=\"1\"/></ForceBit>");
         c.byCfg[0] = 0;
         f.sink.messages.clear();
-        EXPECT_FALSE(c.SystemConfigParser()) << k.name;
+        EXPECT_FALSE(f.ctx.RunSystemConfig(c)) << k.name;
         EXPECT_EQ(f.sink.messages, std::vector<std::string>{k.message}) << k.name;
         EXPECT_EQ(c.byCfg[0], 0) << k.name << ": the later rules are not applied";
     }
     IC_INFO &c = Load("<NoUseWDT>1</NoUseWDT>");
-    EXPECT_TRUE(c.SystemConfigParser());
+    EXPECT_TRUE(f.ctx.RunSystemConfig(c));
     uint8_t bytes[2] = {0xFF, 0xFF};
-    EXPECT_FALSE(c.IsWdtEnabled(bytes));
+    Notices notices;
+    EXPECT_FALSE(c.IsWdtEnabled(bytes, notices));
 }
 
 TEST_F(SystemConfigTest, IceModeIsForcedToFiveWire) {
@@ -98,10 +101,10 @@ TEST_F(SystemConfigTest, IceModeIsForcedToFiveWire) {
     } cases[] = {{0x20, 0x10, 1}, {0x10, 0x10, 1}, {0x00, 0x10, 0}, {0x0F, 0x1F, 0}};
     for (const Case &k : cases) {
         IC_INFO &c = Load(sc);
-        f.ctx.m_Setting.UseLanguageXml = 0;
+        f.ctx.Folder().setting.UseLanguageXml = 0;
         c.byCfg[0] = k.byte0;
         f.sink.messages.clear();
-        EXPECT_TRUE(c.SystemConfigParser());
+        EXPECT_TRUE(f.ctx.RunSystemConfig(c));
         EXPECT_EQ(c.byCfg[0], k.expected) << int(k.byte0);
         EXPECT_EQ(f.sink.messages.size(), k.messages) << int(k.byte0);
         if (k.messages) {
@@ -130,7 +133,7 @@ TEST_F(SystemConfigTest, ForcedBitsAndAtk) {
         c.byOPT_CKS_A[1] = 0xF0;
         c.byOPT_ICE_A[1] = 0xF0;
         c.nOptSel[1] = 3; // the watchdog row, on the ATK byte
-        EXPECT_TRUE(c.SystemConfigParser());
+        EXPECT_TRUE(f.ctx.RunSystemConfig(c));
         // 0x26: PREAD sets 0x80, FRCPSC 0x20 -> 0x10, A sets bit 0, B clears bit 1, C and D change nothing.
         EXPECT_EQ(c.byCfg[0], 0x95);
         uint8_t atk = atkSetting ? 0xF0 : 0xF4;
@@ -149,7 +152,7 @@ TEST_F(SystemConfigTest, ExtendedBytesAndFamilies) {
     c.unOptByteCount = 2;
     c.byCfg[2] = 0x10;
     c.byCfg[3] = 0x01;
-    EXPECT_TRUE(c.SystemConfigParser());
+    EXPECT_TRUE(f.ctx.RunSystemConfig(c));
     EXPECT_EQ(c.byExtCfg[0], 0x10);
     EXPECT_EQ(c.bLowVDDRead, 1);
     EXPECT_EQ(c.bDelayMode, 1);
@@ -158,12 +161,12 @@ TEST_F(SystemConfigTest, ExtendedBytesAndFamilies) {
     IC_INFO &d = Load("<NoUseWDT>1</NoUseWDT>");
     d.unOptByteCount = 8;   // beyond the eighth byte: read as 0
     d.unCHIP_ID = 0x36B1A5; // delay-mode family
-    EXPECT_TRUE(d.SystemConfigParser());
+    EXPECT_TRUE(f.ctx.RunSystemConfig(d));
     EXPECT_EQ(d.byExtCfg[0], 0);
     EXPECT_EQ(d.byExtCfg[1], 0);
     EXPECT_EQ(d.bDelayMode, 1);
     d.unCHIP_ID = 0x36C8A0; // word-write family
-    EXPECT_TRUE(d.SystemConfigParser());
+    EXPECT_TRUE(f.ctx.RunSystemConfig(d));
     EXPECT_EQ(d.bWriteWord, 1);
 }
 
@@ -172,24 +175,24 @@ TEST_F(SystemConfigTest, CrcAndMovcSwitches) {
         Load("<NoUseWDT>1</NoUseWDT>" + Node("On Chip CRC16", 1, 6, "40", "00") + Node("MVCLOCK", 0, 7, "80", "00"),
              "<OnChipCRC16><StartAddr>100</StartAddr><EndAddr>3F00</EndAddr><UseMovecUnlock>1</UseMovecUnlock></"
              "OnChipCRC16>");
-    f.ctx.m_Setting.OnChipCRC16 = 1;
+    f.ctx.Folder().setting.OnChipCRC16 = 1;
     c.byCfg[0] = 0x80;
     c.byCfg[1] = 0x40;
-    c.ReadCrcAndMovcFlags();
-    EXPECT_TRUE(f.ctx.m_bOnChipCrc16);
-    EXPECT_TRUE(f.ctx.m_bMovcLocked);
+    c.ReadCrcAndMovcFlags(f.ctx.Selection().switches);
+    EXPECT_TRUE(f.ctx.Selection().switches.onChipCrc16);
+    EXPECT_TRUE(f.ctx.Selection().switches.movcLocked);
     EXPECT_EQ(c.unCRC16StartAddr, 0x100u);
     c.byCfg[0] = 0x00;
-    c.ReadCrcAndMovcFlags();
-    EXPECT_FALSE(f.ctx.m_bMovcLocked);
+    c.ReadCrcAndMovcFlags(f.ctx.Selection().switches);
+    EXPECT_FALSE(f.ctx.Selection().switches.movcLocked);
     EXPECT_EQ(c.unCRC16StartAddr, 0u);
     uint8_t bytes[2] = {0xFF, 0xFF};
     c.ClearMovcLockBits(bytes);
     EXPECT_EQ(bytes[0], 0x7F);
-    f.ctx.m_Setting.OnChipCRC16 = 0; // the setting off: the switches stay as they are
+    f.ctx.Folder().setting.OnChipCRC16 = 0; // the setting off: the switches stay as they are
     c.byCfg[1] = 0;
-    c.ReadCrcAndMovcFlags();
-    EXPECT_TRUE(f.ctx.m_bOnChipCrc16);
+    c.ReadCrcAndMovcFlags(f.ctx.Selection().switches);
+    EXPECT_TRUE(f.ctx.Selection().switches.onChipCrc16);
 }
 
 } // namespace

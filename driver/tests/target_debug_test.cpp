@@ -55,14 +55,14 @@ struct DebugRig : SimRig {
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
-        Ctx().m_bToolMode = false;
-        Ctx().m_CodeImage.data.assign(Chip().unFlashSize, 0);
-        std::copy(program.begin(), program.end(), Ctx().m_CodeImage.data.begin());
-        Ctx().m_nMakeResult = kBurnMade;
+        Ctx().Work().toolMode = false;
+        Ctx().CodeImage().data.assign(Chip().unFlashSize, 0);
+        std::copy(program.begin(), program.end(), Ctx().CodeImage().data.begin());
+        Ctx().Work().makeResult = kBurnMade;
         link.callback = HostCommands;
         link.breakListHead = &head;
         link.pcSlot = &pc;
-        Ctx().SetIdeLink(link.Link(&Ctx().m_TargetOptions));
+        Ctx().SetIdeLink(link.Link(&Ctx().Host().targetOptions));
         debug = std::make_unique<CTargetDebug>(Ctx(), link);
         debug->ResetTarget();
         gCommands.clear();
@@ -251,9 +251,9 @@ TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
     const std::string suffix = ".hold" + std::to_string(::getpid());
     auto rigOf = [&](bool view, uint8_t hold) {
         auto rig = std::make_unique<DebugRig>(Program(), SimKind::Scsi, "RQ36L16");
-        rig->Ctx().m_SharedState.SetNameSuffix(suffix);
-        EXPECT_TRUE(rig->Ctx().m_SharedState.CreateMappings("driver", "host"));
-        rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = hold;
+        rig->Ctx().SharedState().SetNameSuffix(suffix);
+        EXPECT_TRUE(rig->Ctx().SharedState().CreateMappings("driver", "host"));
+        rig->Ctx().SharedState().StateBlock()[kHoldByte] = hold;
         rig->Ctx().m_bLcdView = view;
         rig->Break(kBump);
         return rig;
@@ -287,7 +287,7 @@ TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
     while (ramNotices() < before + kStops && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(ended) << "the run stopped at its first breakpoint";
-    rig->Ctx().m_SharedState.StateBlock()[kHoldByte] = kHoldOn;
+    rig->Ctx().SharedState().StateBlock()[kHoldByte] = kHoldOn;
     while (!ended && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!ended) {
@@ -379,7 +379,7 @@ TEST(MemoryAccess, AnExternalDataWriteAcrossTheWindowEndWritesItsPartInside) {
 
 TEST(MemoryAccess, ExternalDataIsCachedUntilTheNextRun) {
     DebugRig rig;
-    rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t seed = 0x6C;
     ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&seed, 0x10, 1));
@@ -439,7 +439,7 @@ TEST(MemoryAccess, ACodeWriteTheFlashCannotTakeFails) {
     EXPECT_EQ(error, kCode | at);
     EXPECT_EQ(rig.board->MainFlash()[at], 0x00);
     EXPECT_TRUE(rig.Sink().Shown(rig.Ctx().MessageText("DebugVerifyErr") + "(0x10)"));
-    EXPECT_EQ(rig.Ctx().m_CodeImage.data[at], 0x00); // the image keeps what the flash holds
+    EXPECT_EQ(rig.Ctx().CodeImage().data[at], 0x00); // the image keeps what the flash holds
 }
 
 // A code write while debugging programs the flash; the board stays in emulator mode with the chip
@@ -648,7 +648,7 @@ TEST(MemoryAccess, PagedDataWritesGoToThePageP2Selects) {
 TEST(MemoryAccess, PagedDataReadsLeaveTheBufferAndTheCacheAlone) {
     constexpr uint32_t kPdata = 0xFE000000;
     DebugRig rig;
-    rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t chip = 0x3C;
     ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&chip, 0x20, 1));
@@ -748,7 +748,7 @@ TEST(MemoryAccess, FillerPastTheEndOfInternalRamIsNotCached) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.space);
         DebugRig rig;
-        rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+        rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
         rig.debug->MapMemory(c.space, 0x100, 0);
         const uint8_t r5 = 0x42;
         ASSERT_EQ(rig.debug->WriteMemory(kIdata | 0x05, &r5, 1), 0u); // register bank: the image only
@@ -892,7 +892,7 @@ TEST(MemoryAccess, TheLcdMirrorFamilyReadsTheLowBitsOfItsLcdRam) {
         DebugRig rig(Program(), SimKind::Scsi, c.chip);
         rig.Chip().unLCD_ADDR = 0xF000;
         rig.Chip().unLCD_SIZE = 0x6B;
-        if (!c.family) rig.Ctx().m_Setting.LcdMirrorFamily = kNoChipFamily;
+        if (!c.family) rig.Ctx().Folder().setting.LcdMirrorFamily = kNoChipFamily;
         std::vector<uint8_t> ram(0x100);
         for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(0xF0 | (i & 0x0F));
         ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF000, static_cast<uint32_t>(ram.size())));
@@ -1015,7 +1015,7 @@ TEST(PageRewrite, CodeWritesReachTheFlashAtOnce) {
     const uint8_t bytes[] = {0x11, 0x22, 0x33, 0x44};
     ASSERT_EQ(rig.debug->WriteMemory(kCode | 0x01FE, bytes, sizeof bytes), 0u);
     EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.board->MainFlash().begin() + 0x01FE));
-    EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.Ctx().m_CodeImage.data.begin() + 0x01FE));
+    EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.Ctx().CodeImage().data.begin() + 0x01FE));
     uint8_t back[sizeof bytes] = {};
     ASSERT_EQ(rig.debug->ReadMemory(kCode | 0x01FE, back, sizeof back), 0u);
     EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), back));

@@ -32,13 +32,13 @@ struct DownloadRig : SimRig {
     explicit DownloadRig(const SimFaults &faults = SimFaults(), SimKind kind = SimKind::Hid)
         : SimRig("RQ36F16", kind, faults) {
         callback = HostSegments;
-        Ctx().m_IdeLink.callback = &callback;
-        Ctx().m_IdeLink.downloadText = &downloadText;
-        Ctx().m_IdeLink.options = &options;
-        Ctx().m_nMakeResult = kBurnMade;
+        Ctx().Host().ideLink.callback = &callback;
+        Ctx().Host().ideLink.downloadText = &downloadText;
+        Ctx().Host().ideLink.options = &options;
+        Ctx().Work().makeResult = kBurnMade;
         // The host's segments are programmed when the chip's option file does not ask for the
         // code image (LoadFlashWithNewHexFile 0).
-        Ctx().m_bWholeImageDownload = false;
+        Ctx().Work().wholeImageDownload = false;
         gRequests = 0;
         SetSegments(static_cast<uint32_t>(kLow.size() + kHigh.size()));
     }
@@ -60,7 +60,7 @@ struct DownloadRig : SimRig {
 
     RQ36HostCallback callback;
     uint8_t downloadText = 0;
-    RQ36TargetOptions &options = Ctx().m_TargetOptions; // the host's text, as the library links it
+    RQ36TargetOptions &options = Ctx().Host().targetOptions; // the host's text, as the library links it
 };
 
 } // namespace
@@ -127,7 +127,7 @@ TEST(DownloadFlow, EveryFailedImageBuildFailsTheDownloadWithItsText) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.make);
         DownloadRig rig;
-        rig.Ctx().m_nMakeResult = c.make;
+        rig.Ctx().Work().makeResult = c.make;
         EXPECT_EQ(rig.Download(), kTargetFailed);
         EXPECT_TRUE(rig.Sink().Said(c.text));
         EXPECT_FALSE(rig.Holds(0x0100, kHigh));
@@ -152,12 +152,12 @@ TEST(DownloadFlow, ADownloadWithoutTheEraseItemKeepsTheSession) {
     DownloadRig rig;
     ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
     EXPECT_EQ(rig.Ctx().FlashLoad(), 0);
-    EXPECT_FALSE(rig.Ctx()._pROMBuf.empty()); // the target buffers of the session are still there
+    EXPECT_FALSE(rig.Ctx().Work().romBuf.empty()); // the target buffers of the session are still there
 }
 
 TEST(DownloadFlow, TheTargetRefusesAfterAFailedDriverInit) {
     DownloadRig rig;
-    rig.Ctx().m_bInitFailed = true;
+    rig.Ctx().Host().initFailed = true;
     EXPECT_EQ(rig.Ctx().InitTarget(), kTargetFailed);
 }
 

@@ -29,7 +29,7 @@ struct WatchFixture {
         f.global.unXRAM_SADDR = 0x0000;
         f.global.unXRAM_SIZE = 0x0800;
         callback = HostSymbols;
-        f.ctx.m_IdeLink.callback = &callback;
+        f.ctx.Host().ideLink.callback = &callback;
         gAsked.clear();
     }
     std::string Key(const char *key) const {

@@ -16,7 +16,7 @@ struct UsbRig {
     BOARD_STATE state;
     CJvIceUsb usb{board, state};
     UsbRig() {
-        usb.Bind(&hand.ctx);
+        usb.Bind(&hand.ctx.Records());
         EXPECT_TRUE(usb.Open());
         state._gEVMode = eWtriterMode; // no writer-mode entry unless a test asks for one
     }

@@ -80,7 +80,7 @@ int ReadDecimalKey(const CJorvInfo &context, ProjectKey key) {
 }
 
 uint8_t *ShowUpdaterByte(CJorvInfo &context) {
-    uint8_t *block = context.m_SharedState.StateBlock();
+    uint8_t *block = context.SharedState().StateBlock();
     return block ? block + kShowUpdaterByte : nullptr;
 }
 
@@ -180,17 +180,17 @@ void ResetFlowSteps(CFlowControl &flow) {
 }
 
 bool SaveFlowSteps(CJorvInfo &context, std::string &path) {
-    CFlowControl &flow = context.m_FlowControl;
+    CFlowControl &flow = context.FlowControl();
     flow.steps = flow.edit;
     // Named after the chip as the host gave it, whatever option file the chip list names.
-    path = context.OptionFilePath(context.chipName);
+    path = context.OptionFilePath(context.Selection().name);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
     return flow.SaveToChipXml(path);
 }
 
 bool OpenRomSession(CJorvInfo &context) {
-    if (context.InitTarget() != kTargetDone || !context.m_FlashCtrl.CheckChipId()) {
+    if (context.InitTarget() != kTargetDone || !context.FlashCtrl().CheckChipId()) {
         context.StopTarget();
         return false;
     }
@@ -198,10 +198,10 @@ bool OpenRomSession(CJorvInfo &context) {
 }
 
 BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     CBoardSession board(context);
     board.LeaveWriterMode();
-    context.m_FlowControl.ApplyStep("Test_ReadRom");
+    context.FlowControl().ApplyStep("Test_ReadRom");
     std::string bytes(chip.unFlashSize, static_cast<char>(0xFF));
     const bool read = board.ReadCode(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(), kAreaMain);
     context.StopTarget();
@@ -211,7 +211,7 @@ BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
 }
 
 BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     uint64_t size = 0;
     std::string bytes;
     if (!FileSize(path, size) || !ReadWholeFile(path, bytes)) return {false, "Cannot read " + path};
@@ -226,7 +226,7 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
         return {false, ""};
     }
     CBoardSession board(context);
-    context.m_FlowControl.ApplyStep("InitialTarget_ReadID");
+    context.FlowControl().ApplyStep("InitialTarget_ReadID");
     board.LeaveWriterMode();
     board.SetChipIceType(0);
     board.EnableWriterModeEntry(true);
@@ -245,15 +245,15 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
 }
 
 BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path, bool erase) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     CBoardSession board(context);
     // The image and the erase cover the chip's flash.
     const uint32_t imageSize = chip.unFlashSize;
-    context.m_FlowControl.ApplyStep("Test_ReadRom");
+    context.FlowControl().ApplyStep("Test_ReadRom");
     board.Connect();
     const bool loaded = path.empty()
-                            ? context.m_FlashCtrl.PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
-                            : context.m_FlashCtrl.PrepareDownloadImage(path, imageSize, true);
+                            ? context.FlashCtrl().PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
+                            : context.FlashCtrl().PrepareDownloadImage(path, imageSize, true);
     if (!loaded) return {false, ""};
     board.LeaveWriterMode();
     board.SetChipIceType(0);
@@ -262,10 +262,10 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
         const std::vector<uint8_t> zeros(imageSize, 0);
         if (!board.WriteCode(zeros.data(), 0, imageSize, chip.unFlashSize, kAreaMain)) return {false, "Erase Failed!"};
     }
-    for (const AddressRange &range : context.m_CodeImage.ranges) {
+    for (const AddressRange &range : context.CodeImage().ranges) {
         board.LeaveWriterMode();
         board.EnableWriterModeEntry(true);
-        if (!board.WriteCode(context.m_CodeImage.data.data() + range.start, range.start, range.length, imageSize,
+        if (!board.WriteCode(context.CodeImage().data.data() + range.start, range.start, range.length, imageSize,
                              kAreaMain))
             return {false, "Download Failed!"};
     }
@@ -285,7 +285,7 @@ std::string IdDumpText(const std::vector<uint8_t> &info) {
 }
 
 uint32_t TestImageLimit(const CJorvInfo &context) {
-    const uint32_t flash = context.m_pChipInfo->unFlashSize;
+    const uint32_t flash = context.Selection().chip->unFlashSize;
     return std::min(kTestImageBufferBytes, flash == 0 ? kTestImageBufferBytes : flash) - 1;
 }
 
@@ -330,13 +330,13 @@ std::string TimeStampedBase(const std::string &hexPath, const std::tm &now) {
 
 bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONFIG_WORDS &words, const std::tm &now,
                       std::string &made) {
-    IC_INFO &chip = *context.m_pChipInfo;
+    IC_INFO &chip = *context.Selection().chip;
     const std::string base = TimeStampedBase(hexPath, now);
     made = base + ".jorv";
-    CBurnFileMaker &maker = context.m_BurnFileMaker;
+    CBurnFileMaker &maker = context.BurnFileMaker();
     maker.useContextImage = true;
     chip.unImageSize = chip.unOPT_SADDR > chip.unFlashSize ? chip.unFlashSize + chip.unINFO_SIZE : chip.unFlashSize + 1;
-    CCodeImage &image = context.m_CodeImage;
+    CCodeImage &image = context.CodeImage();
     image.Allocate(chip.unImageSize != 0 ? chip.unImageSize : chip.unFlashSize);
     if (image.LoadBurnFile(hexPath, chip.unFlashSize, false, true) == IMAGE_NOT_READ) {
         context.ReportDriverMessage("Cannot read " + hexPath +
@@ -366,9 +366,9 @@ bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONF
 }
 
 bool ReadBurnFile(CJorvInfo &context, const std::string &path, std::vector<uint8_t> &image) {
-    IC_INFO &chip = *context.m_pChipInfo;
-    CCodeImage &code = context.m_CodeImage;
-    context.m_BurnFileMaker.useContextImage = true;
+    IC_INFO &chip = *context.Selection().chip;
+    CCodeImage &code = context.CodeImage();
+    context.BurnFileMaker().useContextImage = true;
     code.Allocate(chip.unFlashSize + chip.unINFO_SIZE);
     if (code.LoadBurnFile(path, chip.unFlashSize, true, false) == IMAGE_NOT_READ) {
         context.ReportDriverMessage("Cannot read " + path + (code.ErrorText().empty() ? "" : "\n" + code.ErrorText()));

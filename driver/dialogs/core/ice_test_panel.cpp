@@ -106,7 +106,7 @@ bool CIceTestPanel::ReadPcInto(std::string &text) {
 
 void CIceTestPanel::EnterIceAccess() {
     board_.LeaveWriterMode();
-    context_.m_FlowControl.ApplyStep(kFlowReadId);
+    context_.FlowControl().ApplyStep(kFlowReadId);
 }
 
 std::vector<uint8_t> CIceTestPanel::DataBytes() const {
@@ -129,7 +129,7 @@ std::string CIceTestPanel::ByteList(size_t count) const {
 void CIceTestPanel::Init() {
     const bool ok = context_.InitTarget() == kTargetDone;
     if (!ok) context_.StopTarget();
-    board_.SetChipIceType(static_cast<uint8_t>(context_.m_pChipInfo->unICWriteByteDelayTime));
+    board_.SetChipIceType(static_cast<uint8_t>(context_.Selection().chip->unICWriteByteDelayTime));
     fields.result = ok ? "Init OK" : "Init Failed";
     RefreshModeText();
 }
@@ -198,7 +198,7 @@ void CIceTestPanel::ReadEeprom() {
 
 bool CIceTestPanel::CodeWrite(const uint8_t *bytes, size_t count, bool unchecked) {
     const uint32_t address = ParseHexField(fields.codeAddress);
-    const uint32_t flashSize = context_.m_pChipInfo->unFlashSize & kMask16;
+    const uint32_t flashSize = context_.Selection().chip->unFlashSize & kMask16;
     const int area = fields.infoArea ? kAreaSecond : kAreaMain;
     return unchecked ? board_.WriteCodeUnchecked(bytes, address, count, flashSize, area)
                      : board_.WriteCode(bytes, address, count, flashSize, area);
@@ -280,7 +280,7 @@ void CIceTestPanel::WriteIram() {
 }
 
 void CIceTestPanel::EraseRom() {
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     if (!chip.IsPageSelectChip()) return;
     const int region = fields.infoArea ? kAreaSecond : kAreaMain;
     if (fields.erasePage == kEraseAllPages) {
@@ -314,8 +314,8 @@ void CIceTestPanel::WriteBinFile(const std::string &path) {
 
 void CIceTestPanel::WriteHexFile(const std::string &path) {
     if (!HasBoard()) return;
-    CCodeImage &image = context_.m_CodeImage;
-    context_.m_FlashCtrl.PrepareDownloadImage(path, kHexImageSize, true);
+    CCodeImage &image = context_.CodeImage();
+    context_.FlashCtrl().PrepareDownloadImage(path, kHexImageSize, true);
     for (const AddressRange &range : image.ranges) {
         board_.LeaveWriterMode();
         board_.EnableWriterModeEntry(true);
@@ -351,7 +351,7 @@ void CIceTestPanel::WriteXram() {
 void CIceTestPanel::SetInfoArea(bool checked) {
     fields.infoArea = checked;
     if (!checked) return;
-    const uint32_t id = context_.m_pChipInfo->unCHIP_ID;
+    const uint32_t id = context_.Selection().chip->unCHIP_ID;
     char text[16];
     std::snprintf(text, sizeof text, "%02X %02X %02X", (id >> 16) & kMask8, (id >> 8) & kMask8, id & kMask8);
     fields.codeData = text;

@@ -1,19 +1,6 @@
 #include "dialogs/core/project_keys.h"
 
-#include <sys/stat.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "context/jorv_info.h"
-
-bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value) {
-    const std::string file = context.ProjectStateFile();
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-    if (fd < 0) return false;
-    ::close(fd);
-    return WriteSettingsKey(file, key, value);
-}
 
 uint32_t ParseHexField(const std::string &text) {
     size_t at = 0;

@@ -5,13 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "context/jorv_info.h"
 #include "context/project_settings.h"
-
-class CJorvInfo;
-
-// Writes one key, creating the settings file first when it is missing, so that a new project keeps
-// the user's choices. False when the file cannot be created or written.
-bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value);
 
 // The number of an insert-code field: hexadecimal with an optional "0x", read up to the first
 // character that is no hex digit; "" gives 0.

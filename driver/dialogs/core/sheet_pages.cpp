@@ -48,10 +48,10 @@ std::string KeyOrLiteral(const CJorvInfo &context, const char *key, const char *
 
 SHEET_CONDITIONS SheetConditions(const CJorvInfo &context) {
     SHEET_CONDITIONS c;
-    c.pageLock = context.m_pChipInfo->byPageLockEnable != 0;
-    c.customization = context.m_Customization.enabled;
+    c.pageLock = context.Selection().chip->byPageLockEnable != 0;
+    c.customization = context.Folder().customization.enabled;
     c.showDebug = context.m_bShowDbgDlg;
-    c.hasLcdRam = context.m_pChipInfo->unLCD_SIZE != 0;
+    c.hasLcdRam = context.Selection().chip->unLCD_SIZE != 0;
     return c;
 }
 
@@ -76,14 +76,13 @@ std::string SheetTabTitle(const CJorvInfo &context, SheetSlot slot, const SHEET_
 std::string SheetCaption(const CJorvInfo &context, SheetSlot slot) {
     const SLOT_INFO &info = Info(slot);
     std::string caption = KeyOrLiteral(context, info.captionKey, info.caption);
-    if (slot == SheetSlot::General) caption += context.m_strDriverVersion;
+    if (slot == SheetSlot::General) caption += context.Folder().version;
     return caption;
 }
 
 void SheetOkStep(CJorvInfo &context) {
-    IC_INFO &chip = *context.m_pChipInfo;
-    chip.CheckFrequencySuggestion();
-    chip.CheckPromsgNote();
+    IC_INFO &chip = *context.Selection().chip;
+    context.CheckChoiceNotes(chip);
     std::string bytes;
     chip.BytesToHexText(bytes, chip.byCfg);
     WriteProjectKey(context, ProjectKey::SysCfg, bytes);

@@ -20,11 +20,11 @@ bool Has(const std::string &text, const char *part) { return text.find(part) != 
 
 // The key's text when the chip database asks for message keys, else the literal.
 std::string Localised(const CJorvInfo &context, const char *key, const char *literal) {
-    return context.m_Setting.UseLanguageXml ? context.MessageText(key) : literal;
+    return context.Folder().setting.UseLanguageXml ? context.MessageText(key) : literal;
 }
 
 void WireRule(const CJorvInfo &context, const std::string &text, PENDING_ACTIONS &pending) {
-    if (!ChipHasRole(context.m_pChipInfo->unCHIP_ID, ChipRole::WireMode)) return;
+    if (!ChipHasRole(context.Selection().chip->unCHIP_ID, ChipRole::WireMode)) return;
     if (text == "4-Wire") pending.a = {kVoltageCaption, false, 1};
     if (text == "5-Wire") pending.a = {kVoltageCaption, true, -1};
 }
@@ -64,7 +64,7 @@ bool RowStartsDisabled(const IC_INFO &chip, bool wdtConfigured, const OPTION_ROW
 
 void ApplyRowRules(const CJorvInfo &context, const OPTION_ROW &row, const std::string &text, int value, bool changed,
                    PENDING_ACTIONS &pending, std::vector<std::string> &messages) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     const bool compatibleIap = chip.unCompatibleIAP != 0;
     if (!changed) {
         WireRule(context, text, pending);
@@ -104,7 +104,7 @@ void ApplyRowRules(const CJorvInfo &context, const OPTION_ROW &row, const std::s
 
 SMART_VALIDATION ValidateOptions(CJorvInfo &context, std::vector<SMART_ROW> &rows) {
     SMART_VALIDATION v;
-    IC_INFO &chip = *context.m_pChipInfo;
+    IC_INFO &chip = *context.Selection().chip;
     if (chip.unOptionCount == 0 || rows.empty() || !rows[0].hasList) return v;
     std::fill(std::begin(chip.byCfg), std::end(chip.byCfg), 0);
     const bool lvr1 = ChipHasRole(chip.unCHIP_ID, ChipRole::Lvr1);
@@ -121,7 +121,7 @@ SMART_VALIDATION ValidateOptions(CJorvInfo &context, std::vector<SMART_ROW> &row
         int k = shown.chosen;
         const std::string &t = shown.text;
         if (t == "Low Voltage Reset Disable") {
-            v.messages.push_back(context.m_Setting.UseLanguageXml
+            v.messages.push_back(context.Folder().setting.UseLanguageXml
                                      ? context.MessageText(lvr1 ? "LVR1Enable" : "LVREnable")
                                      : (lvr1 ? "LVR1 must be Enable!!" : "LVR must be Enable!!"));
             k = 0;
@@ -137,7 +137,7 @@ SMART_VALIDATION ValidateOptions(CJorvInfo &context, std::vector<SMART_ROW> &row
             v.selections[r] = 2;
             rows[r - 1].chosen = 1;
         }
-        if (context.m_bWdtEnabled && chip.sysCfg.nWDTForceDisable && t == kWdtChoice) v.askWdt = true;
+        if (context.Selection().switches.wdtEnabled && chip.sysCfg.nWDTForceDisable && t == kWdtChoice) v.askWdt = true;
         v.selections[r + 1] = k + 1;
         if (k >= 0 && k < kOptionValuesPerRow)
             chip.byCfg[b] |= static_cast<uint8_t>(row.nValue[k]) | chip.byOPT_MASK_O[b];
@@ -147,7 +147,7 @@ SMART_VALIDATION ValidateOptions(CJorvInfo &context, std::vector<SMART_ROW> &row
 }
 
 void AcceptOptions(CJorvInfo &context, SMART_VALIDATION &v) {
-    IC_INFO &chip = *context.m_pChipInfo;
+    IC_INFO &chip = *context.Selection().chip;
     std::copy(std::begin(v.selections), std::end(v.selections), chip.nOptSel);
     ApplyConfigBytes(chip.byCfg, kConfigByteCount, chip, chip.byOPT_MASK_A, chip.byOPT_MASK_O, kConfigBufferMode);
     if (ChipHasRole(chip.unCHIP_ID, ChipRole::ProgramMemorySelect) && chip.byCfg[0] == kPromsgByte0 &&

@@ -31,7 +31,7 @@ std::string Trimmed(const std::string &text) {
 
 // The host's symbol query (callback code 11) for the name as typed.
 bool LookUpSymbol(const CJorvInfo &context, const std::string &name, uint32_t &address) {
-    RQ36HostCallback callback = context.m_IdeLink.Callback();
+    RQ36HostCallback callback = context.Host().ideLink.Callback();
     if (!callback || name.size() > kTouchNameMaxBytes) return false;
     RQ36SymbolQuery query = {};
     query.tag = RQ36_SYMBOL_QUERY_TAG;
@@ -78,7 +78,7 @@ bool IsTouchNameNotice(const std::string &name) {
 }
 
 bool AcceptTouchWatch(const CJorvInfo &context, TOUCH_WATCH_FIELDS &fields, TOUCH_WATCH_START &start) {
-    const IC_INFO &chip = *context.m_pChipInfo;
+    const IC_INFO &chip = *context.Selection().chip;
     std::string upper = fields.name;
     for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const uint32_t xramEnd = chip.unXRAM_SADDR + chip.unXRAM_SIZE;

@@ -26,9 +26,9 @@ void GiveSteps(CJorvInfo &ctx) {
     off.name = "Test_ReadRom";
     on.name = "InitialTarget_ReadID";
     on.enable = true;
-    ctx.m_FlowControl.defaults = {off, on};
-    ctx.m_FlowControl.steps = ctx.m_FlowControl.defaults;
-    ctx.m_FlowControl.edit = ctx.m_FlowControl.defaults;
+    ctx.FlowControl().defaults = {off, on};
+    ctx.FlowControl().steps = ctx.FlowControl().defaults;
+    ctx.FlowControl().edit = ctx.FlowControl().defaults;
 }
 
 // The driver folder's option file of the chip copied into the test's own driver folder.
@@ -38,7 +38,7 @@ void OwnDriverFolder(DialogFixture &fx, const std::string &chip) {
     std::ifstream in(DataDriverFolder() + "/tin/Option/" + chip + ".tin", std::ios::binary);
     std::ofstream out(folder + "tin/Option/" + chip + ".tin", std::ios::binary);
     out << in.rdbuf();
-    fx.ctx.m_strDriverFolder = folder;
+    fx.ctx.Folder().folder = folder;
 }
 
 std::string OptionFile(const DialogFixture &fx, const std::string &chip) {
@@ -90,8 +90,8 @@ TEST(DebugSettingsPage, StepBoxesFollowEnableAndSetIceType) {
     // The first step is disabled: only Enable can be clicked.
     for (int id : others) EXPECT_FALSE(Control<QCheckBox>(page, id)->isEnabled()) << id;
     Click(Control<QCheckBox>(page, 5114));
-    EXPECT_TRUE(fx.ctx.m_FlowControl.edit[0].enable);
-    EXPECT_FALSE(fx.ctx.m_FlowControl.steps[0].enable);
+    EXPECT_TRUE(fx.ctx.FlowControl().edit[0].enable);
+    EXPECT_FALSE(fx.ctx.FlowControl().steps[0].enable);
     for (int id : others) EXPECT_EQ(Control<QCheckBox>(page, id)->isEnabled(), id != 5127) << id;
     Click(Control<QCheckBox>(page, 5116));
     EXPECT_TRUE(Control<QCheckBox>(page, 5127)->isEnabled());
@@ -106,13 +106,13 @@ TEST(DebugSettingsPage, StepBoxesFollowEnableAndSetIceType) {
 TEST(DebugSettingsPage, DelayBoxIsHiddenWhenTheDatabaseDisablesIt) {
     DialogFixture fx;
     GiveSteps(fx.ctx);
-    fx.ctx.m_Setting.DisableFlow_DelayTime_HardwareReset = 1;
+    fx.ctx.Folder().setting.DisableFlow_DelayTime_HardwareReset = 1;
     CDebugSettingsPage page(fx.ctx);
     page.show();
     EXPECT_FALSE(Control<QCheckBox>(page, 5127)->isVisible());
     Control<QListWidget>(page, 5119)->setCurrentRow(1);
     Click(Control<QCheckBox>(page, 5117));
-    EXPECT_TRUE(fx.ctx.m_FlowControl.edit[1].hardwareReset);
+    EXPECT_TRUE(fx.ctx.FlowControl().edit[1].hardwareReset);
 }
 
 TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
@@ -135,7 +135,7 @@ TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
     EXPECT_EQ(fx.ctx.m_Project.DBG_SKIP_READ_ID, 0);
     Control<QLineEdit>(page, 5085)->clear();
     QTest::keyClicks(Control<QLineEdit>(page, 5085), "3");
-    EXPECT_EQ(fx.ctx.m_Setting.ReadIDRetryCount, 3);
+    EXPECT_EQ(fx.ctx.Folder().setting.ReadIDRetryCount, 3);
 }
 
 TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetCloses) {
@@ -161,7 +161,7 @@ TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetC
     EXPECT_NE(OptionFile(fx, "RQ36KA1100"), before);
     ASSERT_FALSE(boxes.texts.empty());
     EXPECT_EQ(boxes.texts.back(), "Save File OK!\n" + fx.dir.path() + "/drv/tin/Option/RQ36KA1100.tin");
-    EXPECT_TRUE(fx.ctx.m_FlowControl.steps[0].enable);
+    EXPECT_TRUE(fx.ctx.FlowControl().steps[0].enable);
 }
 
 TEST(Debug2Page, AFillBoxClickClearsTheOtherTwo) {
@@ -220,7 +220,7 @@ TEST(Debug2Page, ACodeEndPastTheChipIsRefusedWithItsMessage) {
 
 TEST(Debug2Page, SetConfigWordTakesTheGeneralPagesOptionNumbers) {
     DialogFixture fx;
-    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    IC_INFO &chip = *fx.ctx.Selection().chip;
     chip.byCfg[0] = 0x34;
     chip.byCfg[1] = 0x12;
     CDebug2Page page(fx.ctx);

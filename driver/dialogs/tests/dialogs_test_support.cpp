@@ -16,7 +16,7 @@ DialogFixture::DialogFixture(const std::string &chip) {
     EXPECT_EQ(ctx.LoadDriverFolder(DataDriverFolder(), error), LoadStatus::Loaded) << error;
     EXPECT_EQ(ctx.LoadChip(chip, error), LoadStatus::Loaded) << error;
     ctx.m_strProjectBase = dir.File("proj");
-    ctx.m_strProjectFolder = dir.path() + "/";
+    ctx.Files().projectFolder = dir.path() + "/";
     ctx.m_strIdeProject = dir.File("proj");
     ctx.m_strIdeProjectName = "proj.lmproj";
 }

@@ -71,7 +71,7 @@ TEST(UiModule, SheetOkStoresTheConfigurationBytesInANewProject) {
     BoxAnswerer boxes;
     WhenModal([](QWidget &sheet) { Click(Control<QPushButton>(sheet, 1)); });
     EXPECT_EQ(Table().RunSettingsSheet(&fx.ctx), kDialogOk);
-    const IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    const IC_INFO &chip = *fx.ctx.Selection().chip;
     char expected[16];
     std::snprintf(expected, sizeof expected, "%02X %02X %02X ", chip.byCfg[0], chip.byCfg[1], chip.byCfg[2]);
     std::string value;

@@ -63,8 +63,8 @@ uint32_t BurnFileId(const std::string &path) {
 // "<temp>/bin/host" with the template in "<temp>/ChipData".
 struct FormFixture {
     FormFixture() {
-        IC_INFO &chip = *fx.ctx.m_pChipInfo;
-        EXPECT_EQ(fx.ctx.m_BurnFileMaker.MakeBurnFile(chip, fx.dir.File("proj_Empty.jorv"), fx.dir.File("proj"),
+        IC_INFO &chip = *fx.ctx.Selection().chip;
+        EXPECT_EQ(fx.ctx.BurnFileMaker().MakeBurnFile(chip, fx.dir.File("proj_Empty.jorv"), fx.dir.File("proj"),
                                                       kBurnBlankImage),
                   kBurnMade);
         ::mkdir(fx.dir.File("bin").c_str(), 0700);
@@ -238,9 +238,9 @@ TEST(GeneralPageFiles, QtpFormGeneratorMakesTheEmptyChipFileAndOpensTheForm) {
 
 TEST(GeneralPageFiles, CompileAndMakeWritesThePackageAndShowsItsBatchPath) {
     DialogFixture fx;
-    fx.ctx.m_Setting.CompileWithMakeJorv = 1;
-    fx.ctx.m_BurnFileMaker.makePackage = true;
-    fx.ctx.m_strProjectFileName = "proj.lmproj";
+    fx.ctx.Folder().setting.CompileWithMakeJorv = 1;
+    fx.ctx.BurnFileMaker().makePackage = true;
+    fx.ctx.Files().projectFileName = "proj.lmproj";
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx);
     page.show();
@@ -261,14 +261,14 @@ TEST(GeneralPageFiles, CompileAndMakeWritesThePackageAndShowsItsBatchPath) {
 
 TEST(GeneralPageContext, ResetOptionHandsTheBytesAndChoicesToTheDriverContext) {
     DialogFixture fx;
-    std::fill(std::begin(fx.ctx.m_SysCfgBytes), std::end(fx.ctx.m_SysCfgBytes), 0xEE);
-    std::fill(std::begin(fx.ctx.m_OptionChoices), std::end(fx.ctx.m_OptionChoices), -1);
+    std::fill(std::begin(fx.ctx.Selection().sysCfgBytes), std::end(fx.ctx.Selection().sysCfgBytes), 0xEE);
+    std::fill(std::begin(fx.ctx.Selection().optionChoices), std::end(fx.ctx.Selection().optionChoices), -1);
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx); // a new project: Reset Option runs
-    const IC_INFO &chip = *fx.ctx.m_pChipInfo;
-    EXPECT_TRUE(std::equal(std::begin(chip.byCfg), std::end(chip.byCfg), fx.ctx.m_SysCfgBytes));
+    const IC_INFO &chip = *fx.ctx.Selection().chip;
+    EXPECT_TRUE(std::equal(std::begin(chip.byCfg), std::end(chip.byCfg), fx.ctx.Selection().sysCfgBytes));
     EXPECT_GE(chip.nOptSel[1], 1);
-    EXPECT_TRUE(std::equal(std::begin(chip.nOptSel), std::end(chip.nOptSel), fx.ctx.m_OptionChoices));
+    EXPECT_TRUE(std::equal(std::begin(chip.nOptSel), std::end(chip.nOptSel), fx.ctx.Selection().optionChoices));
 }
 
 TEST(GeneralPageContext, OpeningOnItsChipReadsTheProjectsViewSwitches) {

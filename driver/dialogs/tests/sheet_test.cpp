@@ -33,7 +33,7 @@ std::string Key(const DialogFixture &fx, const char *section, const char *key) {
 
 TEST(SettingSheet, EveryPresentPageHasItsTabAndCaption) {
     DialogFixture fx;
-    fx.ctx.m_pChipInfo->byPageLockEnable = 1;
+    fx.ctx.Selection().chip->byPageLockEnable = 1;
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
     QTabWidget *tabs = sheet.Tabs();
@@ -51,7 +51,7 @@ TEST(SettingSheet, EveryPresentPageHasItsTabAndCaption) {
 
 TEST(GeneralPage, NewProjectStartsWithDefaultOptionsAndWritesTheOptionFiles) {
     DialogFixture fx;
-    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    IC_INFO &chip = *fx.ctx.Selection().chip;
     chip.byCfg[0] = 0x00;
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx);
@@ -79,7 +79,7 @@ TEST(GeneralPage, OnlyTheChangedChoiceIsRed) {
     auto *list = Control<QTableWidget>(page, 5117);
     ASSERT_GT(list->rowCount(), 3);
     // The editor changes the oscillator row's choice.
-    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    IC_INFO &chip = *fx.ctx.Selection().chip;
     chip.nOptSel[1] = chip.nOptSel[1] == 1 ? 2 : 1;
     std::fill(std::begin(chip.byCfg), std::end(chip.byCfg), 0);
     page.RefreshOptionList(false);
@@ -95,7 +95,7 @@ TEST(GeneralPage, OnlyTheChangedChoiceIsRed) {
 TEST(GeneralPage, EveryRowKeepsItsChoiceAfterTheAtkRule) {
     DialogFixture fx;
     fx.dir.Write("proj_.tin", ""); // a saved project: no Reset Option at opening
-    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    IC_INFO &chip = *fx.ctx.Selection().chip;
     chip.byCfg[0] = 0x02; // IRC 4MHz
     chip.byCfg[1] = 0xC0;
     BoxAnswerer boxes;
@@ -117,7 +117,7 @@ TEST(GeneralPage, EveryRowKeepsItsChoiceAfterTheAtkRule) {
 
 TEST(GeneralPage, NoteSwitchesAreWrittenIntoANewSettingsFile) {
     DialogFixture fx;
-    fx.ctx.m_pChipInfo->unW_APNOTE = 1;
+    fx.ctx.Selection().chip->unW_APNOTE = 1;
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx);
     page.show();
@@ -202,7 +202,7 @@ TEST(VersionPage, WithoutABoardShowsTheNoDeviceText) {
 TEST(SmartOption, OpensWithTheChipsRowsAndStoresTheChoiceOnOk) {
     DialogFixture fx;
     BoxAnswerer boxes;
-    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    IC_INFO &chip = *fx.ctx.Selection().chip;
     // As the general page does before it opens the window.
     chip.DecodeOptionSelections(chip.byCfg, chip.nOptSel);
     CSmartOptionDlg dialog(fx.ctx);
@@ -229,12 +229,12 @@ TEST(SmartOption, ARefusedOkKeepsTheWindowOpenAndChangesNothing) {
         DialogFixture fx;
         BoxAnswerer boxes;
         boxes.Arm(c.answer);
-        IC_INFO &chip = *fx.ctx.m_pChipInfo;
+        IC_INFO &chip = *fx.ctx.Selection().chip;
         chip.DecodeOptionSelections(chip.byCfg, chip.nOptSel);
         chip.sysCfg.nWDTForceDisable = 1;
-        fx.ctx.m_bWdtEnabled = true; // the program enables the watchdog
+        fx.ctx.Selection().switches.wdtEnabled = true; // the program enables the watchdog
         uint8_t before[kConfigByteCount];
-        std::memcpy(before, fx.ctx.m_SysCfgBytes, sizeof before);
+        std::memcpy(before, fx.ctx.Selection().sysCfgBytes, sizeof before);
         CSmartOptionDlg dialog(fx.ctx);
         dialog.show();
         QComboBox *watchdog = nullptr;
@@ -248,15 +248,15 @@ TEST(SmartOption, ARefusedOkKeepsTheWindowOpenAndChangesNothing) {
         EXPECT_EQ(boxes.texts[0], fx.ctx.MessageText("DlgOptionViewWDTDisable"));
         EXPECT_EQ(dialog.isVisible(), !c.accepted);
         EXPECT_EQ(dialog.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
-        EXPECT_EQ(fx.ctx.m_bWdtEnabled, !c.accepted);
+        EXPECT_EQ(fx.ctx.Selection().switches.wdtEnabled, !c.accepted);
         if (!c.accepted) {
-            EXPECT_EQ(std::memcmp(before, fx.ctx.m_SysCfgBytes, sizeof before), 0);
+            EXPECT_EQ(std::memcmp(before, fx.ctx.Selection().sysCfgBytes, sizeof before), 0);
         }
         EXPECT_FALSE(fx.dir.Exists("proj_.tin"));
     }
     DialogFixture fx;
     BoxAnswerer boxes;
-    fx.ctx.m_pChipInfo->unOptionCount = 0;
+    fx.ctx.Selection().chip->unOptionCount = 0;
     CSmartOptionDlg dialog(fx.ctx);
     dialog.show();
     dialog.accept();
@@ -273,7 +273,7 @@ namespace {
 
 TEST(SettingSheet, ChineseTextsOfTheGeneralPage) {
     DialogFixture fx;
-    fx.ctx.m_MessageTable.SelectLanguage(2052);
+    fx.ctx.Folder().messages.SelectLanguage(2052);
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
     EXPECT_EQ(sheet.Tabs()->tabText(0).toStdString(), "常规");
@@ -291,7 +291,7 @@ TEST(LcdPage, EditLcdFileTellsTheEditorAndClosesTheSheet) {
     char pid[16];
     std::snprintf(pid, sizeof pid, "%x", getpid());
     fx.dir.Write("proj_.tin", std::string("[Project LCD state]\r\nLCD win hwnd = ") + pid + "\r\nLCD TicK = 31\r\n");
-    fx.ctx.m_LcdLink.SetTiming({1, 2000});
+    fx.ctx.LcdLink().SetTiming({1, 2000});
     FakeEditor editor;
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
@@ -314,7 +314,7 @@ namespace {
 
 TEST(GeneralPage, ChipMissingFromTheChipListStopsTheOpening) {
     DialogFixture fx;
-    fx.ctx.chipName = "RQ36NONE";
+    fx.ctx.Selection().name = "RQ36NONE";
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx);
     EXPECT_FALSE(page.Opened());

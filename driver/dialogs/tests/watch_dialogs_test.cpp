@@ -128,7 +128,7 @@ TEST(IceTestPage, TheSheetShowsItUnderDebug3AndInfoRomFillsTheChipId) {
     QWidget &page = *sheet.Page(SheetSlot::Debug3);
     Click(Control<QCheckBox>(page, 5174));
     char id[16];
-    const uint32_t chipId = fx.ctx.m_pChipInfo->unCHIP_ID;
+    const uint32_t chipId = fx.ctx.Selection().chip->unCHIP_ID;
     std::snprintf(id, sizeof id, "%02X %02X %02X", chipId >> 16 & 0xFF, chipId >> 8 & 0xFF, chipId & 0xFF);
     EXPECT_EQ(Control<QLineEdit>(page, 5089)->text().toStdString(), id);
     // Without a board a button says so and sends nothing.

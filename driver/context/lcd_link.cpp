@@ -1,4 +1,4 @@
-#include "dialogs/core/lcd_link.h"
+#include "context/lcd_link.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,7 +10,6 @@
 
 #include "chipdb/ini_file.h"
 #include "context/jorv_info.h"
-#include "dialogs/core/project_keys.h"
 #include "window_message.h"
 
 namespace {
@@ -38,12 +37,12 @@ std::string LcdBlockName(LcdBlock block, int tick) {
 CLcdEditorLink::CLcdEditorLink(CJorvInfo &context, LCD_LINK_TIMING timing) : context_(context), timing_(timing) {}
 
 std::string CLcdEditorLink::ChipInfoText() const {
-    const IC_INFO &chip = *context_.m_pChipInfo;
+    const IC_INFO &chip = *context_.Selection().chip;
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, ";%d;%d;%d;%d;", chip.byLCD_SEG, chip.byLCD_COM,
                   static_cast<int>(chip.unLCD_ADDR - kLcdAddressBase),
                   chip.unLCD_ADDR1 ? static_cast<int>(chip.unLCD_ADDR1 - kLcdAddressBase) : 0);
-    return context_.chipName + numbers;
+    return context_.Selection().name + numbers;
 }
 
 void CLcdEditorLink::Pause() const { std::this_thread::sleep_for(std::chrono::milliseconds(timing_.pauseMs)); }
@@ -70,7 +69,7 @@ bool CLcdEditorLink::PutText(LcdBlock block, const std::string &text, bool termi
 void CLcdEditorLink::EnsureLcdFile(const std::string &file) const {
     if (::access(file.c_str(), F_OK) == 0) return;
     std::ofstream out(file);
-    out << context_.chipName << "\n";
+    out << context_.Selection().name << "\n";
 }
 
 bool CLcdEditorLink::EditorRunning(int &pid) const {
@@ -131,8 +130,8 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
     const std::string chip = ChipInfoText();
     PutText(kLcdChipBlock, chip, false);
     platform::SendWindowMessage(kLcdEditorTitle, {kLcdChipWritten, 0, chip.size(), 0}, timing_.firstReplyMs);
-    if (PutText(kLcdProjectBlock, context_.m_strProjectFolder, false))
-        Post(kLcdProjectWritten, context_.m_strProjectFolder.size() + 1);
+    if (PutText(kLcdProjectBlock, context_.Files().projectFolder, false))
+        Post(kLcdProjectWritten, context_.Files().projectFolder.size() + 1);
     if (PutText(kLcdPatBlock, patPath, true)) Post(kLcdPatWritten, patPath.size() + 1);
     Pause();
     EnsureLcdFile(lcdFile);
@@ -147,7 +146,7 @@ void CLcdEditorLink::LCDUpdateRamNotice(const uint8_t *lcdRam, uint8_t lcdOnValu
     uint8_t *view = blocks_[kLcdRamBlock].Data();
     const uint32_t length = kLcdRamBytes;
     if (view) std::memcpy(view, &length, sizeof length);
-    const uint32_t lcdSize = context_.m_pChipInfo->unLCD_SIZE;
+    const uint32_t lcdSize = context_.Selection().chip->unLCD_SIZE;
     if (lcdSize >= kLcdRamBytes) return;
     uint8_t image[kLcdRamBytes];
     std::memcpy(image, lcdRam, kLcdRamBytes);

@@ -1,0 +1,66 @@
+// The driver folder: its settings file, the message table and the chip database of its chip-data
+// folder with the database's Setting and Customization elements. Loaded once, when the driver
+// starts (CJorvInfo::LoadDriverFolder), and read by every layer above.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "chipdb/chip_families.h"
+#include "chipdb/message_table.h"
+#include "chipdb/registry.h"
+#include "chipdb/xml_reader.h"
+
+struct IC_INFO;
+
+// The chip database's Setting element.
+struct DRIVER_SETTING {
+    uint8_t ShowIDWhileCheckID = 0;
+    uint8_t SkipFinalHardwareResetProc = 0;
+    uint8_t DisableFlow_DelayTime_HardwareReset = 0;
+    uint8_t CompileWithMakeJorv = 0;
+    uint8_t OnChipCRC16 = 0;
+    uint8_t UseLanguageXml = 0;
+    std::string FirmwareFile;
+    int ReadIDRetryCount = 0;
+    int ReadIDRetryDelayTime_ms = 0;
+    // The chip family whose external data mirrors its LCD RAM (LcdMirrorFamily, hexadecimal: a
+    // value of the chip ID AND 0xFFFF00); kNoChipFamily when the database names none.
+    uint32_t LcdMirrorFamily = kNoChipFamily;
+};
+
+// The chip database's Customization element.
+struct CUSTOMIZATION {
+    bool enabled = false;
+    bool appVersionChange = false;
+    std::string appVersion;
+    bool jorvNameChange = false;
+    std::string jorvNameDes;
+    std::string jorvExtension = ".jorv"; // the burn file's extension
+};
+
+// The two elements as the chip database holds them (absent ones give the defaults).
+DRIVER_SETTING ReadDriverSetting(CXmlReader &db);
+CUSTOMIZATION ReadCustomization(CXmlReader &db);
+
+struct DRIVER_FOLDER {
+    std::string folder;         // with a trailing '/'
+    std::string chipDataFolder; // [SETTING] Path
+    std::string version;        // [SETTING] VERSION
+    std::string name = "RQ36Dll";
+    CRegistry registry;
+    CXmlReader chipDb;
+    CMessageTable messages;
+    DRIVER_SETTING setting;
+    CUSTOMIZATION customization;
+
+    // Paths of the folder's files.
+    std::string ChipDataPath() const { return folder + chipDataFolder + "/"; }
+    std::string OptionFilePath(const std::string &baseName) const;
+    std::string MonitorFilePath(const IC_INFO &chip) const;
+    // The text of a message key ("" when the key does not exist).
+    std::string MessageText(const std::string &key) const {
+        std::string text;
+        messages.GetMessageText(key, text);
+        return text;
+    }
+};
