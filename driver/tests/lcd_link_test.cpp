@@ -148,6 +148,26 @@ TEST_F(LcdLinkTest, PublishedFileNamesEndInLcd) {
     EXPECT_EQ(saved, dir.File("proj.LCD"));
 }
 
+TEST_F(LcdLinkTest, WithoutAProjectNothingIsWrittenIntoTheCurrentFolder) {
+    MarkRunning(13);
+    FakeEditor editor;
+    CLcdEditorLink link(f.ctx, fast);
+    ASSERT_TRUE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
+    f.ctx.m_strProjectBase.clear();
+    f.ctx.m_strIdeProject.clear();
+    testsupport::TempDir cwd;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+    const bool published = link.RefreshLcdFileName("");
+    const bool wroteSettings = cwd.Exists("_.tin"), wroteLcd = cwd.Exists(".LCD");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_FALSE(published);
+    EXPECT_FALSE(wroteSettings);
+    EXPECT_FALSE(wroteLcd);
+    EXPECT_EQ(Text(link.Block(kLcdFileBlock)), dir.File("a.LCD"));
+}
+
 TEST_F(LcdLinkTest, PathLongerThanItsBlockIsNotPublished) {
     MarkRunning(12);
     FakeEditor editor;
