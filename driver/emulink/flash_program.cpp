@@ -41,9 +41,9 @@ int CFlashCtrl::EraseFlash() {
                 iapSize = 2u << (n - 1);
         }
     }
-    log.Write("m_pJvDriver->API_ICE_WriteCodeAnyLen( (*_ppROMBuf)->OPCODE,0 & "
-              "0x00FFFFFF,Selection().chip->unFlashSize-nIAP_n,"
-              "Selection().chip->unFlashSize,Selection().chip->unICROM_TYPE, 0, Selection().chip->bDelayMode)\n");
+    log.Write(
+        "m_pJvDriver->API_ICE_WriteCodeAnyLen( (*_ppROMBuf)->OPCODE,0 & 0x00FFFFFF,m_pChipInfo->unFlashSize-nIAP_n,"
+        "m_pChipInfo->unFlashSize,m_pChipInfo->unICROM_TYPE, 0, m_pChipInfo->bDelayMode)\n");
     if (LoggingOn()) {
         log.Write("Before Erase Rom\n");
         LogSystemConfig(false);
@@ -66,8 +66,8 @@ int CFlashCtrl::EraseFlash() {
     }
     std::vector<uint8_t> back(n, 0xFF);
     bool read = ReadCode(back.data(), 0, n) != 0;
-    log.Write("m_pJvDriver->API_ICE_ReadCodeAnyLen(Buf_cal,0 & 0x00FFFFFF,Selection().chip->unCodeEndAddr + 1,"
-              "Selection().chip->unICROM_TYPE);\n");
+    log.Write("m_pJvDriver->API_ICE_ReadCodeAnyLen(Buf_cal,0 & 0x00FFFFFF,m_pChipInfo->unCodeEndAddr + 1,"
+              "m_pChipInfo->unICROM_TYPE);\n");
     log.Printf("Buf_cal,size = %zu, 0x%4X\n", n, chip.unFlashSize - iapSize);
     log.HexDump(back.data(), n);
     if (!read) return 1;
