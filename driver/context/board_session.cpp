@@ -3,7 +3,7 @@
 #include "context/jorv_info.h"
 #include "emulink/driver_router.h"
 
-CJvDriverRouter *CBoardSession::Router() const { return context_.m_pJvDriver; }
+CJvDriverRouter *CBoardSession::Router() const { return context_.Router(); }
 
 bool CBoardSession::Present() const { return Router() != nullptr; }
 

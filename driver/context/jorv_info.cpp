@@ -10,8 +10,8 @@
 
 CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink)
     : selection_(globalChip), sink_(sink),
-      reporter_(sink), records_{folder_, selection_, m_Project,  files_,       work_,       m_Logs,
-                                sink_,   reporter_,  codeImage_, flowControl_, m_pJvDriver, *this} {
+      reporter_(sink), records_{folder_, selection_, m_Project,  files_,       work_,   m_Logs,
+                                sink_,   reporter_,  codeImage_, flowControl_, router_, *this} {
     selection_.chip->SetFolder(&folder_);
     selection_.own.SetFolder(&folder_);
     codeImage_.Bind(&records_);
@@ -126,7 +126,7 @@ void CJorvInfo::ReportDriverMessage(const std::string &text) {
 }
 
 void CJorvInfo::BindDriver(CJvDriverRouter *driver) {
-    m_pJvDriver = driver;
+    router_ = driver;
     if (driver) driver->Bind(&records_);
 }
 

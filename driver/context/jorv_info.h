@@ -171,7 +171,8 @@ class CJorvInfo : public DriverServices {
     void BindDriver(CJvDriverRouter *driver);
     // Whether the project was made by the touch-key tool, and its setting file's version.
     bool CheckTouchProject(int &version) const override;
-    CJvDriverRouter *m_pJvDriver = nullptr;
+    // The board's router, null while none is bound (BindDriver).
+    CJvDriverRouter *Router() const { return router_; }
 
     // Target initialisation and download (target_init.cpp): 0 done, 1 refused or failed.
     int InitTarget();
@@ -201,6 +202,7 @@ class CJorvInfo : public DriverServices {
     platform::ChildReaper &TouchMonitors() { return touchMonitors_; }
 
   private:
+    CJvDriverRouter *router_ = nullptr;
     DRIVER_FOLDER folder_;
     CHIP_SELECTION selection_;
     TARGET_WORK work_;

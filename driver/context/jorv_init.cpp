@@ -86,7 +86,7 @@ void CJorvInfo::Init() {
 
     // Steps 15-17: the configuration rules, the members' bindings, the engineering switches.
     RunSystemConfig(*selection_.chip);
-    BindDriver(m_pJvDriver);
+    BindDriver(router_);
     // A block that is refused (another user's, or one others may open) is left out, with a notice.
     sharedState_.CreateMappings(host_.driverPath, host_.ideStrings.pathLm3);
     if (!sharedState_.Refusals().empty()) {

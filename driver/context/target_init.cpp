@@ -53,9 +53,9 @@ int CJorvInfo::InitTarget() {
     work_.targetReady = false;
     work_.romBuf.assign(kTargetBufferBytes, 0);
     work_.codeShadow.assign(kTargetBufferBytes, 0);
-    if (!m_pJvDriver || m_pJvDriver->API_JV4410_Init(true) != 0) {
+    if (!router_ || router_->API_JV4410_Init(true) != 0) {
         reporter_.Print("Initial target failed ! Please recheck target board. \n");
-        if (m_pJvDriver) m_pJvDriver->state._gEVMode = eNoMode;
+        if (router_) router_->state._gEVMode = eNoMode;
         return kTargetFailed;
     }
     work_.nmiBuf.assign(kTargetBufferBytes, 0);
@@ -88,8 +88,7 @@ bool CJorvInfo::PrepareImage() {
         (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
         const uint32_t at = OnChipCrcAddress(chip);
         const uint8_t bytes[2] = {burnFileMaker_.crcBytes[6 + at % 2], burnFileMaker_.crcBytes[6 + (at + 1) % 2]};
-        m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain,
-                                             chip.bDelayMode);
+        router_->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain, chip.bDelayMode);
     }
     return true;
 }
@@ -102,7 +101,7 @@ int CJorvInfo::InitDevFlash() {
     flags &= ~RQ36_OPT_ERASE;
     if (m_Project.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
     if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
-    if (!m_pJvDriver) return kTargetFailed;
+    if (!router_) return kTargetFailed;
     reporter_.StartProgress("Flash Erase...");
     reporter_.SetProgress(0);
     if (flashCtrl_.EraseFlash() != 0) {
@@ -238,8 +237,8 @@ void DownloadRun::WriteCrcBytes() {
     const uint32_t at = OnChipCrcAddress(chip_);
     const uint8_t *crc = ctx_.BurnFileMaker().crcBytes;
     const uint8_t bytes[2] = {crc[6 + at % 2], crc[6 + (at + 1) % 2]};
-    ctx_.m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip_.unFlashSize, chip_.unICROM_TYPE, kAreaMain,
-                                              chip_.bDelayMode);
+    ctx_.Router()->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip_.unFlashSize, chip_.unICROM_TYPE, kAreaMain,
+                                           chip_.bDelayMode);
 }
 
 // The whole flash into the read-back buffer, blank bytes first.
@@ -247,8 +246,8 @@ bool DownloadRun::ReadBack() {
     const uint8_t blank = TheWay() == Way::Image ? 0 : chip_.BlankByte();
     readBack_.assign(static_cast<size_t>(chip_.unFlashSize) + chip_.unINFO_SIZE, 0);
     std::fill(readBack_.begin(), readBack_.begin() + chip_.unFlashSize, blank);
-    return ctx_.m_pJvDriver->API_ICE_ReadCodeAnyLen(readBack_.data(), 0, chip_.unFlashSize, chip_.unICROM_TYPE,
-                                                    kAreaMain) != 0;
+    return ctx_.Router()->API_ICE_ReadCodeAnyLen(readBack_.data(), 0, chip_.unFlashSize, chip_.unICROM_TYPE,
+                                                 kAreaMain) != 0;
 }
 
 int DownloadRun::Verify() {
@@ -297,7 +296,7 @@ int DownloadRun::Verify() {
 }
 
 int DownloadRun::FinalConfig(bool program) {
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     driver.state._gEVMode = eIceMode;
     ctx_.FlowControl().ApplyStep("Write_ReadSystemConfig");
     driver.EnableWriteSystemConfig2Byte(true);
@@ -346,7 +345,7 @@ int CJorvInfo::FlashLoad() {
     const bool program = !HasHostCallback() || (flags & RQ36_OPT_PROGRAM);
     int result = kTargetDone;
     DownloadRun run(*this);
-    if (!m_pJvDriver || !flashCtrl_.CheckDownloadOnlyWriter()) {
+    if (!router_ || !flashCtrl_.CheckDownloadOnlyWriter()) {
         result = kTargetFailed;
     } else {
         if (program) {
@@ -370,9 +369,9 @@ int CJorvInfo::FlashLoad() {
             return kTargetDone;
         if (result == kTargetDone && !folder_.setting.SkipFinalHardwareResetProc) {
             flowControl_.ApplyStep("Final_Reset_Chip");
-            m_pJvDriver->API_JV4410_EnterICEMode();
-            m_pJvDriver->API_JV4410_ResetNoBreak();
-            if (m_pJvDriver->Board().PowerCyclesAfterFinalReset()) m_pJvDriver->API_JV4410_PowerOnReset();
+            router_->API_JV4410_EnterICEMode();
+            router_->API_JV4410_ResetNoBreak();
+            if (router_->Board().PowerCyclesAfterFinalReset()) router_->API_JV4410_PowerOnReset();
         }
     }
     reporter_.StopProgress();
@@ -386,7 +385,7 @@ int CJorvInfo::FlashLoad() {
 void CJorvInfo::StopTarget() {
     CDriverLog &log = m_Logs[0];
     if (log.IsEnabled()) log.Write("void CJorvInfo::StopTarget()\nbefore API_JV4410_StopTarget()\n");
-    if (!work_.romBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
+    if (!work_.romBuf.empty() && router_) router_->API_JV4410_StopTarget();
     work_.FreeProgramBuffers();
     std::vector<uint8_t>().swap(work_.codeShadow);
     reporter_.StopProgress();
@@ -402,13 +401,13 @@ bool CJorvInfo::Download() {
 
 void CJorvInfo::ReadID(uint32_t &id, std::vector<uint8_t> &info) {
     if (InitTarget() != kTargetDone) return;
-    m_pJvDriver->state._gEVMode = eIceMode;
+    router_->state._gEVMode = eIceMode;
     flashCtrl_.ReadChipId(id, info);
 }
 
 bool CJorvInfo::WriteID(uint32_t id) {
     if (InitTarget() != kTargetDone) return false;
-    m_pJvDriver->state._gEVMode = eIceMode;
+    router_->state._gEVMode = eIceMode;
     flashCtrl_.WriteChipId(id);
     return true;
 }

@@ -47,7 +47,7 @@ bool StartLcdEditor(CJorvInfo &ctx, const std::string &pattern, const std::strin
     if (!ctx.LcdLink().OpenLcdEditor(pattern, lcd)) return false;
     ctx.LcdLink().NotifyLcdEditorStart();
     uint8_t sfrImage[kSfrImageBytes] = {};
-    if (ctx.m_pJvDriver) ctx.m_pJvDriver->API_JV4410_ReadAllSFR(sfrImage + kSfrImageBytes / 2);
+    if (ctx.Router()) ctx.Router()->API_JV4410_ReadAllSFR(sfrImage + kSfrImageBytes / 2);
     UpdateLcdEditorRam(ctx, sfrImage);
     return true;
 }
@@ -138,7 +138,7 @@ uint32_t InitTargetForDebug(DriverSession &s) {
         std::fill(ctx.Work().romBuf.begin(), ctx.Work().romBuf.end(), 0);
         if (!ctx.PrepareImage()) return RQ36_AG_BUSY;
     }
-    if (ctx.m_pJvDriver) ctx.m_pJvDriver->state._gEVMode = eIceMode;
+    if (ctx.Router()) ctx.Router()->state._gEVMode = eIceMode;
     if (ctx.Selection().chip->unLCD_SIZE != 0 && !ctx.Work().toolMode) {
         std::string pattern, lcd;
         PresetLcdPaths(ctx, pattern, lcd);

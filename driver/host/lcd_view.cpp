@@ -8,7 +8,7 @@ bool LcdViewOn(const CJorvInfo &ctx) { return ctx.Selection().chip->unLCD_SIZE !
 void UpdateLcdEditorRam(CJorvInfo &ctx, const uint8_t (&sfrImage)[kSfrImageBytes]) {
     const IC_INFO &chip = *ctx.Selection().chip;
     uint8_t ram[kLcdRamBytes] = {};
-    if (!ctx.m_pJvDriver || !ctx.m_pJvDriver->API_ICE_ReadXRAM(ram, static_cast<uint16_t>(chip.unLCD_ADDR), sizeof ram))
+    if (!ctx.Router() || !ctx.Router()->API_ICE_ReadXRAM(ram, static_cast<uint16_t>(chip.unLCD_ADDR), sizeof ram))
         return;
     ctx.LcdLink().LCDUpdateRamNotice(ram, sfrImage[chip.byLCD_ON]);
 }

@@ -216,7 +216,7 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
     if (offset > chip.CodeSize()) return CodeError(address);
     if (CacheLoad(buffer, address, count)) return 0;
     std::memset(buffer, 0, count);
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     if (!driver) return CodeError(address);
     if (chip.IsPageRewriteChip()) {
         // The code copy in every mode: the flash as the debugger keeps it, 0x99 beyond the code.
@@ -243,7 +243,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
     if (CacheLoad(buffer, address, count)) return;
     FitXramWindow();
     const IC_INFO &chip = *ctx_.Selection().chip;
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     const uint32_t offset = address & 0xFFFF;
     if (driver && chip.EmulationType() == 0) driver->API_ICE_ReadXRAM(xramTop_, kTopPagesStart, sizeof xramTop_);
     // The window's 16-byte lines from the first to the last touched one, read in one transfer.
@@ -351,7 +351,7 @@ uint32_t CTargetDebug::WriteIram(const uint8_t *buffer, uint32_t offset, uint32_
         return 0;
     }
     const uint32_t from = std::max(offset, kRegisterBanksEnd);
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     if (!driver || !driver->API_ICE_WriteIRAM(copy + from, static_cast<uint8_t>(from), offset + count - from))
         return (uint32_t{space} << 24) | offset;
     if (driver->API_ICE_ReadIRAM(iram_, 0, sizeof iram_)) std::memcpy(iram_, copy, kRegisterBanksEnd);
@@ -387,7 +387,7 @@ uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count
 // An SFR the break context does not carry goes to the stopped chip at once; a write the board
 // refuses is told to the host, so the value shown is never one the chip does not hold.
 bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     if (driver && driver->API_ICE_WriteSFR(address, value)) return true;
     ctx_.SendIdeText(FormatChecked("\nWrite SFR %02X failed\n", {unsigned{address}}));
     return false;
@@ -399,7 +399,7 @@ bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
 void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     FitXramWindow();
     const IC_INFO &chip = *ctx_.Selection().chip;
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     if (!driver) return;
     const uint32_t offset = address & 0xFFFF;
     std::vector<bool> inWindow(count, false);
@@ -457,7 +457,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
         link_.disconnected = true;
         return CodeError(address);
     }
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     const bool emulating = driver && driver->state._gEVMode == eIceMode;
     if (emulating && chip.IsPageRewriteChip()) return WritePageCode(buffer, address, count);
     const uint32_t rc = ProgramCode(buffer, offset, count);
@@ -473,7 +473,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
 // mismatch names the first differing address. 0, kCodeWriteFailed, or kCodeVerifyFailed.
 uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint32_t count) {
     const IC_INFO &chip = *ctx_.Selection().chip;
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     uint32_t failing = offset;
     for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
         if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
@@ -496,7 +496,7 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
 uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
     const uint32_t offset = address & 0xFFFFFF;
     pageCopy_.Fit(*ctx_.Selection().chip);
-    if (!pageCopy_.WriteThrough(*ctx_.m_pJvDriver, buffer, offset, count)) {
+    if (!pageCopy_.WriteThrough(*ctx_.Router(), buffer, offset, count)) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);
     }
@@ -510,7 +510,7 @@ uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, ui
 // That stop forgets the retro code: the opcode at the resume address is given again, in case the
 // run plants a breakpoint there.
 void CTargetDebug::ReturnToEmulatorMode() {
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     const bool entered = driver.API_JV4410_EnterICEMode() != 0;
     driver.state._gEVMode = eIceMode;
     const std::vector<uint8_t> &image = ctx_.CodeImage().data;

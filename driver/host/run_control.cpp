@@ -53,7 +53,7 @@ void CTargetDebug::ReportPc() {
 }
 
 void CTargetDebug::ResetTarget() {
-    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    CJvDriverRouter *driver = ctx_.Router();
     if (!driver) return;
     driver->state._gEVMode = eWtriterMode;
     driver->StartIceMode();
@@ -79,7 +79,7 @@ int CTargetDebug::BoardReadPC() {
     // registers stay those of the previous stop; without the SFR read a stop refreshes neither the
     // SFR image nor the internal RAM image.
     if (ctx_.m_Project.SKIP_READ_PC) return 1;
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     uint8_t context[kBreakContextBytes] = {};
     bool read = driver.API_JV4410_ReadPC(context);
     uint8_t status = driver.API_ICE_GetICECtrlStatus();
@@ -96,7 +96,7 @@ int CTargetDebug::BoardReadPC() {
 }
 
 void CTargetDebug::BoardReadSFR() {
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     uint8_t sfrs[kAllSfrBytes] = {};
     if (driver.API_JV4410_ReadAllSFR(sfrs)) std::memcpy(sfr_ + 0x80, sfrs, sizeof sfrs);
     reg.sts = driver.API_ICE_GetICECtrlStatus();
@@ -118,7 +118,7 @@ void CTargetDebug::StopExec() {
     link_.stopRequest = true;
     if (stopArmed_) return;
     stopArmed_ = true;
-    if (ctx_.m_pJvDriver && ctx_.m_pJvDriver->API_JV4410_SetHWBreak()) {
+    if (ctx_.Router() && ctx_.Router()->API_JV4410_SetHWBreak()) {
         runState_ = kRunStopped;
     } else {
         breakArmed_ = false;
@@ -143,7 +143,7 @@ bool CTargetDebug::LoadIramSaveFile(int preset) {
 // (the image is read back whole at the next stop, so a preset kept only there would be lost);
 // `placed` tells that the step's traced preset is in the image already.
 bool CTargetDebug::WriteRegisterBanks(bool step, bool placed) {
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     for (const BankWrite &w : kBankWrites) {
         const bool preset = step && (LoadIramSaveFile(w.preset) || placed);
         const uint8_t from = preset ? 0 : w.from;
@@ -167,7 +167,7 @@ void CTargetDebug::TraceIram() {
 
 // The chip resumes at nPC with the return record.
 bool CTargetDebug::Resume() {
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     // The context carries the registers the host may have changed.
     context_[kContextPsw] = sfr_[sfr::kPsw];
     context_[kContextAcc] = sfr_[sfr::kAcc];
@@ -179,7 +179,7 @@ bool CTargetDebug::Resume() {
 }
 
 bool CTargetDebug::StepOne() {
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     const bool traced = LoadIramSaveFile(kIramPresetTraced);
     if (runState_ != kRunStopped) {
         if (!driver.API_JV4410_SetHWBreak()) {
@@ -215,7 +215,7 @@ void CTargetDebug::GoCmd() {
             return;
         }
     }
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     if (!(driver.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak)) return;
     const uint16_t pc = static_cast<uint16_t>(ContextPc(context_) - 1);
     const std::vector<uint8_t> &image = ctx_.CodeImage().data;
@@ -243,7 +243,7 @@ void CTargetDebug::CountBreakpoints(int &exec, int &other) const {
 
 bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
     const IC_INFO &chip = *ctx_.Selection().chip;
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     const uint16_t at = static_cast<uint16_t>(address);
     const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     const uint8_t opcode = set ? kPlantedBreakOpcode : (at < image.size() ? image[at] : 0);
@@ -280,7 +280,7 @@ bool CTargetDebug::SaCBreaks(bool set) {
 }
 
 bool CTargetDebug::RewritePages() {
-    if (pageCopy_.RewriteListed(*ctx_.m_pJvDriver)) return true;
+    if (pageCopy_.RewriteListed(*ctx_.Router())) return true;
     ctx_.SendIdeText("Rewrite code page failed!\n");
     return false;
 }
@@ -288,7 +288,7 @@ bool CTargetDebug::RewritePages() {
 // The run's target on a page-rewrite chip: the breakpoint opcode in the copy, its page listed and
 // written to the flash at once.
 bool CTargetDebug::PlantPageBreakpoint(uint32_t address) {
-    if (SetClearBreakpoint(true, address) && pageCopy_.RewritePageOf(*ctx_.m_pJvDriver, address & 0xFFFF)) return true;
+    if (SetClearBreakpoint(true, address) && pageCopy_.RewritePageOf(*ctx_.Router(), address & 0xFFFF)) return true;
     ctx_.SendIdeText("Rewrite code page failed!\n");
     return false;
 }
@@ -322,7 +322,7 @@ bool CTargetDebug::GoUntil(uint32_t target) {
         link_.stopRequest = false;
         return false;
     }
-    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx_.Router();
     int exec = 0, other = 0;
     CountBreakpoints(exec, other);
     const uint16_t to = static_cast<uint16_t>(target);
@@ -385,7 +385,7 @@ bool CTargetDebug::IsBreak(uint32_t address) const {
 }
 
 uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
-    if (link_.disconnected || !ctx_.m_pJvDriver) return 0;
+    if (link_.disconnected || !ctx_.Router()) return 0;
     const IC_INFO &chip = *ctx_.Selection().chip;
     int exec = 0, other = 0;
     CountBreakpoints(exec, other);

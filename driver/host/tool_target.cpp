@@ -16,9 +16,9 @@ int CToolSession::DownloadFailed(const std::string &text) {
 
 int CToolSession::DownloadHex(const char *path, int erase) {
     CJorvInfo &ctx = s_.ctx;
-    if (!bound_ || !path || !ctx.m_pJvDriver) return RQ36_TOOL_FAILED;
+    if (!bound_ || !path || !ctx.Router()) return RQ36_TOOL_FAILED;
     IC_INFO &chip = *ctx.Selection().chip;
-    CJvDriverRouter &driver = *ctx.m_pJvDriver;
+    CJvDriverRouter &driver = *ctx.Router();
     CFlashCtrl &flash = ctx.FlashCtrl();
     CCodeImage &image = ctx.CodeImage();
     const uint32_t flashSize = chip.unFlashSize;
@@ -100,7 +100,7 @@ int CToolSession::ReadRom(uint8_t *buffer) {
     if (chip.unFlashSize > RQ36_ROM_BUFFER_MIN) return RQ36_TOOL_FAILED;
     int result = RQ36_TOOL_FAILED;
     if (ctx.InitTarget() == kTargetDone && ctx.FlashCtrl().CheckChipId()) {
-        CJvDriverRouter &driver = *ctx.m_pJvDriver;
+        CJvDriverRouter &driver = *ctx.Router();
         driver.state._gEVMode = eIceMode;
         ctx.FlowControl().ApplyStep("Test_ReadRom");
         std::memset(buffer, 0xFF, chip.unFlashSize);
