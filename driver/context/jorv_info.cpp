@@ -10,7 +10,7 @@
 
 CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink)
     : selection_(globalChip), sink_(sink),
-      reporter_(sink), records_{folder_, selection_, m_Project,  files_,       work_,   m_Logs,
+      reporter_(sink), records_{folder_, selection_, m_Project,  files_,       work_,   logs_,
                                 sink_,   reporter_,  codeImage_, flowControl_, router_, *this} {
     selection_.chip->SetFolder(&folder_);
     selection_.own.SetFolder(&folder_);

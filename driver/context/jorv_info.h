@@ -140,7 +140,6 @@ class CJorvInfo : public DriverServices {
     std::string m_strMakeFromPath; // the base the burn file is made from
 
     // Records and members.
-    CDriverLog m_Logs[kDriverLogCount];
     PROJECT_SETTINGS m_Project;
 
     // Switches.
@@ -163,7 +162,8 @@ class CJorvInfo : public DriverServices {
     bool m_bCompileWithMakeJorv = false;
     bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files (DBG_JORV_COPY_FILE)
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
-    // The link to the LCD editor: its blocks live as long as the driver.
+    // The logs (kMainLog, kDriverLog), opened beside the project by Init.
+    CDriverLog &Log(int which) { return logs_[which]; }
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
@@ -202,6 +202,8 @@ class CJorvInfo : public DriverServices {
     platform::ChildReaper &TouchMonitors() { return touchMonitors_; }
 
   private:
+    // The logs come first, so that they outlive every part that writes to them.
+    CDriverLog logs_[kDriverLogCount];
     CJvDriverRouter *router_ = nullptr;
     DRIVER_FOLDER folder_;
     CHIP_SELECTION selection_;

@@ -31,7 +31,7 @@ std::vector<std::string> MainLogFallbacks() {
 CJorvInfo::~CJorvInfo() {
     if (burnFileMaker_.makePackage && m_bCompileWithMakeJorv && host_.settingsEntry) burnFileMaker_.WriteMakePackage();
     sharedState_.SetState(QUELLIN_STOPPED);
-    m_Logs[kMainLog].Write("~CJorvInfo()\n");
+    logs_[kMainLog].Write("~CJorvInfo()\n");
     if (!host_.tempFolder.empty()) DeleteFolderTree(host_.tempFolder, true);
 }
 
@@ -46,18 +46,18 @@ void CJorvInfo::Init() {
     // Steps 1-5 and 9-10: the driver folder's settings file, message table and chip database.
     std::string error;
     if (LoadLibraryFolder(error) != LoadStatus::Loaded) {
-        if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
+        if (!error.empty()) logs_[kDriverLog].Write(error + "\n");
         host_.initFailed = true;
         return;
     }
 
     // Step 6: the logs beside the project.
-    m_Logs[kMainLog].Close();
-    if (!m_Logs[kMainLog].Open(m_strProjectBase + ".log", "w"))
+    logs_[kMainLog].Close();
+    if (!logs_[kMainLog].Open(m_strProjectBase + ".log", "w"))
         for (const std::string &fallback : MainLogFallbacks())
-            if (m_Logs[kMainLog].Open(fallback, "w")) break;
-    m_Logs[kDriverLog].Close();
-    m_Logs[kDriverLog].Open(m_strProjectBase + "_Driver.log", "w");
+            if (logs_[kMainLog].Open(fallback, "w")) break;
+    logs_[kDriverLog].Close();
+    logs_[kDriverLog].Open(m_strProjectBase + "_Driver.log", "w");
 
     // Step 7: a fresh temporary folder; the previous session's goes.
     if (!host_.tempFolder.empty()) DeleteFolderTree(host_.tempFolder, true);
@@ -67,7 +67,7 @@ void CJorvInfo::Init() {
     // Steps 11-13: the project around the driver, the chip and the project's saved state.
     ResolveProjectPaths();
     if (LoadChip(selection_.name, error) != LoadStatus::Loaded) {
-        if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
+        if (!error.empty()) logs_[kDriverLog].Write(error + "\n");
         host_.initFailed = true;
         return;
     }
@@ -77,7 +77,7 @@ void CJorvInfo::Init() {
     }
 
     // Step 14: the host's texts.
-    CDriverLog &log = m_Logs[kMainLog];
+    CDriverLog &log = logs_[kMainLog];
     log.Printf("pQ->prjname = %s\n", host_.ideStrings.prjname.c_str());
     log.Printf("pQ->pathLm3 = %s\n", host_.ideStrings.pathLm3.c_str());
     log.Printf("pdbg->AppName = %s\n", host_.ideStrings.AppName.c_str());
@@ -90,7 +90,7 @@ void CJorvInfo::Init() {
     // A block that is refused (another user's, or one others may open) is left out, with a notice.
     sharedState_.CreateMappings(host_.driverPath, host_.ideStrings.pathLm3);
     if (!sharedState_.Refusals().empty()) {
-        m_Logs[kDriverLog].Write(sharedState_.Refusals() + "\n");
+        logs_[kDriverLog].Write(sharedState_.Refusals() + "\n");
         ShowMessage(sharedState_.Refusals());
     }
     LoadDebugInfoXml();

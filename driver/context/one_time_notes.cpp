@@ -90,7 +90,7 @@ void CJorvInfo::ShowIDataNote() {
     listing = platform::ResolveCaseBlind(listing + kListingExtension);
     if (!platform::PathExists(listing)) return;
     linkMapInfo_.ParseMapFile(listing);
-    if (!linkMapInfo_.problem.empty()) m_Logs[kDriverLog].Write(linkMapInfo_.problem + "\n");
+    if (!linkMapInfo_.problem.empty()) logs_[kDriverLog].Write(linkMapInfo_.problem + "\n");
     if (!m_bIdataNote || linkMapInfo_.freeStackBytes > kIDataNoteLimit) return;
     std::string text = FormatChecked(MessageText("IDataWarning"), {linkMapInfo_.stackStart});
     SaveMessageFlag(kIDataNote, sink_.ShowNote({"IData Note : ", text, MessageText("DontShowNextTime"), kIDataNote}));

@@ -99,7 +99,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         selection_.chip->DecodeOptionSelections(bytes, selection_.chip->nOptSel);
         std::copy(std::begin(bytes), std::end(bytes), selection_.sysCfgBytes);
         std::copy(std::begin(selection_.chip->nOptSel), std::end(selection_.chip->nOptSel), selection_.optionChoices);
-        m_Logs[kMainLog].Printf("_tin.bak path:%s\n", backup.c_str());
+        logs_[kMainLog].Printf("_tin.bak path:%s\n", backup.c_str());
 
         std::string saved;
         if (FileExists(backup)) {
@@ -129,8 +129,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         if (selection_.chip->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
         if (m_bNoProjectFile) m_Project.ICE_MESS = m_bIdataNote = true;
         m_bMakeAllChips = std::atoi(read(ProjectKey::MakeAllJorv).c_str()) != 0;
-        m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
-        m_Logs[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
+        logs_[kMainLog].Enable(m_Project.DBG_LOG);
+        logs_[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
         folder_.setting.ReadIDRetryCount = std::atoi(read(ProjectKey::ReadIdRetryCount).c_str());
         folder_.setting.ReadIDRetryDelayTime_ms = std::atoi(read(ProjectKey::ReadIdDelayTime).c_str());
@@ -234,7 +234,7 @@ bool CJorvInfo::AskProjectPath() {
             m_strIdeProjectFile += "x";
             usable = true;
         } else {
-            m_Logs[kMainLog].Enable(false);
+            logs_[kMainLog].Enable(false);
             usable = false;
         }
     }
@@ -249,7 +249,7 @@ void CJorvInfo::LoadDebugInfoXml() {
     m_bDebugInfoLoaded = false;
     CXmlReader xml;
     if (xml.Load(platform::ResolveCaseBlind(folder_.folder + kDebugInfoFile)) != XML_LOADED) {
-        m_Logs[kMainLog].Enable(false);
+        logs_[kMainLog].Enable(false);
         return;
     }
     m_bShowDbgDlg = XmlText(xml, {"ShowDbgDlg"}) == kYes;

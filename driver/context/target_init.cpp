@@ -94,7 +94,7 @@ bool CJorvInfo::PrepareImage() {
 }
 
 int CJorvInfo::InitDevFlash() {
-    CDriverLog &log = m_Logs[0];
+    CDriverLog &log = logs_[kMainLog];
     log.Write("int CJorvInfo::InitDevFlash (void)\n");
     if (host_.ideLink.downloadText) *host_.ideLink.downloadText = 1;
     uint32_t &flags = OptionFlags();
@@ -139,7 +139,7 @@ namespace {
 class DownloadRun {
   public:
     explicit DownloadRun(CJorvInfo &ctx)
-        : ctx_(ctx), chip_(*ctx.Selection().chip), flash_(ctx.FlashCtrl()), log_(ctx.m_Logs[0]),
+        : ctx_(ctx), chip_(*ctx.Selection().chip), flash_(ctx.FlashCtrl()), log_(ctx.Log(kMainLog)),
           crcActive_(ctx.Folder().setting.OnChipCRC16 && ctx.Selection().switches.onChipCrc16) {}
 
     int Program();
@@ -339,7 +339,7 @@ int DownloadRun::FinalConfig(bool program) {
 } // namespace
 
 int CJorvInfo::FlashLoad() {
-    CDriverLog &log = m_Logs[0];
+    CDriverLog &log = logs_[kMainLog];
     log.Write("int CJorvInfo::FlashLoad()\n");
     const uint32_t flags = OptionFlags();
     const bool program = !HasHostCallback() || (flags & RQ36_OPT_PROGRAM);
@@ -383,7 +383,7 @@ int CJorvInfo::FlashLoad() {
 }
 
 void CJorvInfo::StopTarget() {
-    CDriverLog &log = m_Logs[0];
+    CDriverLog &log = logs_[kMainLog];
     if (log.IsEnabled()) log.Write("void CJorvInfo::StopTarget()\nbefore API_JV4410_StopTarget()\n");
     if (!work_.romBuf.empty() && router_) router_->API_JV4410_StopTarget();
     work_.FreeProgramBuffers();

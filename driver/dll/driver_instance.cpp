@@ -20,7 +20,7 @@ DriverInstance::DriverInstance() : libraryPath(OwnLibraryPath()), ui(platform::D
     ctx.Work().toolMode = true; // a writer session until the IDE's items say otherwise
     ctx.Host().driverPath = libraryPath;
     ctx.SetIdeLink(link.Link(&ctx.Host().targetOptions));
-    sink.Attach(&ctx.Host().ideLink, &ctx.m_Logs[kDriverLog], &ui);
+    sink.Attach(&ctx.Host().ideLink, &ctx.Log(kDriverLog), &ui);
 }
 
 CJvDriverRouter *DriverInstance::Board() {

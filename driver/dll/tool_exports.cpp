@@ -29,7 +29,7 @@ void GetDllVersion(char *text) {
     // reads first anyway; no chip is needed for it.
     std::string error;
     if (ctx.Folder().version.empty() && ctx.LoadLibraryFolder(error) != LoadStatus::Loaded && !error.empty())
-        ctx.m_Logs[kDriverLog].Write(error + "\n");
+        ctx.Log(kDriverLog).Write(error + "\n");
     std::snprintf(text, RQ36_VERSION_TEXT_MIN, "%s", ctx.Folder().version.c_str());
 }
 

@@ -152,13 +152,13 @@ uint32_t AgInitCall(DriverSession &s, uint16_t code, void *vp) {
     CJorvInfo &ctx = s.ctx;
     HOST_LINK &link = s.link;
     DebugOutput("ADGI===AG_Init\n");
-    if (!link.traceStarted && ctx.m_Logs[kMainLog].IsEnabled()) {
+    if (!link.traceStarted && ctx.Log(kMainLog).IsEnabled()) {
         link.traceStarted = true;
         link.trace.Open(ctx.Files().projectFolder + kCallTraceFile);
     }
     const unsigned word = VpWord(vp);
     link.trace.Printf("AG_Init : nCode = %08X ;; *vp = %X \n", code, word);
-    ctx.m_Logs[kDriverLog].Printf("nCode = %X\n", code);
+    ctx.Log(kDriverLog).Printf("nCode = %X\n", code);
 
     uint32_t result = RQ36_AG_OK;
     const uint8_t item = code & RQ36_AG_ITEM_MASK;

@@ -481,10 +481,10 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
             return kCodeWriteFailed;
         if (ctx_.Work().toolMode) return 0; // the tool's download verifies what it programs
         if (ctx_.FlashCtrl().VerifyFlash(offset, buffer, count, failing) == 0) {
-            ctx_.m_Logs[0].Printf("Verify OK at 0x%X\n", offset);
+            ctx_.Log(kMainLog).Printf("Verify OK at 0x%X\n", offset);
             return 0;
         }
-        ctx_.m_Logs[0].Printf("Verify Failed at 0x%X\n", failing);
+        ctx_.Log(kMainLog).Printf("Verify Failed at 0x%X\n", failing);
     }
     ctx_.ShowMessage(ctx_.MessageText("DebugVerifyErr") + FormatChecked("(0x%X)", {failing}));
     return kCodeVerifyFailed;

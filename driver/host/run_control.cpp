@@ -161,7 +161,7 @@ void CTargetDebug::TraceIram() {
     for (uint32_t line = 0; line < kIramPresetBytes; line += kTraceLineBytes) {
         std::string text = FormatChecked("IRAM %02X:", {line});
         for (uint32_t i = 0; i < kTraceLineBytes; ++i) text += FormatChecked(" %02X", {unsigned{iram_[line + i]}});
-        ctx_.m_Logs[0].Printf("%s\n", text.c_str());
+        ctx_.Log(kMainLog).Printf("%s\n", text.c_str());
     }
 }
 
@@ -257,7 +257,7 @@ bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
         return false;
     }
     const bool ok = driver.API_ICE_SetClrBP(at, opcode) != 0;
-    ctx_.m_Logs[0].Printf(
+    ctx_.Log(kMainLog).Printf(
         set ? (ok ? " set Success : adr= %08x opc=%02X\n" : " set FAIL : adr= %08x opc=%02X\n")
             : (ok ? " CLR Success : adr= %08x opc=%02X  \n" : " CLR FAIL    : adr= %08x opc=%02X  \n"),
         address, opcode);

@@ -101,8 +101,8 @@ TEST(DebugSwitches, LogSwitchesTurnTheLogsOnAndOff) {
     for (bool on : {true, false}) {
         SetDebugSwitch(fx.ctx, DebugSwitch::LogFile, on);
         SetDebugSwitch(fx.ctx, DebugSwitch::LogDriver, on);
-        EXPECT_EQ(fx.ctx.m_Logs[kMainLog].IsEnabled(), on);
-        EXPECT_EQ(fx.ctx.m_Logs[kDriverLog].IsEnabled(), on);
+        EXPECT_EQ(fx.ctx.Log(kMainLog).IsEnabled(), on);
+        EXPECT_EQ(fx.ctx.Log(kDriverLog).IsEnabled(), on);
     }
 }
 

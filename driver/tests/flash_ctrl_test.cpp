@@ -336,10 +336,10 @@ TEST(FlashProgramming, EraseFailsAtTheFirstByteThatStaysSet) {
     faults.stuckBits = {5};
     ProgramRig rig(faults);
     testsupport::TempDir dir;
-    ASSERT_TRUE(rig.Ctx().m_Logs[0].Open(dir.File("flash.log"), "w"));
-    rig.Ctx().m_Logs[0].Enable(true);
+    ASSERT_TRUE(rig.Ctx().Log(kMainLog).Open(dir.File("flash.log"), "w"));
+    rig.Ctx().Log(kMainLog).Enable(true);
     EXPECT_EQ(rig.Ctx().FlashCtrl().EraseFlash(), 1);
-    rig.Ctx().m_Logs[0].Close();
+    rig.Ctx().Log(kMainLog).Close();
     EXPECT_NE(dir.Read("flash.log").find("if(Buf_cal[5] != 0)"), std::string::npos);
 
     ProgramRig good;

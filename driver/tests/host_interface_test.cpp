@@ -228,7 +228,7 @@ TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
         ASSERT_FALSE(h.Ctx().Host().initFailed);
         ASSERT_EQ(h.rig.Connect(), 0);
         h.rig.router->API_JV4410_EnterICEMode();
-        h.Ctx().m_Logs[kDriverLog].Close();
+        h.Ctx().Log(kDriverLog).Close();
         const std::string log = testsupport::ReadFile(h.base + "_Driver.log");
         EXPECT_EQ(log.find("API_JV4410_EnterICEMode In\r\n") != std::string::npos, *on == '1') << log;
     }

@@ -134,8 +134,8 @@ TEST(Router, UsbCodeAccessNeedsTheChipsControlPair) {
 TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
     BothBoards b;
     testsupport::TempDir dir;
-    ASSERT_TRUE(b.hand.ctx.m_Logs[kTraceLog].Open(dir.File("trace.log"), "w"));
-    b.hand.ctx.m_Logs[kTraceLog].Enable(true);
+    ASSERT_TRUE(b.hand.ctx.Log(kTraceLog).Open(dir.File("trace.log"), "w"));
+    b.hand.ctx.Log(kTraceLog).Enable(true);
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
     b.usb.reply = [](const UsbBlock &block) {
         return block[15] == kUsbReadIram ? std::vector<uint8_t>{1, 2, 3, 4} : std::vector<uint8_t>{};
@@ -145,7 +145,7 @@ TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
     b.router.API_ICE_SetClrBP(0x0123, 0xA5);
     b.router.API_ICE_ReadIRAM(iram, 0x10, sizeof iram);
     b.router.API_ICE_GetICEErrCode();
-    b.hand.ctx.m_Logs[kTraceLog].Close();
+    b.hand.ctx.Log(kTraceLog).Close();
     const std::string rule = "=================================================\n";
     const std::string expected = "API_JV4410_EnterICEMode In\n"
                                  "Read FW Length = 0x40\n"

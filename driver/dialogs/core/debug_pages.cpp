@@ -127,8 +127,8 @@ void SetDebugSwitch(CJorvInfo &context, DebugSwitch which, bool on) {
     const SWITCH_INFO &info = InfoOf(which);
     if (bool *member = MemberOf(context, which)) *member = on;
     switch (which) {
-    case DebugSwitch::LogFile: context.m_Logs[kMainLog].Enable(on); break;
-    case DebugSwitch::LogDriver: context.m_Logs[kDriverLog].Enable(on); break;
+    case DebugSwitch::LogFile: context.Log(kMainLog).Enable(on); break;
+    case DebugSwitch::LogDriver: context.Log(kDriverLog).Enable(on); break;
     case DebugSwitch::SkipReadId: context.m_Project.DBG_SKIP_READ_ID = on ? 1 : 0; break;
     case DebugSwitch::ShowUpdater:
         if (uint8_t *byte = ShowUpdaterByte(context)) *byte = on ? 1 : 0;

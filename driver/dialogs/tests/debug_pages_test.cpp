@@ -121,8 +121,8 @@ TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
     page.show();
     Click(Control<QCheckBox>(page, 5107));
     Click(Control<QCheckBox>(page, 5111));
-    EXPECT_TRUE(fx.ctx.m_Logs[kMainLog].IsEnabled());
-    EXPECT_TRUE(fx.ctx.m_Logs[kDriverLog].IsEnabled());
+    EXPECT_TRUE(fx.ctx.Log(kMainLog).IsEnabled());
+    EXPECT_TRUE(fx.ctx.Log(kDriverLog).IsEnabled());
     std::string value;
     ASSERT_TRUE(ReadIniValue(fx.SettingsFile(), "Project Debug state", "DBG_LOG", value));
     EXPECT_EQ(value, "1");
