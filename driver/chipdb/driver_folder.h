@@ -1,6 +1,7 @@
 // The driver folder: its settings file, the message table and the chip database of its chip-data
-// folder with the database's Setting and Customization elements. Loaded once, when the driver
-// starts (CJorvInfo::LoadDriverFolder), and read by every layer above.
+// folder with the database's Setting and Customization elements, and the switches of its
+// DebugInfo.xml. Loaded once, when the driver starts (CJorvInfo::LoadDriverFolder), and read by
+// every layer above.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -52,6 +53,12 @@ struct DRIVER_FOLDER {
     CMessageTable messages;
     DRIVER_SETTING setting;
     CUSTOMIZATION customization;
+    // DebugInfo.xml of the folder, read by each Init (CJorvInfo::LoadDebugInfoXml): whether it
+    // loaded, and its two switches (ShowDbgDlg: the settings sheet shows the three debug pages;
+    // ShowRiscvDlg).
+    bool m_bDebugInfoLoaded = false;
+    bool m_bShowDbgDlg = false;
+    bool m_bShowRiscvDlg = false;
 
     // Paths of the folder's files.
     std::string ChipDataPath() const { return folder + chipDataFolder + "/"; }

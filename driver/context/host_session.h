@@ -25,5 +25,6 @@ struct HOST_SESSION {
     bool settingsEntry = false;   // entered for the settings dialogs
     bool quietInit = false;       // Init does not show a new project's "CFGWordReset" note
     bool messageBoxesOff = false; // driver messages are kept, not shown
+    bool m_bToolHost = false;     // the host is the touch-key tool (its capability or enum call)
     std::string lastMessage;      // the last driver message
 };

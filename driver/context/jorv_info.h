@@ -146,7 +146,6 @@ class CJorvInfo : public DriverServices {
     bool m_bNoProjectFile = false;
     bool m_bNewProject = false;
     bool m_bAskedProjectPath = false;
-    bool m_bDebugInfoLoaded = false, m_bShowRiscvDlg = false;
     bool m_bTouchProject = false;
     int m_nTouchVersion = 0;
 
@@ -154,8 +153,6 @@ class CJorvInfo : public DriverServices {
     std::string m_strProjectBase;    // project path without extension: settings file "<base>_.tin"
     std::string m_strIdeProject;     // the IDE project path without extension
     std::string m_strIdeProjectName; // the IDE project's file name with extension
-    bool m_bShowDbgDlg = false;      // DebugInfo.xml: the sheet shows the three debug pages
-    bool m_bToolHost = false;        // the host is the touch-key tool
     bool m_bApNote = true;           // show the application note ("AP_MESS")
     bool m_bIdataNote = true;        // show the internal-RAM note ("IDATA_MESS")
     bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")

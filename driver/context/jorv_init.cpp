@@ -101,6 +101,6 @@ void CJorvInfo::Init() {
         host_.initFailed = true;
         return;
     }
-    if (m_bNewProject && !m_bToolHost && !host_.quietInit) ShowMessage(MessageText("CFGWordReset"));
+    if (m_bNewProject && !host_.m_bToolHost && !host_.quietInit) ShowMessage(MessageText("CFGWordReset"));
     CheckTouchProjectFolder();
 }

@@ -239,22 +239,22 @@ bool CJorvInfo::AskProjectPath() {
         }
     }
     if (usable) return true;
-    if (m_bToolHost) return true;
+    if (host_.m_bToolHost) return true;
     ShowMessage(MessageText("SavePrjFileFirst"));
     m_bAskedProjectPath = true;
     return false;
 }
 
 void CJorvInfo::LoadDebugInfoXml() {
-    m_bDebugInfoLoaded = false;
+    folder_.m_bDebugInfoLoaded = false;
     CXmlReader xml;
     if (xml.Load(platform::ResolveCaseBlind(folder_.folder + kDebugInfoFile)) != XML_LOADED) {
         logs_[kMainLog].Enable(false);
         return;
     }
-    m_bShowDbgDlg = XmlText(xml, {"ShowDbgDlg"}) == kYes;
-    m_bShowRiscvDlg = XmlText(xml, {"ShowRiscvDlg"}) == kYes;
-    m_bDebugInfoLoaded = true;
+    folder_.m_bShowDbgDlg = XmlText(xml, {"ShowDbgDlg"}) == kYes;
+    folder_.m_bShowRiscvDlg = XmlText(xml, {"ShowRiscvDlg"}) == kYes;
+    folder_.m_bDebugInfoLoaded = true;
 }
 
 void CJorvInfo::CheckTouchProjectFolder() {

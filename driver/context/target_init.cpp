@@ -185,7 +185,7 @@ int DownloadRun::Program() {
     const RQ36Segment *seg = RequestSegment(ctx_.Host().ideLink, nullptr);
     bytes_ = 0;
     if (ctx_.m_Project.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
-    if (ctx_.m_bToolHost && !crcActive_) ctx_.Work().wholeImageDownload = true;
+    if (ctx_.Host().m_bToolHost && !crcActive_) ctx_.Work().wholeImageDownload = true;
     CCodeImage &image = ctx_.CodeImage();
     uint32_t failing = 0;
     const Way way = TheWay();

@@ -196,7 +196,7 @@ bool CGeneralPage::Open() {
     compileMake_->setVisible(context_.Folder().setting.CompileWithMakeJorv);
     compileMake_->setChecked(context_.m_bCompileWithMakeJorv);
     qtpForm_->setVisible(!context_.Folder().customization.enabled);
-    if (context_.m_bToolHost)
+    if (context_.Host().m_bToolHost)
         for (QWidget *w : {static_cast<QWidget *>(compileMake_), static_cast<QWidget *>(makeBurn_),
                            static_cast<QWidget *>(qtpForm_), static_cast<QWidget *>(makeVersion_)})
             w->hide();

@@ -101,7 +101,7 @@ uint32_t ProjectLookup(DriverSession &s, RQ36IdeBlock *ide) {
     TakeIdeBlock(s, ide);
     TakeProjectTexts(s, ide);
     const std::string projectFile = ctx.Host().ideStrings.pjPath;
-    if (ctx.m_bToolHost) {
+    if (ctx.Host().m_bToolHost) {
         ctx.m_strIdeProject = projectFile + "/" + kToolIdeProject;
         return 0;
     }
@@ -172,7 +172,7 @@ uint32_t DllLm3CapCall(DriverSession &s, uint32_t code, void *record) {
         if (record) TakeIdeBlock(s, static_cast<RQ36IdeBlock *>(record));
         return code == RQ36_CAP_IDE_BLOCK ? RQ36_DEVICE_FAMILY_8051 : 1;
     case RQ36_CAP_PROJECT_LOOKUP: return ProjectLookup(s, static_cast<RQ36IdeBlock *>(record));
-    case RQ36_CAP_TOOL_HOST: s.ctx.m_bToolHost = true; return 0;
+    case RQ36_CAP_TOOL_HOST: s.ctx.Host().m_bToolHost = true; return 0;
     }
     return 0;
 }
@@ -180,7 +180,7 @@ uint32_t DllLm3CapCall(DriverSession &s, uint32_t code, void *record) {
 uint32_t EnumLm351Call(DriverSession &s, void *block, uint32_t code) {
     CJorvInfo &ctx = s.ctx;
     if (code == RQ36_ENUM_TOOL_HOST) {
-        ctx.m_bToolHost = true;
+        ctx.Host().m_bToolHost = true;
         return 0;
     }
     if (code != RQ36_ENUM_HAND_OVER) return 0;

@@ -170,7 +170,7 @@ TEST(CapabilityCalls, TheSettingsSheetIsConfirmedUnchangedWithoutDialogs) {
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_TOOL_HOST, nullptr), 0u);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_PROJECT_LOOKUP, &h.ide), 0u);
     EXPECT_EQ(DllLm3CapCall(h.session, RQ36_CAP_SETTINGS_SHEET, &slots), 1u);
-    EXPECT_TRUE(h.Ctx().m_bToolHost);
+    EXPECT_TRUE(h.Ctx().Host().m_bToolHost);
     EXPECT_TRUE(h.Ctx().Host().settingsEntry);
     // The sheet's OK step wrote the project state.
     std::string flashP;
@@ -237,7 +237,7 @@ TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
 TEST(SessionLoad, ANewProjectShowsTheConfigurationResetOnceButNotToTheToolHost) {
     for (bool toolHost : {false, true}) {
         HostRig h;
-        h.Ctx().m_bToolHost = toolHost;
+        h.Ctx().Host().m_bToolHost = toolHost;
         const size_t before = h.rig.Sink().messages.size();
         EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
         EXPECT_EQ(h.rig.Sink().messages.size() - before, toolHost ? 0u : 1u) << toolHost;

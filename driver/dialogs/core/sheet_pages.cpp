@@ -50,7 +50,7 @@ SHEET_CONDITIONS SheetConditions(const CJorvInfo &context) {
     SHEET_CONDITIONS c;
     c.pageLock = context.Selection().chip->byPageLockEnable != 0;
     c.customization = context.Folder().customization.enabled;
-    c.showDebug = context.m_bShowDbgDlg;
+    c.showDebug = context.Folder().m_bShowDbgDlg;
     c.hasLcdRam = context.Selection().chip->unLCD_SIZE != 0;
     return c;
 }

@@ -47,7 +47,7 @@ std::string OptionFile(const DialogFixture &fx, const std::string &chip) {
 
 TEST(DebugPages, TabsCaptionsAndTextsOfBothPages) {
     DialogFixture fx;
-    fx.ctx.m_bShowDbgDlg = true;
+    fx.ctx.Folder().m_bShowDbgDlg = true;
     GiveSteps(fx.ctx);
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
@@ -141,7 +141,7 @@ TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
 TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetCloses) {
     DialogFixture fx;
     OwnDriverFolder(fx, "RQ36KA1100");
-    fx.ctx.m_bShowDbgDlg = true;
+    fx.ctx.Folder().m_bShowDbgDlg = true;
     GiveSteps(fx.ctx);
     const std::string before = OptionFile(fx, "RQ36KA1100");
     BoxAnswerer boxes;

@@ -117,7 +117,7 @@ TEST(PeripheralViews, AClosedViewLeavesItsRecordAlone) {
 
 TEST(IceTestPage, TheSheetShowsItUnderDebug3AndInfoRomFillsTheChipId) {
     DialogFixture fx;
-    fx.ctx.m_bShowDbgDlg = true;
+    fx.ctx.Folder().m_bShowDbgDlg = true;
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
     QTabWidget *tabs = sheet.Tabs();
