@@ -10,8 +10,8 @@
 
 CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink)
     : selection_(globalChip), sink_(sink),
-      reporter_(sink), records_{folder_, selection_, m_Project,  files_,       work_,   logs_,
-                                sink_,   reporter_,  codeImage_, flowControl_, router_, *this} {
+      reporter_(sink), records_{folder_, selection_, project_.settings, files_,       work_,   logs_,
+                                sink_,   reporter_,  codeImage_,        flowControl_, router_, *this} {
     selection_.chip->SetFolder(&folder_);
     selection_.own.SetFolder(&folder_);
     codeImage_.Bind(&records_);
@@ -90,10 +90,10 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
     TakeDownloadSwitches(*selection_.chip);
     selection_.own.LoadOptionFile(file);
     selection_.chip->LoadDefaultConfig();
-    if (!m_Project.SYSCFG.empty()) {
+    if (!project_.settings.SYSCFG.empty()) {
         uint8_t bytes[kConfigByteCount];
         std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
-        selection_.chip->HexTextToBytes(m_Project.SYSCFG, bytes);
+        selection_.chip->HexTextToBytes(project_.settings.SYSCFG, bytes);
         selection_.chip->SetConfigBytes(bytes);
     }
     RunSystemConfig(*selection_.chip);
@@ -103,7 +103,7 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
 
 bool CJorvInfo::RunSystemConfig(IC_INFO &chip) {
     Notices notices;
-    const bool done = chip.SystemConfigParser(m_Project.SYSCFG_ATK_ENABLE, selection_.switches, notices);
+    const bool done = chip.SystemConfigParser(project_.settings.SYSCFG_ATK_ENABLE, selection_.switches, notices);
     ShowNotices(notices);
     return done;
 }
@@ -131,8 +131,8 @@ void CJorvInfo::BindDriver(CJvDriverRouter *driver) {
 }
 
 bool CJorvInfo::CheckTouchProject(int &version) const {
-    version = m_nTouchVersion;
-    return m_bTouchProject;
+    version = project_.m_nTouchVersion;
+    return project_.m_bTouchProject;
 }
 
 bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value) {

@@ -1,6 +1,7 @@
-// CJorvInfo: the driver context. It owns the chip records' load, the message table, the code
-// image, the burn-file maker, the logs and the driver-wide switches, and reports to the host
-// through a HostSink.
+// CJorvInfo: the driver context. It owns the records of the driver's state by lifetime (driver
+// folder, chip selection, host session, open project, target work), the logs and the parts (code
+// image, burn-file maker, flash controller, ...), hands them out by accessor, and reports to the
+// host through a HostSink.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "context/lcd_link.h"
 #include "context/link_map_info.h"
 #include "context/project_settings.h"
+#include "context/project_state.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
 #include "emulink/driver_log.h"
@@ -30,10 +32,6 @@ constexpr const char *kDriverSettingsSection = "SETTING";
 constexpr const char *kNoSetting = "NULL";
 
 enum class LoadStatus { Loaded, Failed, Malformed };
-
-// The project settings file is the project base followed by this, its backup by the second.
-constexpr const char *kProjectStateSuffix = "_.tin";
-constexpr const char *kProjectStateBackupSuffix = "_.tin.bak";
 
 // Results of the target steps (0 done, like the host's AG_Init).
 constexpr int kTargetDone = 0, kTargetFailed = 1;
@@ -54,7 +52,7 @@ class CJorvInfo : public DriverServices {
     // The driver folder of the library's own file (Host().driverPath), whose title names its files.
     LoadStatus LoadLibraryFolder(std::string &error);
     // Selects a chip: chip list, option file, default configuration bytes, the project's saved bytes
-    // (m_Project.SYSCFG) and the system-configuration rules, on the global and the own record.
+    // (Project().settings.SYSCFG) and the system-configuration rules, on the global and the own record.
     LoadStatus LoadChip(const std::string &name, std::string &error);
 
     // The chip selection: the chip record, option choices, configuration bytes and the switches of
@@ -132,33 +130,11 @@ class CJorvInfo : public DriverServices {
     // The text of a message key ("" when the key does not exist).
     std::string MessageText(const std::string &key) const { return folder_.MessageText(key); }
 
-    // Texts.
+    // The open project: its paths and names, its settings and its switches.
+    PROJECT_STATE &Project() { return project_; }
+    const PROJECT_STATE &Project() const { return project_; }
+    std::string ProjectStateFile() const { return project_.StateFile(); }
 
-    // Texts of the session (the driver library's module-level texts).
-    std::string m_strIdeProjectFile, m_strProjectName;
-    std::string m_strProjectBaseFolder, m_strOutputDir;
-    std::string m_strMakeFromPath; // the base the burn file is made from
-
-    // Records and members.
-    PROJECT_SETTINGS m_Project;
-
-    // Switches.
-    bool m_bNoProjectFile = false;
-    bool m_bNewProject = false;
-    bool m_bAskedProjectPath = false;
-    bool m_bTouchProject = false;
-    int m_nTouchVersion = 0;
-
-    // The host's project and what the settings dialogs share with the download.
-    std::string m_strProjectBase;    // project path without extension: settings file "<base>_.tin"
-    std::string m_strIdeProject;     // the IDE project path without extension
-    std::string m_strIdeProjectName; // the IDE project's file name with extension
-    bool m_bApNote = true;           // show the application note ("AP_MESS")
-    bool m_bIdataNote = true;        // show the internal-RAM note ("IDATA_MESS")
-    bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")
-    bool m_bCompileWithMakeJorv = false;
-    bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files (DBG_JORV_COPY_FILE)
-    std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
     // The logs (kMainLog, kDriverLog), opened beside the project by Init.
     CDriverLog &Log(int which) { return logs_[which]; }
 
@@ -199,7 +175,8 @@ class CJorvInfo : public DriverServices {
     platform::ChildReaper &TouchMonitors() { return touchMonitors_; }
 
   private:
-    // The logs come first, so that they outlive every part that writes to them.
+    // The project and the logs come first, so that they outlive every part that writes to them.
+    PROJECT_STATE project_;
     CDriverLog logs_[kDriverLogCount];
     CJvDriverRouter *router_ = nullptr;
     DRIVER_FOLDER folder_;

@@ -29,7 +29,8 @@ std::vector<std::string> MainLogFallbacks() {
 } // namespace
 
 CJorvInfo::~CJorvInfo() {
-    if (burnFileMaker_.makePackage && m_bCompileWithMakeJorv && host_.settingsEntry) burnFileMaker_.WriteMakePackage();
+    if (burnFileMaker_.makePackage && project_.m_bCompileWithMakeJorv && host_.settingsEntry)
+        burnFileMaker_.WriteMakePackage();
     sharedState_.SetState(QUELLIN_STOPPED);
     logs_[kMainLog].Write("~CJorvInfo()\n");
     if (!host_.tempFolder.empty()) DeleteFolderTree(host_.tempFolder, true);
@@ -53,11 +54,11 @@ void CJorvInfo::Init() {
 
     // Step 6: the logs beside the project.
     logs_[kMainLog].Close();
-    if (!logs_[kMainLog].Open(m_strProjectBase + ".log", "w"))
+    if (!logs_[kMainLog].Open(project_.m_strProjectBase + ".log", "w"))
         for (const std::string &fallback : MainLogFallbacks())
             if (logs_[kMainLog].Open(fallback, "w")) break;
     logs_[kDriverLog].Close();
-    logs_[kDriverLog].Open(m_strProjectBase + "_Driver.log", "w");
+    logs_[kDriverLog].Open(project_.m_strProjectBase + "_Driver.log", "w");
 
     // Step 7: a fresh temporary folder; the previous session's goes.
     if (!host_.tempFolder.empty()) DeleteFolderTree(host_.tempFolder, true);
@@ -94,13 +95,13 @@ void CJorvInfo::Init() {
         ShowMessage(sharedState_.Refusals());
     }
     LoadDebugInfoXml();
-    m_strMakeFromPath = m_strProjectBase;
+    project_.m_strMakeFromPath = project_.m_strProjectBase;
 
     // Steps 18-20.
     if (burnFileMaker_.makePackage && host_.settingsEntry && !AskProjectPath()) {
         host_.initFailed = true;
         return;
     }
-    if (m_bNewProject && !host_.m_bToolHost && !host_.quietInit) ShowMessage(MessageText("CFGWordReset"));
+    if (project_.m_bNewProject && !host_.m_bToolHost && !host_.quietInit) ShowMessage(MessageText("CFGWordReset"));
     CheckTouchProjectFolder();
 }

@@ -164,11 +164,11 @@ bool CLcdEditorLink::RefreshLcdFileName(const std::string &name) {
     std::string file = name;
     // Without a project there is no settings file and no project LCD file: nothing is written (the
     // names would be relative, in whatever folder the host runs in).
-    if (file.empty() && context_.m_strProjectBase.empty()) return false;
+    if (file.empty() && context_.Project().m_strProjectBase.empty()) return false;
     if (file.empty()) {
         ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdFile, file);
         if (file.empty()) {
-            file = context_.m_strIdeProject + ".LCD";
+            file = context_.Project().m_strIdeProject + ".LCD";
             WriteProjectKey(context_, ProjectKey::LcdFile, file);
         }
     } else if (!EndsWithLcd(file)) {

@@ -52,9 +52,9 @@ void CJorvInfo::SaveMessageFlag(int type, bool checked) {
     const std::optional<ProjectKey> key = FlagKey(type);
     if (!key) return;
     const bool show = !checked;
-    if (type == kIceModeNote) m_Project.ICE_MESS = show;
-    if (type == kApNote) m_bApNote = show;
-    if (type == kIDataNote) m_bIdataNote = show;
+    if (type == kIceModeNote) project_.settings.ICE_MESS = show;
+    if (type == kApNote) project_.m_bApNote = show;
+    if (type == kIDataNote) project_.m_bIdataNote = show;
     const std::string file = ProjectStateFile();
     if (!platform::PathExists(file)) {
         FILE *f = std::fopen(file.c_str(), "w");
@@ -71,27 +71,27 @@ void CJorvInfo::ShowApNote() {
         std::string note = BuildNoteText(type);
         if (!note.empty()) text += std::to_string(++number) + ". " + note + "\n";
     }
-    if (text.empty() || !m_bApNote) return;
+    if (text.empty() || !project_.m_bApNote) return;
     SaveMessageFlag(kApNote, sink_.ShowNote({"AP Note : ", text, MessageText("DontShowNextTime"), kApNote}));
 }
 
 void CJorvInfo::ShowIceModeNote() {
     if (!selection_.chip->bIceModeNote) return;
     std::string text = BuildNoteText(kIceModeText);
-    if (text.empty() || !m_Project.ICE_MESS) return;
+    if (text.empty() || !project_.settings.ICE_MESS) return;
     SaveMessageFlag(kIceModeNote,
                     sink_.ShowNote({"ICE Mode Note : ", text, MessageText("DontShowNextTime"), kIceModeNote}));
 }
 
 void CJorvInfo::ShowIDataNote() {
-    std::string listing = platform::NormalizeSeparators(m_strProjectBase);
+    std::string listing = platform::NormalizeSeparators(project_.m_strProjectBase);
     size_t objects = listing.rfind(kObjectsFolder);
     if (objects != std::string::npos) listing.replace(objects, std::strlen(kObjectsFolder), kListingsFolder);
     listing = platform::ResolveCaseBlind(listing + kListingExtension);
     if (!platform::PathExists(listing)) return;
     linkMapInfo_.ParseMapFile(listing);
     if (!linkMapInfo_.problem.empty()) logs_[kDriverLog].Write(linkMapInfo_.problem + "\n");
-    if (!m_bIdataNote || linkMapInfo_.freeStackBytes > kIDataNoteLimit) return;
+    if (!project_.m_bIdataNote || linkMapInfo_.freeStackBytes > kIDataNoteLimit) return;
     std::string text = FormatChecked(MessageText("IDataWarning"), {linkMapInfo_.stackStart});
     SaveMessageFlag(kIDataNote, sink_.ShowNote({"IData Note : ", text, MessageText("DontShowNextTime"), kIDataNote}));
 }

@@ -65,14 +65,14 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 
 bool CJorvInfo::ExchangeProjectState(bool load) {
     const std::string file = ProjectStateFile();
-    const std::string backup = m_strProjectBase + kProjectStateBackupSuffix;
+    const std::string backup = project_.StateBackupFile();
     RQ36TargetOptions *options = &host_.targetOptions;
     if (!FileExists(file)) {
-        m_bNoProjectFile = true;
+        project_.m_bNoProjectFile = true;
         std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), selection_.sysCfgBytes);
         std::copy(std::begin(selection_.chip->nOptSel), std::end(selection_.chip->nOptSel), selection_.optionChoices);
         if (load) {
-            m_bNewProject = true;
+            project_.m_bNewProject = true;
             return true;
         }
     }
@@ -92,7 +92,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
         std::string syscfg = read(ProjectKey::SysCfg);
         if (!syscfg.empty()) {
-            m_Project.SYSCFG = syscfg;
+            project_.settings.SYSCFG = syscfg;
             selection_.chip->HexTextToBytes(syscfg, bytes);
             selection_.chip->SetConfigBytes(bytes);
         }
@@ -119,22 +119,22 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
             if (std::holds_alternative<std::monostate>(key.field) || key.id == ProjectKey::SysCfg) continue;
             std::string value = read(key.id);
             if (value.empty() && key.absent) value = key.absent;
-            if (!value.empty() && !m_Project.Set(key.name, value))
+            if (!value.empty() && !project_.settings.Set(key.name, value))
                 ShowMessage(FormatChecked("%s: %s = %s is refused: the value does not fit",
                                           {file, std::string(key.name), value}));
         }
         const std::string idata = read(ProjectKey::IdataNote);
-        m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
-        if (selection_.chip->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
-        if (selection_.chip->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
-        if (m_bNoProjectFile) m_Project.ICE_MESS = m_bIdataNote = true;
-        m_bMakeAllChips = std::atoi(read(ProjectKey::MakeAllJorv).c_str()) != 0;
-        logs_[kMainLog].Enable(m_Project.DBG_LOG);
-        logs_[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
+        project_.m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
+        if (selection_.chip->sysCfg.nDisableOverwriteFIRC) project_.settings.IRCF_O = false;
+        if (selection_.chip->sysCfg.nForceleOverwriteFIRC) project_.settings.IRCF_O = true;
+        if (project_.m_bNoProjectFile) project_.settings.ICE_MESS = project_.m_bIdataNote = true;
+        project_.m_bMakeAllChips = std::atoi(read(ProjectKey::MakeAllJorv).c_str()) != 0;
+        logs_[kMainLog].Enable(project_.settings.DBG_LOG);
+        logs_[kDriverLog].Enable(project_.settings.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
         folder_.setting.ReadIDRetryCount = std::atoi(read(ProjectKey::ReadIdRetryCount).c_str());
         folder_.setting.ReadIDRetryDelayTime_ms = std::atoi(read(ProjectKey::ReadIdDelayTime).c_str());
-        m_bCompileWithMakeJorv = std::atoi(read(ProjectKey::CompileWithMakeJorv).c_str()) != 0;
+        project_.m_bCompileWithMakeJorv = std::atoi(read(ProjectKey::CompileWithMakeJorv).c_str()) != 0;
         return true;
     }
 
@@ -152,8 +152,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         case ProjectKey::FlashVerify: return FlagText(verify);
         case ProjectKey::ReadIdRetryCount: return std::to_string(folder_.setting.ReadIDRetryCount);
         case ProjectKey::ReadIdDelayTime: return std::to_string(folder_.setting.ReadIDRetryDelayTime_ms);
-        case ProjectKey::CompileWithMakeJorv: return FlagText(m_bCompileWithMakeJorv);
-        default: return FieldText(m_Project, key);
+        case ProjectKey::CompileWithMakeJorv: return FlagText(project_.m_bCompileWithMakeJorv);
+        default: return FieldText(project_.settings, key);
         }
     };
     for (const PROJECT_KEY &key : ProjectKeys())
@@ -165,34 +165,34 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
 void CJorvInfo::ResolveProjectPaths() {
     if (host_.driverPath.empty()) return;
     host_.driverIni = WithoutExtension(host_.driverPath) + ".ini";
-    if (m_strIdeProject.empty()) m_strIdeProject = files_.projectFolder;
+    if (project_.m_strIdeProject.empty()) project_.m_strIdeProject = files_.projectFolder;
     std::string found;
-    if (FindProjectFiles(m_strIdeProject, found)) {
-        m_strIdeProject = WithoutExtension(found);
-        m_strIdeProjectName = platform::BaseName(found);
+    if (FindProjectFiles(project_.m_strIdeProject, found)) {
+        project_.m_strIdeProject = WithoutExtension(found);
+        project_.m_strIdeProjectName = platform::BaseName(found);
     } else {
-        const std::string ext = LowerCase(ExtensionOf(m_strIdeProject));
+        const std::string ext = LowerCase(ExtensionOf(project_.m_strIdeProject));
         if (ext == ".cfg" || ext == ".fnc") {
-            files_.projectFolder = platform::DirName(m_strIdeProject);
-            size_t target = m_strIdeProject.find("_Target 1");
+            files_.projectFolder = platform::DirName(project_.m_strIdeProject);
+            size_t target = project_.m_strIdeProject.find("_Target 1");
             if (target != std::string::npos) {
-                m_strIdeProject.resize(target);
+                project_.m_strIdeProject.resize(target);
             } else {
-                std::string last = platform::BaseName(m_strIdeProject);
-                m_strIdeProject = files_.projectFolder + last.substr(0, last.find('_'));
+                std::string last = platform::BaseName(project_.m_strIdeProject);
+                project_.m_strIdeProject = files_.projectFolder + last.substr(0, last.find('_'));
             }
         }
-        m_strIdeProjectName = platform::BaseName(m_strIdeProject) + kIdeProjectExtension;
+        project_.m_strIdeProjectName = platform::BaseName(project_.m_strIdeProject) + kIdeProjectExtension;
     }
-    m_strIdeProjectFile = files_.projectFolder + m_strIdeProjectName;
-    m_strProjectName = platform::BaseName(m_strProjectBase);
-    m_strProjectBaseFolder = platform::DirName(m_strProjectBase);
+    project_.m_strIdeProjectFile = files_.projectFolder + project_.m_strIdeProjectName;
+    project_.m_strProjectName = platform::BaseName(project_.m_strProjectBase);
+    project_.m_strProjectBaseFolder = platform::DirName(project_.m_strProjectBase);
     // The make package's names: the IDE project file, and the output (the project base) with its
     // folder.
-    files_.projectFileName = m_strIdeProjectName;
-    files_.outFileName = m_strProjectName;
-    files_.outFolderName = m_strProjectBaseFolder;
-    ReadProjectTargets(m_strIdeProjectFile);
+    files_.projectFileName = project_.m_strIdeProjectName;
+    files_.outFileName = project_.m_strProjectName;
+    files_.outFolderName = project_.m_strProjectBaseFolder;
+    ReadProjectTargets(project_.m_strIdeProjectFile);
 }
 
 bool CJorvInfo::FindProjectFiles(const std::string &path, std::string &out) const {
@@ -222,16 +222,17 @@ bool CJorvInfo::FindProjectFiles(const std::string &path, std::string &out) cons
 int CJorvInfo::ReadProjectTargets(const std::string &file) {
     CXmlReader xml;
     if (xml.Load(file) != XML_LOADED) return 1;
-    m_strOutputDir = XmlText(xml, {"Targets", "Target", "TargetOption", "TargetCommonOption", "OutputDirectory"});
+    project_.m_strOutputDir =
+        XmlText(xml, {"Targets", "Target", "TargetOption", "TargetCommonOption", "OutputDirectory"});
     return 0;
 }
 
 bool CJorvInfo::AskProjectPath() {
-    bool usable = FileExists(m_strIdeProjectFile);
+    bool usable = FileExists(project_.m_strIdeProjectFile);
     CXmlReader xml;
-    if (xml.Load(m_strIdeProjectFile) != XML_LOADED) {
-        if (xml.Load(m_strIdeProjectFile + "x") == XML_LOADED) {
-            m_strIdeProjectFile += "x";
+    if (xml.Load(project_.m_strIdeProjectFile) != XML_LOADED) {
+        if (xml.Load(project_.m_strIdeProjectFile + "x") == XML_LOADED) {
+            project_.m_strIdeProjectFile += "x";
             usable = true;
         } else {
             logs_[kMainLog].Enable(false);
@@ -241,7 +242,7 @@ bool CJorvInfo::AskProjectPath() {
     if (usable) return true;
     if (host_.m_bToolHost) return true;
     ShowMessage(MessageText("SavePrjFileFirst"));
-    m_bAskedProjectPath = true;
+    project_.m_bAskedProjectPath = true;
     return false;
 }
 
@@ -261,18 +262,19 @@ void CJorvInfo::CheckTouchProjectFolder() {
     if (!IsTouchKeyChip(selection_.name)) return;
     const std::string folder = files_.projectFolder;
     if (FileExists(folder + kTouchSettingFile) && FileExists(folder + kTouchJudgementFile)) {
-        m_bTouchProject = true;
+        project_.m_bTouchProject = true;
         std::ifstream in(folder + kTouchSettingFile);
         std::string line;
         while (std::getline(in, line)) {
             if (line.find(kVersionLineMarker) == std::string::npos) continue;
             size_t marker = line.find(kVersionMarker);
             std::string rest = marker == std::string::npos ? line : line.substr(marker + std::strlen(kVersionMarker));
-            m_nTouchVersion = std::atoi(rest.substr(0, rest.find('_')).c_str());
+            project_.m_nTouchVersion = std::atoi(rest.substr(0, rest.find('_')).c_str());
         }
     } else {
-        m_bTouchProject = false;
+        project_.m_bTouchProject = false;
     }
-    const uint32_t low = m_bTouchProject && m_nTouchVersion < kTouchVersionNewId ? kTouchIdLowOld : kTouchIdLowNew;
+    const uint32_t low =
+        project_.m_bTouchProject && project_.m_nTouchVersion < kTouchVersionNewId ? kTouchIdLowOld : kTouchIdLowNew;
     selection_.chip->unCHIP_ID = (selection_.chip->unCHIP_ID & kIdUpperMask) | low;
 }

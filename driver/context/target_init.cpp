@@ -65,17 +65,17 @@ int CJorvInfo::InitTarget() {
 
 bool CJorvInfo::PrepareImage() {
     IC_INFO &chip = *selection_.chip;
-    bool ok = flashCtrl_.LoadHexAndNMI2K(m_strMakeFromPath);
+    bool ok = flashCtrl_.LoadHexAndNMI2K(project_.m_strMakeFromPath);
     if (ok) {
         const std::string burnFile = folder_.customization.enabled && folder_.customization.jorvNameChange
-                                         ? m_strMakeFromPath + folder_.customization.jorvExtension
-                                         : m_strMakeFromPath + ".jorv";
+                                         ? project_.m_strMakeFromPath + folder_.customization.jorvExtension
+                                         : project_.m_strMakeFromPath + ".jorv";
         IC_INFO *record = selection_.chip;
         if (work_.chipChanged) {
             std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(selection_.own.byCfg));
             record = &selection_.own;
         }
-        work_.makeResult = burnFileMaker_.MakeBurnFile(*record, burnFile, m_strMakeFromPath, 0);
+        work_.makeResult = burnFileMaker_.MakeBurnFile(*record, burnFile, project_.m_strMakeFromPath, 0);
         ok = work_.makeResult == kBurnMade;
     }
     if (!ok) {
@@ -99,7 +99,7 @@ int CJorvInfo::InitDevFlash() {
     if (host_.ideLink.downloadText) *host_.ideLink.downloadText = 1;
     uint32_t &flags = OptionFlags();
     flags &= ~RQ36_OPT_ERASE;
-    if (m_Project.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
+    if (project_.settings.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
     if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
     if (!router_) return kTargetFailed;
     reporter_.StartProgress("Flash Erase...");
@@ -184,7 +184,7 @@ class DownloadRun {
 int DownloadRun::Program() {
     const RQ36Segment *seg = RequestSegment(ctx_.Host().ideLink, nullptr);
     bytes_ = 0;
-    if (ctx_.m_Project.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
+    if (ctx_.Project().settings.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
     if (ctx_.Host().m_bToolHost && !crcActive_) ctx_.Work().wholeImageDownload = true;
     CCodeImage &image = ctx_.CodeImage();
     uint32_t failing = 0;

@@ -116,16 +116,16 @@ CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
     });
     connect(resetOption_, &QPushButton::clicked, this, [this] { OnResetOption(); });
     connect(iceMsg_, &QCheckBox::clicked, this,
-            [this] { OnNoteSwitch(iceMsg_, ProjectKey::IceModeNote, context_.m_Project.ICE_MESS); });
+            [this] { OnNoteSwitch(iceMsg_, ProjectKey::IceModeNote, context_.Project().settings.ICE_MESS); });
     connect(apMsg_, &QCheckBox::clicked, this,
-            [this] { OnNoteSwitch(apMsg_, ProjectKey::ApNote, context_.m_bApNote); });
+            [this] { OnNoteSwitch(apMsg_, ProjectKey::ApNote, context_.Project().m_bApNote); });
     connect(idataMsg_, &QCheckBox::clicked, this,
-            [this] { OnNoteSwitch(idataMsg_, ProjectKey::IdataNote, context_.m_bIdataNote); });
+            [this] { OnNoteSwitch(idataMsg_, ProjectKey::IdataNote, context_.Project().m_bIdataNote); });
     connect(frcf_, &QCheckBox::clicked, this, [this](bool on) {
-        if (DeviceMatches()) context_.m_Project.IRCF_O = on;
+        if (DeviceMatches()) context_.Project().settings.IRCF_O = on;
     });
     connect(atk_, &QCheckBox::clicked, this, [this](bool on) {
-        context_.m_Project.SYSCFG_ATK_ENABLE = !on;
+        context_.Project().settings.SYSCFG_ATK_ENABLE = !on;
         RefreshOptionList(false);
     });
     connect(compileMake_, &QCheckBox::clicked, this, [this](bool on) { OnCompileWithMakeJorv(on); });
@@ -141,7 +141,7 @@ bool CGeneralPage::Open() {
     const SYSCFG_INFO &sys = chip_.sysCfg;
     frcf_->setVisible(ChipHasRole(chip_.unCHIP_ID, ChipRole::FrcfOption) || sys.nShowFRCFForTest);
     atk_->setVisible(sys.nShowATKDisable == 1);
-    atk_->setChecked(!context_.m_Project.SYSCFG_ATK_ENABLE);
+    atk_->setChecked(!context_.Project().settings.SYSCFG_ATK_ENABLE);
 
     bool listed = false;
     for (const CHIP_ENTRY &entry : chip_.chipList) {
@@ -181,20 +181,20 @@ bool CGeneralPage::Open() {
     if (chip_.unW_IRCF == kNoByteIndex)
         frcf_->setEnabled(false);
     else
-        frcf_->setChecked(context_.m_Project.IRCF_O);
+        frcf_->setChecked(context_.Project().settings.IRCF_O);
     if (chip_.unW_ICENOTE == 0) {
         iceMsg_->setEnabled(false);
-        context_.m_Project.ICE_MESS = false;
+        context_.Project().settings.ICE_MESS = false;
     } else {
-        iceMsg_->setChecked(!context_.m_Project.ICE_MESS);
+        iceMsg_->setChecked(!context_.Project().settings.ICE_MESS);
     }
-    idataMsg_->setChecked(!context_.m_bIdataNote);
+    idataMsg_->setChecked(!context_.Project().m_bIdataNote);
     if (chip_.unW_APNOTE == 0)
         apMsg_->setEnabled(false);
     else
-        apMsg_->setChecked(!context_.m_bApNote);
+        apMsg_->setChecked(!context_.Project().m_bApNote);
     compileMake_->setVisible(context_.Folder().setting.CompileWithMakeJorv);
-    compileMake_->setChecked(context_.m_bCompileWithMakeJorv);
+    compileMake_->setChecked(context_.Project().m_bCompileWithMakeJorv);
     qtpForm_->setVisible(!context_.Folder().customization.enabled);
     if (context_.Host().m_bToolHost)
         for (QWidget *w : {static_cast<QWidget *>(compileMake_), static_cast<QWidget *>(makeBurn_),
@@ -203,7 +203,7 @@ bool CGeneralPage::Open() {
     if (!context_.Folder().setting.CompileWithMakeJorv) {
         compileMake_->hide();
         compileMake_->setChecked(false);
-        context_.m_bCompileWithMakeJorv = false;
+        context_.Project().m_bCompileWithMakeJorv = false;
     }
     return true;
 }
@@ -219,8 +219,8 @@ void CGeneralPage::DecodeSelections() {
 void CGeneralPage::RefreshOptionList(bool fill) {
     chip_.ParseBootVector();
     if (fill) context_.RunSystemConfig(chip_);
-    OPTION_FILES files{context_.Files().projectFolder,
-                       context_.m_strIdeProjectName.substr(0, context_.m_strIdeProjectName.rfind('.'))};
+    OPTION_FILES files{context_.Files().projectFolder, context_.Project().m_strIdeProjectName.substr(
+                                                           0, context_.Project().m_strIdeProjectName.rfind('.'))};
     WriteConfigXml(files.DescriptionPath(), context_.Selection().name, chip_);
     std::vector<OPTION_LIST_ROW> rows = BuildOptionRows(chip_);
     WriteOptionSummary(files.SummaryPath(), chip_, rows);
@@ -273,7 +273,7 @@ void CGeneralPage::OnOption() {
     if (::access(path.c_str(), F_OK) != 0) DriverMessage(this, Qs("File does not exist!\n " + path));
     CSmartOptionDlg dialog(context_, this);
     dialog.exec();
-    apMsg_->setChecked(!context_.m_bApNote);
+    apMsg_->setChecked(!context_.Project().m_bApNote);
     RefreshOptionList(false);
 }
 
@@ -297,7 +297,7 @@ void CGeneralPage::OnNoteSwitch(QCheckBox *box, ProjectKey key, bool &showFlag) 
 }
 
 void CGeneralPage::OnMakeVersionInfo() {
-    const std::string path = context_.m_strProjectBase + ".ver";
+    const std::string path = context_.Project().m_strProjectBase + ".ver";
     if (!DriverQuestion(
             this, Qs(FormatChecked(KeyText(context_, "DlgPageGeneral_IsMakeVersionInfo", "%s").toStdString(), {path}))))
         return;
@@ -320,32 +320,33 @@ bool CGeneralPage::LoadChipDefaults(const std::string &name, IC_INFO &chip) {
 void CGeneralPage::OnMakeBurnFiles() {
     const std::string &extension = context_.Folder().customization.jorvExtension;
     CBurnFileMaker &maker = context_.BurnFileMaker();
-    if (context_.m_bMakeAllChips)
+    if (context_.Project().m_bMakeAllChips)
         for (const CHIP_ENTRY &entry : chip_.chipList) {
             IC_INFO chip;
             if (!LoadChipDefaults(entry.strName, chip)) continue;
             chip.SetIapConfigByte(0);
             const std::string base = context_.Files().projectFolder + entry.strName;
-            maker.MakeBurnFile(chip, base + extension, context_.m_strProjectBase, kProjectBurnFile);
-            maker.MakeBurnFile(chip, base + kQtpEmptySuffix + extension, context_.m_strProjectBase, kBurnBlankImage);
+            maker.MakeBurnFile(chip, base + extension, context_.Project().m_strProjectBase, kProjectBurnFile);
+            maker.MakeBurnFile(chip, base + kQtpEmptySuffix + extension, context_.Project().m_strProjectBase,
+                               kBurnBlankImage);
         }
-    if (context_.FlashCtrl().LoadBurnImage(context_.m_strProjectBase, false))
-        maker.MakeBurnFile(*context_.Selection().chip, context_.m_strProjectBase + extension, context_.m_strProjectBase,
-                           kProjectBurnFile);
+    if (context_.FlashCtrl().LoadBurnImage(context_.Project().m_strProjectBase, false))
+        maker.MakeBurnFile(*context_.Selection().chip, context_.Project().m_strProjectBase + extension,
+                           context_.Project().m_strProjectBase, kProjectBurnFile);
 }
 
 void CGeneralPage::OnQtpForm() {
     IC_INFO chip;
     if (!LoadChipDefaults(context_.Selection().name, chip)) return;
     context_.BurnFileMaker().MakeBurnFile(
-        chip, context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension,
-        context_.m_strProjectBase, kBurnBlankImage);
+        chip, context_.Project().m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension,
+        context_.Project().m_strProjectBase, kBurnBlankImage);
     CQtpGeneratorDlg dialog(context_, device_, platform::OwnExecutablePath(""), this);
     dialog.exec();
 }
 
 void CGeneralPage::OnCompileWithMakeJorv(bool on) {
-    context_.m_bCompileWithMakeJorv = on;
+    context_.Project().m_bCompileWithMakeJorv = on;
     if (!on || !context_.Folder().setting.CompileWithMakeJorv) return;
     CBurnFileMaker &maker = context_.BurnFileMaker();
     const int made = maker.WriteMakePackage();

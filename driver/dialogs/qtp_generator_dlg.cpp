@@ -173,7 +173,7 @@ bool CQtpGeneratorDlg::Open() {
     emptyChips_->setChecked(true);
     frequency_->setText(kDefaultFrequency);
     const std::string path =
-        context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension;
+        context_.Project().m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension;
     burnFile_->setText(Qs(path));
     if (!ShowBurnFile(path, "Can't find the file:\n%s")) return false;
     SetKeyTexts();
@@ -222,14 +222,14 @@ void CQtpGeneratorDlg::SetKeyTexts() {
 void CQtpGeneratorDlg::ChooseEmptyChips() {
     programmedMode_ = false;
     const std::string path =
-        context_.m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension;
+        context_.Project().m_strProjectBase + kQtpEmptySuffix + context_.Folder().customization.jorvExtension;
     burnFile_->setText(Qs(path));
     ShowBurnFile(path, "Can't find the file:\n%s");
 }
 
 void CQtpGeneratorDlg::ChooseProgrammedChips() {
     programmedMode_ = true;
-    const std::string path = context_.m_strProjectBase + context_.Folder().customization.jorvExtension;
+    const std::string path = context_.Project().m_strProjectBase + context_.Folder().customization.jorvExtension;
     burnFile_->setText(Qs(path));
     ShowBurnFile(path, "Can't Find the file:\n%s");
 }
@@ -262,7 +262,7 @@ void CQtpGeneratorDlg::ChipChanged() {
     }
     context_.TakeDownloadSwitches(chip_);
     chip_.LoadDefaultConfig();
-    context_.BurnFileMaker().MakeBurnFile(chip_, file, context_.m_strProjectBase, kBurnBlankImage);
+    context_.BurnFileMaker().MakeBurnFile(chip_, file, context_.Project().m_strProjectBase, kBurnBlankImage);
     burnFile_->setText(Qs(file));
     ShowBurnFile(file, "Can't find the file:\n%s");
 }

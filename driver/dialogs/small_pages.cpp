@@ -30,7 +30,7 @@ constexpr uint32_t kValueMask = 0xFF;
 
 CInsertCodePage::CInsertCodePage(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {
     NameDialog(this, kInsertCodePage);
-    PROJECT_SETTINGS &p = context_.m_Project;
+    PROJECT_SETTINGS &p = context_.Project().settings;
     enable_ = Named(new QCheckBox("Enable"), kInsertEnable);
     address_ = Named(new QLineEdit(Hex(p.insertCodeAddress)), kInsertAddress);
     length_ = Named(new QLineEdit(Hex(p.insertCodeLength)), kInsertLength);
@@ -49,22 +49,23 @@ CInsertCodePage::CInsertCodePage(CJorvInfo &context, QWidget *parent) : QWidget(
     }
     grid->setRowStretch(4, 1);
     connect(enable_, &QCheckBox::clicked, this, [this](bool on) {
-        context_.m_Project.INSERT_CODE_ENABLE = on;
+        context_.Project().settings.INSERT_CODE_ENABLE = on;
         WriteProjectKey(context_, ProjectKey::InsertCodeEnable, on ? "1" : "0");
         for (QLineEdit *edit : {address_, length_, data_}) edit->setEnabled(on);
     });
     // Every keystroke stores the text as typed and its number in the driver context.
     connect(address_, &QLineEdit::textEdited, this, [this](const QString &text) {
         WriteProjectKey(context_, ProjectKey::InsertCodeAddress, text.toStdString());
-        context_.m_Project.insertCodeAddress = ParseHexField(text.toStdString());
+        context_.Project().settings.insertCodeAddress = ParseHexField(text.toStdString());
     });
     connect(length_, &QLineEdit::textEdited, this, [this](const QString &text) {
         WriteProjectKey(context_, ProjectKey::InsertCodeLength, text.toStdString());
-        context_.m_Project.insertCodeLength = ParseHexField(text.toStdString());
+        context_.Project().settings.insertCodeLength = ParseHexField(text.toStdString());
     });
     connect(data_, &QLineEdit::textEdited, this, [this](const QString &text) {
         WriteProjectKey(context_, ProjectKey::InsertCodeValue, text.toStdString());
-        context_.m_Project.insertCodeValue = static_cast<uint8_t>(ParseHexField(text.toStdString()) & kValueMask);
+        context_.Project().settings.insertCodeValue =
+            static_cast<uint8_t>(ParseHexField(text.toStdString()) & kValueMask);
     });
 }
 
@@ -72,8 +73,8 @@ CPageLockPage::CPageLockPage(CJorvInfo &context, QWidget *parent) : QWidget(pare
     NameDialog(this, kPageLockPage);
     end4K_ = Named(new QCheckBox("End 4K Mode"), kEnd4KBox);
     mode12K_ = Named(new QCheckBox("12K Mode"), k12KBox);
-    mode12K_->setChecked(context_.m_Project.pageLock12K);
-    end4K_->setChecked(context_.m_Project.pageLockEnd4K);
+    mode12K_->setChecked(context_.Project().settings.pageLock12K);
+    end4K_->setChecked(context_.Project().settings.pageLockEnd4K);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(end4K_);
     layout->addWidget(mode12K_);
@@ -85,8 +86,8 @@ CPageLockPage::CPageLockPage(CJorvInfo &context, QWidget *parent) : QWidget(pare
 // A click always leaves the clicked mode on and the other off.
 void CPageLockPage::Choose(bool end4K) {
     ChoosePageLock(context_, end4K);
-    end4K_->setChecked(context_.m_Project.pageLockEnd4K);
-    mode12K_->setChecked(context_.m_Project.pageLock12K);
+    end4K_->setChecked(context_.Project().settings.pageLockEnd4K);
+    mode12K_->setChecked(context_.Project().settings.pageLock12K);
 }
 
 CVersionPage::CVersionPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {
@@ -146,7 +147,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     ReadSettingsKeyEx(settings, ProjectKey::LcdFile, lcdPath);
     ReadSettingsKeyEx(settings, ProjectKey::LcdPattern, patPath);
     ReadSettingsKeyEx(settings, ProjectKey::LcdView, view);
-    if (lcdPath.empty()) lcdPath = context_.m_strIdeProject + ".LCD";
+    if (lcdPath.empty()) lcdPath = context_.Project().m_strIdeProject + ".LCD";
     if (patPath.empty()) patPath = context_.Folder().folder + "lib/Pat/ICEBM.PAT";
     if (!ReadSettingsKey(settings, ProjectKey::LcdTimer, timer)) timer = "50";
 
@@ -188,7 +189,7 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     connect(patBrowse, &QPushButton::clicked, this,
             [this] { Browse(patFile_, ProjectKey::LcdPattern, "PAT Files (*.pat);;All Files (*)"); });
     connect(show_, &QCheckBox::clicked, this, [this](bool on) {
-        context_.m_bLcdView = on;
+        context_.Project().m_bLcdView = on;
         WriteProjectKey(context_, ProjectKey::LcdView, on ? "1" : "0");
     });
     connect(timer_, &QLineEdit::textEdited, this,

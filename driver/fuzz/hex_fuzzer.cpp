@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     global.checksum2.CodeErrStart = 0x1000;
     global.checksum2.CodeErrEnd = 0x10FF;
     CJorvInfo ctx(global, sink);
-    ctx.m_Project.INSERT_CODE_ENABLE = size > 0 && (data[0] & 1);
-    ctx.m_Project.insertCodeAddress = 0x3F00;
-    ctx.m_Project.insertCodeLength = 0x200;
+    ctx.Project().settings.INSERT_CODE_ENABLE = size > 0 && (data[0] & 1);
+    ctx.Project().settings.insertCodeAddress = 0x3F00;
+    ctx.Project().settings.insertCodeLength = 0x200;
     CCodeImage &image = ctx.CodeImage();
     image.Allocate(0x4000);
     image.LoadHexFile(file.Name(), 0x4000);

@@ -36,7 +36,7 @@ void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
         WriteSettingsKey(file, ProjectKey::LcdPattern, pattern);
     }
     if (lcd.empty()) {
-        lcd = ctx.m_strProjectBase + kLcdFileExtension;
+        lcd = ctx.Project().m_strProjectBase + kLcdFileExtension;
         WriteSettingsKey(file, ProjectKey::LcdFile, lcd);
     }
 }

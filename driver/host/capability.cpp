@@ -30,13 +30,14 @@ void TakeIdeBlock(DriverSession &s, RQ36IdeBlock *ide) {
 
 void TakeProjectTexts(DriverSession &s, RQ36IdeBlock *ide) {
     CJorvInfo &ctx = s.ctx;
-    ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(ide->projectBase, sizeof ide->projectBase));
+    ctx.Project().m_strProjectBase =
+        platform::NormalizeSeparators(FieldText(ide->projectBase, sizeof ide->projectBase));
     const std::string projectPath =
         ide->projectPath ? platform::NormalizeSeparators(FieldText(ide->projectPath, kSlotTextLimit)) : "";
-    ctx.Files().projectFolder = platform::DirName(ctx.m_strProjectBase);
-    ctx.Host().ideStrings.prjname = platform::BaseName(ctx.m_strProjectBase);
+    ctx.Files().projectFolder = platform::DirName(ctx.Project().m_strProjectBase);
+    ctx.Host().ideStrings.prjname = platform::BaseName(ctx.Project().m_strProjectBase);
     ctx.Host().ideStrings.pjPath = projectPath;
-    ctx.Host().ideStrings.AppName = ctx.m_strProjectBase;
+    ctx.Host().ideStrings.AppName = ctx.Project().m_strProjectBase;
     ctx.Host().ideStrings.FncFile = FieldText(ide->secondProjectPath, sizeof ide->secondProjectPath);
 }
 
@@ -57,9 +58,9 @@ uint32_t OptionsDialog(DriverSession &s, uint32_t code, RQ36CapabilityRecord *re
     const std::string toolPath = SlotText(*record, RQ36_CAP_SLOT_TOOL_PATH);
     if (!toolPath.empty()) ctx.Host().driverPath = toolPath;
     ctx.Host().ideStrings.pathLm3 = toolPath;
-    if (code == RQ36_CAP_OPTIONS || ctx.m_strIdeProjectFile.empty()) {
-        ctx.m_strIdeProject = SlotText(*record, RQ36_CAP_SLOT_PROJECT);
-        ctx.m_strProjectName = ctx.m_strIdeProject;
+    if (code == RQ36_CAP_OPTIONS || ctx.Project().m_strIdeProjectFile.empty()) {
+        ctx.Project().m_strIdeProject = SlotText(*record, RQ36_CAP_SLOT_PROJECT);
+        ctx.Project().m_strProjectName = ctx.Project().m_strIdeProject;
     }
     if (code == RQ36_CAP_SETTINGS_SHEET) ctx.Host().settingsEntry = true;
     s.Bind();
@@ -102,16 +103,16 @@ uint32_t ProjectLookup(DriverSession &s, RQ36IdeBlock *ide) {
     TakeProjectTexts(s, ide);
     const std::string projectFile = ctx.Host().ideStrings.pjPath;
     if (ctx.Host().m_bToolHost) {
-        ctx.m_strIdeProject = projectFile + "/" + kToolIdeProject;
+        ctx.Project().m_strIdeProject = projectFile + "/" + kToolIdeProject;
         return 0;
     }
     const std::string candidates[] = {WithoutExtension(projectFile) + kIdeProjectExtension,
                                       WithoutExtension(ctx.Host().ideStrings.FncFile) + kIdeProjectExtension};
     for (const std::string &candidate : candidates) {
-        ctx.m_strIdeProject = candidate;
+        ctx.Project().m_strIdeProject = candidate;
         if (FileExists(candidate)) {
-            ctx.m_strIdeProject = WithoutExtension(candidate);
-            ctx.m_strIdeProjectFile = candidate;
+            ctx.Project().m_strIdeProject = WithoutExtension(candidate);
+            ctx.Project().m_strIdeProjectFile = candidate;
             return 0;
         }
     }
@@ -155,11 +156,11 @@ int LoadProjectViewFlags(CJorvInfo &ctx, const std::string &file) {
     std::string lcd;
     ReadSettingsKey(file, ProjectKey::LcdView, lcd);
     if (lcd.empty())
-        WriteSettingsKey(file, ProjectKey::LcdView, ctx.m_bLcdView ? "1" : "0");
+        WriteSettingsKey(file, ProjectKey::LcdView, ctx.Project().m_bLcdView ? "1" : "0");
     else
-        ctx.m_bLcdView = std::atoi(lcd.c_str()) != 0;
+        ctx.Project().m_bLcdView = std::atoi(lcd.c_str()) != 0;
     std::string ap;
-    if (ReadSettingsKey(file, ProjectKey::ApNote, ap)) ctx.m_bApNote = !ap.empty() && ap[0] == '1';
+    if (ReadSettingsKey(file, ProjectKey::ApNote, ap)) ctx.Project().m_bApNote = !ap.empty() && ap[0] == '1';
     return 0;
 }
 
@@ -193,10 +194,10 @@ uint32_t EnumLm351Call(DriverSession &s, void *block, uint32_t code) {
     TakeIdeBlock(s, ide);
     const std::string driverPath = FieldText(ide->driverPath, sizeof ide->driverPath);
     TakeProjectTexts(s, ide);
-    DebugOutput("%s ****EnumLm351\n%s\n", ctx.m_strProjectBase.c_str(), driverPath.c_str());
+    DebugOutput("%s ****EnumLm351\n%s\n", ctx.Project().m_strProjectBase.c_str(), driverPath.c_str());
     ctx.SendIdeText(" ****EnumLm351\n");
     if (!driverPath.empty()) ctx.Host().driverPath = platform::NormalizeSeparators(driverPath);
-    ctx.m_strIdeProject = ctx.m_strProjectBase;
+    ctx.Project().m_strIdeProject = ctx.Project().m_strProjectBase;
     s.Bind();
     ctx.Host().settingsEntry = false;
     ctx.Init();

@@ -3,7 +3,7 @@
 #include "context/jorv_info.h"
 #include "emulink/driver_router.h"
 
-bool LcdViewOn(const CJorvInfo &ctx) { return ctx.Selection().chip->unLCD_SIZE != 0 && ctx.m_bLcdView; }
+bool LcdViewOn(const CJorvInfo &ctx) { return ctx.Selection().chip->unLCD_SIZE != 0 && ctx.Project().m_bLcdView; }
 
 void UpdateLcdEditorRam(CJorvInfo &ctx, const uint8_t (&sfrImage)[kSfrImageBytes]) {
     const IC_INFO &chip = *ctx.Selection().chip;

@@ -78,7 +78,7 @@ int CTargetDebug::BoardReadPC() {
     // The project's skip switches: without the PC read every query reports a stop and the
     // registers stay those of the previous stop; without the SFR read a stop refreshes neither the
     // SFR image nor the internal RAM image.
-    if (ctx_.m_Project.SKIP_READ_PC) return 1;
+    if (ctx_.Project().settings.SKIP_READ_PC) return 1;
     CJvDriverRouter &driver = *ctx_.Router();
     uint8_t context[kBreakContextBytes] = {};
     bool read = driver.API_JV4410_ReadPC(context);
@@ -90,7 +90,7 @@ int CTargetDebug::BoardReadPC() {
     if (!read || ContextPc(context) == kPcRunning) return 0;
     std::memcpy(context_, context, sizeof context_);
     reg.nPC = ContextPc(context_) | 0xFF000000;
-    if (!ctx_.m_Project.SKIP_READ_SFR) BoardReadSFR();
+    if (!ctx_.Project().settings.SKIP_READ_SFR) BoardReadSFR();
     if (LcdViewOn(ctx_)) UpdateLcdEditorRam(ctx_, sfr_);
     return 1;
 }
@@ -128,7 +128,8 @@ void CTargetDebug::StopExec() {
 }
 
 bool CTargetDebug::LoadIramSaveFile(int preset) {
-    const std::string file = ctx_.m_strProjectBase.empty() ? "" : ctx_.m_strProjectBase + kIramPresetSuffix;
+    const std::string file =
+        ctx_.Project().m_strProjectBase.empty() ? "" : ctx_.Project().m_strProjectBase + kIramPresetSuffix;
     uint8_t bytes[kIramPresetBytes];
     std::string error;
     const IramPreset read = ReadIramPreset(file, preset, bytes, error);

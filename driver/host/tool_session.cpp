@@ -51,7 +51,7 @@ int CToolSession::InitJorv(const char *chipName, const char *projectBase, const 
     CJorvInfo &ctx = s_.ctx;
     ctx.Host().driverPath = moduleFolder_ + kToolDriverFile;
     ctx.Selection().name = chipName;
-    ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
+    ctx.Project().m_strProjectBase = platform::NormalizeSeparators(projectBase);
     ctx.Files().projectFolder = platform::NormalizeSeparators(projectFolder);
     ctx.Folder().name = TextOf(driverName);
     ctx.Host().settingsEntry = makePackage;
@@ -65,16 +65,18 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
     block_ = block;
     ctx.Folder().name = FieldText(block->driverName, sizeof block->driverName);
     ctx.Host().driverPath = platform::NormalizeSeparators(FieldText(block->driverPath, sizeof block->driverPath));
-    ctx.m_strProjectName = platform::NormalizeSeparators(FieldText(block->hexBase, sizeof block->hexBase));
-    ctx.m_strOutputDir = platform::NormalizeSeparators(FieldText(block->outputFolder, sizeof block->outputFolder));
-    ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(block->projectBase, sizeof block->projectBase));
+    ctx.Project().m_strProjectName = platform::NormalizeSeparators(FieldText(block->hexBase, sizeof block->hexBase));
+    ctx.Project().m_strOutputDir =
+        platform::NormalizeSeparators(FieldText(block->outputFolder, sizeof block->outputFolder));
+    ctx.Project().m_strProjectBase =
+        platform::NormalizeSeparators(FieldText(block->projectBase, sizeof block->projectBase));
     ctx.Files().projectFolder =
         platform::NormalizeSeparators(FieldText(block->projectFolder, sizeof block->projectFolder));
     ctx.Selection().name = FieldText(block->chipName, sizeof block->chipName);
     ctx.Host().settingsEntry = ctx.Work().hexAgeCheck = block->flags != 0;
     const std::string ide =
         platform::NormalizeSeparators(FieldText(block->ideProjectFile, sizeof block->ideProjectFile));
-    ctx.m_strIdeProject = platform::DirName(ide) + GetFileTitleOfPath(ide, false);
+    ctx.Project().m_strIdeProject = platform::DirName(ide) + GetFileTitleOfPath(ide, false);
     if (ctx.Host().driverPath.empty()) ctx.Host().driverPath = moduleFolder_ + kToolDriverFile;
     return Bind();
 }
@@ -93,7 +95,7 @@ int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
             FormatChecked("The folder %s cannot be made: the tool session has no place for its files", {own}));
         return RQ36_TOOL_FAILED;
     }
-    ctx.m_strProjectBase = own + "/";
+    ctx.Project().m_strProjectBase = own + "/";
     ctx.Files().projectFolder = own + "/";
     ctx.Selection().name = chipName;
     ctx.Host().quietInit = true;
@@ -113,7 +115,7 @@ void CToolSession::StampBase(const std::string &path) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    s_.ctx.m_strProjectBase = base + stamp;
+    s_.ctx.Project().m_strProjectBase = base + stamp;
 }
 
 void CToolSession::Show(const std::string &text) { s_.ctx.ReportDriverMessage(text); }
@@ -139,7 +141,7 @@ int CToolSession::LoadResult(int code) {
         Show(FormatChecked(ctx.MessageText("CodeSizeOverRange"), {chip.unFlashSize, image.codeEnd}));
         break;
     case IMAGE_OVER_CODE_END:
-        if (ctx.m_Project.SKIP_CODEEND_CHECK) {
+        if (ctx.Project().settings.SKIP_CODEEND_CHECK) {
             result = RQ36_TOOL_DONE;
             break;
         }
@@ -173,7 +175,7 @@ int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
 int CToolSession::Jorv2Bin() {
     if (!bound_ || !imageLoaded_) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    return ctx.CodeImage().SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.Selection().chip->unFlashSize);
+    return ctx.CodeImage().SaveBinFile(ctx.Project().m_strProjectBase + ".bin", ctx.Selection().chip->unFlashSize);
 }
 
 int CToolSession::LoadHexFile(const char *path) {
@@ -197,7 +199,7 @@ int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
     const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
     if (image && size > RQ36_IMAGE_BUFFER_MIN) return RQ36_TOOL_FAILED;
     StampBase(path);
-    if (name) CopyOut(name, RQ36_NAME_TEXT_MIN, ctx.m_strProjectBase + ".jorv");
+    if (name) CopyOut(name, RQ36_NAME_TEXT_MIN, ctx.Project().m_strProjectBase + ".jorv");
     CCodeImage &code = ctx.CodeImage();
     code.Allocate(size);
     // The file's bytes as they are: no information-area byte copied into the flash image, the
@@ -242,7 +244,7 @@ int CToolSession::LoadJorvHexFile(const char *burnPath, const char *hexPath) {
 int CToolSession::MakeJorv(char *text) {
     if (!bound_ || !text) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
-    const std::string &base = ctx.m_strProjectBase;
+    const std::string &base = ctx.Project().m_strProjectBase;
     const bool renamed = ctx.Folder().customization.enabled && ctx.Folder().customization.jorvNameChange;
     const std::string extension = renamed ? ctx.Folder().customization.jorvExtension : ".jorv";
     if (!imageLoaded_ && !ctx.FlashCtrl().LoadBurnImage(base, false)) return RQ36_TOOL_FAILED;

@@ -94,7 +94,9 @@ struct BoardSession {
     std::unique_ptr<CountingScsi> scsi;
     std::unique_ptr<CJvDriverRouter> router;
 
-    explicit BoardSession(const ProbeOptions &o) : sink(o.answerYes), ctx(global, sink) { ctx.m_Project = o.project; }
+    explicit BoardSession(const ProbeOptions &o) : sink(o.answerYes), ctx(global, sink) {
+        ctx.Project().settings = o.project;
+    }
     ~BoardSession() { ctx.BindDriver(nullptr); }
 };
 

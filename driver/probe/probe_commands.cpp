@@ -35,7 +35,9 @@ struct Session {
     StderrSink sink;
     IC_INFO global;
     CJorvInfo ctx;
-    explicit Session(const ProbeOptions &o) : sink(o.answerYes), ctx(global, sink) { ctx.m_Project = o.project; }
+    explicit Session(const ProbeOptions &o) : sink(o.answerYes), ctx(global, sink) {
+        ctx.Project().settings = o.project;
+    }
 };
 
 int Status(LoadStatus s, const std::string &error) {

@@ -170,9 +170,9 @@ TEST_F(MakerTest, ChecksTable) {
 
 TEST_F(MakerTest, InsertCodeBeyondTheEnd) {
     Chip(ChipText());
-    f.ctx.m_Project.INSERT_CODE_ENABLE = true;
-    f.ctx.m_Project.insertCodeAddress = 0x3FF0;
-    f.ctx.m_Project.insertCodeLength = 2;
+    f.ctx.Project().settings.INSERT_CODE_ENABLE = true;
+    f.ctx.Project().settings.insertCodeAddress = 0x3FF0;
+    f.ctx.Project().settings.insertCodeLength = 2;
     EXPECT_EQ(Make(kProgram), kBurnFailed);
     EXPECT_EQ(f.sink.messages, std::vector<std::string>{"The insert-code range starts beyond the code end 0x3FEF."});
     EXPECT_EQ(Make(kProgram, 0), kBurnMade); // without the range checks the range is written

@@ -93,7 +93,7 @@ TEST_F(CodeImageTest, LimitsAndInsertCode) {
     EXPECT_EQ(Hex(HexLine(0x0FFF, {1, 2}) + kHexEnd, 0x1000), IMAGE_OVER_BUFFER);
     EXPECT_EQ(Hex(HexLine(0x3FF0, {1}) + kHexEnd), IMAGE_OVER_CODE_END);
     EXPECT_EQ(Hex(HexLine(0x3FEF, {1}) + kHexEnd), IMAGE_LOADED);
-    PROJECT_SETTINGS &p = f.ctx.m_Project;
+    PROJECT_SETTINGS &p = f.ctx.Project().settings;
     p.INSERT_CODE_ENABLE = true;
     p.insertCodeAddress = 0x200;
     p.insertCodeLength = 4;
@@ -109,7 +109,7 @@ TEST_F(CodeImageTest, LimitsAndInsertCode) {
 // An insert-code range whose end would wrap (a length of FFFFFF00) is refused where the settings
 // are read, and a range beyond the buffer fails the load instead of loading as success.
 TEST_F(CodeImageTest, AnInsertCodeRangeNeverWraps) {
-    PROJECT_SETTINGS &p = f.ctx.m_Project;
+    PROJECT_SETTINGS &p = f.ctx.Project().settings;
     EXPECT_TRUE(p.Set("INSERT_CODE_LENGTH", "20000"));
     EXPECT_FALSE(p.Set("INSERT_CODE_LENGTH", "FFFFFF00"));
     EXPECT_FALSE(p.Set("INSERT_CODE_ADDRESS", "20001"));
@@ -130,9 +130,9 @@ TEST_F(CodeImageTest, LockedWindows) {
     EXPECT_EQ(Hex(text), IMAGE_LOCKED);
     EXPECT_EQ(f.sink.messages.size(), 1u);
     EXPECT_EQ(image.data[0x2000], 3); // the whole file was read
-    f.ctx.m_Project.pageLock12K = false;
+    f.ctx.Project().settings.pageLock12K = false;
     EXPECT_EQ(Hex(text), IMAGE_LOADED);
-    f.ctx.m_Project.pageLockEnd4K = true;
+    f.ctx.Project().settings.pageLockEnd4K = true;
     dir.Write("o.hex", HexLine(0x3000, {7}) + kHexEnd);
     EXPECT_EQ(image.OverlayHexFile(dir.File("o.hex"), 0x4000), IMAGE_LOCKED_END_4K);
     EXPECT_EQ(image.LoadHexFile(dir.File("o.hex"), 0x4000), IMAGE_LOCKED);

@@ -12,7 +12,7 @@ namespace {
 
 struct RomRig : SimRig {
     explicit RomRig(const SimFaults &faults = SimFaults()) : SimRig("RQ36F16", SimKind::Hid, faults) {
-        Ctx().m_strProjectBase = dir.File("proj");
+        Ctx().Project().m_strProjectBase = dir.File("proj");
     }
     testsupport::TempDir dir;
 };

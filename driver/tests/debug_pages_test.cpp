@@ -14,8 +14,8 @@ struct DebugFixture {
         std::string error;
         EXPECT_EQ(f.ctx.LoadDriverFolder(DataDriverFolder(), error), LoadStatus::Loaded) << error;
         EXPECT_EQ(f.ctx.LoadChip(chip, error), LoadStatus::Loaded) << error;
-        f.ctx.m_strProjectBase = dir.File("proj");
-        f.ctx.m_strProjectBaseFolder = dir.path() + "/";
+        f.ctx.Project().m_strProjectBase = dir.File("proj");
+        f.ctx.Project().m_strProjectBaseFolder = dir.path() + "/";
     }
     std::string Key(const char *section, const char *key) const {
         std::string value;
@@ -84,15 +84,15 @@ TEST(DebugSwitches, DriverContextSwitchesReachTheContextAndWriteNoKey) {
     for (const Case &c : cases) {
         DebugFixture fx;
         SetDebugSwitch(fx.ctx, c.which, true);
-        EXPECT_TRUE(fx.ctx.m_Project.*c.member);
+        EXPECT_TRUE(fx.ctx.Project().settings.*c.member);
         // "Show FRCF" opens cleared every time.
         EXPECT_EQ(DebugSwitchOnOpen(fx.ctx, c.which), c.which != DebugSwitch::ShowFrcf);
         EXPECT_FALSE(fx.dir.Exists("proj_.tin"));
         // The driver context saves it with its project state.
         fx.ctx.SaveProjectState();
-        fx.ctx.m_Project = PROJECT_SETTINGS();
+        fx.ctx.Project().settings = PROJECT_SETTINGS();
         fx.ctx.LoadProjectState();
-        EXPECT_TRUE(fx.ctx.m_Project.*c.member) << static_cast<int>(c.which);
+        EXPECT_TRUE(fx.ctx.Project().settings.*c.member) << static_cast<int>(c.which);
     }
 }
 
@@ -109,18 +109,18 @@ TEST(DebugSwitches, LogSwitchesTurnTheLogsOnAndOff) {
 TEST(DebugSwitches, TheMakeAllSwitchIsReadBackByTheNextSession) {
     DebugFixture fx;
     SetDebugSwitch(fx.ctx, DebugSwitch::MakeAllJorv, true);
-    EXPECT_TRUE(fx.ctx.m_bMakeAllChips);
-    fx.ctx.m_bMakeAllChips = false;
+    EXPECT_TRUE(fx.ctx.Project().m_bMakeAllChips);
+    fx.ctx.Project().m_bMakeAllChips = false;
     fx.ctx.LoadProjectState();
-    EXPECT_TRUE(fx.ctx.m_bMakeAllChips);
+    EXPECT_TRUE(fx.ctx.Project().m_bMakeAllChips);
 }
 
 TEST(DebugSwitches, OpeningTakesSkipReadIdFromTheProjectFile) {
     DebugFixture fx;
     fx.dir.Write("proj_.tin", "[Project Debug state]\r\nDBG_SKIP_READ_ID = 1\r\nDBG_LOG = 1\r\n");
-    fx.ctx.m_Project.DBG_SKIP_READ_ID = 0;
+    fx.ctx.Project().settings.DBG_SKIP_READ_ID = 0;
     EXPECT_EQ(TakeSkipReadId(fx.ctx), 1);
-    EXPECT_EQ(fx.ctx.m_Project.DBG_SKIP_READ_ID, 1);
+    EXPECT_EQ(fx.ctx.Project().settings.DBG_SKIP_READ_ID, 1);
     EXPECT_TRUE(DebugSwitchOnOpen(fx.ctx, DebugSwitch::LogFile));
     EXPECT_FALSE(DebugSwitchOnOpen(fx.ctx, DebugSwitch::LogDriver)); // a missing key reads 0
 }
@@ -210,7 +210,7 @@ TEST(TestImage, CodeEndGivesTheBinaryAndAnEvenHexFile) {
         EXPECT_EQ(full, c.fullRecords) << c.codeEnd;
         EXPECT_EQ(last, ":00000001FF");
         EXPECT_EQ(fx.dir.Read("proj.hex"), hex);
-        EXPECT_EQ(fx.ctx.m_strProjectBase, fx.dir.File("proj"));
+        EXPECT_EQ(fx.ctx.Project().m_strProjectBase, fx.dir.File("proj"));
     }
 }
 
@@ -237,7 +237,7 @@ TEST(HexToJorv, OutputsAreNamedFromTheTimeStampAndTheProjectBaseComesBack) {
     ConvertHexToJorv(fx.ctx, fx.dir.File("prog.hex"), CONFIG_WORDS(), Noon(), made);
     EXPECT_EQ(made, fx.dir.File("prog_20261215120309.jorv"));
     EXPECT_TRUE(fx.dir.Exists("prog_20261215120309.jorv")) << (fx.f.sink.messages.empty() ? "" : fx.f.sink.messages[0]);
-    EXPECT_EQ(fx.ctx.m_strProjectBase, fx.dir.File("proj"));
+    EXPECT_EQ(fx.ctx.Project().m_strProjectBase, fx.dir.File("proj"));
     EXPECT_EQ(fx.ctx.ProjectStateFile(), fx.dir.File("proj_.tin"));
     EXPECT_EQ(TimeStampedBase("/a.b/noext", Noon()), "/a.b/noext_20261215120309");
 }
@@ -278,8 +278,8 @@ TEST(ReadJorv, TheBurnFileFillsFlashAndInformationAreaAndKeepsTheProjectBase) {
     ASSERT_TRUE(ReadBurnFile(fx.ctx, made, image));
     EXPECT_EQ(image.size(), chip.unFlashSize + chip.unINFO_SIZE);
     EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 3), (std::vector<uint8_t>{0x02, 0x00, 0x40}));
-    EXPECT_TRUE(fx.ctx.m_Project.SKIP_33TO3A_CHECK);
-    EXPECT_EQ(fx.ctx.m_strProjectBase, fx.dir.File("proj"));
+    EXPECT_TRUE(fx.ctx.Project().settings.SKIP_33TO3A_CHECK);
+    EXPECT_EQ(fx.ctx.Project().m_strProjectBase, fx.dir.File("proj"));
     EXPECT_FALSE(ReadBurnFile(fx.ctx, fx.dir.File("missing.jorv"), image));
     EXPECT_TRUE(fx.f.sink.Shown("Cannot read " + fx.dir.File("missing.jorv")));
 }

@@ -55,7 +55,7 @@ TEST(SheetTabs, LcdTitleNamesTheChipsLcdRamAndDebugTitlesAreLiterals) {
 TEST(SheetOk, StoresTheConfigurationBytesInANewProject) {
     ContextFixture f;
     testsupport::TempDir dir;
-    f.ctx.m_strProjectBase = dir.File("p");
+    f.ctx.Project().m_strProjectBase = dir.File("p");
     f.global.unOPT_SIZE = 2;
     f.global.byCfg[0] = 0xE4;
     f.global.byCfg[1] = 0x7F;
@@ -77,10 +77,10 @@ TEST(InsertCodeNumbers, HexReadUpToTheFirstOtherCharacter) {
 TEST(PageLock, ChoiceCreatesTheSettingsFileAndWritesBothKeys) {
     ContextFixture f;
     testsupport::TempDir dir;
-    f.ctx.m_strProjectBase = dir.File("p");
+    f.ctx.Project().m_strProjectBase = dir.File("p");
     ChoosePageLock(f.ctx, false); // "12K Mode" in a project without a settings file
-    EXPECT_TRUE(f.ctx.m_Project.pageLock12K);
-    EXPECT_FALSE(f.ctx.m_Project.pageLockEnd4K);
+    EXPECT_TRUE(f.ctx.Project().settings.pageLock12K);
+    EXPECT_FALSE(f.ctx.Project().settings.pageLockEnd4K);
     EXPECT_EQ(dir.Read("p_.tin"), "[Project Function Enable Section]\r\nFUNC_PAGE_LOCK_WITH_12K = 0\r\n"
                                   "FUNC_PAGE_LOCK_WITH_END_4K = 0\r\n");
     ChoosePageLock(f.ctx, true);

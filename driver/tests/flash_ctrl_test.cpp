@@ -279,7 +279,7 @@ TEST(FlashProgramming, TheVectorAreaIsRefusedUnlessTheCheckIsOff) {
     EXPECT_EQ(failing, 0x30u);
 
     ProgramRig skip;
-    skip.Ctx().m_Project.SKIP_33TO3A_CHECK = true;
+    skip.Ctx().Project().settings.SKIP_33TO3A_CHECK = true;
     EXPECT_EQ(skip.Write(0x0030, Pattern(16, 1), failing), 0);
     EXPECT_EQ(skip.board->MainFlash()[0x003C], Pattern(16, 1)[0x0C]); // behind the marker bytes at 0x33
 }
@@ -289,7 +289,7 @@ TEST(FlashProgramming, PageLockWindowsRefuseOrSkipEveryAddressOfABlock) {
     IC_INFO &c = rig.Chip();
     c.byPageLockEnable = 1;
     c.checksum2.CodeErrStart = 0x3000, c.checksum2.CodeErrEnd = 0x30FF, c.checksum2.CodeEnd = 0x3800;
-    rig.Ctx().m_Project.pageLock12K = true;
+    rig.Ctx().Project().settings.pageLock12K = true;
     uint32_t failing = 0;
     EXPECT_EQ(rig.Write(0x3010, Pattern(16, 1), failing), 1);
     EXPECT_TRUE(rig.Sink().Shown("The address lies in a range that may not be written."));
@@ -304,7 +304,7 @@ TEST(FlashProgramming, PageLockWindowsRefuseOrSkipEveryAddressOfABlock) {
 
 TEST(FlashProgramming, ABlockMustEndInsideTheFlash) {
     ProgramRig rig;
-    rig.Ctx().m_Project.SKIP_CODEEND_CHECK = true;
+    rig.Ctx().Project().settings.SKIP_CODEEND_CHECK = true;
     uint32_t failing = 0;
     // The plain form writes a block that ends at the last flash byte.
     EXPECT_EQ(rig.Write(0x3FF0, Pattern(16, 1), failing), 0);

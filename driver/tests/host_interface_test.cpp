@@ -124,7 +124,7 @@ TEST(ProjectHandOver, LoadsTheDriverAndAnswers8051) {
     EXPECT_EQ(EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER), RQ36_DEVICE_FAMILY_8051);
     EXPECT_FALSE(h.Ctx().Host().initFailed);
     EXPECT_EQ(h.Ctx().Selection().name, "RQ36F16");
-    EXPECT_EQ(h.Ctx().m_strProjectBase, h.base);
+    EXPECT_EQ(h.Ctx().Project().m_strProjectBase, h.base);
     EXPECT_TRUE(platform::PathExists(h.base + ".log"));
 }
 
@@ -197,7 +197,7 @@ TEST(SessionLoad, AFailedLoadStaysFailedUntilUnload) {
     TempDir broken;
     broken.Write("RQ36Dll.ini", "[SETTING]\r\nVERSION = 1.00\r\n");
     h.Ctx().Host().driverPath = broken.File("RQ36Dll.so");
-    h.Ctx().m_strProjectBase = h.base;
+    h.Ctx().Project().m_strProjectBase = h.base;
     h.Ctx().Selection().name = "RQ36F16";
     h.Ctx().Init();
     EXPECT_TRUE(h.Ctx().Host().initFailed);
@@ -241,7 +241,7 @@ TEST(SessionLoad, ANewProjectShowsTheConfigurationResetOnceButNotToTheToolHost) 
         const size_t before = h.rig.Sink().messages.size();
         EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
         EXPECT_EQ(h.rig.Sink().messages.size() - before, toolHost ? 0u : 1u) << toolHost;
-        EXPECT_TRUE(h.Ctx().m_bNewProject);
+        EXPECT_TRUE(h.Ctx().Project().m_bNewProject);
     }
 }
 
@@ -281,8 +281,8 @@ TEST_P(PageLockKeys, HoldTheInverseOfThe12KLockAndTheEnd4KLock) {
     HostRig h;
     h.dir.Write("prog_.tin", std::string("[Project Function Enable Section]\r\n") + GetParam().lines);
     EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    EXPECT_EQ(h.Ctx().m_Project.pageLock12K, GetParam().lock12K);
-    EXPECT_EQ(h.Ctx().m_Project.pageLockEnd4K, GetParam().lockEnd4K);
+    EXPECT_EQ(h.Ctx().Project().settings.pageLock12K, GetParam().lock12K);
+    EXPECT_EQ(h.Ctx().Project().settings.pageLockEnd4K, GetParam().lockEnd4K);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PageLockKeys,
@@ -357,15 +357,15 @@ TEST(ProjectState, AFullSettingsFileIsSavedBackByteForByte) {
     ASSERT_FALSE(h.Ctx().Host().initFailed);
     EXPECT_TRUE(h.rig.Sink().messages.empty()) << h.rig.Sink().messages.front();
     // What the load took, seen in the fields and members it fills.
-    const PROJECT_SETTINGS &p = h.Ctx().m_Project;
+    const PROJECT_SETTINGS &p = h.Ctx().Project().settings;
     EXPECT_TRUE(p.SYSCFG_ATK_ENABLE && p.FORCE_ERASE && p.SKIP_READ_XRAM && p.INSERT_CODE_ENABLE && p.pageLockEnd4K);
     EXPECT_FALSE(p.ICE_MESS || p.DBG_LOG || p.pageLock12K);
     EXPECT_EQ(p.DBG_SKIP_READ_ID, 1);
     EXPECT_EQ(p.insertCodeAddress, 0x1000u);
     EXPECT_EQ(p.insertCodeValue, 0x5A);
     EXPECT_EQ(h.Ctx().Folder().setting.ReadIDRetryDelayTime_ms, 30);
-    EXPECT_TRUE(h.Ctx().m_bMakeAllChips && h.Ctx().m_bCompileWithMakeJorv);
-    EXPECT_FALSE(h.Ctx().m_bIdataNote || h.Ctx().m_bApNote);
+    EXPECT_TRUE(h.Ctx().Project().m_bMakeAllChips && h.Ctx().Project().m_bCompileWithMakeJorv);
+    EXPECT_FALSE(h.Ctx().Project().m_bIdataNote || h.Ctx().Project().m_bApNote);
     ASSERT_TRUE(h.Ctx().SaveProjectState());
     EXPECT_EQ(h.dir.Read("prog_.tin"), kFullSettings);
 }
@@ -383,10 +383,10 @@ TEST(ProjectPaths, ATarget1ConfigurationNamesTheIdeProjectBeforeIt) {
     CJorvInfo &ctx = h.Ctx();
     ctx.Host().driverPath = kDriverPath;
     ctx.Files().projectFolder = h.dir.path() + "/";
-    ctx.m_strIdeProject = h.dir.File("blink_Target 1.cfg");
+    ctx.Project().m_strIdeProject = h.dir.File("blink_Target 1.cfg");
     ctx.ResolveProjectPaths();
-    EXPECT_EQ(ctx.m_strIdeProjectName, "blink.lmproj");
-    EXPECT_EQ(ctx.m_strIdeProjectFile, h.dir.File("blink.lmproj"));
+    EXPECT_EQ(ctx.Project().m_strIdeProjectName, "blink.lmproj");
+    EXPECT_EQ(ctx.Project().m_strIdeProjectFile, h.dir.File("blink.lmproj"));
 }
 
 struct TouchCase {
@@ -433,7 +433,7 @@ struct NoteRig {
         std::string error;
         ctx.LoadDriverFolder(DRIVER_DATA_DIR, error);
         ctx.LoadChip("RQ36F16", error);
-        ctx.m_strProjectBase = dir.File("Objects/prog");
+        ctx.Project().m_strProjectBase = dir.File("Objects/prog");
     }
     TempDir dir;
     NoteSink sink;

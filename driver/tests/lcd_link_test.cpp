@@ -27,9 +27,9 @@ class LcdLinkTest : public ::testing::Test {
         dir.Write("chip.tin", t.Text());
         ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
         f.ctx.Selection().name = "RQ36L40";
-        f.ctx.m_strProjectBase = dir.File("proj");
+        f.ctx.Project().m_strProjectBase = dir.File("proj");
         f.ctx.Files().projectFolder = dir.path() + "/";
-        f.ctx.m_strIdeProject = dir.File("proj");
+        f.ctx.Project().m_strIdeProject = dir.File("proj");
         f.ctx.Folder().folder = dir.path() + "/";
     }
     // The editor counts as running: the settings file names this process.
@@ -153,8 +153,8 @@ TEST_F(LcdLinkTest, WithoutAProjectNothingIsWrittenIntoTheCurrentFolder) {
     FakeEditor editor;
     CLcdEditorLink link(f.ctx, fast);
     ASSERT_TRUE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
-    f.ctx.m_strProjectBase.clear();
-    f.ctx.m_strIdeProject.clear();
+    f.ctx.Project().m_strProjectBase.clear();
+    f.ctx.Project().m_strIdeProject.clear();
     testsupport::TempDir cwd;
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);

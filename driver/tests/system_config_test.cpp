@@ -126,7 +126,7 @@ TEST_F(SystemConfigTest, ForcedBitsAndAtk) {
                            "</ForceBit>";
     for (bool atkSetting : {false, true}) {
         IC_INFO &c = Load(sc);
-        f.ctx.m_Project.SYSCFG_ATK_ENABLE = atkSetting;
+        f.ctx.Project().settings.SYSCFG_ATK_ENABLE = atkSetting;
         c.byCfg[0] = 0x26;
         c.byCfg[1] = 0xF0;
         c.byOPT_HEX_A[1] = 0xF0;

@@ -254,7 +254,7 @@ TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
         rig->Ctx().SharedState().SetNameSuffix(suffix);
         EXPECT_TRUE(rig->Ctx().SharedState().CreateMappings("driver", "host"));
         rig->Ctx().SharedState().StateBlock()[kHoldByte] = hold;
-        rig->Ctx().m_bLcdView = view;
+        rig->Ctx().Project().m_bLcdView = view;
         rig->Break(kBump);
         return rig;
     };
@@ -565,7 +565,7 @@ TEST(IramPresets, AStepPlacesTheEnabledPresetOnTheChip) {
         testsupport::TempDir dir;
         DebugRig rig;
         if (!c.text.empty()) dir.Write("proj.iram", c.text);
-        rig.Ctx().m_strProjectBase = dir.File("proj");
+        rig.Ctx().Project().m_strProjectBase = dir.File("proj");
         uint8_t before[0x40] = {}, after[0x40] = {};
         for (uint8_t i = 0x20; i < 0x40; ++i) before[i] = static_cast<uint8_t>(0x11 + i);
         ASSERT_TRUE(rig.router->API_ICE_WriteIRAM(before + 0x20, 0x20, 0x20));

@@ -166,7 +166,7 @@ TEST(DownloadFlow, TheProjectsForceEraseKeyErasesBeforeAHostsDownload) {
     for (const char *value : {"0", "1"}) {
         DownloadRig rig;
         testsupport::TempDir dir;
-        rig.Ctx().m_strProjectBase = dir.File("proj");
+        rig.Ctx().Project().m_strProjectBase = dir.File("proj");
         dir.Write("proj_.tin", std::string("[Project Data state]\r\nFORCE_ERASE = ") + value + "\r\n");
         ASSERT_TRUE(rig.Ctx().LoadProjectState());
         std::vector<uint8_t> &flash = rig.board->MainFlash();
@@ -193,7 +193,7 @@ TEST(DownloadFlow, RomTypeOneErasesOnlyInTheEraseStep) {
         DownloadRig rig(SimFaults(), c.kind);
         rig.Chip().unICROM_TYPE = 1;
         rig.Chip().setCtrl[1].enable = c.kind == SimKind::Hid; // the SCSI entry's type rows need no pair
-        rig.Ctx().m_Project.FORCE_ERASE = c.erase;
+        rig.Ctx().Project().settings.FORCE_ERASE = c.erase;
         std::vector<uint8_t> &flash = rig.board->MainFlash();
         flash[0x2000] = 0x5A;
         flash[0x3FF4] = 0x5A;

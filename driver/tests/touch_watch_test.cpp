@@ -25,7 +25,7 @@ uintptr_t HostSymbols(uint32_t code, void *record) {
 
 struct WatchFixture {
     WatchFixture() {
-        f.ctx.m_strProjectBase = dir.File("proj");
+        f.ctx.Project().m_strProjectBase = dir.File("proj");
         f.global.unXRAM_SADDR = 0x0000;
         f.global.unXRAM_SIZE = 0x0800;
         callback = HostSymbols;

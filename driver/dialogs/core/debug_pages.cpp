@@ -64,12 +64,13 @@ const SWITCH_INFO &InfoOf(DebugSwitch which) {
 
 // The driver-context member of a switch kept there (const or not, as the context): its key's
 // on-off field of the project settings, or the make-all switch; null for the ones that have none.
-template <typename Context> auto MemberOf(Context &context, DebugSwitch which) -> decltype(&context.m_bMakeAllChips) {
-    if (which == DebugSwitch::MakeAllJorv) return &context.m_bMakeAllChips;
+template <typename Context> auto MemberOf(Context &context, DebugSwitch which)
+    -> decltype(&context.Project().m_bMakeAllChips) {
+    if (which == DebugSwitch::MakeAllJorv) return &context.Project().m_bMakeAllChips;
     const SWITCH_INFO &info = InfoOf(which);
     if (!info.key) return nullptr;
     const auto *field = std::get_if<bool PROJECT_SETTINGS::*>(&KeyOf(*info.key).field);
-    return field ? &(context.m_Project.**field) : nullptr;
+    return field ? &(context.Project().settings.**field) : nullptr;
 }
 
 // A project-file key read as a decimal number (a missing key or file gives 0).
@@ -112,15 +113,15 @@ bool DebugSwitchOnOpen(const CJorvInfo &context, DebugSwitch which) {
     const SWITCH_INFO &info = InfoOf(which);
     if (which == DebugSwitch::ShowFrcf || which == DebugSwitch::ShowUpdater) return false;
     if (info.atOnce) {
-        if (which == DebugSwitch::PageLock12K) return context.m_Project.pageLock12K;
+        if (which == DebugSwitch::PageLock12K) return context.Project().settings.pageLock12K;
         return ReadDecimalKey(context, *info.key) != 0;
     }
     return *MemberOf(context, which);
 }
 
 int TakeSkipReadId(CJorvInfo &context) {
-    context.m_Project.DBG_SKIP_READ_ID = ReadDecimalKey(context, ProjectKey::SkipReadId);
-    return context.m_Project.DBG_SKIP_READ_ID;
+    context.Project().settings.DBG_SKIP_READ_ID = ReadDecimalKey(context, ProjectKey::SkipReadId);
+    return context.Project().settings.DBG_SKIP_READ_ID;
 }
 
 void SetDebugSwitch(CJorvInfo &context, DebugSwitch which, bool on) {
@@ -129,7 +130,7 @@ void SetDebugSwitch(CJorvInfo &context, DebugSwitch which, bool on) {
     switch (which) {
     case DebugSwitch::LogFile: context.Log(kMainLog).Enable(on); break;
     case DebugSwitch::LogDriver: context.Log(kDriverLog).Enable(on); break;
-    case DebugSwitch::SkipReadId: context.m_Project.DBG_SKIP_READ_ID = on ? 1 : 0; break;
+    case DebugSwitch::SkipReadId: context.Project().settings.DBG_SKIP_READ_ID = on ? 1 : 0; break;
     case DebugSwitch::ShowUpdater:
         if (uint8_t *byte = ShowUpdaterByte(context)) *byte = on ? 1 : 0;
         break;
@@ -251,9 +252,9 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
     const uint32_t imageSize = chip.unFlashSize;
     context.FlowControl().ApplyStep("Test_ReadRom");
     board.Connect();
-    const bool loaded = path.empty()
-                            ? context.FlashCtrl().PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
-                            : context.FlashCtrl().PrepareDownloadImage(path, imageSize, true);
+    const bool loaded =
+        path.empty() ? context.FlashCtrl().PrepareDownloadImage(context.Project().m_strProjectBase, imageSize, false)
+                     : context.FlashCtrl().PrepareDownloadImage(path, imageSize, true);
     if (!loaded) return {false, ""};
     board.LeaveWriterMode();
     board.SetChipIceType(0);
@@ -301,7 +302,7 @@ BOARD_ACTION_RESULT CreateTestImage(CJorvInfo &context, uint32_t codeEnd, TestFi
     std::minstd_rand random(seed);
     for (char &byte : image)
         byte = static_cast<char>(fill == TestFill::Full0xFF ? 0xFF : fill == TestFill::Full0 ? 0x00 : random() & 0xFF);
-    const std::string folder = context.m_strProjectBaseFolder;
+    const std::string folder = context.Project().m_strProjectBaseFolder;
     WriteWholeFile(folder + "_random.bin", image);
     // The HEX file holds an even count of bytes: an even Code End leaves its last byte out.
     const uint32_t n = (codeEnd + 1) & ~1u;
@@ -312,7 +313,7 @@ BOARD_ACTION_RESULT CreateTestImage(CJorvInfo &context, uint32_t codeEnd, TestFi
     hex += kHexEndLine;
     const std::string randomHex = folder + "_random.hex";
     WriteWholeFile(randomHex, hex);
-    WriteWholeFile(context.m_strProjectBase + ".hex", hex);
+    WriteWholeFile(context.Project().m_strProjectBase + ".hex", hex);
     std::string made;
     if (!ConvertHexToJorv(context, randomHex, CONFIG_WORDS(), now, made)) return {false, ""};
     return {true, ""};
@@ -357,10 +358,10 @@ bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONF
     }
     // The maker derives its side files from the project base: the time-stamped one while it runs,
     // so the project's own settings and outputs stay where they are.
-    const std::string projectBase = context.m_strProjectBase;
-    context.m_strProjectBase = base;
+    const std::string projectBase = context.Project().m_strProjectBase;
+    context.Project().m_strProjectBase = base;
     const int result = maker.MakeBurnFile(chip, made, base, kConvertBurnFlags);
-    context.m_strProjectBase = projectBase;
+    context.Project().m_strProjectBase = projectBase;
     maker.useContextImage = false;
     return result == kBurnMade;
 }
@@ -377,6 +378,6 @@ bool ReadBurnFile(CJorvInfo &context, const std::string &path, std::vector<uint8
     image = code.data;
     LoadConfigFromImage(code.data.data(), code.data.size(), chip, kConfigImageMode);
     chip.DecodeOptionSelections(chip.byCfg, chip.nOptSel);
-    context.m_Project.SKIP_33TO3A_CHECK = true;
+    context.Project().settings.SKIP_33TO3A_CHECK = true;
     return true;
 }

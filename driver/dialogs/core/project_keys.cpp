@@ -19,7 +19,7 @@ uint32_t ParseHexField(const std::string &text) {
 }
 
 void ChoosePageLock(CJorvInfo &context, bool end4K) {
-    PROJECT_SETTINGS &p = context.m_Project;
+    PROJECT_SETTINGS &p = context.Project().settings;
     p.pageLockEnd4K = end4K;
     p.pageLock12K = !end4K;
     const ProjectKey chosen = end4K ? ProjectKey::PageLockEnd4K : ProjectKey::PageLock12K;

@@ -127,12 +127,12 @@ TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
     ASSERT_TRUE(ReadIniValue(fx.SettingsFile(), "Project Debug state", "DBG_LOG", value));
     EXPECT_EQ(value, "1");
     Click(Control<QCheckBox>(page, 5108));
-    EXPECT_TRUE(fx.ctx.m_bMakeAllChips);
+    EXPECT_TRUE(fx.ctx.Project().m_bMakeAllChips);
     Click(Control<QCheckBox>(page, 5134));
-    EXPECT_TRUE(fx.ctx.m_Project.FORCE_ERASE);
+    EXPECT_TRUE(fx.ctx.Project().settings.FORCE_ERASE);
     // "WirteCodeMsgBox" leaves Skip Read ID alone.
     Click(Control<QCheckBox>(page, 5128));
-    EXPECT_EQ(fx.ctx.m_Project.DBG_SKIP_READ_ID, 0);
+    EXPECT_EQ(fx.ctx.Project().settings.DBG_SKIP_READ_ID, 0);
     Control<QLineEdit>(page, 5085)->clear();
     QTest::keyClicks(Control<QLineEdit>(page, 5085), "3");
     EXPECT_EQ(fx.ctx.Folder().setting.ReadIDRetryCount, 3);
@@ -189,7 +189,7 @@ TEST(Debug2Page, CreateJorvHexWritesTheImagesOfTheCodeEnd) {
     const CreateCase cases[] = {{"0x7FFF", 0x8000, 2049}, {"0x7FFE", 0x7FFF, 2049}, {"0", 1, 1}};
     for (const CreateCase &c : cases) {
         DialogFixture fx("RQ36F64");
-        fx.ctx.m_strProjectBaseFolder = fx.dir.path() + "/";
+        fx.ctx.Project().m_strProjectBaseFolder = fx.dir.path() + "/";
         BoxAnswerer boxes;
         CDebug2Page page(fx.ctx);
         page.show();
@@ -200,13 +200,13 @@ TEST(Debug2Page, CreateJorvHexWritesTheImagesOfTheCodeEnd) {
         const std::string bin = fx.dir.Read("_random.bin"), hex = fx.dir.Read("_random.hex");
         EXPECT_EQ(bin, std::string(c.binBytes, '\xFF')) << c.codeEnd;
         EXPECT_EQ(static_cast<size_t>(std::count(hex.begin(), hex.end(), '\n')), c.hexLines) << c.codeEnd;
-        EXPECT_EQ(fx.ctx.m_strProjectBase, fx.dir.File("proj"));
+        EXPECT_EQ(fx.ctx.Project().m_strProjectBase, fx.dir.File("proj"));
     }
 }
 
 TEST(Debug2Page, ACodeEndPastTheChipIsRefusedWithItsMessage) {
     DialogFixture fx("RQ36KA1100");
-    fx.ctx.m_strProjectBaseFolder = fx.dir.path() + "/";
+    fx.ctx.Project().m_strProjectBaseFolder = fx.dir.path() + "/";
     BoxAnswerer boxes;
     CDebug2Page page(fx.ctx);
     page.show();
@@ -231,9 +231,9 @@ TEST(Debug2Page, SetConfigWordTakesTheGeneralPagesOptionNumbers) {
     EXPECT_EQ(Control<QLineEdit>(page, 5088)->text(), "");
     EXPECT_EQ(Control<QLineEdit>(page, 5089)->text(), "");
     Click(Control<QCheckBox>(page, 5131));
-    EXPECT_TRUE(fx.ctx.m_Project.SKIP_READ_SFR);
+    EXPECT_TRUE(fx.ctx.Project().settings.SKIP_READ_SFR);
     Click(Control<QCheckBox>(page, 5135));
-    EXPECT_EQ(fx.ctx.m_Project.pageLock12K, Control<QCheckBox>(page, 5135)->isChecked());
+    EXPECT_EQ(fx.ctx.Project().settings.pageLock12K, Control<QCheckBox>(page, 5135)->isChecked());
     Click(Control<QPushButton>(page, 5191));
     EXPECT_TRUE(Control<QLabel>(page, 5190)->text().startsWith("top = "))
         << Control<QLabel>(page, 5190)->text().toStdString();
@@ -242,7 +242,7 @@ TEST(Debug2Page, SetConfigWordTakesTheGeneralPagesOptionNumbers) {
 TEST(Debug2Page, WriteIdAndReadIdOnTheSimulatedBoard) {
     linktest::SimRig rig("RQ36F16", SimKind::Hid);
     testsupport::TempDir dir;
-    rig.Ctx().m_strProjectBase = dir.File("proj");
+    rig.Ctx().Project().m_strProjectBase = dir.File("proj");
     BoxAnswerer boxes;
     CDebug2Page page(rig.Ctx());
     page.show();
@@ -264,7 +264,7 @@ TEST(Debug2Page, WriteIdAndReadIdOnTheSimulatedBoard) {
 TEST(Debug2Page, DownloadHexWritesTheChosenFileIntoTheSimulatedBoard) {
     linktest::SimRig rig("RQ36F16", SimKind::Hid);
     testsupport::TempDir dir;
-    rig.Ctx().m_strProjectBase = dir.File("proj");
+    rig.Ctx().Project().m_strProjectBase = dir.File("proj");
     dir.Write("prog.hex", linktest::HexText(0x0200, {9, 8, 7}));
     BoxAnswerer boxes;
     CDebug2Page page(rig.Ctx());

@@ -15,10 +15,10 @@ DialogFixture::DialogFixture(const std::string &chip) {
     std::string error;
     EXPECT_EQ(ctx.LoadDriverFolder(DataDriverFolder(), error), LoadStatus::Loaded) << error;
     EXPECT_EQ(ctx.LoadChip(chip, error), LoadStatus::Loaded) << error;
-    ctx.m_strProjectBase = dir.File("proj");
+    ctx.Project().m_strProjectBase = dir.File("proj");
     ctx.Files().projectFolder = dir.path() + "/";
-    ctx.m_strIdeProject = dir.File("proj");
-    ctx.m_strIdeProjectName = "proj.lmproj";
+    ctx.Project().m_strIdeProject = dir.File("proj");
+    ctx.Project().m_strIdeProjectName = "proj.lmproj";
 }
 
 BoxAnswerer::BoxAnswerer() {

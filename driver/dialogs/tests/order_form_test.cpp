@@ -209,7 +209,7 @@ TEST(GeneralPageFiles, MakeJorvMakesTheProjectsFileAndWithMakeAllEveryChipsPair)
     EXPECT_FALSE(fx.dir.Exists("RQ36F16.jorv"));
     std::remove(fx.dir.File("proj.jorv").c_str());
 
-    fx.ctx.m_bMakeAllChips = true;
+    fx.ctx.Project().m_bMakeAllChips = true;
     Click(Control<QPushButton>(page, 5031));
     const std::pair<const char *, uint32_t> chips[] = {
         {"RQ36F16", 0x3616A0}, {"RQ36KA1100", 0x36B1A0}, {"RQ36F64", 0x3664A0}, {"RQ36K1139", 0x36B2A0}};
@@ -250,13 +250,13 @@ TEST(GeneralPageFiles, CompileAndMakeWritesThePackageAndShowsItsBatchPath) {
         d->accept();
     });
     Click(Control<QCheckBox>(page, 5039));
-    EXPECT_TRUE(fx.ctx.m_bCompileWithMakeJorv);
+    EXPECT_TRUE(fx.ctx.Project().m_bCompileWithMakeJorv);
     EXPECT_TRUE(picture.seen);
     EXPECT_EQ(batch, ".\\_Make_proj\\run.bat");
     EXPECT_EQ(fx.dir.Read("_Make_proj/run.bat"), "\".\\_Make_proj\\Dorrin.exe\"\r\n");
     // Unchecking only clears the switch.
     Click(Control<QCheckBox>(page, 5039));
-    EXPECT_FALSE(fx.ctx.m_bCompileWithMakeJorv);
+    EXPECT_FALSE(fx.ctx.Project().m_bCompileWithMakeJorv);
 }
 
 TEST(GeneralPageContext, ResetOptionHandsTheBytesAndChoicesToTheDriverContext) {
@@ -274,12 +274,12 @@ TEST(GeneralPageContext, ResetOptionHandsTheBytesAndChoicesToTheDriverContext) {
 TEST(GeneralPageContext, OpeningOnItsChipReadsTheProjectsViewSwitches) {
     DialogFixture fx;
     fx.dir.Write("proj_.tin", "[Project LCD state]\r\nLCD_VIEW = 0\r\n[Project Data state]\r\nAP_MESS = 0\r\n");
-    fx.ctx.m_bLcdView = true;
-    fx.ctx.m_bApNote = true;
+    fx.ctx.Project().m_bLcdView = true;
+    fx.ctx.Project().m_bApNote = true;
     BoxAnswerer boxes;
     CGeneralPage page(fx.ctx);
-    EXPECT_FALSE(fx.ctx.m_bLcdView);
-    EXPECT_FALSE(fx.ctx.m_bApNote);
+    EXPECT_FALSE(fx.ctx.Project().m_bLcdView);
+    EXPECT_FALSE(fx.ctx.Project().m_bApNote);
 }
 
 } // namespace

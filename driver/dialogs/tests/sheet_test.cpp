@@ -123,12 +123,12 @@ TEST(GeneralPage, NoteSwitchesAreWrittenIntoANewSettingsFile) {
     page.show();
     Click(Control<QCheckBox>(page, 5038));
     EXPECT_EQ(Key(fx, "Project Data state", "AP_MESS"), "0");
-    EXPECT_FALSE(fx.ctx.m_bApNote);
+    EXPECT_FALSE(fx.ctx.Project().m_bApNote);
     Click(Control<QCheckBox>(page, 5040));
     EXPECT_EQ(Key(fx, "Project Data state", "IDATA_MESS"), "0");
     Click(Control<QCheckBox>(page, 5040));
     EXPECT_EQ(Key(fx, "Project Data state", "IDATA_MESS"), "1");
-    EXPECT_TRUE(fx.ctx.m_bIdataNote);
+    EXPECT_TRUE(fx.ctx.Project().m_bIdataNote);
 }
 
 struct InsertCase {
@@ -160,7 +160,7 @@ TEST(InsertCodePage, TypedTextsAreStoredAsTypedAndReadAsHex) {
             QTest::keyClick(edit, Qt::Key_Backspace);
         }
         EXPECT_EQ(Key(fx, "Project Insert Code", c.key), c.typed) << c.typed;
-        const PROJECT_SETTINGS &p = fx.ctx.m_Project;
+        const PROJECT_SETTINGS &p = fx.ctx.Project().settings;
         uint32_t got = c.edit == 5085 ? p.insertCodeAddress : c.edit == 5086 ? p.insertCodeLength : p.insertCodeValue;
         EXPECT_EQ(got, c.value) << c.typed;
     }
@@ -168,8 +168,8 @@ TEST(InsertCodePage, TypedTextsAreStoredAsTypedAndReadAsHex) {
 
 TEST(PageLockPage, AClickLeavesExactlyTheClickedModeOn) {
     DialogFixture fx;
-    fx.ctx.m_Project.pageLock12K = false;
-    fx.ctx.m_Project.pageLockEnd4K = true;
+    fx.ctx.Project().settings.pageLock12K = false;
+    fx.ctx.Project().settings.pageLockEnd4K = true;
     CPageLockPage page(fx.ctx);
     page.show();
     auto *end4K = Control<QCheckBox>(page, 5175);
@@ -183,8 +183,8 @@ TEST(PageLockPage, AClickLeavesExactlyTheClickedModeOn) {
     Click(mode12K);
     EXPECT_TRUE(mode12K->isChecked());
     EXPECT_FALSE(end4K->isChecked());
-    EXPECT_TRUE(fx.ctx.m_Project.pageLock12K);
-    EXPECT_FALSE(fx.ctx.m_Project.pageLockEnd4K);
+    EXPECT_TRUE(fx.ctx.Project().settings.pageLock12K);
+    EXPECT_FALSE(fx.ctx.Project().settings.pageLockEnd4K);
     EXPECT_EQ(Key(fx, "Project Function Enable Section", "FUNC_PAGE_LOCK_WITH_12K"), "0");
     EXPECT_EQ(Key(fx, "Project Function Enable Section", "FUNC_PAGE_LOCK_WITH_END_4K"), "0");
 }
