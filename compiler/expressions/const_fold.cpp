@@ -349,9 +349,13 @@ ExprNode *FoldNodeUnlessSuppressed(ExprNode *node) {
     return slot;
 }
 
-ExprNode *IdentityOperand(ExprNode *x, const ExprNode *node) {
+ExprNode *IdentityOperand(ExprNode *x, ExprNode *node) {
     TypeRec *t = node->type;
     if (!t || !IsNumberKind(t->kind) || !IsNumberKind(KindOf(x))) return x;
+    // A byte operation of a signed and an unsigned char is computed in the width its consumer
+    // asks for (unsigned int where divided, int where widened): the node stays until the
+    // narrowing has given it that type (sx * (unsigned char)1 is sx * uy with uy = 1).
+    if (Opt.intPromote && IsCharKind(t) && IsCharKind(x->type) && x->type->kind != t->kind) return node;
     ExprNode *converted = x->type == t ? x : ConvertTo(x, t);
     // A signed value made unsigned (here, or by the narrowing before) keeps its conversion as a
     // cast does: a consumer that widens the value widens the unsigned one.

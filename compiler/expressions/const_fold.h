@@ -20,8 +20,9 @@ ExprNode *FoldNodeUnlessSuppressed(ExprNode *node);
 ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right);
 ConstClassNo ConstantClass(const ExprNode *node);
 // X standing for an operation that leaves its value (x | 0, x + 0, x * 1, x / 1): x converted to
-// the operation's type, so that the conversion the operation implied stays (i | 0U is unsigned).
-ExprNode *IdentityOperand(ExprNode *x, const ExprNode *node);
+// the operation's type, so that the conversion the operation implied stays (i | 0U is unsigned);
+// the node itself while that type is still to be chosen (a byte operation of mixed signedness).
+ExprNode *IdentityOperand(ExprNode *x, ExprNode *node);
 uint16_t ConstantValue16(const ExprNode *tree);
 uint32_t ConstantValue24(const ExprNode *tree);
 uint32_t ConstantValue32(const ExprNode *tree);

@@ -241,7 +241,9 @@ void LargerOperandType(ExprNode *node) {
 void BalanceCharOperand(ExprNode *node) {
     ExprNode *l = node->left, *r = node->right;
     const bool lChar = IsCharKind(l->type), rChar = IsCharKind(r->type);
-    if (!lChar && !rChar) return;
+    // A constant that is itself a char (a cast) is a byte operand as a variable is: the node keeps
+    // the larger operand type, so that u * (signed char)-3 computes as u * s does.
+    if (lChar == rChar) return;
     if (KindOf(l) > TK_USHORT || KindOf(r) > TK_USHORT) return;
     ExprNode *charSide = lChar ? l : r, *other = lChar ? r : l;
     if (charSide->op != EO_CONST && other->op != EO_CONST) return;
@@ -364,14 +366,10 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     case EO_MUL:
         if (RequireScalarNumber(op, left) || RequireScalarNumber(op, right)) break;
         LargerOperandType(node);
-        if (IsConstOne(left) || IsConstOne(right)) {
-            ExprNode *other = IsConstOne(right) ? left : right;
-            if (other->op == EO_CONST) {
-                ConvertConstant(other, node->type);
-                return other;
-            }
+        // Two constants fold as the operation of their values (below), in its own type.
+        if ((IsConstOne(left) || IsConstOne(right)) && !BothConstants(node)) {
             BalanceCharOperand(node);
-            return IdentityOperand(other, node);
+            return IdentityOperand(IsConstOne(right) ? left : right, node);
         }
         break;
     default: break;

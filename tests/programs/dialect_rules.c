@@ -42,6 +42,7 @@ static void unsigned_char_arithmetic(void)
     CHECK(100 / (u2 - u3), RULE(0, -100));
     CHECK(1000 / (u2 - u3), -1000);
     CHECK((s_3 - u253) / 3, RULE(21760, -85));
+    CHECK(((signed char)-3 - u253) / 3, RULE(21760, -85));
     CHECK(100 / -u1, RULE(16, 0));
     CHECK(100 / -(unsigned char)250, RULE(16, 0));
     CHECK(100 / ~u1, RULE(20, 0));
@@ -68,6 +69,7 @@ static void char_quotients(void)
     CHECK(u244 / 3, 81);
     CHECK(s_128 / s_1, RULE(-128, 128));
     CHECK(s_128 % s_1, 0);
+    CHECK(-s_128 / 3, 42);
     CHECK(u253 / s_3, -84);
     CHECK(u253 % s_3, 1);
     c /= i300;
