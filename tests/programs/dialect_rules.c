@@ -4,6 +4,7 @@
  * states both; a rule that agrees with C has one value. The operands are globals so that no
  * compiler folds them. */
 #include "prog.h"
+#include <stdarg.h>
 
 #ifdef __SDCC
 #define RULE(tamsk, c) (c)
@@ -118,6 +119,26 @@ static void null_pointers(void)
     group_end();
 }
 
+/* Variable arguments travel in their own type: an unfixed constant of 0 to 255 is one byte, so two
+ * of them read as one int give both bytes (high byte first); cast to int they read as C's. */
+static int first_int(unsigned char count, ...)
+{
+    va_list ap;
+    int value;
+    va_start(ap, count);
+    value = va_arg(ap, int);
+    va_end(ap);
+    return value;
+}
+
+static void variable_arguments(void)
+{
+    group_begin("variable arguments");
+    CHECK(first_int(2, 10, 20), RULE(2580, 10));
+    CHECK(first_int(2, (int)10, (int)20), 10);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("dialect_rules: where tamsk differs from standard C");
@@ -126,5 +147,6 @@ void main(void)
     fields_and_characters();
     bits_with_numbers();
     null_pointers();
+    variable_arguments();
     prog_end();
 }
