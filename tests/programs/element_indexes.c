@@ -21,6 +21,8 @@ static s8 xdata si, sj, sk;
 static unsigned int xdata wi;
 static int xdata wj;
 static u8 xdata value;
+/* The loop counters of the checks. */
+static u8 xdata i, j, k;
 /* What a read function read, one entry per form (READ_...). */
 static u8 xdata got[7];
 enum { READ_UCHAR, READ_SCHAR, READ_INT, READ_ROW1, READ_COL3, READ_FIXED, READ_BEFORE, READ_FORMS };
@@ -139,27 +141,25 @@ static void x_set(struct dev xdata *p, u8 i, u8 j, u8 v) { p->map[i][j] = v; }
 static u8 x_at(struct dev xdata *p, u8 i, s8 j) { return p->map[i][j]; }
 static u8 c_at(const struct dev code *p, s8 i, u8 j) { return p->map[i][j]; }
 
-static void maps(void)
+/* Each group of checks is a function of its own: SDCC, the programs' second compiler, takes over a
+ * minute over one function that holds them all. */
+#define GROUP(function, title, checks)                                                             \
+    static void function(void)                                                                     \
+    {                                                                                              \
+        group_begin(title);                                                                        \
+        checks;                                                                                    \
+        group_end();                                                                               \
+    }
+
+GROUP(d_maps, "two-dimensional member through a DATA pointer", CHECK_MAP_WRITES(d, &d_dev, d_dev))
+GROUP(i_maps, "two-dimensional member through an IDATA pointer", CHECK_MAP_WRITES(i, &i_dev, i_dev))
+GROUP(p_maps, "two-dimensional member through a PDATA pointer", CHECK_MAP_WRITES(p, &p_dev, p_dev))
+GROUP(x_maps, "two-dimensional member through an XDATA pointer", CHECK_MAP_WRITES(x, &x_dev, x_dev))
+GROUP(c_maps, "two-dimensional member through a CODE pointer", CHECK_MAP_READS(c, &c_dev, c_dev))
+GROUP(g_maps, "two-dimensional member through a generic pointer", CHECK_MAP_WRITES(g, &g_dev, g_dev))
+
+static void parameter_indexes(void)
 {
-    u8 i, j;
-    group_begin("two-dimensional member through a DATA pointer");
-    CHECK_MAP_WRITES(d, &d_dev, d_dev);
-    group_end();
-    group_begin("two-dimensional member through an IDATA pointer");
-    CHECK_MAP_WRITES(i, &i_dev, i_dev);
-    group_end();
-    group_begin("two-dimensional member through a PDATA pointer");
-    CHECK_MAP_WRITES(p, &p_dev, p_dev);
-    group_end();
-    group_begin("two-dimensional member through an XDATA pointer");
-    CHECK_MAP_WRITES(x, &x_dev, x_dev);
-    group_end();
-    group_begin("two-dimensional member through a CODE pointer");
-    CHECK_MAP_READS(c, &c_dev, c_dev);
-    group_end();
-    group_begin("two-dimensional member through a generic pointer");
-    CHECK_MAP_WRITES(g, &g_dev, g_dev);
-    group_end();
     group_begin("indexes as parameters");
     for (i = 0; i < ROWS; i++) {
         for (j = 0; j < COLS; j++) {
@@ -298,27 +298,28 @@ NEST_READS(c, code)
     CHECK(object.w[1][2], WORD(1, 2));                                                             \
     CHECK(object.last, 0x66)
 
-static void nested(void)
-{
-    u8 i, j, k;
-    group_begin("structure arrays, three dimensions and ints through an XDATA pointer");
-    CHECK_NEST_WRITES(x, &x_nest, x_nest);
-    group_end();
-    group_begin("structure arrays, three dimensions and ints through an IDATA pointer");
-    CHECK_NEST_WRITES(i, &i_nest, i_nest);
-    group_end();
-    group_begin("structure arrays, three dimensions and ints through a generic pointer");
-    CHECK_NEST_WRITES(g, &g_nest, g_nest);
-    group_end();
-    group_begin("structure arrays, three dimensions and ints through a CODE pointer");
-    CHECK_NEST_READS(c, &c_nest, c_nest);
-    group_end();
-}
+GROUP(x_nests, "structure arrays, three dimensions and ints through an XDATA pointer",
+      CHECK_NEST_WRITES(x, &x_nest, x_nest))
+GROUP(i_nests, "structure arrays, three dimensions and ints through an IDATA pointer",
+      CHECK_NEST_WRITES(i, &i_nest, i_nest))
+GROUP(g_nests, "structure arrays, three dimensions and ints through a generic pointer",
+      CHECK_NEST_WRITES(g, &g_nest, g_nest))
+GROUP(c_nests, "structure arrays, three dimensions and ints through a CODE pointer",
+      CHECK_NEST_READS(c, &c_nest, c_nest))
 
 void main(void)
 {
     prog_begin("element_indexes: elements of members indexed through each pointer kind");
-    maps();
-    nested();
+    d_maps();
+    i_maps();
+    p_maps();
+    x_maps();
+    c_maps();
+    g_maps();
+    parameter_indexes();
+    x_nests();
+    i_nests();
+    g_nests();
+    c_nests();
     prog_end();
 }
