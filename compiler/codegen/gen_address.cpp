@@ -187,31 +187,31 @@ bool SignFillToB(const Triple *x) {
     return true;
 }
 
-// A 16-bit pointer p plus x into the pair (high, low): a byte x carries into the high byte,
-// sign-extended when it is a signed char.
-void AddToPointer(const Triple *p, const Triple *x, uint8_t high, uint8_t low) {
+// A 16-bit pointer p plus x, each byte of the sum put from A by `put(part)`: a byte x carries
+// into the high byte, sign-extended when it is a signed char.
+template <typename Put> void AddToPointerThrough(const Triple *p, const Triple *x, Put put) {
     const bool byte = IsByteColumn(x->column);
     const bool signedByte = byte && SignFillToB(x);
     MoveTo(OK_A, LoadPointerLow, p);
     StartOp(MN_ADD);
     SetOperandA();
     LoadLow(x);
-    EmitOp(MN_MOV, low, OK_A);
-    if (byte && !signedByte) {
+    put(Part::Low);
+    if (byte && !signedByte)
         EmitOp(MN_CLR, OK_A);
-        StartOp(MN_ADDC);
-        SetOperandA();
-        LoadPointerHigh(p);
-    } else {
-        if (signedByte)
-            EmitOp(MN_MOV, OK_A, OK_B);
-        else
-            MoveTo(OK_A, LoadHighByte, x);
-        StartOp(MN_ADDC);
-        SetOperandA();
-        LoadPointerHigh(p);
-    }
-    EmitOp(MN_MOV, high, OK_A);
+    else if (signedByte)
+        EmitOp(MN_MOV, OK_A, OK_B);
+    else
+        MoveTo(OK_A, LoadHighByte, x);
+    StartOp(MN_ADDC);
+    SetOperandA();
+    LoadPointerHigh(p);
+    put(Part::High);
+}
+
+// The sum into the pair (high, low).
+void AddToPointer(const Triple *p, const Triple *x, uint8_t high, uint8_t low) {
+    AddToPointerThrough(p, x, [high, low](Part part) { EmitOp(MN_MOV, part == Part::Low ? low : high, OK_A); });
 }
 
 bool IsPointerSide(const Triple *v) {
@@ -507,33 +507,49 @@ void GenAddPtr() {
 
 namespace {
 
-// A variable's address (the left operand, a leaf) with the offset added or subtracted, byte by
-// byte through A: the low byte by `lowStep`, the high byte by `highStep` with the carry.
-void OffsetAddress(uint8_t lowStep, uint8_t highStep) {
-    const Triple &t = Gen().current;
-    MoveTo(OK_A, LoadAddrLow, t.left);
-    StartOp(lowStep);
+// A two-byte address p (a variable's address or constant, or a computed address) minus the
+// offset x, byte by byte through A: a byte offset borrows from the high byte with its sign fill
+// when it is a signed char, else with 0.
+void SubtractFromAddress(const Triple *p, const Triple *x) {
+    const bool signedByte = SignFillToB(x);
+    EmitOp(MN_CLR, OK_C);
+    MoveTo(OK_A, LoadPointerLow, p);
+    StartOp(MN_SUBB);
     SetOperandA();
-    LoadLow(t.right);
+    LoadLow(x);
     StoreAccPart(Part::Low);
-    MoveTo(OK_A, LoadAddrHigh, t.left);
-    StartOp(highStep);
-    SetOperandA();
-    LoadHigh(t.right);
+    MoveTo(OK_A, LoadPointerHigh, p);
+    if (signedByte) {
+        EmitOp(MN_SUBB, OK_A, OK_B);
+    } else {
+        StartOp(MN_SUBB);
+        SetOperandA();
+        LoadHigh(x);
+    }
     StoreAccPart(Part::High);
 }
 
 } // namespace
 
+// A two-byte address plus an offset. A byte offset (an index into an object of at most 256
+// bytes, which the front end leaves a byte) is widened into the high byte, on either side and
+// whether the address is a variable's or computed; a computed address plus a word is the int
+// addition.
 void GenAddOffs2() {
-    if (!IsLeaf(Gen().current.left)) return GenIntAdd();
-    OffsetAddress(MN_ADD, MN_ADDC);
+    const Triple &t = Gen().current;
+    const bool leftByte = IsByteColumn(t.left->column), rightByte = IsByteColumn(t.right->column);
+    if (leftByte && rightByte) return ReportAsmGenError();
+    if (!leftByte && !rightByte && !IsLeaf(t.left)) return GenIntAdd();
+    if (leftByte) return AddToPointerThrough(t.right, t.left, StoreAccPart);
+    AddToPointerThrough(t.left, t.right, StoreAccPart);
 }
 
+// A two-byte address minus an offset; a computed address minus a word is the int subtraction.
 void GenSubOffs2() {
-    if (!IsLeaf(Gen().current.left)) return GenIntSub();
-    EmitOp(MN_CLR, OK_C);
-    OffsetAddress(MN_SUBB, MN_SUBB);
+    const Triple &t = Gen().current;
+    if (IsByteColumn(t.left->column)) return ReportAsmGenError();
+    if (!IsLeaf(t.left) && !IsByteColumn(t.right->column)) return GenIntSub();
+    SubtractFromAddress(t.left, t.right);
 }
 
 void GenComparePtr() {
