@@ -7,9 +7,10 @@
  * Rows picked by a character or a counter with a constant part (font[ch - 'A'][col],
  * table[c - '0'], rows[c + 1], rows[c - 1]) with an unsigned and a signed char c, elements of 1,
  * 2 and 4 bytes and a structure, in CODE, XDATA, DATA, IDATA and PDATA, read, written and
- * updated: the constant part moves into the table's address and the rest of the index keeps C's
- * int value (the character constant is an unsigned char whose negation once counted as 191, and
- * a negative signed char once added its byte unsigned: around[k + 4] with k = -2). */
+ * updated, and of member arrays and arrays beyond 256 bytes: the constant part moves into the
+ * table's address and the rest of the index keeps C's int value (the character constant is an
+ * unsigned char whose negation once counted as 191, and a negative signed char once added its
+ * byte unsigned: around[k + 4] with k = -2). */
 #include "prog.h"
 
 static unsigned char xdata xindex[4] = {3, 0, 2, 1};
@@ -134,6 +135,28 @@ static long far_sp(void) { return xlongs[sc + 3]; }
 /* The signed char as a register parameter. */
 static int near_param(s8 k) { return around[k + 6]; }
 
+/* Rows of a member array, reached directly and through a 2-byte and a generic pointer, of an
+ * array beyond 256 bytes, and index forms around the character. */
+struct rec {
+    u8 tag;
+    int arr[5];
+};
+static struct rec xdata rec1 = {7, {50, 51, 52, 53, 54}};
+static struct rec xdata *recx;
+static struct rec *recg;
+static int xdata wide[300];
+
+static int rec_sp(void) { return rec1.arr[sc + 2]; }
+static int recx_sp(void) { return recx->arr[sc + 3]; }
+static int recg_sp(void) { return recg->arr[sc + 3]; }
+static int wide_up(void) { return wide[uc + 200]; }
+static int wide_sp(void) { return wide[sc + 200]; }
+static int cast_ua(void) { return around[(u8)(uc - 'A')]; }
+static int next_ua(void) { return around[uc - 'A' + 1]; }
+static int from_ua(void) { return around['C' - uc]; }
+static int both_rows(void) { return cwords[uc - 'A'][sc + 2]; }
+static int two_sp(void) { return around[sc + 4] + around[sc + 5]; }
+
 /* Written and updated at such rows. */
 static void xword_set(void) { xwords[sc + 1][col] = 1234; }
 static void xword_add(void) { xwords[uc - 'A'][2] += 300; }
@@ -256,6 +279,36 @@ static void signed_rows(void)
     group_end();
 }
 
+static void other_rows(void)
+{
+    unsigned int i;
+    group_begin("member, wide and character rows with a constant part");
+    for (i = 0; i < 300; i++) wide[i] = (int)i;
+    recx = &rec1;
+    recg = &rec1;
+    pick(0, -2, 0);
+    CHECK(rec_sp(), 50);
+    pick(0, -1, 0);
+    CHECK(recx_sp(), 52);
+    CHECK(recg_sp(), 52);
+    pick(90, -100, 0);
+    CHECK(wide_up(), 290);
+    CHECK(wide_sp(), 100);
+    pick(0, 90, 0);
+    CHECK(wide_sp(), 290);
+    pick('C', 0, 0);
+    CHECK(cast_ua(), 102);
+    pick('B', 0, 0);
+    CHECK(next_ua(), 102);
+    pick('A', 0, 0);
+    CHECK(from_ua(), 102);
+    pick('C', -1, 0);
+    CHECK(both_rows(), 301);
+    pick(0, -3, 0);
+    CHECK(two_sp(), 203);
+    group_end();
+}
+
 static void rows_written(void)
 {
     group_begin("rows at a character or a counter with a constant part, written");
@@ -305,6 +358,7 @@ void main(void)
     lookups();
     rows_read();
     signed_rows();
+    other_rows();
     rows_written();
     prog_end();
 }
