@@ -769,16 +769,54 @@ struct AddressConstant {
     uint32_t value = 0;
 };
 
+// Where a constant part is read. In an address, whose index C computes in int, a folded - or ~ of
+// an unsigned char counts with its 16 bits (ch - 'A' is ch + 0FFBFH, an index of ch - 65). In an
+// address of 16 bits or more, a signed char that stays alone in a sum whose constant moved out is
+// widened to int (below).
+enum class PartOf : uint8_t { Number, Address8, Address16 };
+
+// Spaces whose addresses have 16 bits or more (the others are reached by an 8-bit offset).
+bool HasWideOffsets(uint8_t space) {
+    return space == MS_GENERIC || space == MS_XDATA || space == MS_CODE || space == MS_EDATA || space == MS_HDATA;
+}
+
+PartOf AddressPartIn(uint8_t space) { return HasWideOffsets(space) ? PartOf::Address16 : PartOf::Address8; }
+
+// The rest of an index whose constant part moved out (into the base or a combined constant) must
+// keep the index's int value: a signed char left alone in it can be negative while the whole is
+// not (around[k + 4] with k = -2), and an index scaled as a byte adds it unsigned. Its operands
+// that are signed chars are widened to int as casts do (the narrowing keeps them), and the sum
+// becomes an int, so that the rest is (int)k.
+void KeepIndexInt(ExprNode *sum) {
+    const uint8_t kind = KindOf(sum);
+    if (IsLongKind(kind) || IsFloatKind(kind)) return;
+    bool widened = false;
+    for (ExprNode **operand : {&sum->left, &sum->right}) {
+        ExprNode *x = *operand;
+        while (x->op == EO_CONV && !(x->qual & kQualFixed)) x = x->left;
+        if (IsConst(x) || KindOf(x) != TK_CHAR) continue;
+        *operand = ConvertTo(x, IntType);
+        (*operand)->qual |= kQualFixed;
+        widened = true;
+    }
+    if (widened && (kind == TK_CHAR || kind == TK_UCHAR)) {
+        sum->type = IntType;
+        sum->vkind = TK_INT;
+    }
+}
+
 // The constant part of an address expression. With `take`, the constants counted are set to zero
 // in the tree, so that the part can move elsewhere (a base's offset, a combined constant).
-AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
+AddressConstant EvalAddressConstant(ExprNode *n, bool take, PartOf context = PartOf::Number) {
     AddressConstant none;
     if (!n) return none;
     const uint8_t kind = KindOf(n);
     switch (n->op) {
     case EO_CONST: {
         if (kind == TK_BIT || IsFloatKind(kind) || IsPointerTyped(n)) return none;
-        AddressConstant c{true, IsLongKind(kind), static_cast<uint32_t>(ConstValueOf(n))};
+        const bool indexBits = context != PartOf::Number && IsWideByteConstant(n);
+        const int64_t v = indexBits ? Sext16(n->value) : ConstValueOf(n);
+        AddressConstant c{true, IsLongKind(kind), static_cast<uint32_t>(v)};
         if (take) n->value = 0;
         return c;
     }
@@ -788,11 +826,11 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
         const uint8_t from = KindOf(n->left);
         auto word = [](uint8_t k) { return k == TK_INT || k == TK_UINT || k == TK_SHORT || k == TK_USHORT; };
         if (!word(kind) || !word(from)) return none;
-        return EvalAddressConstant(n->left, take);
+        return EvalAddressConstant(n->left, take, context);
     }
     case EO_NEG: {
         if (kind != TK_INT) return none;
-        AddressConstant c = EvalAddressConstant(n->left, take);
+        AddressConstant c = EvalAddressConstant(n->left, take, context);
         if (c.found) c.value = static_cast<uint32_t>(Sext16(-c.value));
         return c;
     }
@@ -805,9 +843,10 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
             if (explicitByteSub || IsConst(n->left)) return none;
             if (longKinds && !(Opt.contiguousRom && !IsConst(n->right))) return none;
         }
-        const AddressConstant l = EvalAddressConstant(n->left, take);
-        const AddressConstant r = EvalAddressConstant(n->right, take);
+        const AddressConstant l = EvalAddressConstant(n->left, take, context);
+        const AddressConstant r = EvalAddressConstant(n->right, take, context);
         if (!l.found && !r.found) return none;
+        if (take && context == PartOf::Address16) KeepIndexInt(n);
         AddressConstant c{true, l.wide || r.wide, plus ? l.value + r.value : l.value - r.value};
         if (!c.wide) c.value = static_cast<uint32_t>(Sext16(c.value));
         return c;
@@ -816,7 +855,7 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
         ExprNode *factor = IsConst(n->left) ? n->left : IsConst(n->right) ? n->right : nullptr;
         if (!factor || KindOf(factor) == TK_BIT) return none;
         ExprNode *other = factor == n->left ? n->right : n->left;
-        AddressConstant c = EvalAddressConstant(other, take);
+        AddressConstant c = EvalAddressConstant(other, take, context);
         if (c.found) c.value = static_cast<uint32_t>(Sext16(c.value * factor->value));
         c.wide = false;
         return c;
@@ -827,8 +866,8 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
 
 // The constant part moved out of an address expression leaves zero constants behind: the
 // identities x + 0, x - 0 and x * 0 remove them.
-void TakeAddressConstant(ExprNode **slot, bool plus, AddressConstant &into) {
-    const AddressConstant c = EvalAddressConstant(*slot, true);
+void TakeAddressConstant(ExprNode **slot, bool plus, AddressConstant &into, PartOf context = PartOf::Number) {
+    const AddressConstant c = EvalAddressConstant(*slot, true, context);
     if (!c.found) return;
     into.wide = into.wide || c.wide;
     into.value = plus ? into.value + c.value : into.value - c.value;
@@ -844,8 +883,7 @@ uint32_t AddToOffset(uint32_t offset, uint32_t delta, bool wide) {
 // A constant of an address part, sized for the memory space it addresses: a 16-bit int where
 // addresses have 16 bits or more, an unsigned char in the 8-bit spaces.
 ExprNode *OffsetConstant(uint32_t value, uint8_t space) {
-    const bool wideSpace =
-        space == MS_GENERIC || space == MS_XDATA || space == MS_CODE || space == MS_EDATA || space == MS_HDATA;
+    const bool wideSpace = HasWideOffsets(space);
     return MakeConstNode(wideSpace ? value & 0xFFFF : value & 0xFF, wideSpace ? IntType : UCharType);
 }
 
@@ -865,26 +903,27 @@ void FoldIndexIntoBase(ExprNode *node) {
     ExprNode **address = &node->left;
     ExprNode *a = *address;
     if (!a) return;
+    const uint8_t space = a->type ? a->type->space : a->vspace;
+    const PartOf part = AddressPartIn(space);
     if (ExprNode *base = FindAddressBase(a)) {
         if (a == base) return;
         // The base takes the constant part before the zeros left behind are folded away: a
         // constant base folds with them into a node of its own (((T *)K)->m, offsetof).
-        const AddressConstant c = EvalAddressConstant(a, false);
+        const AddressConstant c = EvalAddressConstant(a, false, part);
         if (!c.found) return;
         base->value = AddToOffset(base->value, c.value, c.wide);
         AddressConstant taken;
-        TakeAddressConstant(address, true, taken);
+        TakeAddressConstant(address, true, taken, part);
         return;
     }
     if (a->op != EO_ADD && a->op != EO_SUB) return;
     const bool plus = a->op == EO_ADD;
-    if (!EvalAddressConstant(a->left, false).found) return;
-    const uint8_t space = a->type ? a->type->space : a->vspace;
+    if (!EvalAddressConstant(a->left, false, part).found) return;
     AddressConstant left;
-    if (EvalAddressConstant(a->right, false).found) {
-        TakeAddressConstant(&a->left, true, left);
+    if (EvalAddressConstant(a->right, false, part).found) {
+        TakeAddressConstant(&a->left, true, left, part);
         AddressConstant right;
-        TakeAddressConstant(&a->right, true, right);
+        TakeAddressConstant(&a->right, true, right, part);
         const uint32_t combined = plus ? left.value + right.value : left.value - right.value;
         ExprNode *sum = MakeBinary(a->op, a->right, OffsetConstant(combined, space));
         sum->type = a->right->type;
@@ -893,7 +932,7 @@ void FoldIndexIntoBase(ExprNode *node) {
         return;
     }
     if (ExprNode *head = ConstantHeadingSubtraction(a->right)) {
-        TakeAddressConstant(&a->left, true, left);
+        TakeAddressConstant(&a->left, true, left, part);
         head->value = plus ? head->value + left.value : head->value - left.value;
         ConvertConstant(head, head->type);
     }
