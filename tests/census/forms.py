@@ -817,7 +817,8 @@ INDEX_ELEMENTS = {"u8": ("u8", "", "u8"), "s16": ("s16", "", "s16"), "s32": ("s3
 INDEX_ROTATION = ["u8", "s16", "s32"]
 INDEX_STRUCT = ("struct:IST", "struct IST { u8 a; s16 b; };")
 INDEX_CELLS = max(INDEX_LENGTH, INDEX_ROWS * INDEX_COLUMNS)
-INDEX_INITIAL = {"u8": [3 + 17 * k for k in range(INDEX_CELLS)], "s16": [-30000 + 4321 * k for k in range(INDEX_CELLS)],
+INDEX_INITIAL = {"u8": [3 + 17 * k for k in range(INDEX_CELLS)],
+                 "s16": [-30000 + 4321 * k for k in range(INDEX_CELLS)],
                  "s32": [-2000000000 + 271828183 * k for k in range(INDEX_CELLS)]}
 # The shapes whose store and compound assignment are run (the reads run every shape), and the
 # values stored by a one-dimensional one at each index (A_ table entries from the second on).
@@ -844,7 +845,8 @@ def index_forms(builder):
                                 make_index(operation, shape, element, t, storage))
     for storage in INDEX_STORAGES:
         for operation in ("read", "store") if storage != "code" else ("read",):
-            builder.add("index.%s-add.st-s8.%s" % (operation, storage), make_index(operation, "add", "st", "s8", storage))
+            builder.add("index.%s-add.st-s8.%s" % (operation, storage),
+                        make_index(operation, "add", "st", "s8", storage))
 
 
 def index_initial(element):
@@ -865,58 +867,63 @@ def index_elements(name, element, two_d, statements):
     return ["%s {" % loop] + ["    " + s.format(a=item) for s in statements] + ["}"]
 
 
+def index_scalars(element):
+    """The scalar types whose start values an array of element takes (a structure: u8, s16)."""
+    return ["u8", "s16"] if element == "st" else [element]
+
+
+def index_array(storage, element, two_d):
+    """The array a form indexes: (the array the runner fills and reads, the place the function
+    names, the function's parameters and the runner's arguments for it, declarations)."""
+    ctype = INDEX_ELEMENTS[element][0]
+    dims = "[%d][%d]" % (INDEX_ROWS, INDEX_COLUMNS) if two_d else "[%d]" % INDEX_LENGTH
+    kind = "m" if two_d else "a"
+    if storage == "code":
+        array = "IC%s_%s" % (kind, element)
+        count = INDEX_ROWS * INDEX_COLUMNS if two_d else INDEX_LENGTH
+        flat = [INDEX_INITIAL[s][:count] for s in index_scalars(element)]
+        if element == "st":
+            items = ["{%s, %s}" % (literal("u8", a), literal("s16", b)) for a, b in zip(*flat)]
+        else:
+            items = [literal(element, v) for v in flat[0]]
+        if two_d:
+            items = ["{%s}" % ", ".join(items[r * INDEX_COLUMNS:(r + 1) * INDEX_COLUMNS]) for r in range(INDEX_ROWS)]
+        return array, array, [], [], [("table:" + array, "static const %s code %s%s = {%s};" % (
+            ctype, array, dims, ", ".join(items)))]
+    if storage in ("pgen", "pxdata"):
+        qualifier = "" if storage == "pgen" else "xdata "
+        if two_d:
+            struct = "IS_" + element
+            return "V%s.m" % struct, "p->m", ["struct %s %s*p" % (struct, qualifier)], ["&V" + struct], [
+                ("struct:" + struct, "struct %s { u8 pad; %s m%s; };" % (struct, ctype, dims)),
+                ("global:V" + struct, "struct %s xdata V%s;" % (struct, struct))]
+        array = "IA%s_xdata_%s" % (kind, element)
+        return array, "p", ["%s %s*p" % (ctype, qualifier)], [array], [
+            ("global:" + array, "%s xdata %s%s;" % (ctype, array, dims))]
+    array = "IA%s_%s_%s" % (kind, storage, element)
+    return array, array, [], [], [("global:" + array, "%s %s %s%s;" % (ctype, storage, array, dims))]
+
+
 def make_index(operation, shape, element, t, storage):
     def make(number):
         text_of, value_of = next((text, value) for name, text, value in INDEX_SHAPES if name == shape)
         bits, signed = INT_TYPES[t]
         index = text_of.format(A=INDEX_ADDEND, K=INDEX_SUBTRAHEND[bits])
         two_d = index.count("[") == 2
-        if two_d:
-            reached = INDEX_ROWS_REACHED
-        elif shape in ("add", "kadd") and not signed:
-            reached = INDEX_ELEMENTS_UNSIGNED_ADD
-        else:
-            reached = INDEX_ELEMENTS_REACHED
-        ctype, member, scalar = INDEX_ELEMENTS[element]
-        decls = [table_decl("IE_" + s, s, INDEX_INITIAL[s]) for s in (["u8", "s16"] if element == "st" else [element])]
+        _, member, scalar = INDEX_ELEMENTS[element]
+        array, place, params, args, decls = index_array(storage, element, two_d)
+        decls += [table_decl("IE_" + s, s, INDEX_INITIAL[s]) for s in index_scalars(element)]
         if element == "st":
-            decls.insert(0, INDEX_STRUCT)
-        dims = "[%d][%d]" % (INDEX_ROWS, INDEX_COLUMNS) if two_d else "[%d]" % INDEX_LENGTH
-        kind = "m" if two_d else "a"
-        params, args, before = [], [], []
-        if storage == "code":
-            array = place = "IC%s_%s" % (kind, element)
-            flat = [INDEX_INITIAL[s][:INDEX_ROWS * INDEX_COLUMNS if two_d else INDEX_LENGTH]
-                    for s in (["u8", "s16"] if element == "st" else [element])]
-            if element == "st":
-                items = ["{%s, %s}" % (literal("u8", a), literal("s16", b)) for a, b in zip(*flat)]
-            else:
-                items = [literal(element, v) for v in flat[0]]
-            if two_d:
-                items = ["{%s}" % ", ".join(items[r * INDEX_COLUMNS:(r + 1) * INDEX_COLUMNS]) for r in range(INDEX_ROWS)]
-            decls.append(("table:" + array, "static const %s code %s%s = {%s};" % (ctype, array, dims, ", ".join(items))))
-        elif storage in ("pgen", "pxdata"):
-            qualifier = "" if storage == "pgen" else "xdata "
-            if two_d:
-                struct = "IS_" + element
-                decls.append(("struct:" + struct, "struct %s { u8 pad; %s m%s; };" % (struct, ctype, dims)))
-                decls.append(("global:V" + struct, "struct %s xdata V%s;" % (struct, struct)))
-                params.append("struct %s %s*p" % (struct, qualifier))
-                args.append("&V" + struct)
-                array, place = "V%s.m" % struct, "p->m"
-            else:
-                array = "IA%s_xdata_%s" % (kind, element)
-                decls.append(("global:" + array, "%s xdata %s%s;" % (ctype, array, dims)))
-                params.append("%s %s*p" % (ctype, qualifier))
-                args.append(array)
-                place = "p"
-        else:
-            array = place = "IA%s_%s_%s" % (kind, storage, element)
-            decls.append(("global:" + array, "%s %s %s%s;" % (ctype, storage, array, dims)))
-        if storage != "code":
-            before += index_elements(array, element, two_d, index_initial(element))
+            decls.append(INDEX_STRUCT)
+        before = [] if storage == "code" else index_elements(array, element, two_d, index_initial(element))
         a_count = b_count = 1
         if value_of:
+            if two_d:
+                reached = INDEX_ROWS_REACHED
+            elif shape in ("add", "kadd") and not signed:
+                reached = INDEX_ELEMENTS_UNSIGNED_ADD
+            else:
+                reached = INDEX_ELEMENTS_REACHED
             values = [value_of(e, INDEX_SUBTRAHEND[bits]) for e in reached]
             decls.append(table_decl("IX_%s_%s" % (shape, t), t, values))
             params.append("%s i" % t)
@@ -931,20 +938,19 @@ def make_index(operation, shape, element, t, storage):
             b_count = INDEX_STORED_VALUES
         target = place + index + member
         if operation == "read":
-            ret, body = scalar, ["return %s;" % target]
+            body = ["return %s;" % target]
         else:
             params.append("%s v" % scalar)
             args.append("A_%s[ci + cj + 1]" % scalar)
             decls.append(table_decl("A_" + scalar, scalar, A_VALUES[scalar]))
-            ret, body = scalar, ["return %s %s v;" % (target, "=" if operation == "store" else "+=")]
-        text = function_text(number, ret, params, "", [], body)
-        calls = before + [put(ret, "F%d(%s)" % (number, ", ".join(args)))]
+            body = ["return %s %s v;" % (target, "=" if operation == "store" else "+=")]
+        text = function_text(number, scalar, params, "", [], body)
+        calls = before + [put(scalar, "F%d(%s)" % (number, ", ".join(args)))]
         if operation != "read":
             fields = [".a", ".b"] if element == "st" else [""]
             calls += index_elements(array, element, two_d, [put("u32", "{a}" + f) for f in fields])
         return text, runner_loops((a_count, b_count), calls), decls, 2 * SIZE[t] + SIZE[scalar] + 3
     return make
-
 
 def all_cases():
     """Every case, numbered in order."""
