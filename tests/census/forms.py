@@ -773,6 +773,185 @@ def make_pointer(kind, pointee, storage, form, result):
     return make
 
 
+# Array elements indexed by an expression: the index a variable of each index type, alone or
+# with a constant added or subtracted (a char constant too, as in font[c - 'A']), the row and the
+# column of a two-dimensional array each a variable or a constant. An array of each element type
+# in each space, a CODE table read only, and reached through a generic and an xdata pointer (a
+# two-dimensional one as the member of a structure: p->m[i][j]). Each shape's index values keep
+# the C index within the array, a negative variable brought back by the constant (i + 4, i = -4).
+INDEX_TYPES = ["s8", "u8", "s16", "u16"]
+INDEX_STORAGES = ["data", "idata", "pdata", "xdata", "code", "pgen", "pxdata"]
+# The arrays' sizes: a program of one element type holds a one- and a two-dimensional array of
+# it in DATA and in IDATA beside the runner's bytes and the stack (144 bytes of s32).
+INDEX_LENGTH = 8
+INDEX_ROWS = 2
+INDEX_COLUMNS = 5
+# The elements a one-dimensional index reaches (an unsigned index with a constant added: those
+# at or after it) and the rows and columns a two-dimensional one reaches.
+INDEX_ELEMENTS_REACHED = [0, 3, INDEX_LENGTH - 1]
+INDEX_ELEMENTS_UNSIGNED_ADD = [4, 5, INDEX_LENGTH - 1]
+INDEX_ROWS_REACHED = list(range(INDEX_ROWS))
+INDEX_COLUMN_VALUES = [0, 2, INDEX_COLUMNS - 1]
+# The constant added by "add", and the one subtracted by "sub" (wider than a byte for the int
+# index types).
+INDEX_ADDEND = 4
+INDEX_SUBTRAHEND = {8: 2, 16: 300}
+# Shape: its index text ({A} the addend, {K} the subtrahend) and the index value that reaches
+# element (or row) e, for a signed or unsigned index.
+INDEX_SHAPES = [
+    ("plain", "[i]", lambda e, k: e),
+    ("add", "[i + {A}]", lambda e, k: e - INDEX_ADDEND),
+    ("kadd", "[{A} + i]", lambda e, k: e - INDEX_ADDEND),
+    ("sub", "[i - {K}]", lambda e, k: e + k),
+    ("char", "[i - 'A']", lambda e, k: e + ord("A")),
+    ("ij", "[i][j]", lambda e, k: e),
+    ("ik", "[i][2]", lambda e, k: e),
+    ("kj", "[1][j]", None),  # no variable row
+    ("charj", "[i - 'A'][j]", lambda e, k: e + ord("A")),
+]
+# The element types, each with the member a form names (a structure's int after a byte), the
+# scalar type of what is read or stored; and the values an array of each scalar type starts with
+# (INDEX_CELLS, distinct, so that a wrong element shows; a structure takes the u8 and s16 ones).
+INDEX_ELEMENTS = {"u8": ("u8", "", "u8"), "s16": ("s16", "", "s16"), "s32": ("s32", "", "s32"),
+                  "st": ("struct IST", ".b", "s16")}
+INDEX_ROTATION = ["u8", "s16", "s32"]
+INDEX_STRUCT = ("struct:IST", "struct IST { u8 a; s16 b; };")
+INDEX_CELLS = max(INDEX_LENGTH, INDEX_ROWS * INDEX_COLUMNS)
+INDEX_INITIAL = {"u8": [3 + 17 * k for k in range(INDEX_CELLS)],
+                 "s16": [-30000 + 4321 * k for k in range(INDEX_CELLS)],
+                 "s32": [-2000000000 + 271828183 * k for k in range(INDEX_CELLS)]}
+# The shapes whose store and compound assignment are run (the reads run every shape), and the
+# values stored by a one-dimensional one at each index (A_ table entries from the second on).
+INDEX_STORE_SHAPES = ["add", "sub", "ij"]
+INDEX_STORED_VALUES = 2
+
+
+def index_forms(builder):
+    """index.*: every shape read, with every index type, in every storage; stores and += for some
+    shapes. The element type turns with shape, index type and storage, so that each pair of them
+    meets every element type; the structure element with a signed char index."""
+    shape_names = [shape[0] for shape in INDEX_SHAPES]
+    for shape_number, shape in enumerate(shape_names):
+        for type_number, t in enumerate(INDEX_TYPES):
+            for storage_number, storage in enumerate(INDEX_STORAGES):
+                element = INDEX_ROTATION[(shape_number + type_number + storage_number) % len(INDEX_ROTATION)]
+                operations = ["read"]
+                if storage != "code" and shape in INDEX_STORE_SHAPES:
+                    operations.append("store")
+                    if shape == "add":
+                        operations.append("add-eq")
+                for operation in operations:
+                    builder.add("index.%s-%s.%s-%s.%s" % (operation, shape, element, t, storage),
+                                make_index(operation, shape, element, t, storage))
+    for storage in INDEX_STORAGES:
+        for operation in ("read", "store") if storage != "code" else ("read",):
+            builder.add("index.%s-add.st-s8.%s" % (operation, storage),
+                        make_index(operation, "add", "st", "s8", storage))
+
+
+def index_initial(element):
+    """The statements giving the element numbered ck (flat) its start value."""
+    if element == "st":
+        return ["{a}.a = IE_u8[ck];", "{a}.b = IE_s16[ck];"]
+    return ["{a} = IE_%s[ck];" % element]
+
+
+def index_elements(name, element, two_d, statements):
+    """A loop over every element of array name (ck the flat number) doing statements."""
+    if two_d:
+        loop = "for (ck = 0; ck < %d; ++ck)" % (INDEX_ROWS * INDEX_COLUMNS)
+        item = "%s[ck / %d][ck %% %d]" % (name, INDEX_COLUMNS, INDEX_COLUMNS)
+    else:
+        loop = "for (ck = 0; ck < %d; ++ck)" % INDEX_LENGTH
+        item = "%s[ck]" % name
+    return ["%s {" % loop] + ["    " + s.format(a=item) for s in statements] + ["}"]
+
+
+def index_scalars(element):
+    """The scalar types whose start values an array of element takes (a structure: u8, s16)."""
+    return ["u8", "s16"] if element == "st" else [element]
+
+
+def index_array(storage, element, two_d):
+    """The array a form indexes: (the array the runner fills and reads, the place the function
+    names, the function's parameters and the runner's arguments for it, declarations)."""
+    ctype = INDEX_ELEMENTS[element][0]
+    dims = "[%d][%d]" % (INDEX_ROWS, INDEX_COLUMNS) if two_d else "[%d]" % INDEX_LENGTH
+    kind = "m" if two_d else "a"
+    if storage == "code":
+        array = "IC%s_%s" % (kind, element)
+        count = INDEX_ROWS * INDEX_COLUMNS if two_d else INDEX_LENGTH
+        flat = [INDEX_INITIAL[s][:count] for s in index_scalars(element)]
+        if element == "st":
+            items = ["{%s, %s}" % (literal("u8", a), literal("s16", b)) for a, b in zip(*flat)]
+        else:
+            items = [literal(element, v) for v in flat[0]]
+        if two_d:
+            items = ["{%s}" % ", ".join(items[r * INDEX_COLUMNS:(r + 1) * INDEX_COLUMNS]) for r in range(INDEX_ROWS)]
+        return array, array, [], [], [("table:" + array, "static const %s code %s%s = {%s};" % (
+            ctype, array, dims, ", ".join(items)))]
+    if storage in ("pgen", "pxdata"):
+        qualifier = "" if storage == "pgen" else "xdata "
+        if two_d:
+            struct = "IS_" + element
+            return "V%s.m" % struct, "p->m", ["struct %s %s*p" % (struct, qualifier)], ["&V" + struct], [
+                ("struct:" + struct, "struct %s { u8 pad; %s m%s; };" % (struct, ctype, dims)),
+                ("global:V" + struct, "struct %s xdata V%s;" % (struct, struct))]
+        array = "IA%s_xdata_%s" % (kind, element)
+        return array, "p", ["%s %s*p" % (ctype, qualifier)], [array], [
+            ("global:" + array, "%s xdata %s%s;" % (ctype, array, dims))]
+    array = "IA%s_%s_%s" % (kind, storage, element)
+    return array, array, [], [], [("global:" + array, "%s %s %s%s;" % (ctype, storage, array, dims))]
+
+
+def make_index(operation, shape, element, t, storage):
+    def make(number):
+        text_of, value_of = next((text, value) for name, text, value in INDEX_SHAPES if name == shape)
+        bits, signed = INT_TYPES[t]
+        index = text_of.format(A=INDEX_ADDEND, K=INDEX_SUBTRAHEND[bits])
+        two_d = index.count("[") == 2
+        _, member, scalar = INDEX_ELEMENTS[element]
+        array, place, params, args, decls = index_array(storage, element, two_d)
+        decls += [table_decl("IE_" + s, s, INDEX_INITIAL[s]) for s in index_scalars(element)]
+        if element == "st":
+            decls.append(INDEX_STRUCT)
+        before = [] if storage == "code" else index_elements(array, element, two_d, index_initial(element))
+        a_count = b_count = 1
+        if value_of:
+            if two_d:
+                reached = INDEX_ROWS_REACHED
+            elif shape in ("add", "kadd") and not signed:
+                reached = INDEX_ELEMENTS_UNSIGNED_ADD
+            else:
+                reached = INDEX_ELEMENTS_REACHED
+            values = [value_of(e, INDEX_SUBTRAHEND[bits]) for e in reached]
+            decls.append(table_decl("IX_%s_%s" % (shape, t), t, values))
+            params.append("%s i" % t)
+            args.append("IX_%s_%s[ci]" % (shape, t))
+            a_count = len(values)
+        if two_d and "j" in index:
+            decls.append(table_decl("IJ", "u8", INDEX_COLUMN_VALUES))
+            params.append("%s j" % t)
+            args.append("IJ[cj]")
+            b_count = len(INDEX_COLUMN_VALUES)
+        elif operation != "read":
+            b_count = INDEX_STORED_VALUES
+        target = place + index + member
+        if operation == "read":
+            body = ["return %s;" % target]
+        else:
+            params.append("%s v" % scalar)
+            args.append("A_%s[ci + cj + 1]" % scalar)
+            decls.append(table_decl("A_" + scalar, scalar, A_VALUES[scalar]))
+            body = ["return %s %s v;" % (target, "=" if operation == "store" else "+=")]
+        text = function_text(number, scalar, params, "", [], body)
+        calls = before + [put(scalar, "F%d(%s)" % (number, ", ".join(args)))]
+        if operation != "read":
+            fields = [".a", ".b"] if element == "st" else [""]
+            calls += index_elements(array, element, two_d, [put("u32", "{a}" + f) for f in fields])
+        return text, runner_loops((a_count, b_count), calls), decls, 2 * SIZE[t] + SIZE[scalar] + 3
+    return make
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -782,6 +961,7 @@ def all_cases():
     bit_forms(builder)
     bitfield_forms(builder)
     pointer_forms(builder)
+    index_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
