@@ -177,7 +177,8 @@ void StoreThroughGeneric(int width, const Triple *var, const Triple *v, uint8_t 
 
 // A word read through a pointer register (high byte into B, low byte into A) before the
 // target's address takes a pointer register, then stored from B and A. A store whose value is
-// used (`copy`, a register pair other than the address's) also leaves it there.
+// used (`copy`, a register pair, perhaps the address's own, which is set up by then) also leaves
+// it there.
 void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, uint8_t copy) {
     LoadAccPart(v, Part::High);
     EmitOp(MN_MOV, OK_B, OK_A);
@@ -213,8 +214,8 @@ void StoreBytes(int width) {
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     const uint8_t own = RegCode(t);
-    const bool copy = own != 0 && own != kCodeNoValue && own != LOC_DPTR && own < kOperandCodes &&
-                      !IsPointerRegisterCode(own) && !(IsOperation(var) && RegCode(*var) == own);
+    const bool copy =
+        own != 0 && own != kCodeNoValue && own != LOC_DPTR && own < kOperandCodes && !IsPointerRegisterCode(own);
     if (IsGenericPointer(var) || IsHdataVariable(var)) return StoreThroughGeneric(width, var, v, copy ? own : 0);
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;

@@ -895,9 +895,12 @@ class Rounds {
     // an in-place step into XDATA points DPTR at its variable first, so the stored value or the
     // step cannot wait in DPTR (a word that took DPTR, at OPTIMIZE(7) and above, when every pair
     // was taken). The user's address operand is the pointer itself, and a value read through a
-    // pointer register where it is used is read before the address is set up.
+    // pointer register where it is used is read before the address is set up. An address computed
+    // into registers must not wait in those that its store fills with the value first (a long
+    // into R4..R7 for ?C?LSTXDATA and the like: return p[i] = v stored at the address v made).
     static uint16_t SetUpBeforeRead(const Triple &t) {
         const Triple *user = t.lastUser;
+        if (IsOperation(user) && user->left == &t) return RegistersLoadedBeforeAddress(*user);
         if (!IsOperation(user) || user->left == &t || t.column == TC_OFFS || PointerHolder(t.loc)) return 0;
         const bool writes = user->op == TO_STORE || user->op == TO_ADDTO || (user->op == TO_LOAD && AddsInPlace(*user));
         return writes ? static_cast<uint16_t>(RegistersClobbered(*user) & LocationMask(LOC_DPTR)) : 0;
@@ -1329,5 +1332,14 @@ uint16_t VariantClobbers(const Triple &t) {
 } // namespace
 
 uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | VariantClobbers(t); }
+
+// Even a value in R4..R7 (R1..R3) counts: spilled before the store, it comes back into the
+// registers its address left free, and the store then moves it there.
+uint16_t RegistersLoadedBeforeAddress(const Triple &store) {
+    const uint8_t space = SpaceOf(store);
+    if (store.op != TO_STORE || IsConstLeaf(store.right) || space == MS_GENERIC || space == MS_HDATA) return 0;
+    if (IsWide(store.column)) return kLongRegisters;
+    return store.column == TC_PTR ? kPointerRegisters : 0;
+}
 
 void RegisterRounds(BackEndFunction &fn, RoundsMode mode) { Rounds(fn, mode).Run(); }

@@ -27,3 +27,5 @@ uint8_t FreeRegisterByColumn(const Triple &t, uint16_t busy, uint8_t level);
 uint8_t ReturnLocation(uint8_t column);
 // The registers the code of an operation destroys.
 uint16_t RegistersClobbered(const Triple &t);
+// The registers an indirect STORE fills with its value before it sets its address up (none: 0).
+uint16_t RegistersLoadedBeforeAddress(const Triple &store);
