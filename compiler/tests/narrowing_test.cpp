@@ -293,6 +293,40 @@ TEST_F(NarrowingTest, ConstantIndexMovesIntoTheBaseAddress) {
     EXPECT_EQ(sum->right->type->kind, TK_LONG);
 }
 
+// An index through a two-byte pointer to ints, scaled by 2: a char difference, or a char sum
+// with a constant, is computed as C's int (wp[u - 1] with u = 0 is wp[-1], not wp[255]); other
+// byte indexes keep the byte product.
+TEST_F(NarrowingTest, ScaledCharIndexSumThroughAPointerIsAnInt) {
+    const struct {
+        const char *what;
+        uint8_t op;
+        TypeRec **left;
+        bool constantRight;
+        uint8_t operandKind; // of the product's operand: the sum, or the index itself
+    } cases[] = {
+        {"u - 1", EO_SUB, &UCharType, true, TK_UINT},  {"u + 1", EO_ADD, &UCharType, true, TK_UINT},
+        {"k + 1", EO_ADD, &CharType, true, TK_INT},    {"k - 1", EO_SUB, &CharType, true, TK_INT},
+        {"u - v", EO_SUB, &UCharType, false, TK_UINT}, {"u + v", EO_ADD, &UCharType, false, TK_UCHAR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        Symbol *x = Var("x", IntType), *l = Var("l", *c.left), *v = Var("v", UCharType);
+        ExprNode *index = BinaryOp(c.op, StaticVar(l), c.constantRight ? Const(1, *c.left) : StaticVar(v));
+        ExprNode *wp = PointerObject("wp", PointerTo(IntType, MS_XDATA, 2));
+        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(wp, index)));
+        ASSERT_FALSE(ExprErrorFlag);
+        ASSERT_EQ(e->right->op, EO_VALUE);
+        const ExprNode *product = IndexOf(e->right);
+        ASSERT_NE(product, nullptr);
+        if (product->op == EO_CONV) product = product->left; // the product delivered in the offset type
+        ASSERT_EQ(product->op, EO_MUL);
+        const ExprNode *operand = product->left->op == EO_CONST ? product->right : product->left;
+        if (operand->op == EO_CONV) operand = operand->left;
+        EXPECT_EQ(operand->type->kind, c.operandKind);
+    }
+}
+
 TEST_F(NarrowingTest, MemberThroughAPointer) {
     struct MemberCase {
         const char *what;

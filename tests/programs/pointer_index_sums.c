@@ -16,6 +16,8 @@ static int word_before(void) { return wp[u - 1]; }
 static int word_after(void) { return wp[u + 1]; }
 static int signed_after(void) { return wp[k + 1]; }
 static int signed_before(void) { return wp[k - 1]; }
+static int word_from(void) { return wp[3 - u]; }
+static int signed_leading(void) { return wp[1 + k]; }
 static int generic_before(void) { return gp[u - 1]; }
 static unsigned char byte_before(void) { return bp[u - 1]; }
 
@@ -39,11 +41,13 @@ void main(void)
     CHECK(word_after(), 130 + 256);
     k = 127;
     CHECK(signed_after(), 130 + 128);
+    CHECK(signed_leading(), 130 + 128);
     k = -128;
     CHECK(signed_before(), 130 - 129);
     u = 5;
     CHECK(word_before(), 134);
     CHECK(word_after(), 136);
+    CHECK(word_from(), 130 + 3 - 5);
     k = -5;
     CHECK(signed_after(), 126);
     CHECK(signed_before(), 124);
