@@ -170,30 +170,11 @@ TypeRec *OffsetType(const ExprNode *sum, uint8_t space, bool folded) {
     return IsAddressSum(index) && Rank(ik) > 1 ? IntType : UCharType;
 }
 
-// A char difference, or a char sum with a constant operand (u - 1, 'C' - u, k + 1): an index
-// whose byte wraps where C's int value does not.
-bool IsCharIndexSum(const ExprNode *n) {
-    n = Unconverted(const_cast<ExprNode *>(n));
-    if (!IsCharArith(n)) return false;
-    return n->op == EO_SUB ||
-           (n->op == EO_ADD && (Unconverted(n->left)->op == EO_CONST || Unconverted(n->right)->op == EO_CONST));
-}
-
-// An index scaled by its element size whose operand is such a char sum: C's index is the int sum
-// (u - 1 is -1 for u = 0, k + 1 is 128 for k = 127), which a byte product of the sum's low byte
-// would wrap. In an offset of two bytes or more the product is computed in the offset's width,
-// with the sum converted to it.
-bool IsScaledCharIndexSum(const ExprNode *part, const TypeRec *offset) {
-    return Opt.intPromote && Rank(offset->kind) > 1 && part->op == EO_MUL && !Fixed(part) &&
-           (IsCharIndexSum(part->left) || IsCharIndexSum(part->right));
-}
-
 // A part of an address offset, delivered in the offset type. A call under a value's address was
 // walked before the address was folded. An offset already in a pointer form (an index that the
 // semantics turned into a pointer of its space) keeps it.
 ExprNode *NarrowOffsetPart(ExprNode *part, TypeRec *offset, bool callsWalked) {
     if (IsPtr(part->type)) return NarrowTo(part, part->type, false, false);
-    if (IsScaledCharIndexSum(part, offset)) return Deliver(ChooseOperandType(part, offset), offset);
     if (!(callsWalked && IsCallNode(part))) part = NarrowTo(part, offset, false, false);
     return Deliver(part, offset);
 }
@@ -444,7 +425,12 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         other = Unconverted(const_cast<ExprNode *>(other));
         return c->op != EO_CONST || other->op == EO_CONST || FitsByteType(c, other->type);
     };
-    if (IsByteValue(node->left) && IsByteValue(node->right) && KindOf(node) != TK_FLOAT &&
+    // A char sum, difference, product or shift as an operand is C's int (u + 1 is 256 for u = 255),
+    // whose high bits a product of its low byte would lose: a product wider than a byte is then
+    // computed in the int types.
+    const bool promotedOperand =
+        Opt.intPromote && Rank(t->kind) > 1 && (IsCharArith(node->left) || IsCharArith(node->right));
+    if (IsByteValue(node->left) && IsByteValue(node->right) && KindOf(node) != TK_FLOAT && !promotedOperand &&
         constantFits(node->left, node->right) && constantFits(node->right, node->left)) {
         ExprNode *l = NarrowTo(Unconverted(node->left), Unconverted(node->left)->type, false, false);
         ExprNode *r = NarrowTo(Unconverted(node->right), Unconverted(node->right)->type, false, false);

@@ -70,6 +70,40 @@ TEST_F(NarrowingTest, ByteProductIntoAnIntIsUnsignedInt) {
     EXPECT_EQ(mul->left->type, UCharType);
 }
 
+// A char sum, difference, product or shift as an operand of a product is C's int (u + 1 is 256
+// for u = 255): a product wider than a byte takes it in 16 or 32 bits, a byte result keeps the
+// byte product (its low byte is the same).
+TEST_F(NarrowingTest, ProductOfACharArithmeticOperand) {
+    const struct {
+        const char *what;
+        uint8_t op;
+        TypeRec **operand, **target;
+        uint8_t productKind, operandKind;
+    } cases[] = {
+        {"(u + v) * 2 into an int", EO_ADD, &UCharType, &IntType, TK_UINT, TK_UINT},
+        {"(k - m) * 2 into an int", EO_SUB, &CharType, &IntType, TK_INT, TK_INT},
+        {"(u << v) * 2 into an int", EO_SHL, &UCharType, &IntType, TK_UINT, TK_UINT},
+        {"(u * v) * 2 into an int", EO_MUL, &UCharType, &IntType, TK_UINT, TK_UINT},
+        {"(u - v) * 2 into a long", EO_SUB, &UCharType, &LongType, TK_LONG, TK_LONG},
+        {"(u + v) * 2 into an unsigned char", EO_ADD, &UCharType, &UCharType, TK_UCHAR, TK_UCHAR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        Symbol *x = Var("x", *c.target), *u = Var("u", *c.operand), *v = Var("v", *c.operand);
+        ExprNode *arith = BinaryOp(c.op, StaticVar(u), StaticVar(v));
+        ExprNode *e = NarrowExpression(
+            BinaryOp(EO_ASSIGN, StaticVar(x), BinaryOp(EO_MUL, arith, Const(2, *c.operand))));
+        ASSERT_FALSE(ExprErrorFlag);
+        const ExprNode *mul = e->right->op == EO_CONV ? e->right->left : e->right;
+        ASSERT_EQ(mul->op, EO_MUL);
+        EXPECT_EQ(mul->type->kind, c.productKind);
+        const ExprNode *operand = mul->left->op == EO_CONV ? mul->left->left : mul->left;
+        EXPECT_EQ(operand->op, c.op);
+        EXPECT_EQ(operand->type->kind, c.operandKind);
+    }
+}
+
 TEST_F(NarrowingTest, ByteProductTakesAConstantInTheOtherTypeOnlyWhenItFits) {
     Symbol *s = Var("s", CharType), *i = Var("i", IntType);
     auto product = [&](uint32_t c) {
@@ -293,9 +327,8 @@ TEST_F(NarrowingTest, ConstantIndexMovesIntoTheBaseAddress) {
     EXPECT_EQ(sum->right->type->kind, TK_LONG);
 }
 
-// An index through a two-byte pointer to ints, scaled by 2: a char difference, or a char sum
-// with a constant, is computed as C's int (wp[u - 1] with u = 0 is wp[-1], not wp[255]); other
-// byte indexes keep the byte product.
+// An index through a two-byte pointer to ints, scaled by 2: a char difference or sum is computed
+// as C's int (wp[u - 1] with u = 0 is wp[-1], not wp[255]; wp[u + v] with u = v = 200 is wp[400]).
 TEST_F(NarrowingTest, ScaledCharIndexSumThroughAPointerIsAnInt) {
     const struct {
         const char *what;
@@ -306,7 +339,7 @@ TEST_F(NarrowingTest, ScaledCharIndexSumThroughAPointerIsAnInt) {
     } cases[] = {
         {"u - 1", EO_SUB, &UCharType, true, TK_UINT},  {"u + 1", EO_ADD, &UCharType, true, TK_UINT},
         {"k + 1", EO_ADD, &CharType, true, TK_INT},    {"k - 1", EO_SUB, &CharType, true, TK_INT},
-        {"u - v", EO_SUB, &UCharType, false, TK_UINT}, {"u + v", EO_ADD, &UCharType, false, TK_UCHAR},
+        {"u - v", EO_SUB, &UCharType, false, TK_UINT}, {"u + v", EO_ADD, &UCharType, false, TK_UINT},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
