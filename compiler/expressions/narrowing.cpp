@@ -384,6 +384,9 @@ ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
     if (charNode && !Fixed(node) && Opt.intPromote && Rank(t->kind) > 1 &&
         (node->op == EO_SHL || IsCharArith(node->left))) {
         TypeRec *w = nk == TK_UCHAR ? UIntType : IntType;
+        // A shifted char sum or difference is C's int, negative where its operands make it so:
+        // widened to a long or a float it keeps its sign ((u - v) << 2 is -4 for u = 0, v = 1).
+        if (Rank(t->kind) > 2 && IsCharArith(node->left)) w = IntType;
         node->left = Deliver(NarrowTo(node->left, w, false, false), w);
         RetypeNarrowed(node, w);
         return Deliver(node, t);

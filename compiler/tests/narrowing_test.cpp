@@ -92,8 +92,8 @@ TEST_F(NarrowingTest, ProductOfACharArithmeticOperand) {
         ResetExprPool();
         Symbol *x = Var("x", *c.target), *u = Var("u", *c.operand), *v = Var("v", *c.operand);
         ExprNode *arith = BinaryOp(c.op, StaticVar(u), StaticVar(v));
-        ExprNode *e = NarrowExpression(
-            BinaryOp(EO_ASSIGN, StaticVar(x), BinaryOp(EO_MUL, arith, Const(2, *c.operand))));
+        ExprNode *e =
+            NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), BinaryOp(EO_MUL, arith, Const(2, *c.operand))));
         ASSERT_FALSE(ExprErrorFlag);
         const ExprNode *mul = e->right->op == EO_CONV ? e->right->left : e->right;
         ASSERT_EQ(mul->op, EO_MUL);

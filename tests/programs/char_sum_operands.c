@@ -29,6 +29,8 @@ static int sum_over_three(void) { return (u + v) / 3; }
 static int diff_over_three(void) { return (k - m) / 3; }
 static int sum_mod_seven(void) { return (u + v) % 7; }
 static int sum_shifted(void) { return (u + 1) << 2; }
+static long diff_shifted_long(void) { return (u - v) << 2; }
+static long mixed_shifted_long(void) { return (k + u) << 2; }
 static unsigned char low_byte(void) { return (u + 1) * 2; }
 static long assigned(void)
 {
@@ -80,9 +82,12 @@ void main(void)
     CHECK(signed_sum_times(), -5);
     CHECK(diff_over_three(), 0);
     CHECK(pass_long((u - v) * 2), -2);
+    CHECK(diff_shifted_long(), -4);
+    CHECK(mixed_shifted_long(), 0);
     k = -128;
     m = 127;
     CHECK(diff_over_three(), -85);
+    CHECK(mixed_shifted_long(), -512);
     k = 0;
     u = 1;
     v = 7;
