@@ -952,6 +952,79 @@ def make_index(operation, shape, element, t, storage):
         return text, runner_loops((a_count, b_count), calls), decls, 2 * SIZE[t] + SIZE[scalar] + 3
     return make
 
+NEST_PAIRS = [("s8", "s8"), ("s8", "u8"), ("u8", "s8"), ("u8", "u8")]
+NEST_INNER = [("add", "+"), ("sub", "-"), ("mul", "*"), ("shl", "<<")]
+# The third operand of a nested form: multipliers and shift counts of an int.
+NEST_FACTORS = [0, 1, 2, 7, 200]
+NEST_SHIFTS = [0, 1, 7, 8, 15]
+NEST_DIVISORS = [3, 1, -1, 7, -56]
+
+
+def nest_forms(builder):
+    """nest.*: a char sum, difference, product or shift as the operand of *, << (an int result:
+    C's int bits), of * and << by a constant into a long (C's value, within int's range), and of
+    / and % with signed chars (C's quotient). The inner operation is C's int, never its low
+    byte: (u + 1) * 2 is 512 for u = 255."""
+    for left, right in NEST_PAIRS:
+        for inner, op in NEST_INNER:
+            for outer, op2 in [("mul", "*"), ("shl", "<<")]:
+                for third in ("var", "const"):
+                    builder.add("nest.%s-%s.%s-%s.%s16" % (inner, outer, left, right, third),
+                                make_nest(left, right, op, op2, third, "s16"))
+            if inner in ("add", "sub"):
+                for outer, op2 in [("mul", "*"), ("shl", "<<")]:
+                    builder.add("nest.%s-%s.%s-%s.const32" % (inner, outer, left, right),
+                                make_nest(left, right, op, op2, "const", "s32"))
+    for inner, op in NEST_INNER[:3]:
+        for outer, op2 in [("div", "/"), ("mod", "%")]:
+            for third in ("var", "const"):
+                builder.add("nest.%s-%s.s8-s8.%s16" % (inner, outer, third),
+                            make_nest("s8", "s8", op, op2, third, "s16"))
+
+
+def make_nest(left, right, op, op2, third, ret):
+    def make(number):
+        inner = "(a %s b)" % op
+        shift = op2 == "<<"
+        if third == "const":
+            k = "2" if shift else "3"
+            params = "%s a, %s b" % (left, right)
+        else:
+            k = "c"
+            params = "%s a, %s b, %s c" % (left, right, "s8" if op2 in ("/", "%") else "u8")
+        expr = "%s %s %s" % (inner, op2, k)
+        if op2 in ("/", "%"):
+            host = "(s16)(%s)" % expr
+        elif ret == "s16":
+            # The low 16 bits of C's int result, computed without the host's signed overflow.
+            host = "(s16)(u16)((u32)(s32)%s %s (u32)%s)" % (inner, op2, k)
+        else:
+            host = "(s32)(%s * %d)" % (inner, 4 if shift else 3)
+        text = "\n".join([
+            "static %s F%d(%s)" % (ret, number, params), "{",
+            "#ifdef CENSUS_HOST", "    return %s;" % host, "#else", "    return %s;" % expr, "#endif", "}"])
+        a_table, b_table = "A_" + left, "B_" + right
+        decls = [table_decl(a_table, left, A_VALUES[left])]
+        if op == "<<":
+            b_table = "SH_8"
+            decls.append(table_decl(b_table, "u8", SHIFT_VALUES[8]))
+            b_count = len(SHIFT_VALUES[8])
+        else:
+            decls.append(table_decl(b_table, right, B_VALUES[right]))
+            b_count = len(B_VALUES[right])
+        if op2 in ("/", "%") and third == "var":
+            calls = [put(ret, "F%d(%s[ci], %s[cj], %s)" % (number, a_table, b_table, literal("s8", f)))
+                     for f in NEST_DIVISORS]
+        elif third == "var":
+            values = NEST_SHIFTS if shift else NEST_FACTORS
+            calls = [put(ret, "F%d(%s[ci], %s[cj], %d)" % (number, a_table, b_table, v)) for v in values]
+        else:
+            calls = [put(ret, "F%d(%s[ci], %s[cj])" % (number, a_table, b_table))]
+        return text, runner_loops((len(A_VALUES[left]), b_count), calls), decls, \
+            SIZE[left] + SIZE[right] + (1 if third == "var" else 0)
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -962,6 +1035,7 @@ def all_cases():
     bitfield_forms(builder)
     pointer_forms(builder)
     index_forms(builder)
+    nest_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
