@@ -329,7 +329,10 @@ void FoldConstantNode(ExprNode *node) {
     }
     if (signedByteQuotient) r = ToBits(Sext8(r)) & 0xFFFF;
     constexpr uint8_t kByteMarks = kQualByteArith | kQualByteProduct | kQualByteComplement;
-    uint8_t marks = byteProduct ? kQualByteProduct : byteArith ? kQualByteArith : 0;
+    // Unsigned char arithmetic shifted left is still C's int, widened with its sign, as the
+    // generated code widens (u1 - u2) << 2.
+    const bool byteShift = op == EO_SHL && Opt.intPromote && IsByteArithConstant(node->left);
+    uint8_t marks = byteProduct ? kQualByteProduct : byteArith || byteShift ? kQualByteArith : 0;
     if (op == EO_CPL && kind == TK_UCHAR && Opt.intPromote) marks = kQualByteComplement;
     BecomeConstant(node, r, static_cast<uint8_t>((qual & ~kByteMarks) | marks));
     if (isFloat) CheckFloatStatus();

@@ -377,19 +377,35 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
     return Deliver(ChooseOperandType(node, t), t);
 }
 
+// A char operation computed wider than its type: a cast that fixed that type keeps it (the cast's
+// conversion truncates the wider result) before the value goes on in T.
+ExprNode *DeliverWidened(ExprNode *node, TypeRec *cast, TypeRec *t) {
+    if (cast && node->type != cast) {
+        node->qual &= ~kQualFixed;
+        node = Deliver(node, cast);
+        node->qual |= kQualFixed;
+    }
+    return Deliver(node, t);
+}
+
 ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
     node->right = Deliver(NarrowTo(node->right, UCharType, false, false), UCharType);
     const uint8_t nk = KindOf(node);
     const bool charNode = nk == TK_CHAR || nk == TK_UCHAR;
-    if (charNode && !Fixed(node) && Opt.intPromote && Rank(t->kind) > 1 &&
-        (node->op == EO_SHL || IsCharArith(node->left))) {
+    // A left shift wider than a byte is C's int. A right shift of a char sum, difference, product
+    // or shift is, into a byte and under a cast too: (a + b) >> 1 is 150 for a = 200, b = 100,
+    // not the 22 of the sum's low byte.
+    const bool promoted = node->op == EO_SHL ? Rank(t->kind) > 1 && !Fixed(node) : IsCharArith(node->left);
+    if (charNode && Opt.intPromote && promoted) {
+        TypeRec *cast = Fixed(node) ? node->type : nullptr;
         TypeRec *w = nk == TK_UCHAR ? UIntType : IntType;
-        // A shifted char sum or difference is C's int, negative where its operands make it so:
-        // widened to a long or a float it keeps its sign ((u - v) << 2 is -4 for u = 0, v = 1).
-        if (Rank(t->kind) > 2 && IsCharArith(node->left)) w = IntType;
+        // A char sum or difference shifted left is C's int, negative where its operands make it
+        // so: widened to a long or a float it keeps its sign ((u - v) << 2 is -4 for u = 0,
+        // v = 1). Shifted right it is unsigned, as the dialect has it.
+        if (node->op == EO_SHL && Rank(t->kind) > 2 && IsCharArith(node->left)) w = IntType;
         node->left = Deliver(NarrowTo(node->left, w, false, false), w);
         RetypeNarrowed(node, w);
-        return Deliver(node, t);
+        return DeliverWidened(node, cast, t);
     }
     node->left = NarrowTo(node->left, node->type, false, false);
     node->left = Deliver(node->left, node->type);
@@ -398,21 +414,26 @@ ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
 
 ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
     TypeRec *opType = node->type;
+    TypeRec *cast = Fixed(node) ? node->type : nullptr;
     // A quotient or remainder of a signed and an unsigned byte is that of their int values, as C
     // promotes them: a byte division of either signedness gives another (253 / -3 is -84).
     if (Opt.intPromote && IsCharKind(node->type) && MixedSignBytes(node)) opType = IntType;
     const bool promotedOperand = Opt.intPromote && (IsCharArith(node->left) || IsCharArith(node->right));
     if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(KindOf(node)) < Rank(t->kind)) opType = t;
-    if (IsCharKind(node->type) && !Fixed(node) && promotedOperand) {
+    // With a char sum, difference, product or shift as an operand the division is of its int
+    // value, into a byte and under a cast too; only an unsigned remainder by a power of two up to
+    // 256 keeps the byte (its low bits are the int's).
+    if (IsCharKind(node->type) && promotedOperand) {
         const ExprNode *d = node->right;
         const bool smallPower =
             d->op == EO_CONST && Log2Exact(static_cast<uint32_t>(ConstValueOf(d))) > 0 && ConstValueOf(d) <= 256;
-        if (node->op == EO_DIV || !smallPower) opType = KindOf(node) == TK_CHAR ? IntType : UIntType;
+        if (node->op == EO_DIV || !smallPower || KindOf(node) == TK_CHAR)
+            opType = KindOf(node) == TK_CHAR ? IntType : UIntType;
     }
     node->left = Deliver(NarrowTo(node->left, opType, false, false), opType);
     node->right = Deliver(NarrowTo(node->right, opType, false, false), opType);
     RetypeNarrowed(node, opType);
-    return Deliver(node, t);
+    return DeliverWidened(node, cast, t);
 }
 
 ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {

@@ -46,19 +46,32 @@ TEST_F(NarrowingTest, MaskingACharWithFFReadsItUnsigned) {
     EXPECT_EQ(e->right->left->type, UCharType);
 }
 
+// A remainder of a char sum is the int sum's: widened, but for an unsigned sum by a power of two
+// up to 256, whose low bits are the int's (a signed byte sum's are not: 100 + 30 is -126).
 TEST_F(NarrowingTest, RemainderOfPromotedByteArithmetic) {
-    Symbol *x = Var("x", CharType), *y = Var("y", CharType), *r = Var("r", CharType);
-    ExprNode *sum = BinaryOp(EO_ADD, StaticVar(x), StaticVar(y));
-    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(r), BinaryOp(EO_MOD, sum, Const(512, IntType))));
-    const ExprNode *mod = e->right->op == EO_CONV ? e->right->left : e->right;
-    ASSERT_EQ(mod->op, EO_MOD);
-    EXPECT_EQ(mod->type, IntType);
-    ResetExprPool();
-    sum = BinaryOp(EO_ADD, StaticVar(x), StaticVar(y));
-    e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(r), BinaryOp(EO_MOD, sum, Const(8, CharType))));
-    mod = e->right->op == EO_CONV ? e->right->left : e->right;
-    ASSERT_EQ(mod->op, EO_MOD);
-    EXPECT_EQ(mod->type, CharType);
+    const struct {
+        const char *what;
+        TypeRec **operand;
+        uint32_t divisor;
+        TypeRec **computed;
+    } cases[] = {
+        {"(x + y) % 512, signed", &CharType, 512, &IntType},
+        {"(x + y) % 8, signed", &CharType, 8, &IntType},
+        {"(x + y) % 8, unsigned", &UCharType, 8, &UCharType},
+        {"(x + y) % 7, unsigned", &UCharType, 7, &UIntType},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        Symbol *x = Var("x", *c.operand), *y = Var("y", *c.operand), *r = Var("r", *c.operand);
+        ExprNode *sum = BinaryOp(EO_ADD, StaticVar(x), StaticVar(y));
+        TypeRec *divisorType = c.divisor > 255 ? IntType : *c.operand;
+        ExprNode *e =
+            NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(r), BinaryOp(EO_MOD, sum, Const(c.divisor, divisorType))));
+        const ExprNode *mod = e->right->op == EO_CONV ? e->right->left : e->right;
+        ASSERT_TRUE(mod->op == EO_MOD || mod->op == EO_AND); // an unsigned % 8 may become & 7
+        EXPECT_EQ(mod->type, *c.computed);
+    }
 }
 
 TEST_F(NarrowingTest, ByteProductIntoAnIntIsUnsignedInt) {
@@ -101,6 +114,37 @@ TEST_F(NarrowingTest, ProductOfACharArithmeticOperand) {
         const ExprNode *operand = mul->left->op == EO_CONV ? mul->left->left : mul->left;
         EXPECT_EQ(operand->op, c.op);
         EXPECT_EQ(operand->type->kind, c.operandKind);
+    }
+}
+
+// A char sum shifted right or divided into a byte is the int sum's (an average (a + b) >> 1 is
+// 150 for a = 200, b = 100), also under a cast to the byte, whose conversion then truncates.
+TEST_F(NarrowingTest, CharSumShiftedOrDividedIntoAByte) {
+    const struct {
+        const char *what;
+        uint8_t op;
+        bool cast;
+    } cases[] = {
+        {"x = (u + v) >> 1", EO_SHR, false},
+        {"x = (unsigned char)((u + v) >> 1)", EO_SHR, true},
+        {"x = (u + v) / 3", EO_DIV, false},
+        {"x = (unsigned char)((u + v) / 3)", EO_DIV, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        Symbol *x = Var("x", UCharType), *u = Var("u", UCharType), *v = Var("v", UCharType);
+        ExprNode *sum = BinaryOp(EO_ADD, StaticVar(u), StaticVar(v));
+        ExprNode *value = BinaryOp(c.op, sum, Const(c.op == EO_SHR ? 1 : 3, UCharType));
+        if (c.cast) value = Cast(value, UCharType, true);
+        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), value));
+        ASSERT_FALSE(ExprErrorFlag);
+        const ExprNode *conv = e->right;
+        ASSERT_EQ(conv->op, EO_CONV);
+        EXPECT_EQ(conv->type->kind, TK_UCHAR);
+        EXPECT_EQ(conv->left->op, c.op);
+        EXPECT_EQ(conv->left->type->kind, TK_UINT);
+        EXPECT_EQ(conv->left->left->type->kind, TK_UINT); // the sum
     }
 }
 

@@ -962,9 +962,11 @@ NEST_DIVISORS = [3, 1, -1, 7, -56]
 
 def nest_forms(builder):
     """nest.*: a char sum, difference, product or shift as the operand of *, << (an int result:
-    C's int bits), of * and << by a constant into a long (C's value, within int's range), and of
-    / and % with signed chars (C's quotient). The inner operation is C's int, never its low
-    byte: (u + 1) * 2 is 512 for u = 255."""
+    C's int bits), of * and << by a constant into a long (C's value, within int's range), of / and
+    % with signed chars (C's quotient), and of >>, / and % into a byte again (an average
+    (a + b) >> 1 returned as unsigned char; / and % where the dialect gives C's value: no negative
+    unsigned char sum). The inner operation is C's int, never its low byte: (u + 1) * 2 is 512
+    for u = 255."""
     for left, right in NEST_PAIRS:
         for inner, op in NEST_INNER:
             for outer, op2 in [("mul", "*"), ("shl", "<<")]:
@@ -980,26 +982,43 @@ def nest_forms(builder):
             for third in ("var", "const"):
                 builder.add("nest.%s-%s.s8-s8.%s16" % (inner, outer, third),
                             make_nest("s8", "s8", op, op2, third, "s16"))
+    for left, right in NEST_PAIRS:
+        ret = "s8" if left == right == "s8" else "u8"
+        for inner, op in NEST_INNER[:3]:
+            outers = [("shr", ">>")]
+            if left == right and (left == "s8" or inner != "sub"):
+                outers += [("div", "/"), ("mod", "%")]
+            for outer, op2 in outers:
+                for third in ("var", "const"):
+                    builder.add("nest.%s-%s.%s-%s.%s8" % (inner, outer, left, right, third),
+                                make_nest(left, right, op, op2, third, ret))
+
+
+# The constant beside a nested form, by its outer operator.
+NEST_CONSTANT = {"*": "3", "<<": "2", ">>": "1", "/": "2", "%": "8"}
+# A variable right shift's counts: within a byte's reach of the int (the dialect's unsigned
+# shift of an unsigned char difference gives C's low byte up to 8).
+NEST_RIGHT_SHIFTS = [0, 1, 3, 7, 8]
 
 
 def make_nest(left, right, op, op2, third, ret):
     def make(number):
         inner = "(a %s b)" % op
-        shift = op2 == "<<"
+        divided = op2 in ("/", "%")
         if third == "const":
-            k = "2" if shift else "3"
+            k = NEST_CONSTANT[op2]
             params = "%s a, %s b" % (left, right)
         else:
             k = "c"
-            params = "%s a, %s b, %s c" % (left, right, "s8" if op2 in ("/", "%") else "u8")
+            params = "%s a, %s b, %s c" % (left, right, left if divided else "u8")
         expr = "%s %s %s" % (inner, op2, k)
-        if op2 in ("/", "%"):
-            host = "(s16)(%s)" % expr
-        elif ret == "s16":
+        if ret == "s16" and not divided:
             # The low 16 bits of C's int result, computed without the host's signed overflow.
             host = "(s16)(u16)((u32)(s32)%s %s (u32)%s)" % (inner, op2, k)
+        elif ret == "s32":
+            host = "(s32)(%s * %d)" % (inner, 4 if op2 == "<<" else 3)
         else:
-            host = "(s32)(%s * %d)" % (inner, 4 if shift else 3)
+            host = "(%s)(%s)" % (ret, expr)
         text = "\n".join([
             "static %s F%d(%s)" % (ret, number, params), "{",
             "#ifdef CENSUS_HOST", "    return %s;" % host, "#else", "    return %s;" % expr, "#endif", "}"])
@@ -1012,11 +1031,12 @@ def make_nest(left, right, op, op2, third, ret):
         else:
             decls.append(table_decl(b_table, right, B_VALUES[right]))
             b_count = len(B_VALUES[right])
-        if op2 in ("/", "%") and third == "var":
-            calls = [put(ret, "F%d(%s[ci], %s[cj], %s)" % (number, a_table, b_table, literal("s8", f)))
-                     for f in NEST_DIVISORS]
+        if divided and third == "var":
+            divisors = NEST_DIVISORS if left == "s8" else [d & 0xFF for d in NEST_DIVISORS]
+            calls = [put(ret, "F%d(%s[ci], %s[cj], %s)" % (number, a_table, b_table, literal(left, f)))
+                     for f in divisors]
         elif third == "var":
-            values = NEST_SHIFTS if shift else NEST_FACTORS
+            values = {"<<": NEST_SHIFTS, ">>": NEST_RIGHT_SHIFTS}.get(op2, NEST_FACTORS)
             calls = [put(ret, "F%d(%s[ci], %s[cj], %d)" % (number, a_table, b_table, v)) for v in values]
         else:
             calls = [put(ret, "F%d(%s[ci], %s[cj])" % (number, a_table, b_table))]

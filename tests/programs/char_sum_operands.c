@@ -1,7 +1,7 @@
-/* A char sum, difference or shift used as an operand of *, /, % or << where the result is an int
- * or a long: C computes the operand as the int it is (u + 1 is 256 for u = 255, u - v is -1 for
- * u = 0, v = 1), so the product or quotient is that of the int value, never of the operand's low
- * byte. The values come from volatile objects so that nothing is folded; each form is returned,
+/* A char sum, difference or shift used as an operand of *, /, %, << or >>: C computes the
+ * operand as the int it is (u + 1 is 256 for u = 255, u - v is -1 for u = 0, v = 1), so the
+ * product, quotient or shifted value is that of the int value, never of the operand's low byte,
+ * also where the result is a byte again (an average (a + b) >> 1 returned as unsigned char). The values come from volatile objects so that nothing is folded; each form is returned,
  * assigned, passed as an argument and used in a condition. (An unsigned char difference divided
  * is unsigned, a documented rule of the dialect that dialect_rules.c checks; the quotients here
  * are of signed chars.) */
@@ -40,9 +40,66 @@ static long assigned(void)
 }
 static bit nonzero(void) { return (u + 1) * 2 ? 1 : 0; }
 
+/* Into a byte: returned, assigned, cast, passed. */
+unsigned char byte_result;
+signed char signed_result;
+static unsigned char byte_of(unsigned char x) { return x; }
+static unsigned char average(void) { return (u + v) >> 1; }
+static unsigned char halved(void) { return (u + v) / 2; }
+static unsigned char third(void) { return (u + v) / 3; }
+static unsigned char mod_seven(void) { return (u + v) % 7; }
+static signed char signed_average(void) { return (k + m) >> 1; }
+static signed char signed_halved(void) { return (k + m) / 2; }
+static signed char signed_mod_eight(void) { return (k + m) % 8; }
+static unsigned char high_byte(void) { return (u + v) >> 8; }
+static unsigned char product_high(void) { return (u * v) >> 8; }
+static unsigned char stored_average(void)
+{
+    byte_result = (u + v) >> 1;
+    return byte_result;
+}
+static unsigned char cast_average(void)
+{
+    byte_result = (unsigned char)((u + v) >> 1);
+    return byte_result;
+}
+static unsigned char cast_halved(void) { return (unsigned char)((u + v) / 2); }
+static signed char signed_cast_average(void)
+{
+    signed_result = (signed char)((k + m) >> 1);
+    return signed_result;
+}
+static int widened_cast(void) { return (unsigned char)((u + v) >> 1); }
+static long long_cast(void) { return (long)(unsigned char)((u + v) >> 1); }
+static int signed_widened_cast(void) { return (signed char)((k + m) >> 1); }
+static int truncated_shift(void) { return (unsigned char)((u + v) << 1); }
+static unsigned char byte_then_shift(void) { return (unsigned char)(u + v) >> 1; }
+static unsigned char passed_average(void) { return byte_of((u + v) >> 1); }
+
+/* The same forms of constants, folded by the compiler to the values computed above. */
+#define U ((unsigned char)200)
+#define V ((unsigned char)100)
+#define K ((signed char)100)
+#define M ((signed char)30)
+#define N ((signed char)-31)
+static unsigned char folded_average(void) { return (U + V) >> 1; }
+static unsigned char folded_halved(void) { return (U + V) / 2; }
+static unsigned char folded_third(void) { return (U + V) / 3; }
+static unsigned char folded_mod_seven(void) { return (U + V) % 7; }
+static signed char folded_signed_average(void) { return (K + M) >> 1; }
+static signed char folded_signed_mod_eight(void) { return (K + M) % 8; }
+static signed char folded_negative_mod_eight(void) { return (-K + N) % 8; }
+static unsigned char folded_high_byte(void) { return (U + V) >> 8; }
+static unsigned char folded_product_high(void) { return (U * V) >> 8; }
+static unsigned char folded_cast_average(void) { return (unsigned char)((U + V) >> 1); }
+static int folded_widened_cast(void) { return (unsigned char)((U + V) >> 1); }
+static long folded_sum_times_two(void) { return (U + 56) * 2; }
+static long folded_diff_shifted(void) { return ((unsigned char)0 - (unsigned char)1) << 2; }
+static int folded_diff_times(void) { return ((unsigned char)0 - V) * 3; }
+
 void main(void)
 {
-    prog_begin("char_sum_operands: char sums as operands of *, / and <<");
+    prog_begin("char_sum_operands: char sums as operands of *, /, % and shifts");
     group_begin("at the byte's end");
     u = 255;
     v = 100;
@@ -111,6 +168,54 @@ void main(void)
     CHECK(sum_times_signed(), -147);
     CHECK(low_byte(), 42);
     CHECK(assigned(), 42 - 32);
+    group_end();
+    group_begin("into a byte");
+    u = 200;
+    v = 100;
+    k = 100;
+    m = 30;
+    CHECK(average(), 150);
+    CHECK(halved(), 150);
+    CHECK(third(), 100);
+    CHECK(mod_seven(), 6);
+    CHECK(signed_average(), 65);
+    CHECK(signed_halved(), 65);
+    CHECK(signed_mod_eight(), 2);
+    CHECK(high_byte(), 1);
+    CHECK(product_high(), 78);
+    CHECK(stored_average(), 150);
+    CHECK(cast_average(), 150);
+    CHECK(cast_halved(), 150);
+    CHECK(signed_cast_average(), 65);
+    CHECK(widened_cast(), 150);
+    CHECK(long_cast(), 150);
+    CHECK(signed_widened_cast(), 65);
+    CHECK(truncated_shift(), 88);
+    CHECK(byte_then_shift(), 22);
+    CHECK(passed_average(), 150);
+    k = -100;
+    m = -100;
+    CHECK(signed_average(), -100);
+    CHECK(signed_mod_eight(), 0);
+    CHECK(signed_widened_cast(), -100);
+    m = -31;
+    CHECK(signed_mod_eight(), -3);
+    group_end();
+    group_begin("folded");
+    CHECK(folded_average(), 150);
+    CHECK(folded_halved(), 150);
+    CHECK(folded_third(), 100);
+    CHECK(folded_mod_seven(), 6);
+    CHECK(folded_signed_average(), 65);
+    CHECK(folded_signed_mod_eight(), 2);
+    CHECK(folded_negative_mod_eight(), -3);
+    CHECK(folded_high_byte(), 1);
+    CHECK(folded_product_high(), 78);
+    CHECK(folded_cast_average(), 150);
+    CHECK(folded_widened_cast(), 150);
+    CHECK(folded_sum_times_two(), 512);
+    CHECK(folded_diff_shifted(), -4);
+    CHECK(folded_diff_times(), -300);
     group_end();
     prog_end();
 }
