@@ -73,6 +73,8 @@ TypeRec *Larger(TypeRec *a, TypeRec *b) {
     return a->kind > b->kind ? a : b;
 }
 
+} // namespace
+
 // A char result of <<, +, - or * (or the negation of a signed char, 0 - x: -(-128) is the int
 // 128, which no char holds), whose value C gives in int.
 bool IsCharArith(const ExprNode *n) {
@@ -81,6 +83,8 @@ bool IsCharArith(const ExprNode *n) {
            (n->op == EO_SHL || n->op == EO_ADD || n->op == EO_SUB || n->op == EO_MUL ||
             (n->op == EO_NEG && KindOf(n) == TK_CHAR));
 }
+
+namespace {
 
 // What an implicit conversion asks of its operand. A char operation widened to int or long (a
 // return value, an argument) is computed as wide as that type, as an assignment's value is: a

@@ -8,6 +8,9 @@ ExprNode *NarrowExpression(ExprNode *root, bool controlling = false);
 ExprNode *NarrowTo(ExprNode *node, TypeRec *required, bool impose, bool condition);
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *required);
 TypeRec *ComparisonOperandType(const ExprNode *relation);
+// A char result of <<, +, - or * (or the negation of a signed char), whose value C gives in int:
+// u + 1 is 256 for u = 255.
+bool IsCharArith(const ExprNode *n);
 // A signed char and an unsigned char operand (a constant by its type, as cast or fitted): their
 // quotient and remainder are those of their int values.
 bool MixedSignBytes(ExprNode *node);

@@ -8,6 +8,7 @@
 #include "expressions/const_fold.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
+#include "expressions/narrowing.h"
 #include "expressions/one_bit_fields.h"
 #include "expressions/type_columns.h"
 #include "module/segments.h"
@@ -333,6 +334,10 @@ void BeginSwitch(ExprNode *selector) {
         ResetExprPool();
         return;
     }
+    // The selector is promoted as C says: a char sum is the int it is (a + b of 256 matches no
+    // case 0, and case 300 is not case 44); a plain char keeps its byte.
+    if (Opt.intPromote && IsCharArith(selector))
+        selector = Cast(selector, KindOf(selector) == TK_UCHAR ? UIntType : IntType, false);
     TypeRec *selectorType = selector->type;
     EmitLineTriple();
     ExprNode *e = PrepareExpression(selector, RootUse::Value, true);

@@ -76,6 +76,33 @@ static int truncated_shift(void) { return (unsigned char)((u + v) << 1); }
 static unsigned char byte_then_shift(void) { return (unsigned char)(u + v) >> 1; }
 static unsigned char passed_average(void) { return byte_of((u + v) >> 1); }
 
+/* A char sum as a switch's selector is the int it is. */
+static unsigned char selected(void)
+{
+    switch (u + v) {
+    case 44: return 1;
+    case 300: return 2;
+    case 0: return 3;
+    default: return 4;
+    }
+}
+static unsigned char signed_selected(void)
+{
+    switch (k + m) {
+    case -56: return 1;
+    case 200: return 2;
+    default: return 3;
+    }
+}
+static unsigned char difference_selected(void)
+{
+    switch (u - v) {
+    case 255: return 1;
+    case -1: return 2;
+    default: return 3;
+    }
+}
+
 /* The same forms of constants, folded by the compiler to the values computed above. */
 #define U ((unsigned char)200)
 #define V ((unsigned char)100)
@@ -200,6 +227,25 @@ void main(void)
     CHECK(signed_widened_cast(), -100);
     m = -31;
     CHECK(signed_mod_eight(), -3);
+    group_end();
+    group_begin("switch");
+    u = 200;
+    v = 100;
+    k = 100;
+    m = 100;
+    CHECK(selected(), 2);
+    CHECK(signed_selected(), 2);
+    u = 0;
+    v = 0;
+    CHECK(selected(), 3);
+    v = 1;
+    CHECK(difference_selected(), 2);
+    u = 20;
+    v = 24;
+    CHECK(selected(), 1);
+    k = -28;
+    m = -28;
+    CHECK(signed_selected(), 1);
     group_end();
     group_begin("folded");
     CHECK(folded_average(), 150);
