@@ -952,12 +952,18 @@ def make_index(operation, shape, element, t, storage):
         return text, runner_loops((a_count, b_count), calls), decls, 2 * SIZE[t] + SIZE[scalar] + 3
     return make
 
+
 NEST_PAIRS = [("s8", "s8"), ("s8", "u8"), ("u8", "s8"), ("u8", "u8")]
 NEST_INNER = [("add", "+"), ("sub", "-"), ("mul", "*"), ("shl", "<<")]
 # The third operand of a nested form: multipliers and shift counts of an int.
 NEST_FACTORS = [0, 1, 2, 7, 200]
 NEST_SHIFTS = [0, 1, 7, 8, 15]
 NEST_DIVISORS = [3, 1, -1, 7, -56]
+# A variable right shift's counts: within a byte's reach of the int (the dialect's unsigned
+# shift of an unsigned char difference gives C's low byte up to 8).
+NEST_RIGHT_SHIFTS = [0, 1, 3, 7, 8]
+# The constant beside a nested form, by its outer operator.
+NEST_CONSTANT = {"*": "3", "<<": "2", ">>": "1", "/": "2", "%": "8"}
 
 
 def nest_forms(builder):
@@ -994,13 +1000,6 @@ def nest_forms(builder):
                                 make_nest(left, right, op, op2, third, ret))
 
 
-# The constant beside a nested form, by its outer operator.
-NEST_CONSTANT = {"*": "3", "<<": "2", ">>": "1", "/": "2", "%": "8"}
-# A variable right shift's counts: within a byte's reach of the int (the dialect's unsigned
-# shift of an unsigned char difference gives C's low byte up to 8).
-NEST_RIGHT_SHIFTS = [0, 1, 3, 7, 8]
-
-
 def make_nest(left, right, op, op2, third, ret):
     def make(number):
         inner = "(a %s b)" % op
@@ -1016,7 +1015,9 @@ def make_nest(left, right, op, op2, third, ret):
             # The low 16 bits of C's int result, computed without the host's signed overflow.
             host = "(s16)(u16)((u32)(s32)%s %s (u32)%s)" % (inner, op2, k)
         elif ret == "s32":
-            host = "(s32)(%s * %d)" % (inner, 4 if op2 == "<<" else 3)
+            # C's value: the constant's product or shift stays within int's range.
+            factor = 1 << int(k) if op2 == "<<" else int(k)
+            host = "(s32)(%s * %d)" % (inner, factor)
         else:
             host = "(%s)(%s)" % (ret, expr)
         text = "\n".join([
