@@ -76,12 +76,23 @@ TypeRec *Larger(TypeRec *a, TypeRec *b) {
 } // namespace
 
 // A char result of <<, +, - or * (or the negation of a signed char, 0 - x: -(-128) is the int
-// 128, which no char holds), whose value C gives in int.
+// 128, which no char holds), whose value C gives in int; so is a &, |, ^ or ~ over one, which
+// keeps its high bits (a | (b << 8) is 0x3492 for a = 0x92, b = 0x34).
 bool IsCharArith(const ExprNode *n) {
     n = Unconverted(const_cast<ExprNode *>(n));
-    return IsCharKind(n->type) && !Fixed(n) &&
-           (n->op == EO_SHL || n->op == EO_ADD || n->op == EO_SUB || n->op == EO_MUL ||
-            (n->op == EO_NEG && KindOf(n) == TK_CHAR));
+    if (!IsCharKind(n->type) || Fixed(n)) return false;
+    switch (n->op) {
+    case EO_SHL:
+    case EO_ADD:
+    case EO_SUB:
+    case EO_MUL: return true;
+    case EO_NEG: return KindOf(n) == TK_CHAR;
+    case EO_CPL: return IsCharArith(n->left);
+    case EO_AND:
+    case EO_OR:
+    case EO_XOR: return IsCharArith(n->left) || IsCharArith(n->right);
+    default: return false;
+    }
 }
 
 namespace {

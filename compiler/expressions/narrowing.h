@@ -8,8 +8,8 @@ ExprNode *NarrowExpression(ExprNode *root, bool controlling = false);
 ExprNode *NarrowTo(ExprNode *node, TypeRec *required, bool impose, bool condition);
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *required);
 TypeRec *ComparisonOperandType(const ExprNode *relation);
-// A char result of <<, +, - or * (or the negation of a signed char), whose value C gives in int:
-// u + 1 is 256 for u = 255.
+// A char result of <<, +, - or * (or the negation of a signed char, or a &, |, ^ or ~ over such a
+// result), whose value C gives in int: u + 1 is 256 for u = 255.
 bool IsCharArith(const ExprNode *n);
 // A signed char and an unsigned char operand (a constant by its type, as cast or fitted): their
 // quotient and remainder are those of their int values.

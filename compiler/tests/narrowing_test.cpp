@@ -148,6 +148,33 @@ TEST_F(NarrowingTest, CharSumShiftedOrDividedIntoAByte) {
     }
 }
 
+// Which char results C gives as an int wider than their byte: arithmetic, and a bitwise
+// operation or complement over it; plain bytes and their bitwise operations are not.
+TEST_F(NarrowingTest, CharArithmeticThroughBitwiseOperators) {
+    Symbol *u = Var("u", UCharType), *v = Var("v", UCharType);
+    auto sum = [&] { return BinaryOp(EO_ADD, StaticVar(u), StaticVar(v)); };
+    auto shift = [&] { return BinaryOp(EO_SHL, StaticVar(v), Const(4, UCharType)); };
+    const struct {
+        const char *what;
+        ExprNode *node;
+        bool arithmetic;
+    } cases[] = {
+        {"u + v", sum(), true},
+        {"u | v", BinaryOp(EO_OR, StaticVar(u), StaticVar(v)), false},
+        {"u | (v << 4)", BinaryOp(EO_OR, StaticVar(u), shift()), true},
+        {"(u + v) & v", BinaryOp(EO_AND, sum(), StaticVar(v)), true},
+        {"u ^ (u + v)", BinaryOp(EO_XOR, StaticVar(u), sum()), true},
+        {"~u", UnaryOp(EO_CPL, StaticVar(u)), false},
+        {"~(u + v)", UnaryOp(EO_CPL, sum()), true},
+        {"(unsigned char)(u + v)", Cast(sum(), UCharType, true), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(ExprErrorFlag);
+        EXPECT_EQ(IsCharArith(c.node), c.arithmetic);
+    }
+}
+
 TEST_F(NarrowingTest, ByteProductTakesAConstantInTheOtherTypeOnlyWhenItFits) {
     Symbol *s = Var("s", CharType), *i = Var("i", IntType);
     auto product = [&](uint32_t c) {

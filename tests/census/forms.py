@@ -954,7 +954,10 @@ def make_index(operation, shape, element, t, storage):
 
 
 NEST_PAIRS = [("s8", "s8"), ("s8", "u8"), ("u8", "s8"), ("u8", "u8")]
-NEST_INNER = [("add", "+"), ("sub", "-"), ("mul", "*"), ("shl", "<<")]
+# The inner operations: a sum, difference, product and shift of a and b, and two over them that
+# keep the int's high bits (an OR over a shift, the complement of a sum).
+NEST_INNER = [("add", "(a + b)"), ("sub", "(a - b)"), ("mul", "(a * b)"), ("shl", "(a << b)"),
+              ("join", "(a | (b << 4))"), ("cpl", "~(a + b)")]
 # The third operand of a nested form: multipliers and shift counts of an int.
 NEST_FACTORS = [0, 1, 2, 7, 200]
 NEST_SHIFTS = [0, 1, 7, 8, 15]
@@ -967,14 +970,16 @@ NEST_CONSTANT = {"*": "3", "<<": "2", ">>": "1", "/": "2", "%": "8"}
 
 
 def nest_forms(builder):
-    """nest.*: a char sum, difference, product or shift as the operand of *, << (an int result:
-    C's int bits), of * and << by a constant into a long (C's value, within int's range), of / and
-    % with signed chars (C's quotient), and of >>, / and % into a byte again (an average
-    (a + b) >> 1 returned as unsigned char; / and % where the dialect gives C's value: no negative
-    unsigned char sum). The inner operation is C's int, never its low byte: (u + 1) * 2 is 512
-    for u = 255."""
+    """nest.*: a char sum, difference, product or shift (or an OR over a shift, the complement of
+    a sum) as the operand of *, << (an int result: C's int bits), of * and << by a constant into a
+    long (C's value, within int's range), of / and % with signed chars (C's quotient), and of >>,
+    / and % into a byte again (an average (a + b) >> 1 returned as unsigned char; / and % where
+    the dialect gives C's value: no negative unsigned char operand). The inner operation is C's
+    int, never its low byte: (u + 1) * 2 is 512 for u = 255."""
     for left, right in NEST_PAIRS:
         for inner, op in NEST_INNER:
+            if inner == "join" and right == "s8":
+                continue  # a negative char shifted left: C leaves it undefined
             for outer, op2 in [("mul", "*"), ("shl", "<<")]:
                 for third in ("var", "const"):
                     builder.add("nest.%s-%s.%s-%s.%s16" % (inner, outer, left, right, third),
@@ -990,9 +995,11 @@ def nest_forms(builder):
                             make_nest("s8", "s8", op, op2, third, "s16"))
     for left, right in NEST_PAIRS:
         ret = "s8" if left == right == "s8" else "u8"
-        for inner, op in NEST_INNER[:3]:
+        for inner, op in NEST_INNER:
+            if inner == "shl" or (inner == "join" and right == "s8"):
+                continue
             outers = [("shr", ">>")]
-            if left == right and (left == "s8" or inner != "sub"):
+            if left == right and (left == "s8" or inner in ("add", "mul", "join")):
                 outers += [("div", "/"), ("mod", "%")]
             for outer, op2 in outers:
                 for third in ("var", "const"):
@@ -1002,7 +1009,7 @@ def nest_forms(builder):
 
 def make_nest(left, right, op, op2, third, ret):
     def make(number):
-        inner = "(a %s b)" % op
+        inner = op
         divided = op2 in ("/", "%")
         if third == "const":
             k = NEST_CONSTANT[op2]
@@ -1025,7 +1032,7 @@ def make_nest(left, right, op, op2, third, ret):
             "#ifdef CENSUS_HOST", "    return %s;" % host, "#else", "    return %s;" % expr, "#endif", "}"])
         a_table, b_table = "A_" + left, "B_" + right
         decls = [table_decl(a_table, left, A_VALUES[left])]
-        if op == "<<":
+        if op == "(a << b)":
             b_table = "SH_8"
             decls.append(table_decl(b_table, "u8", SHIFT_VALUES[8]))
             b_count = len(SHIFT_VALUES[8])

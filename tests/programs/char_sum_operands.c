@@ -1,10 +1,12 @@
-/* A char sum, difference or shift used as an operand of *, /, %, << or >>: C computes the
- * operand as the int it is (u + 1 is 256 for u = 255, u - v is -1 for u = 0, v = 1), so the
- * product, quotient or shifted value is that of the int value, never of the operand's low byte,
- * also where the result is a byte again (an average (a + b) >> 1 returned as unsigned char). The values come from volatile objects so that nothing is folded; each form is returned,
- * assigned, passed as an argument and used in a condition. (An unsigned char difference divided
- * is unsigned, a documented rule of the dialect that dialect_rules.c checks; the quotients here
- * are of signed chars.) */
+/* A char sum, difference or shift (or a &, |, ^ or ~ over one) used as an operand of *, /, %,
+ * << or >>, or as a switch's selector: C computes the operand as the int it is (u + 1 is 256 for
+ * u = 255, u - v is -1 for u = 0, v = 1), so the product, quotient or shifted value is that of
+ * the int value, never of the operand's low byte, also where the result is a byte again (an
+ * average (a + b) >> 1 returned as unsigned char). The values come from volatile objects; each
+ * form is returned, assigned, passed as an argument and used in a condition, and the last group
+ * writes the same forms with constants, which the compiler folds to the same values. (An
+ * unsigned char difference divided is unsigned, a documented rule of the dialect that
+ * dialect_rules.c checks; the quotients here are of signed chars.) */
 #include "prog.h"
 
 volatile unsigned char u, v;
@@ -76,6 +78,16 @@ static int truncated_shift(void) { return (unsigned char)((u + v) << 1); }
 static unsigned char byte_then_shift(void) { return (unsigned char)(u + v) >> 1; }
 static unsigned char passed_average(void) { return byte_of((u + v) >> 1); }
 
+/* A &, | or ^ over a char sum or shift keeps its high bits, and ~ of one complements its int. */
+static unsigned char joined_shifted(void) { return (u | (v << 8)) >> 4; }
+static unsigned int joined_word(void) { return (u | (v << 8)) >> 4; }
+static unsigned char nibbles_shifted(void) { return ((u << 4) | v) >> 2; }
+static unsigned char complement_shifted(void) { return ~(u + v) >> 1; }
+static unsigned char joined_third(void) { return ((u << 1) | 1) / 3; }
+static unsigned char joined_mod_seven(void) { return ((u << 1) | 1) % 7; }
+static unsigned char masked_shifted(void) { return ((u << 4) & (signed char)-1) >> 4; }
+static bit joined_nonzero(void) { return (u << 4) | 0 ? 1 : 0; }
+
 /* A char sum as a switch's selector is the int it is. */
 static unsigned char selected(void)
 {
@@ -123,6 +135,12 @@ static int folded_widened_cast(void) { return (unsigned char)((U + V) >> 1); }
 static long folded_sum_times_two(void) { return (U + 56) * 2; }
 static long folded_diff_shifted(void) { return ((unsigned char)0 - (unsigned char)1) << 2; }
 static int folded_diff_times(void) { return ((unsigned char)0 - V) * 3; }
+#define W ((unsigned char)0x92)
+#define X ((unsigned char)0x34)
+static unsigned char folded_joined_shifted(void) { return (W | (X << 8)) >> 4; }
+static unsigned int folded_joined_word(void) { return (W | (X << 8)) >> 4; }
+static unsigned char folded_complement_shifted(void) { return ~(W + X) >> 1; }
+static unsigned char folded_joined_third(void) { return ((W << 1) | 1) / 3; }
 
 void main(void)
 {
@@ -228,6 +246,19 @@ void main(void)
     m = -31;
     CHECK(signed_mod_eight(), -3);
     group_end();
+    group_begin("bitwise");
+    u = 0x92;
+    v = 0x34;
+    CHECK(joined_shifted(), 0x49);
+    CHECK(joined_word(), 0x349);
+    CHECK(nibbles_shifted(), 0x4D);
+    CHECK(complement_shifted(), 0x9C);
+    CHECK(joined_third(), 97);
+    CHECK(joined_mod_seven(), 6);
+    CHECK(masked_shifted(), 0x92);
+    u = 0x10;
+    CHECK(joined_nonzero(), 1);
+    group_end();
     group_begin("switch");
     u = 200;
     v = 100;
@@ -262,6 +293,10 @@ void main(void)
     CHECK(folded_sum_times_two(), 512);
     CHECK(folded_diff_shifted(), -4);
     CHECK(folded_diff_times(), -300);
+    CHECK(folded_joined_shifted(), 0x49);
+    CHECK(folded_joined_word(), 0x349);
+    CHECK(folded_complement_shifted(), 0x9C);
+    CHECK(folded_joined_third(), 97);
     group_end();
     prog_end();
 }
