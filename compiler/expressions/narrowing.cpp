@@ -99,11 +99,13 @@ namespace {
 
 // What an implicit conversion asks of its operand. A char operation widened to int or long (a
 // return value, an argument) is computed as wide as that type, as an assignment's value is: a
-// char sum returned as long is C's int sum, not its low byte sign-extended. Otherwise (an int
-// operation wraps in 16 bits) the operand is computed in its own type.
+// char sum returned as long is C's int sum, not its low byte sign-extended; converted to float,
+// char arithmetic is computed for the float (ChooseOperandType). Otherwise (an int operation
+// wraps in 16 bits) the operand is computed in its own type.
 TypeRec *ConvertedOperandNeed(const ExprNode *conversion) {
     const uint8_t to = KindOf(conversion), from = KindOf(conversion->left);
-    const bool charWidening = IsNumberKind(to) && Rank(to) >= 2 && Rank(to) <= 3 && Rank(from) == 1;
+    const bool charWidening =
+        IsNumberKind(to) && Rank(to) >= 2 && Rank(from) == 1 && (Rank(to) <= 3 || IsCharArith(conversion->left));
     return charWidening ? conversion->type : conversion->left->type;
 }
 
@@ -656,6 +658,9 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
         // says: (float)(d & 0xFFFFFF) has no float AND, and (float)(ul + 1) wraps in 32 bits.
         const bool integerTarget = IsNumberKind(t->kind) && Rank(t->kind) < Rank(TK_FLOAT);
         result = Rank(t->kind) >= Rank(candidate->kind) && integerTarget ? t : candidate;
+        // A char sum, difference, product or shift converted to float is its C int value, which
+        // a long holds whole: (float)(a + b) is 300.0 for a = 200, b = 100, not the byte's 44.0.
+        if (!integerTarget && Rank(result->kind) < 2 && Opt.intPromote && IsCharArith(node)) result = LongType;
         if (Rank(nk) > Rank(result->kind)) result = node->type;
         // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
         // operands), so it is not computed in a wider type and converted afterwards.

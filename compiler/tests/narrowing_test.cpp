@@ -175,6 +175,20 @@ TEST_F(NarrowingTest, CharArithmeticThroughBitwiseOperators) {
     }
 }
 
+// Converted to float, char arithmetic is its int value, computed in a long that holds it whole;
+// a plain char converts as it is.
+TEST_F(NarrowingTest, CharArithmeticConvertedToFloat) {
+    Symbol *f = Var("f", FloatType), *u = Var("u", UCharType), *v = Var("v", UCharType);
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(f), BinaryOp(EO_ADD, StaticVar(u), StaticVar(v))));
+    ASSERT_EQ(e->right->op, EO_CONV);
+    EXPECT_EQ(e->right->left->op, EO_ADD);
+    EXPECT_EQ(e->right->left->type->kind, TK_LONG);
+    ResetExprPool();
+    e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(f), StaticVar(u)));
+    ASSERT_EQ(e->right->op, EO_CONV);
+    EXPECT_EQ(e->right->left->type->kind, TK_UCHAR);
+}
+
 TEST_F(NarrowingTest, ByteProductTakesAConstantInTheOtherTypeOnlyWhenItFits) {
     Symbol *s = Var("s", CharType), *i = Var("i", IntType);
     auto product = [&](uint32_t c) {

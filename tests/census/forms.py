@@ -974,8 +974,9 @@ def nest_forms(builder):
     a sum) as the operand of *, << (an int result: C's int bits), of * and << by a constant into a
     long (C's value, within int's range), of / and % with signed chars (C's quotient), and of >>,
     / and % into a byte again (an average (a + b) >> 1 returned as unsigned char; / and % where
-    the dialect gives C's value: no negative unsigned char operand). The inner operation is C's
-    int, never its low byte: (u + 1) * 2 is 512 for u = 255."""
+    the dialect gives C's value: no negative unsigned char operand), and the inner operation
+    alone returned as float. The inner operation is C's int, never its low byte: (u + 1) * 2 is
+    512 for u = 255."""
     for left, right in NEST_PAIRS:
         for inner, op in NEST_INNER:
             if inner == "join" and right == "s8":
@@ -994,6 +995,11 @@ def nest_forms(builder):
                 builder.add("nest.%s-%s.s8-s8.%s16" % (inner, outer, third),
                             make_nest("s8", "s8", op, op2, third, "s16"))
     for left, right in NEST_PAIRS:
+        for inner, op in NEST_INNER:
+            if inner != "join" or right == "u8":
+                builder.add("nest.%s-float.%s-%s.f32" % (inner, left, right),
+                            make_nest(left, right, op, None, "const", "f32"))
+    for left, right in NEST_PAIRS:
         ret = "s8" if left == right == "s8" else "u8"
         for inner, op in NEST_INNER:
             if inner == "shl" or (inner == "join" and right == "s8"):
@@ -1011,14 +1017,19 @@ def make_nest(left, right, op, op2, third, ret):
     def make(number):
         inner = op
         divided = op2 in ("/", "%")
-        if third == "const":
+        if op2 is None:  # the inner operation alone, converted to the return type
+            k = None
+            params = "%s a, %s b" % (left, right)
+        elif third == "const":
             k = NEST_CONSTANT[op2]
             params = "%s a, %s b" % (left, right)
         else:
             k = "c"
             params = "%s a, %s b, %s c" % (left, right, left if divided else "u8")
-        expr = "%s %s %s" % (inner, op2, k)
-        if ret == "s16" and not divided:
+        expr = inner if op2 is None else "%s %s %s" % (inner, op2, k)
+        if ret == "f32":
+            host = "(f32)%s" % inner
+        elif ret == "s16" and not divided:
             # The low 16 bits of C's int result, computed without the host's signed overflow.
             host = "(s16)(u16)((u32)(s32)%s %s (u32)%s)" % (inner, op2, k)
         elif ret == "s32":

@@ -1,12 +1,12 @@
 /* A char sum, difference or shift (or a &, |, ^ or ~ over one) used as an operand of *, /, %,
- * << or >>, or as a switch's selector: C computes the operand as the int it is (u + 1 is 256 for
- * u = 255, u - v is -1 for u = 0, v = 1), so the product, quotient or shifted value is that of
- * the int value, never of the operand's low byte, also where the result is a byte again (an
- * average (a + b) >> 1 returned as unsigned char). The values come from volatile objects; each
- * form is returned, assigned, passed as an argument and used in a condition, and the last group
- * writes the same forms with constants, which the compiler folds to the same values. (An
- * unsigned char difference divided is unsigned, a documented rule of the dialect that
- * dialect_rules.c checks; the quotients here are of signed chars.) */
+ * << or >>, converted to float, or as a switch's selector: C computes the operand as the int it
+ * is (u + 1 is 256 for u = 255, u - v is -1 for u = 0, v = 1), so the product, quotient, shifted
+ * or converted value is that of the int value, never of the operand's low byte, also where the
+ * result is a byte again (an average (a + b) >> 1 returned as unsigned char). The values come
+ * from volatile objects; each form is returned, assigned, passed as an argument and used in a
+ * condition, and the last group writes the same forms with constants, which the compiler folds
+ * to the same values. (An unsigned char difference divided is unsigned, a documented rule of the
+ * dialect that dialect_rules.c checks; the quotients here are of signed chars.) */
 #include "prog.h"
 
 volatile unsigned char u, v;
@@ -88,6 +88,20 @@ static unsigned char joined_mod_seven(void) { return ((u << 1) | 1) % 7; }
 static unsigned char masked_shifted(void) { return ((u << 4) & (signed char)-1) >> 4; }
 static bit joined_nonzero(void) { return (u << 4) | 0 ? 1 : 0; }
 
+/* Converted to float, a char sum is the int's value. */
+float float_result;
+static float float_sum(void) { return u + v; }
+static float float_half(void) { return (u + v) / 2.0f; }
+static float float_cast(void) { return (float)(u - v); }
+static float float_signed(void) { return k + m; }
+static float float_word(void) { return u | (v << 8); }
+static int float_back(void) { return (int)((u + v) * 1.5f); }
+static float float_stored(void)
+{
+    float_result = u + v;
+    return float_result;
+}
+
 /* A char sum as a switch's selector is the int it is. */
 static unsigned char selected(void)
 {
@@ -141,6 +155,8 @@ static unsigned char folded_joined_shifted(void) { return (W | (X << 8)) >> 4; }
 static unsigned int folded_joined_word(void) { return (W | (X << 8)) >> 4; }
 static unsigned char folded_complement_shifted(void) { return ~(W + X) >> 1; }
 static unsigned char folded_joined_third(void) { return ((W << 1) | 1) / 3; }
+static float folded_float_sum(void) { return U + V; }
+static float folded_float_difference(void) { return (float)(V - U); }
 
 void main(void)
 {
@@ -259,6 +275,22 @@ void main(void)
     u = 0x10;
     CHECK(joined_nonzero(), 1);
     group_end();
+    group_begin("to float");
+    u = 200;
+    v = 100;
+    k = 100;
+    m = 100;
+    CHECKF(float_sum(), 300.0f);
+    CHECKF(float_half(), 150.0f);
+    CHECKF(float_cast(), 100.0f);
+    CHECKF(float_signed(), 200.0f);
+    CHECKF(float_word(), 25800.0f);
+    CHECK(float_back(), 450);
+    CHECKF(float_stored(), 300.0f);
+    u = 100;
+    v = 200;
+    CHECKF(float_cast(), -100.0f);
+    group_end();
     group_begin("switch");
     u = 200;
     v = 100;
@@ -297,6 +329,8 @@ void main(void)
     CHECK(folded_joined_word(), 0x349);
     CHECK(folded_complement_shifted(), 0x9C);
     CHECK(folded_joined_third(), 97);
+    CHECKF(folded_float_sum(), 300.0f);
+    CHECKF(folded_float_difference(), -100.0f);
     group_end();
     prog_end();
 }
