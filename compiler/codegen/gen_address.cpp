@@ -187,22 +187,27 @@ bool SignFillToB(const Triple *x) {
     return true;
 }
 
+// A = the high byte of addend x: 0 for an unsigned byte, the sign fill that SignFillToB left in
+// B for a signed char, else x's own high byte.
+void LoadAddendHigh(const Triple *x, bool signedByte) {
+    if (signedByte)
+        EmitOp(MN_MOV, OK_A, OK_B);
+    else if (IsByteColumn(x->column))
+        EmitOp(MN_CLR, OK_A);
+    else
+        MoveTo(OK_A, LoadHighByte, x);
+}
+
 // A 16-bit pointer p plus x, each byte of the sum put from A by `put(part)`: a byte x carries
 // into the high byte, sign-extended when it is a signed char.
 template <typename Put> void AddToPointerThrough(const Triple *p, const Triple *x, Put put) {
-    const bool byte = IsByteColumn(x->column);
-    const bool signedByte = byte && SignFillToB(x);
+    const bool signedByte = SignFillToB(x);
     MoveTo(OK_A, LoadPointerLow, p);
     StartOp(MN_ADD);
     SetOperandA();
     LoadLow(x);
     put(Part::Low);
-    if (byte && !signedByte)
-        EmitOp(MN_CLR, OK_A);
-    else if (signedByte)
-        EmitOp(MN_MOV, OK_A, OK_B);
-    else
-        MoveTo(OK_A, LoadHighByte, x);
+    LoadAddendHigh(x, signedByte);
     StartOp(MN_ADDC);
     SetOperandA();
     LoadPointerHigh(p);
@@ -481,7 +486,7 @@ void GenAddPtr() {
         }
         return;
     }
-    const bool signedByte = IsByteColumn(q->column) && SignFillToB(q);
+    const bool signedByte = SignFillToB(q);
     StartMov();
     SetOperandA();
     SteppedPointerByte(p, 2);
@@ -489,12 +494,7 @@ void GenAddPtr() {
     SetOperandA();
     LoadLow(q);
     EmitOp(MN_MOV, low, OK_A);
-    if (IsByteColumn(q->column) && !signedByte)
-        EmitOp(MN_CLR, OK_A);
-    else if (signedByte)
-        EmitOp(MN_MOV, OK_A, OK_B);
-    else
-        MoveTo(OK_A, LoadHighByte, q);
+    LoadAddendHigh(q, signedByte);
     StartOp(MN_ADDC);
     SetOperandA();
     SteppedPointerByte(p, 1);
