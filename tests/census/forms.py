@@ -1025,7 +1025,8 @@ def make_nest(left, right, op, op2, third, ret):
             params = "%s a, %s b" % (left, right)
         else:
             k = "c"
-            params = "%s a, %s b, %s c" % (left, right, left if divided else "u8")
+            third_type = left if divided else "u8"
+            params = "%s a, %s b, %s c" % (left, right, third_type)
         expr = inner if op2 is None else "%s %s %s" % (inner, op2, k)
         if ret == "f32":
             host = "(f32)%s" % inner
@@ -1060,7 +1061,7 @@ def make_nest(left, right, op, op2, third, ret):
         else:
             calls = [put(ret, "F%d(%s[ci], %s[cj])" % (number, a_table, b_table))]
         return text, runner_loops((len(A_VALUES[left]), b_count), calls), decls, \
-            SIZE[left] + SIZE[right] + (1 if third == "var" else 0)
+            SIZE[left] + SIZE[right] + (SIZE[third_type] if k == "c" else 0)
     return make
 
 
