@@ -1753,6 +1753,9 @@ def all_cases():
 
 # A program's functions at most: its code stays well within the 64 KB of CODE.
 PROGRAM_FUNCTIONS = 120
+# A sample's program, whose functions come from every family, at most: the IDATA arrays and
+# globals of that many families' forms leave the stack its room (120 of them left 13 bytes).
+SAMPLE_PROGRAM_FUNCTIONS = 40
 
 
 def group_of(case):
@@ -1763,9 +1766,10 @@ def group_of(case):
     return "%s_%s" % (family, type_.replace("-", "_"))
 
 
-def programs(cases, size=PROGRAM_FUNCTIONS, grouped=True):
-    """The cases packed into programs of one group each (or all in one group, for a sample), at
-    most size functions each."""
+def programs(cases, grouped=True):
+    """The cases packed into programs of one group each, at most PROGRAM_FUNCTIONS functions
+    each; or (a sample) all in one group, at most SAMPLE_PROGRAM_FUNCTIONS each."""
+    size = PROGRAM_FUNCTIONS if grouped else SAMPLE_PROGRAM_FUNCTIONS
     groups = {}
     for case in cases:
         groups.setdefault(group_of(case) if grouped else "sample", []).append(case)
