@@ -1,5 +1,6 @@
 #include "parser/statements.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "expressions/expr_semantics.h"
 #include "expressions/narrowing.h"
 #include "expressions/one_bit_fields.h"
+#include "expressions/target_arith.h"
 #include "expressions/type_columns.h"
 #include "module/segments.h"
 #include "parser/statement_browse.h"
@@ -361,6 +363,31 @@ void BeginSwitch(ExprNode *selector) {
     ResetExprPool();
 }
 
+// A new entry for value at its sorted place in list, or null after error 175 when the list
+// holds the value already.
+static CaseEntry *NewCaseEntry(CaseEntry **list, uint32_t value) {
+    CaseEntry **slot = list;
+    while (*slot && (*slot)->value < value) slot = &(*slot)->next;
+    if (*slot && (*slot)->value == value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");
+        ReportErrorAtLine(175, text, Func.statementLine);
+        return nullptr;
+    }
+    CaseEntry *entry = ArenaNew<CaseEntry>(POOL_FUNCTION);
+    entry->value = value;
+    entry->label = NewLabel();
+    entry->next = *slot;
+    *slot = entry;
+    return entry;
+}
+
+// Whether a label, converted to int, is a value of the char type selectorKind.
+static bool CharHolds(uint8_t selectorKind, uint32_t label) {
+    const int32_t value = Sext16(label);
+    return selectorKind == TK_CHAR ? value >= INT8_MIN && value <= INT8_MAX : value >= 0 && value <= UINT8_MAX;
+}
+
 void CaseStatement(ExprNode *expression) {
     StatementContext *s = Innermost(SK_SWITCH);
     if (!s) {
@@ -369,23 +396,23 @@ void CaseStatement(ExprNode *expression) {
         return;
     }
     FoldExpression(&expression, false);
-    ConvertConstant(expression, s->selectorType ? s->selectorType : IntType);
-    const uint32_t value = ConstantValue32(expression);
-    ResetExprPool();
-    CaseEntry **slot = &s->cases;
-    while (*slot && (*slot)->value < value) slot = &(*slot)->next;
-    if (*slot && (*slot)->value == value) {
-        char text[64];
-        std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");
-        ReportErrorAtLine(175, text, Func.statementLine);
-        return;
+    TypeRec *selectorType = s->selectorType ? s->selectorType : IntType;
+    // C converts a label to the promoted selector type, for a char selector to int: a label
+    // beyond the char's range (256, or -1 for an unsigned char) matches no value of it and is no
+    // duplicate of the label with its low byte. Such a label is placed for the statements that
+    // fall into it, without a case of the switch.
+    const bool promotedChar = Opt.intPromote && IsCharKind(selectorType);
+    ConvertConstant(expression, promotedChar ? IntType : selectorType);
+    uint32_t value = ConstantValue32(expression);
+    const bool matchable = !promotedChar || CharHolds(selectorType->kind, value);
+    if (promotedChar && matchable) {
+        ConvertConstant(expression, selectorType);
+        value = ConstantValue32(expression);
     }
-    CaseEntry *entry = ArenaNew<CaseEntry>(POOL_FUNCTION);
-    entry->value = value;
-    entry->label = NewLabel();
-    entry->next = *slot;
-    *slot = entry;
-    ++s->caseCount;
+    ResetExprPool();
+    CaseEntry *entry = NewCaseEntry(matchable ? &s->cases : &s->unmatched, value);
+    if (!entry) return;
+    if (matchable) ++s->caseCount;
     if (ErrorFreeSoFar()) EmitLabel(entry->label);
 }
 

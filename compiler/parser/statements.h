@@ -16,6 +16,7 @@ struct CaseEntry {
 
 struct StatementContext {
     CaseEntry *cases;
+    CaseEntry *unmatched;  // switch: labels no value of a char selector reaches (case 256)
     TypeRec *selectorType; // switch
     ExprNode *step;        // for: private copy of the third expression
     int16_t caseCount;

@@ -90,6 +90,49 @@ TEST_F(StatementsTest, CaseAndDefaultErrors) {
     CloseFunction(h);
 }
 
+TEST_F(StatementsTest, CharSelectorLabelsBeyondItsRangeMatchNothing) {
+    // The selector is promoted to int, each label converted to int: 0x100 and -1 are no values
+    // of an unsigned char, so no case of their own and no duplicate of 0 or 255.
+    Symbol *x = MakeTestSymbol("x", UCharType, SC_STATIC, MS_DATA);
+    Symbol *h = OpenFunction(VoidType);
+    Func.statementLine = 2;
+    BeginSwitch(StaticVar(x));
+    StartCapture();
+    CaseStatement(Const(0, IntType));
+    CaseStatement(Const(0x100, IntType));
+    CaseStatement(Const(0xFFFF, IntType));
+    CaseStatement(Const(255, IntType));
+    const std::string out = EndCapture();
+    EXPECT_EQ(out.find("ERROR C175"), std::string::npos) << out;
+    EndStatement();
+    CloseFunction(h);
+    const std::string dump = FormatIntermediate(WorkFileBytes());
+    // L1 ends the switch; the labels L2 to L5 are placed in order (fall-through reaches L3 and
+    // L4), and only 0 and 255 are cases, before the default's.
+    EXPECT_NE(dump.find("  000E LABEL     VOID  L2\n"
+                        "  000F LABEL     VOID  L3\n"
+                        "  0010 LABEL     VOID  L4\n"
+                        "  0011 LABEL     VOID  L5\n"
+                        "  0012 CASE      UCHAR L2 const=0 switch=000D n=2\n"
+                        "  0013 CASE      UCHAR L5 const=255 switch=000D n=1\n"
+                        "  0014 CASE      UCHAR L1 const=0 switch=000D n=0\n"),
+              std::string::npos)
+        << dump;
+}
+
+TEST_F(StatementsTest, CharSelectorLabelBeyondItsRangeRepeatedIsADuplicate) {
+    Symbol *x = MakeTestSymbol("x", CharType, SC_STATIC, MS_DATA);
+    Symbol *h = OpenFunction(VoidType);
+    BeginSwitch(StaticVar(x));
+    StartCapture();
+    CaseStatement(Const(0x80, IntType));
+    CaseStatement(Const(0x80, IntType));
+    const std::string out = EndCapture();
+    EXPECT_NE(out.find("0x80: duplicate case value"), std::string::npos) << out;
+    EndStatement();
+    CloseFunction(h);
+}
+
 TEST_F(StatementsTest, BreakAndContinueTargets) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
     Symbol *h = OpenFunction(VoidType);

@@ -12,6 +12,7 @@ which known-faults.txt names, and a number that its output line "F<number> <sum>
 """
 import argparse
 import os
+import re
 import sys
 
 # The 8051's scalar types by their census names (census.h typedefs), with the ranges C gives them.
@@ -1065,6 +1066,658 @@ def make_nest(left, right, op, op2, third, ret):
     return make
 
 
+def split_function(number, ret, params, locals_, target, host, attr=""):
+    """A function whose body the host writes otherwise (host: its lines under CENSUS_HOST), where
+    the host's 32-bit int would give another value than the 8051's 16-bit one."""
+    params_text = ", ".join(params) if params else "void"
+    lines = ["static %s F%d(%s)%s" % (ret, number, params_text, attr), "{"]
+    lines += ["    " + line for line in locals_]
+    lines += ["#ifdef CENSUS_HOST"] + ["    " + line for line in host]
+    lines += ["#else"] + ["    " + line for line in target] + ["#endif", "}"]
+    return "\n".join(lines)
+
+
+def promoted(t):
+    """t after C's integer promotions with a 16-bit int."""
+    return "s16" if t in ("s8", "u8") else t
+
+
+def common_type(left, right):
+    """The usual arithmetic conversions of C with a 16-bit int and a 32-bit long."""
+    left, right = promoted(left), promoted(right)
+    for wide in ("f32", "u32", "s32", "u16"):
+        if wide in (left, right):
+            return wide
+    return "s16"
+
+
+# The conditional operator's operands: a variable of each scalar type, a constant of each (cast
+# for the char types), and unsuffixed constants whose C type comes from their value with a 16-bit
+# int (40000 is a long, 0x9C40 an unsigned int). Each: (text, type).
+COND_CONSTANTS = {
+    "s8": ("(s8)-8", "s8"), "u8": ("(u8)200", "u8"), "s16": ("(-8)", "s16"), "u16": ("60U", "u16"),
+    "s32": ("(-8L)", "s32"), "u32": ("0xFFFFFFF0UL", "u32"), "f32": ("0.5", "f32"),
+    "k200": ("200", "s16"), "km8": ("-8", "s16"), "k40000": ("40000", "s32"), "kx9c40": ("0x9C40", "u16"),
+}
+# What the conditional's value goes into: a long, a float (both show its type's range and sign)
+# and a relation with 0 (its sign).
+COND_CONTEXTS = {"long": "s32", "float": "f32", "lt0": "s16"}
+
+
+def cond_forms(builder):
+    """cond.*: k ? a : b with each pairing of operand types, each operand a variable or a
+    constant (of each type, and unsuffixed ones typed by their value), into a long, a float or a
+    relation with 0. C's usual arithmetic conversions decide the type."""
+    operands = [("v" + t, t, None) for t in SCALARS] + [("c" + name, t, text) for name, (text, t) in COND_CONSTANTS.items()]
+    for context in COND_CONTEXTS:
+        for left_name, left, left_text in operands:
+            for right_name, right, right_text in operands:
+                if left_text is not None and right_text is not None:
+                    continue  # two constants: the fold family's ground
+                if context == "long" and "f32" in (left, right):
+                    continue  # a float beyond a long's range converts undefined: the float context
+                builder.add("cond.%s-%s.%s.param" % (context, right_name, left_name),
+                            make_cond(context, (left, left_text), (right, right_text)))
+
+
+def make_cond(context, left, right):
+    def make(number):
+        ret = COND_CONTEXTS[context]
+        ctype = common_type(left[0], right[0])
+        params, args, decls, counts = ["s16 k"], ["ck"], [], []
+        texts = []
+        for name, (t, text), table in (("a", left, "A_"), ("b", right, "B_")):
+            if text is None:
+                values = A_VALUES[t] if table == "A_" else B_VALUES[t]
+                params.append("%s %s" % (t, name))
+                args.append("%s%s[c%s]" % (table, t, "i" if name == "a" else "j"))
+                decls.append(table_decl(table + t, t, values))
+                counts.append(len(values))
+                texts.append(name)
+            else:
+                counts.append(1)
+                texts.append(text)
+        expr = "k ? %s : %s" % tuple(texts)
+        host = "k ? (%s)(%s) : (%s)(%s)" % (ctype, texts[0], ctype, texts[1])
+        if context == "lt0":
+            expr, host = "(%s) < 0" % expr, "(%s) < 0" % host
+        text = split_function(number, ret, params, [], ["return %s;" % expr], ["return %s;" % host])
+        calls = ["for (ck = 0; ck < 2; ++ck)", "    " + put(ret, "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops(tuple(counts), calls), decls, 2 + 2 * SIZE[ctype]
+    return make
+
+
+# sizeof's operands: an array of a byte's size, one wider than a byte, a structure type (no
+# padding on the 8051: the host is given the 8051's size) and a scalar type; with their sizes.
+SIZEOF_OBJECTS = {
+    "buf": ("SZ_buf", 5, ("global:SZ_buf", "u8 xdata SZ_buf[5];")),
+    "big": ("SZ_big", 300, ("global:SZ_big", "u8 xdata SZ_big[300];")),
+    "st": ("struct SZS", 7, ("struct:SZS", "struct SZS { u8 a; s16 b; s32 c; };")),
+    "long": ("long", 4, None),
+}
+# sizeof(o) with a variable: {S} the sizeof, {V} the variable; relations give an int.
+SIZEOF_OPS = [("sub", "{S} - {V}"), ("rsub", "{V} - {S}"), ("add", "{V} + {S}"), ("mul", "{V} * {S}"),
+              ("div", "{V} / {S}"), ("divby", "{S} / {V}"), ("mod", "{V} % {S}"), ("lt", "{V} < {S}"),
+              ("gt0", "{S} - {V} > 0")]
+SIZEOF_RELATIONS = {"lt", "gt0"}
+# sizeof with constants only, as C computes them (sizeof gives an unsigned int): the target's
+# text and the host's, {S} the sizeof and {N} its value.
+SIZEOF_FOLDS = [
+    ("(s32)({S} - 6)", "(s32)(u16)({N} - 6)"), ("{S} - 6 > 0", "(u16)({N} - 6) > 0"),
+    ("(s32)-{S}", "(s32)(u16)-{N}"), ("(s32)({S} * -1)", "(s32)(u16)({N} * -1)"),
+    ("(s32){S} - 6", "(s32){N} - 6"), ("(s32)({S} / -1)", "(s32)((u16){N} / (u16)-1)"),
+    ("{S} > -1", "(u16){N} > (u16)-1"), ("(s32)({S} >> 1)", "(s32)({N} >> 1)"),
+    ("(s32)(({S} - 8) >> 1)", "(s32)(u16)((u16)({N} - 8) >> 1)"),
+]
+
+
+def sizeof_forms(builder):
+    """sizeof.*: sizeof of an array, a structure and a type in arithmetic and relations with a
+    variable of each integer type, and with constants only. sizeof is an unsigned int: with a
+    char or int variable the arithmetic is unsigned (sizeof(buf) - 6 is 65535)."""
+    for obj in SIZEOF_OBJECTS:
+        for name, _ in SIZEOF_OPS:
+            for t in INT_TYPES:
+                builder.add("sizeof.%s.%s.%s" % (name, t, obj), make_sizeof(obj, name, t))
+        builder.add("sizeof.fold.none.%s" % obj, make_sizeof_fold(obj))
+
+
+def sizeof_text(obj):
+    operand, size, decl = SIZEOF_OBJECTS[obj]
+    return "sizeof(%s)" % operand, "((u16)%d)" % size, [decl] if decl else []
+
+
+def make_sizeof(obj, name, t):
+    def make(number):
+        target_s, host_s, decls = sizeof_text(obj)
+        form = dict(SIZEOF_OPS)[name]
+        ctype = common_type("u16", t)
+        expr = form.format(S=target_s, V="v")
+        if name in SIZEOF_RELATIONS:
+            ret = "s16"
+            if name == "gt0":
+                host = "(%s)((%s)%s - (%s)v) > 0" % (ctype, ctype, host_s, ctype)
+            else:
+                host = "(%s)v < (%s)%s" % (ctype, ctype, host_s)
+        else:
+            ret = "s32"
+            host = "(%s)(%s)" % (ctype, form.format(S="(%s)%s" % (ctype, host_s), V="(%s)v" % ctype))
+        text = split_function(number, ret, ["%s v" % t], [], ["return %s;" % expr], ["return %s;" % host])
+        skip = "A_%s[ci] == 0" % t if name == "divby" else None
+        calls = [put(ret, "F%d(A_%s[ci])" % (number, t))]
+        return text, runner_loops((len(A_VALUES[t]), 1), calls, skip), \
+            decls + [table_decl("A_" + t, t, A_VALUES[t])], SIZE[t]
+    return make
+
+
+def make_sizeof_fold(obj):
+    def make(number):
+        target_s, host_s, decls = sizeof_text(obj)
+        target = [put("s32", "(s32)(%s)" % t.format(S=target_s)) for t, _ in SIZEOF_FOLDS]
+        host = [put("s32", "(s32)(%s)" % h.format(N=host_s)) for _, h in SIZEOF_FOLDS]
+        return split_function(number, "void", [], [], target, host), ["F%d();" % number], decls, 0
+    return make
+
+
+# Pointers to rows of an array m[ROWS_COUNT][ROWS_LENGTH]: a generic one into XDATA and into
+# IDATA (declared T (*p)[N]) and one of each memory-specific kind (declared through the row's
+# typedef, R pdata *p: the dialect puts a memory space directly before the name, so T pdata (*p)[N]
+# is refused), held as a local set from the array or as a parameter.
+ROWS_COUNT = 2
+ROWS_LENGTH = 4
+ROWS_KINDS = {"gen": ("", "xdata"), "geni": ("", "idata"), "data": ("data ", "data"), "idata": ("idata ", "idata"),
+              "pdata": ("pdata ", "pdata"), "xdata": ("xdata ", "xdata"), "code": ("code ", "code")}
+ROWS_ELEMENTS = ["s8", "u8", "s16", "u16", "s32"]
+# The operations on an element: its value returned, or the assignment's value.
+ROWS_OPS = [("read", None), ("assign", "="), ("add-eq", "+="), ("sub-eq", "-="), ("xor-eq", "^="),
+            ("or-eq", "|="), ("and-eq", "&="), ("mul-eq", "*="), ("shl-eq", "<<="), ("shr-eq", ">>="),
+            ("postinc", "{e}++"), ("predec", "--{e}")]
+# How the element is named: row and column variables, a constant row, a constant column, the
+# first row through *p, and *(p + i).
+ROWS_SHAPES = [("ij", "p[i][j]"), ("kj", "p[1][j]"), ("ik", "p[i][2]"), ("star", "(*p)[j]"),
+               ("plus", "(*(p + i))[j]")]
+ROWS_INITIAL = {"s8": [3, -5, 127, -128, 90, -1, 17, 64], "u8": [3, 251, 127, 128, 200, 255, 17, 64],
+                "s16": [1000, -1001, 32767, -32768, 0x1234, -1, 300, 0x80],
+                "u16": [1000, 64535, 32767, 32768, 0x1234, 65535, 300, 0x80],
+                "s32": [100000, -100001, 2147483647, -2147483647, 0x12345678, -1, 70000, 0x80]}
+
+
+def rows_forms(builder):
+    """rows.*: elements reached through a pointer to rows of every kind, read, assigned and
+    updated by every compound operator and step; the element type and the shape turn with the
+    operation, kind and holder, so that each kind meets every element type and shape."""
+    count = 0
+    for kind in ROWS_KINDS:
+        for holder in ("local", "param"):
+            for op, _ in ROWS_OPS:
+                if kind == "code" and op != "read":
+                    continue
+                # The reads, two per kind, take the shapes in turn apart from the other operations.
+                element = ROWS_ELEMENTS[count % len(ROWS_ELEMENTS)]
+                turn = count // 2 if op == "read" else count
+                shape = ROWS_SHAPES[turn % len(ROWS_SHAPES)][0]
+                count += 1
+                builder.add("rows.%s-%s.%s.%s-%s" % (op, shape, element, kind, holder),
+                            make_rows(kind, holder, op, shape, element))
+
+
+def make_rows(kind, holder, op, shape, t):
+    def make(number):
+        qualifier, space = ROWS_KINDS[kind]
+        array = "RW_%s_%s" % (space, t)
+        row = "RR_" + t
+        decls = [("struct:" + row, "typedef %s %s[%d];" % (t, row, ROWS_LENGTH)),
+                 table_decl("RI_" + t, t, ROWS_INITIAL[t])]
+        cells = ROWS_COUNT * ROWS_LENGTH
+        if space == "code":
+            items = ["{%s}" % ", ".join(literal(t, v) for v in ROWS_INITIAL[t][r * ROWS_LENGTH:(r + 1) * ROWS_LENGTH])
+                     for r in range(ROWS_COUNT)]
+            decls.append(("table:" + array, "static const %s code %s[%d][%d] = {%s};" % (
+                t, array, ROWS_COUNT, ROWS_LENGTH, ", ".join(items))))
+            ptype = "const %s %s*" % (row, qualifier)
+        else:
+            decls.append(("global:" + array, "%s %s %s[%d][%d];" % (t, space, array, ROWS_COUNT, ROWS_LENGTH)))
+            ptype = "%s %s*" % (row, qualifier)
+        if kind in ("gen", "geni"):
+            declare = "%s (*p)[%d]" % (t, ROWS_LENGTH)
+        else:
+            declare = ptype + "p"
+        params = ["u8 i", "u8 j"]
+        locals_ = []
+        args = ["ci", "cj"]
+        if holder == "param":
+            params.insert(0, declare)
+            args.insert(0, array)
+        else:
+            locals_.append("%s = %s;" % (declare, array))
+        element = dict(ROWS_SHAPES)[shape]
+        form = dict(ROWS_OPS)[op]
+        b_count = 1
+        if form is None:
+            expr = element
+        elif "{e}" in form:
+            expr = form.format(e=element)
+        else:
+            if op in ("shl-eq", "shr-eq"):
+                (table, values), v_type = shift_table(t), "u8"
+            else:
+                table, values, v_type = "B_" + t, B_VALUES[t], t
+            params.append("%s v" % v_type)
+            decls.append(table_decl(table, v_type, values))
+            args.append("%s[cq]" % table)
+            b_count = len(values)
+            expr = "%s %s v" % (element, form)
+        text = function_text(number, t, params, "", locals_, ["return %s;" % expr])
+        fill = [] if space == "code" else [
+            "for (ck = 0; ck < %d; ++ck) %s[ck / %d][ck %% %d] = RI_%s[ck];" % (cells, array, ROWS_LENGTH, ROWS_LENGTH, t)]
+        calls = ["for (cq = 0; cq < %d; ++cq) {" % b_count] + ["    " + s for s in fill] + [
+            "    " + put(t, "F%d(%s)" % (number, ", ".join(args)))]
+        if space != "code" and form is not None:
+            calls.append("    for (ck = 0; ck < %d; ++ck) %s" % (
+                cells, put(t, "%s[ck / %d][ck %% %d]" % (array, ROWS_LENGTH, ROWS_LENGTH))))
+        calls.append("}")
+        return text, runner_loops((ROWS_COUNT, ROWS_LENGTH), calls), decls, 6 + SIZE[t]
+    return make
+
+
+# One-byte pointers (data, idata, pdata) set from an element's address: a constant offset from
+# them (*(p + 1), p[2]) stored to or updated, and members of a structure stored through them. And
+# the address of a row's first element (&m[i][0]), of an element (&m[i][j]) and a row (m[i]) into
+# every pointer kind, read and stored through.
+ONEBYTE_KINDS = ["data", "idata", "pdata"]
+ONEBYTE_ELEMENTS = ["s8", "u8", "s16", "s32"]
+ONEBYTE_LENGTH = 6
+ONEBYTE_OPS = [("read", None), ("assign", "="), ("add-eq", "+="), ("sub-eq", "-="), ("or-eq", "|="),
+               ("xor-eq", "^="), ("and-eq", "&=")]
+ONEBYTE_OFFSETS = [("plus1", "*(p + 1)"), ("index2", "p[2]")]
+# The member forms through struct Q K *ps = &q[i + 1] (a generic store through pc before some:
+# the optimiser's register contents after it).
+ONEBYTE_STRUCT = ("struct:OQ", "struct OQ { u16 a; u32 b; u8 c[4]; };")
+ONEBYTE_MEMBERS = [
+    ("store", ["ps->c[1] = v;"]),
+    ("copy", ["ps->c[1] = (u8)ps->a;"]),
+    ("add", ["ps->b += v;"]),
+    ("xor", ["ps->a ^= v;"]),
+    ("chain", ["ps->c[1] = (u8)ps->a;", "ps->b += ps->c[1];"]),
+    ("gen-chain", ["pc[0] ^= v;", "ps->c[1] = (u8)ps->a;", "ps->b += ps->c[1];"]),
+]
+ONEBYTE_QS = 3
+# The row address forms and the kinds that take them (generic into XDATA and into IDATA).
+ONEBYTE_ROW_KINDS = {"gen": ("", "xdata"), "geni": ("", "idata"), "data": ("data ", "data"),
+                     "idata": ("idata ", "idata"), "pdata": ("pdata ", "pdata"), "xdata": ("xdata ", "xdata"),
+                     "code": ("code ", "code")}
+ONEBYTE_ROW_SHAPES = [("first", "&m[i][0]"), ("elem", "&m[i][j]"), ("row", "m[i]"), ("second", "&m[i][1]")]
+
+
+def onebyte_forms(builder):
+    """onebyte.*: see above; the pointer a local or a global in DATA."""
+    for kind in ONEBYTE_KINDS:
+        for holder in ("local", "global"):
+            for number, (op, _) in enumerate(ONEBYTE_OPS):
+                for element in ONEBYTE_ELEMENTS:
+                    offset = ONEBYTE_OFFSETS[(number + ONEBYTE_ELEMENTS.index(element)) % 2][0]
+                    builder.add("onebyte.%s-%s.%s.%s-%s" % (op, offset, element, kind, holder),
+                                make_onebyte_offset(kind, holder, op, offset, element))
+            for name, _ in ONEBYTE_MEMBERS:
+                builder.add("onebyte.member-%s.oq.%s-%s" % (name, kind, holder),
+                            make_onebyte_member(kind, holder, name))
+    for kind in ONEBYTE_ROW_KINDS:
+        for holder in ("local", "global"):
+            for shape, _ in ONEBYTE_ROW_SHAPES:
+                for element in ("s8", "s16"):
+                    for op in ("read", "store", "diff"):
+                        if op == "store" and kind == "code":
+                            continue
+                        builder.add("onebyte.row%s-%s.%s.%s-%s" % (op, shape, element, kind, holder),
+                                    make_onebyte_row(kind, holder, shape, element, op))
+
+
+def make_onebyte_offset(kind, holder, op, offset, t):
+    def make(number):
+        array = "OA_%s_%s" % (kind, t)
+        ptype = "%s %s *" % (t, kind)
+        decls = [("global:" + array, "%s %s %s[%d];" % (t, kind, array, ONEBYTE_LENGTH)),
+                 table_decl("PI1_" + t, t, ROWS_INITIAL[t][:ONEBYTE_LENGTH])]
+        name = "p"
+        locals_ = []
+        if holder == "local":
+            locals_.append("%sp;" % ptype)
+        else:
+            name = "OP_%s_%s" % (kind, t)
+            decls.append(("global:" + name, "%s%s;" % (ptype, name)))
+        place = dict(ONEBYTE_OFFSETS)[offset].replace("p", name)
+        form = dict(ONEBYTE_OPS)[op]
+        params = ["u8 i"]
+        args = ["ci"]
+        b_count = 1
+        body = ["%s = &%s[i];" % (name, array)]
+        if form is None:
+            body.append("return %s;" % place)
+        else:
+            params.append("%s v" % t)
+            args.append("B_%s[cj]" % t)
+            decls.append(table_decl("B_" + t, t, B_VALUES[t]))
+            b_count = len(B_VALUES[t])
+            body += ["%s %s v;" % (place, form), "return *%s;" % name]
+        text = function_text(number, t, params, "", locals_, body)
+        calls = ["for (ck = 0; ck < %d; ++ck) %s[ck] = PI1_%s[ck];" % (ONEBYTE_LENGTH, array, t),
+                 put(t, "F%d(%s)" % (number, ", ".join(args))),
+                 "for (ck = 0; ck < %d; ++ck) %s" % (ONEBYTE_LENGTH, put(t, "%s[ck]" % array))]
+        # The element at i + 2 stays within the array.
+        return text, runner_loops((ONEBYTE_LENGTH - 2, b_count), calls), decls, 4 + SIZE[t]
+    return make
+
+
+def make_onebyte_member(kind, holder, name):
+    def make(number):
+        array = "OQ_" + kind
+        decls = [ONEBYTE_STRUCT, ("global:" + array, "struct OQ %s %s[%d];" % (kind, array, ONEBYTE_QS + 1)),
+                 table_decl("B_u16", "u16", B_VALUES["u16"]), table_decl("A_u8", "u8", A_VALUES["u8"])]
+        ptype = "struct OQ %s *" % kind
+        locals_ = []
+        pointer = "ps"
+        if holder == "local":
+            locals_.append("%sps;" % ptype)
+        else:
+            pointer = "OS_" + kind
+            decls.append(("global:" + pointer, "%s%s;" % (ptype, pointer)))
+        statements = dict(ONEBYTE_MEMBERS)[name]
+        if name == "gen-chain":
+            locals_.append("u8 *pc = &%s[i].c[v & 3];" % array)
+        body = ["%s = &%s[i + 1];" % (pointer, array)] + [s.replace("ps->", pointer + "->") for s in statements]
+        body.append("return %s->a;" % pointer)
+        text = function_text(number, "u16", ["u8 i", "u8 v"], "", locals_, body)
+        fill = ["for (ck = 0; ck < %d; ++ck) {" % (ONEBYTE_QS + 1),
+                "    %s[ck].a = B_u16[ck] + 0x0102;" % array, "    %s[ck].b = 0x10000UL * ck + 0x3F;" % array,
+                "    %s[ck].c[0] = 0x11 + ck; %s[ck].c[1] = 0x22; %s[ck].c[2] = 0x33; %s[ck].c[3] = 0x44;" % (
+                    array, array, array, array), "}"]
+        show = ["for (ck = 0; ck < %d; ++ck) {" % (ONEBYTE_QS + 1),
+                "    %s %s %s" % (put("u16", "%s[ck].a" % array), put("u32", "%s[ck].b" % array),
+                               put("u8", "%s[ck].c[0]" % array)),
+                "    %s %s %s" % (put("u8", "%s[ck].c[1]" % array), put("u8", "%s[ck].c[2]" % array),
+                               put("u8", "%s[ck].c[3]" % array)), "}"]
+        calls = fill + [put("u16", "F%d(ci, A_u8[cj])" % number)] + show
+        return text, runner_loops((ONEBYTE_QS - 1, len(A_VALUES["u8"])), calls), decls, 6
+    return make
+
+
+def make_onebyte_row(kind, holder, shape, t, op):
+    def make(number):
+        qualifier, space = ONEBYTE_ROW_KINDS[kind]
+        array = "OM_%s_%s" % (space, t)
+        cells = ROWS_COUNT * ROWS_LENGTH
+        decls = [table_decl("RI_" + t, t, ROWS_INITIAL[t])]
+        const = ""
+        if space == "code":
+            items = ["{%s}" % ", ".join(literal(t, v) for v in ROWS_INITIAL[t][r * ROWS_LENGTH:(r + 1) * ROWS_LENGTH])
+                     for r in range(ROWS_COUNT)]
+            decls.append(("table:" + array, "static const %s code %s[%d][%d] = {%s};" % (
+                t, array, ROWS_COUNT, ROWS_LENGTH, ", ".join(items))))
+            const = "const "
+        else:
+            decls.append(("global:" + array, "%s %s %s[%d][%d];" % (t, space, array, ROWS_COUNT, ROWS_LENGTH)))
+        ptype = "%s%s %s*" % (const, t, qualifier)
+        locals_ = []
+        pointer = "pe"
+        if holder == "local":
+            locals_.append("%spe;" % ptype)
+        else:
+            pointer = "OR_%s_%s" % (kind, t)
+            decls.append(("global:" + pointer, "%s%s;" % (ptype, pointer)))
+        address = dict(ONEBYTE_ROW_SHAPES)[shape].replace("m", array)
+        params, args = ["u8 i", "u8 j"], ["ci", "cj"]
+        body = ["%s = %s;" % (pointer, address)]
+        ret = t
+        if op == "read":
+            body.append("return *%s;" % pointer)
+        elif op == "store":
+            params.append("%s v" % t)
+            args.append("(%s)(ci * 16 + cj + 1)" % t)
+            body += ["*%s = v;" % pointer, "return %s[i][j];" % array]
+        else:
+            ret = "s16"
+            body.append("return %s - &%s[0][0];" % (pointer, array))
+        text = function_text(number, ret, params, "", locals_, body)
+        fill = [] if space == "code" else [
+            "for (ck = 0; ck < %d; ++ck) %s[ck / %d][ck %% %d] = RI_%s[ck];" % (cells, array, ROWS_LENGTH, ROWS_LENGTH, t)]
+        calls = fill + [put(ret, "F%d(%s)" % (number, ", ".join(args)))]
+        if op == "store":
+            calls.append("for (ck = 0; ck < %d; ++ck) %s" % (
+                cells, put(t, "%s[ck / %d][ck %% %d]" % (array, ROWS_LENGTH, ROWS_LENGTH))))
+        return text, runner_loops((ROWS_COUNT, ROWS_LENGTH), calls), decls, 6
+    return make
+
+
+# A union of bytes, ints, a long and a float. The 8051 keeps the most significant byte first; the
+# host (least significant first) reads b[3 - k] and w[1 - k] for the 8051's b[k] and w[k].
+UNION_DECL = ("struct:UNION", "union UU { u8 b[4]; s16 w[2]; s32 l; f32 f; };")
+UNION_HOST_INDEX = {"b": 3, "w": 1}
+# Where the union lives: a global in each space, a local, a reentrant local, through a generic,
+# an xdata and an idata pointer, a member of a structure in XDATA and an element of an XDATA array.
+UNION_PLACES = ["gdata", "gidata", "gpdata", "gxdata", "local", "rlocal", "pgen", "pxdata", "pidata",
+                "member", "element"]
+# Forms: ({u} the union; a a long, v a byte, k an index), the value returned.
+UNION_FORMS = [
+    ("l-b", "s16", ["{u}.l = a;", "return {u}.b[k];"]),
+    ("b-l", "s32", ["{u}.l = a;", "{u}.b[k] = v;", "return {u}.l;"]),
+    ("b-xor", "s32", ["{u}.l = a;", "{u}.b[k] ^= v;", "return {u}.l;"]),
+    ("w-add", "s32", ["{u}.l = a;", "{u}.w[k & 1] += v;", "return {u}.l;"]),
+    ("l-w", "s16", ["{u}.l = a;", "return {u}.w[k & 1];"]),
+    ("f-l", "s32", ["{u}.f = (f32)a;", "return {u}.l;"]),
+    ("l-inc", "s16", ["{u}.l = a;", "++{u}.l;", "return {u}.w[k & 1] + {u}.b[k];"]),
+    ("copy", "s32", ["{u}.l = a;", "UC = {u};", "UC.b[k] = v;", "{u} = UC;", "return {u}.l;"]),
+]
+UNION_A = [0, 1, -1, 0x12345678, -2147483647, 0x00FF00FF, 70000]
+UNION_V = [0, 1, 0x80, 0xFF]
+
+
+def union_forms(builder):
+    """union.*: a union's members written through one and read through another, updated in
+    place and copied whole, in every place a union lives."""
+    for place in UNION_PLACES:
+        for name, _, _ in UNION_FORMS:
+            builder.add("union.%s.uu.%s" % (name, place), make_union(place, name))
+
+
+def union_host(line):
+    """The host's reading of a line: the 8051's byte and int indices in its byte order."""
+    for member, last in UNION_HOST_INDEX.items():
+        line = re.sub(r"\.%s\[([^]]+)\]" % member, lambda m: ".%s[%d - (%s)]" % (member, last, m.group(1)), line)
+    return line
+
+
+def make_union(place, name):
+    def make(number):
+        ret, lines = next((r, l) for n, r, l in UNION_FORMS if n == name)
+        decls = [UNION_DECL, table_decl("UA", "s32", UNION_A), table_decl("UV", "u8", UNION_V),
+                 ("global:UC", "union UU xdata UC;")]
+        params = ["s32 a", "u8 v", "u8 k"]
+        args = ["UA[ci]", "UV[cj]", "ck"]
+        locals_ = []
+        attr = ""
+        if place in ("local", "rlocal"):
+            locals_.append("union UU u;")
+            u = "u"
+            attr = " reentrant" if place == "rlocal" else ""
+        elif place.startswith("p"):
+            space = {"pgen": "xdata", "pxdata": "xdata", "pidata": "idata"}[place]
+            qualifier = "" if place == "pgen" else space + " "
+            target = "UG_" + space
+            decls.append(("global:" + target, "union UU %s %s;" % (space, target)))
+            params.insert(0, "union UU %s*p" % qualifier)
+            args.insert(0, "&" + target)
+            u = "(*p)"
+        elif place == "member":
+            decls += [("struct:US", "struct US { u8 pad; union UU u; };"), ("global:USX", "struct US xdata USX;")]
+            u = "USX.u"
+        elif place == "element":
+            decls.append(("global:UEX", "union UU xdata UEX[3];"))
+            params.append("u8 e")
+            args.append("2")
+            u = "UEX[e]"
+        else:
+            space = SPACE[place]
+            u = "UG_" + space
+            decls.append(("global:" + u, "union UU %s %s;" % (space, u)))
+        body = [l.format(u=u) for l in lines]
+        text = split_function(number, ret, params, locals_, body, [union_host(l) for l in body], attr)
+        calls = ["for (ck = 0; ck < 4; ++ck)", "    " + put(ret, "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops((len(UNION_A), len(UNION_V)), calls), decls, 8
+    return make
+
+
+# switch over each selector type: the selector a parameter, a global in XDATA, read through a
+# generic pointer, or the parameter minus 1 (C's int arithmetic: 0 - 1 is -1); case labels dense
+# (a jump table), sparse over the type's edges, with and without default, with fall-through. The
+# labels include values the selector's type does not hold (256 and -1 for an unsigned char, which
+# never match; -1 for an unsigned int is 65535, which does); C converts each label to the promoted
+# selector type, and the host's labels are written so converted.
+SWITCH_TYPES = ["s8", "u8", "s16", "u16", "s32", "u32", "enum"]
+SWITCH_ENUM = ("struct:SE", "enum SE { SE0, SE1, SE2, SE5 = 5, SEN = -3, SEB = 300, SEM = 0x7FFF };")
+SWITCH_ENUM_NAMES = {0: "SE0", 1: "SE1", 2: "SE2", 5: "SE5", -3: "SEN", 300: "SEB", 0x7FFF: "SEM"}
+SWITCH_ENUM_VALUES = [0, 1, 2, 5, -3, 300, 0x7FFF, 3, -1]
+SWITCH_SELECTORS = ["param", "gxdata", "pgen", "sub1"]
+SWITCH_DENSE = [0, 1, 2, 3, 4, 5, 6]
+SWITCH_SPARSE = [-32768, -129, -128, -1, 0, 1, 0x7F, 0x80, 0xFF, 0x100, 0x1234, 0x7FFF, 0x8000, 0xFFFF,
+                 0x10000, 0x7FFFFFFF, -2147483648, 0xFFFFFFFF]
+SWITCH_CASES = ["dense", "sparse", "nodefault", "fall", "wide"]
+# Labels beyond the selector's own type, by its width: C converts each to the promoted type, so
+# for a char selector (promoted to int) none of them matches, while 0x8000 for an int is -32768,
+# -1 for an unsigned int is 65535 and 0x10006 for either is 6. A char selector's labels keep
+# distinct low bytes (as the dialect compares them in 8 bits, below).
+SWITCH_WIDE = {8: [0, 2, 0x7F, 0x105, -200, 300, 0x180], 16: [0, 2, 0x7F, -1, 0xFFFF, 0x8000, 0x10006, -32769, 0xFFFFFFFF],
+               32: [0, 2, -1, 0xFFFFFFFF, 0x8000, 0xFFFF]}
+# Beside them the one beyond a char's range whose low byte is -1: 255 for a signed, -1 for an
+# unsigned char.
+SWITCH_WIDE_MINUS = {"s8": 0xFF, "u8": -1}
+# A char selector's labels that C keeps apart (int) but that share their low byte.
+SWITCH_COLLIDE = [0, 1, 0x100, 0x101]
+
+
+def switch_type(t):
+    return "s16" if t == "enum" else t
+
+
+def switch_label(value):
+    """A label's C text: an int, a long or an unsigned long constant by its value."""
+    if value == -32768:
+        return "(-32767 - 1)"
+    if value == -2147483648:
+        return "(-2147483647L - 1)"
+    if -32768 <= value <= 32767:
+        return str(value)
+    if -2147483648 <= value <= 2147483647:
+        return "%dL" % value
+    return "%dUL" % value
+
+
+def switch_values(t):
+    """The selector's values: every label within the type's range, its neighbours, the edges."""
+    if t == "enum":
+        return SWITCH_ENUM_VALUES
+    values = set(A_VALUES[t])
+    for label in SWITCH_DENSE + SWITCH_SPARSE:
+        for v in (label - 1, label, label + 1):
+            if minimum(t) <= v <= maximum(t):
+                values.add(v)
+    return sorted(values)
+
+
+def switch_forms(builder):
+    """switch.*: see above."""
+    for t in SWITCH_TYPES:
+        for selector in SWITCH_SELECTORS:
+            for cases in SWITCH_CASES:
+                if cases == "wide" and (selector == "sub1" or t == "enum") or selector == "sub1" and t == "enum":
+                    continue
+                builder.add("switch.%s-%s.%s.param" % (cases, selector, t), make_switch(t, selector, cases))
+        if t in ("s8", "u8"):
+            builder.add("switch.collide-param.%s.param" % t, make_switch(t, "param", "collide"))
+
+
+def make_switch(t, selector, cases):
+    def make(number):
+        st = switch_type(t)
+        ctype = "enum SE" if t == "enum" else t
+        values = switch_values(t)
+        table = "SW_" + t
+        decls = [("table:" + table, "static const %s code %s[%d] = {%s};" % (
+            ctype, table, len(values), ", ".join(("(enum SE)%s" % literal("s16", v)) if t == "enum" else literal(t, v)
+                                                  for v in values)))]
+        if t == "enum":
+            decls.append(SWITCH_ENUM)
+        params, args, before = [], [], []
+        if selector in ("param", "sub1"):
+            params.append("%s x" % ctype)
+            args.append("%s[ci]" % table)
+            expr = "x" if selector == "param" else "x - 1"
+        elif selector == "gxdata":
+            name = "SWG_" + t
+            decls.append(("global:" + name, "%s xdata %s;" % (ctype, name)))
+            before.append("%s = %s[ci];" % (name, table))
+            expr = name
+        else:
+            name = "SWG_" + t
+            decls.append(("global:" + name, "%s xdata %s;" % (ctype, name)))
+            before.append("%s = %s[ci];" % (name, table))
+            params.append("%s *p" % ctype)
+            args.append("&" + name)
+            expr = "*p"
+        # The selector's type after promotion: x - 1 is an int for the char types (C), as x is.
+        ptype = common_type(st, "s16") if selector == "sub1" else promoted(st)
+        if cases == "dense":
+            labels = SWITCH_DENSE
+        elif t == "enum":
+            labels = [0, 1, 5, -3, 300, 0x7FFF, -1]
+        elif cases == "wide":
+            labels = SWITCH_WIDE[INT_TYPES[st][0]] + ([SWITCH_WIDE_MINUS[t]] if t in SWITCH_WIDE_MINUS else [])
+        elif cases == "collide":
+            labels = SWITCH_COLLIDE
+        else:
+            # Within the range of the selector's type (for x - 1 the promoted one).
+            held = ptype if selector == "sub1" else st
+            labels = [v for v in SWITCH_SPARSE if minimum(held) <= v <= maximum(held)]
+        seen = set()
+        chosen = []
+        for label in labels:
+            converted = switch_converted_to(ptype, label)
+            if converted in seen:
+                continue
+            seen.add(converted)
+            chosen.append((label, converted))
+        target = ["switch (%s) {" % expr]
+        host = ["switch ((%s)(%s)) {" % (ptype, expr)]
+        for n, (label, converted) in enumerate(chosen):
+            if cases == "fall":
+                statement = "r += %d;%s" % (1 << (n % 8), " break;" if n % 3 == 2 else "")
+            else:
+                statement = "return %d;" % (n + 1)
+            target.append("case %s: %s" % (SWITCH_ENUM_NAMES.get(label, switch_label(label)) if t == "enum"
+                                           else switch_label(label), statement))
+            host.append("case %s: %s" % (switch_label(converted), statement))
+        if cases != "nodefault":
+            tail = "default: r += 0x100;" if cases == "fall" else "default: return 99;"
+            target.append(tail)
+            host.append(tail)
+        target.append("}")
+        host.append("}")
+        end = "return r;" if cases == "fall" else "return 98;"
+        locals_ = ["s16 r = 0;"] if cases == "fall" else []
+        text = split_function(number, "s16", params, locals_, target + [end], host + [end])
+        calls = before + [put("s16", "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops((len(values), 1), calls), decls, 4
+    return make
+
+
+def switch_converted_to(ptype, value):
+    """A label converted to the type ptype, as C converts it to the promoted selector's type."""
+    bits, signed = INT_TYPES[ptype]
+    value &= (1 << bits) - 1
+    if signed and value >= 1 << (bits - 1):
+        value -= 1 << bits
+    return value
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -1076,6 +1729,12 @@ def all_cases():
     pointer_forms(builder)
     index_forms(builder)
     nest_forms(builder)
+    cond_forms(builder)
+    sizeof_forms(builder)
+    rows_forms(builder)
+    onebyte_forms(builder)
+    union_forms(builder)
+    switch_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
@@ -1094,6 +1753,9 @@ def all_cases():
 
 # A program's functions at most: its code stays well within the 64 KB of CODE.
 PROGRAM_FUNCTIONS = 120
+# A sample's program, whose functions come from every family, at most: the IDATA arrays and
+# globals of that many families' forms leave the stack its room (120 of them left 13 bytes).
+SAMPLE_PROGRAM_FUNCTIONS = 40
 
 
 def group_of(case):
@@ -1104,9 +1766,10 @@ def group_of(case):
     return "%s_%s" % (family, type_.replace("-", "_"))
 
 
-def programs(cases, size=PROGRAM_FUNCTIONS, grouped=True):
-    """The cases packed into programs of one group each (or all in one group, for a sample), at
-    most size functions each."""
+def programs(cases, grouped=True):
+    """The cases packed into programs of one group each, at most PROGRAM_FUNCTIONS functions
+    each; or (a sample) all in one group, at most SAMPLE_PROGRAM_FUNCTIONS each."""
+    size = PROGRAM_FUNCTIONS if grouped else SAMPLE_PROGRAM_FUNCTIONS
     groups = {}
     for case in cases:
         groups.setdefault(group_of(case) if grouped else "sample", []).append(case)

@@ -101,6 +101,38 @@ static int dense_long(long v)
     }
 }
 
+/* A char selector is promoted to int and every case label converted to int: a label beyond the
+ * char's range matches no value (case -1 is not 255 for an unsigned char, case 0x105 not 5) and
+ * is no duplicate of the label that shares its low byte (case 0 beside case 0x100); the
+ * statements after it are reached by falling into them. */
+static int wide_uchar(unsigned char v)
+{
+    int r = 0;
+    switch (v) {
+    case -1: return 1;
+    case 0: r = 10;
+    case 0x100: r += 1;
+        break;
+    case 0x105: return 3;
+    case 5: return 4;
+    case 0x180: return 5;
+    default: return -1;
+    }
+    return r;
+}
+
+static int wide_char(signed char v)
+{
+    switch (v) {
+    case 0xFF: return 1;
+    case -1: return 2;
+    case 0x80: return 3;
+    case -128: return 4;
+    case 300: return 5;
+    default: return -1;
+    }
+}
+
 static int sparse_long(long v)
 {
     switch (v) {
@@ -141,6 +173,17 @@ static void char_switches(void)
     CHECK(dense_uchar(255), 9);
     CHECK(dense_uchar(0), -1);
     CHECK(dense_uchar(122), -1);
+    group_end();
+    group_begin("labels beyond a char's range");
+    CHECK(wide_uchar(255), -1);
+    CHECK(wide_uchar(0), 11);
+    CHECK(wide_uchar(5), 4);
+    CHECK(wide_uchar(0x80), -1);
+    CHECK(wide_uchar(1), -1);
+    CHECK(wide_char(-1), 2);
+    CHECK(wide_char(-128), 4);
+    CHECK(wide_char(44), -1);
+    CHECK(wide_char(127), -1);
     group_end();
 }
 
