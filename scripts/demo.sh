@@ -15,6 +15,16 @@ fail() {
     echo "FAILED: $*" >&2
     exit 1
 }
+# --build DIR, taken before the demo moves to the source tree's root.
+BUILD=build/release
+case "${1:-}" in
+--build)
+    [ $# -eq 2 ] && [ -d "$2" ] || fail "usage: scripts/demo.sh [--build DIR] (DIR: a folder the tool chain is built in)"
+    BUILD=$(cd "$2" && pwd)
+    ;;
+"") ;;
+*) fail "usage: scripts/demo.sh [--build DIR]" ;;
+esac
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 # Time limits (seconds) of the runs that use a board: the simulated board itself, a probe command,
@@ -24,15 +34,6 @@ PROBE_LIMIT=120
 HOST_LIMIT=180
 TKCORE_LIMIT=300
 
-BUILD=build/release
-case "${1:-}" in
---build)
-    [ $# -eq 2 ] && [ -d "$2" ] || fail "usage: scripts/demo.sh [--build DIR] (DIR: a folder the tool chain is built in)"
-    BUILD=$2
-    ;;
-"") ;;
-*) fail "usage: scripts/demo.sh [--build DIR]" ;;
-esac
 if [ $# -eq 0 ]; then
     scripts/install-deps.sh
     echo "== building the tool chain in $BUILD (the log: $BUILD/build.log)"
