@@ -1,8 +1,5 @@
 #include "context/jorv_info.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
@@ -136,9 +133,5 @@ bool CJorvInfo::CheckTouchProject(int &version) const {
 }
 
 bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value) {
-    const std::string file = context.ProjectStateFile();
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-    if (fd < 0) return false;
-    ::close(fd);
-    return WriteSettingsKey(file, key, value);
+    return WriteSettingsKeyCreating(context.ProjectStateFile(), key, value);
 }

@@ -1,5 +1,8 @@
 #include "context/project_settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -183,4 +186,11 @@ void ReadSettingsKeyEx(const std::string &file, ProjectKey id, std::string &valu
 bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string &value) {
     const PROJECT_KEY &key = KeyOf(id);
     return WriteIniValue(file, key.section, key.name, value);
+}
+
+bool WriteSettingsKeyCreating(const std::string &file, ProjectKey id, const std::string &value) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    return WriteSettingsKey(file, id, value);
 }

@@ -117,6 +117,8 @@ std::string FieldText(const PROJECT_SETTINGS &settings, const PROJECT_KEY &key);
 // malformed; `value` is then "") and written (the file is never created here).
 bool ReadSettingsKey(const std::string &file, ProjectKey id, std::string &value);
 bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string &value);
+// The write of a settings page: the file is created when it is missing.
+bool WriteSettingsKeyCreating(const std::string &file, ProjectKey id, const std::string &value);
 // The read without a result: a file that cannot be opened (or is malformed) leaves `value` as it
 // was; otherwise it holds the value or "" when the key is missing.
 void ReadSettingsKeyEx(const std::string &file, ProjectKey id, std::string &value);

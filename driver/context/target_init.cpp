@@ -16,6 +16,10 @@ constexpr int kVerifyTries = 4; // a segment that mismatches four times fails
 constexpr uint32_t kAddressMask = 0xFFFFFF;
 constexpr int kEraseHalfway = 50;
 constexpr int kProgramCrcStep = 20; // the percentage after the address checks of the CRC way
+// A download without a connected board: none was found, or another host holds it (the notice of
+// the board's opening names which).
+constexpr const char *kNoBoardText = "No target board: none was found or another program uses it. Connect it and "
+                                     "start the download again.";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -101,7 +105,10 @@ int CJorvInfo::InitDevFlash() {
     flags &= ~RQ36_OPT_ERASE;
     if (project_.settings.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
     if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
-    if (!router_) return kTargetFailed;
+    if (!router_) {
+        reporter_.Error(kNoBoardText);
+        return kTargetFailed;
+    }
     reporter_.StartProgress("Flash Erase...");
     reporter_.SetProgress(0);
     if (flashCtrl_.EraseFlash() != 0) {
@@ -345,7 +352,12 @@ int CJorvInfo::FlashLoad() {
     const bool program = !HasHostCallback() || (flags & RQ36_OPT_PROGRAM);
     int result = kTargetDone;
     DownloadRun run(*this);
-    if (!router_ || !flashCtrl_.CheckDownloadOnlyWriter()) {
+    // The target's start connects the board and leaves the NMI buffer: without them no board
+    // takes the program, whatever the image's state.
+    if (!router_ || work_.nmiBuf.empty()) {
+        reporter_.Error(kNoBoardText);
+        result = kTargetFailed;
+    } else if (!flashCtrl_.CheckDownloadOnlyWriter()) {
         result = kTargetFailed;
     } else {
         if (program) {

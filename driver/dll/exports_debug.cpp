@@ -58,7 +58,7 @@ struct JoinDebugger {
         DEBUGGER_PARTS &parts = TheDriver().session.parts;
         parts.bankTable = TheDebugger().debug.BankTable();
         parts.buildRegisterView = BuildRegisterView;
-        parts.resetTarget = [] { TheDebugger().debug.ResetTarget(); };
+        parts.resetTarget = [] { return TheDebugger().debug.ResetTarget(); };
     }
 } joinDebugger;
 

@@ -92,7 +92,12 @@ uint32_t InitFeatures(DriverSession &s) {
     link.inInitialisation = 1;
     uint32_t result = InitTargetForDebug(s);
     link.inInitialisation = 0;
-    if (result != RQ36_AG_OK) return result;
+    if (result != RQ36_AG_OK) {
+        // Nothing is connected: every later call fails at once instead of answering for a board
+        // that is not there, until an initialisation succeeds.
+        link.disconnected = 1;
+        return result;
+    }
     if (s.parts.buildRegisterView) s.parts.buildRegisterView();
     if (link.callback) link.callback(RQ36_CB_COMMAND, const_cast<char *>(kDisassembleCommand));
     return RQ36_AG_OK;
@@ -110,11 +115,15 @@ void Uninit(DriverSession &s) {
     ctx.FlushProjectState();
 }
 
-void Reset(DriverSession &s) {
+// Fails (RQ36_AG_BUSY) without a session or when the board did not take the reset: the chip is
+// not stopped at its reset address, and no later call may take it as stopped.
+uint32_t Reset(DriverSession &s) {
     s.ctx.Work().toolMode = false;
-    if (s.link.disconnected || !s.link.window) return;
-    if (s.parts.resetTarget) s.parts.resetTarget();
+    if (s.link.disconnected) return RQ36_AG_BUSY;
+    if (!s.link.window) return RQ36_AG_OK;
+    if (s.parts.resetTarget && !s.parts.resetTarget()) return RQ36_AG_BUSY;
     s.ctx.SendIdeText("dasm....OK.\n");
+    return RQ36_AG_OK;
 }
 
 } // namespace
@@ -185,7 +194,7 @@ uint32_t AgInitCall(DriverSession &s, uint16_t code, void *vp) {
             Uninit(s);
         } else if (item == RQ36_EXEC_RESET) {
             link.trace.Printf("AG_Init : start AG_EXECITEM AG_RESET(nCode = %08X ;; *vp = %X )\n", code, word);
-            Reset(s);
+            result = Reset(s);
         }
         link.trace.Printf("AG_Init : end AG_EXECITEM (nCode = %08X ;; *vp = %X )\n", code, word);
         break;

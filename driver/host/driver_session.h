@@ -13,7 +13,7 @@ class CUiLink;
 struct DEBUGGER_PARTS {
     RQ36MemoryBank *bankTable = nullptr;     // handed to the host with callback code 12
     std::function<void()> buildRegisterView; // callback code 3 after a good initialisation
-    std::function<void()> resetTarget;       // AG_RESET
+    std::function<bool()> resetTarget;       // AG_RESET: false when the board did not take it
 };
 
 struct DriverSession {

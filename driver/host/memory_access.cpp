@@ -184,10 +184,7 @@ uint32_t CTargetDebug::ReadMemory(uint32_t address, uint8_t *buffer, uint32_t co
 uint32_t CTargetDebug::ReadPiece(uint32_t address, uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
     const uint32_t offset = address & 0xFFFF;
-    if (space == kSpaceXdata) {
-        ReadXdata(buffer, address, count);
-        return 0;
-    }
+    if (space == kSpaceXdata) return ReadXdata(buffer, address, count) ? 0 : address;
     if (space == kSpaceData || space == kSpaceIdata) {
         if (CacheLoad(buffer, address, count)) return 0;
         for (uint32_t i = 0; i < count; ++i) {
@@ -217,7 +214,10 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
     if (CacheLoad(buffer, address, count)) return 0;
     std::memset(buffer, 0, count);
     CJvDriverRouter *driver = ctx_.Router();
-    if (!driver) return CodeError(address);
+    if (!driver) {
+        LoseBoard("ReadE2PROM");
+        return CodeError(address);
+    }
     if (chip.IsPageRewriteChip()) {
         // The code copy in every mode: the flash as the debugger keeps it, 0x99 beyond the code.
         pageCopy_.Fit(chip);
@@ -227,7 +227,8 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
         return 0;
     }
     // The emulator shows code as the chip runs it: the monitor area reads 0, beyond the code 0x99.
-    if (!driver->API_ICE_ReadE2PROM(buffer, static_cast<uint16_t>(offset), count)) return CodeError(address);
+    if (!BoardDone(driver->API_ICE_ReadE2PROM(buffer, static_cast<uint16_t>(offset), count), "ReadE2PROM"))
+        return CodeError(address);
     const uint32_t size = chip.CodeSize(), limit = chip.CodeLimit();
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = offset + i;
@@ -239,46 +240,49 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
     return 0;
 }
 
-void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
-    if (CacheLoad(buffer, address, count)) return;
+bool CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
+    if (CacheLoad(buffer, address, count)) return true;
     FitXramWindow();
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.Router();
+    if (!driver) return LoseBoard("ReadXRAM");
     const uint32_t offset = address & 0xFFFF;
-    if (driver && chip.EmulationType() == 0) driver->API_ICE_ReadXRAM(xramTop_, kTopPagesStart, sizeof xramTop_);
+    // Each read the board fails ends the session: the buffer never shows bytes it did not send.
+    const auto readXram = [&](uint8_t *to, uint32_t from, uint32_t n) {
+        return BoardDone(driver->API_ICE_ReadXRAM(to, static_cast<uint16_t>(from), n), "ReadXRAM");
+    };
+    if (chip.EmulationType() == 0 && !readXram(xramTop_, kTopPagesStart, sizeof xramTop_)) return false;
     // The window's 16-byte lines from the first to the last touched one, read in one transfer.
     const uint32_t start = chip.unXRAM_SADDR, size = static_cast<uint32_t>(xramWindow_.size());
-    if (driver && offset >= start && offset < start + size) {
+    if (offset >= start && offset < start + size) {
         const uint32_t first = (offset - start) / kXramLineBytes;
         const uint32_t last = std::min<uint32_t>(offset - start + count - 1, size - 1) / kXramLineBytes;
         bool missing = false;
         for (uint32_t l = first; l <= last; ++l) missing = missing || !xramLoaded_[l];
         const uint32_t from = first * kXramLineBytes, to = std::min(size, (last + 1) * kXramLineBytes);
-        if (missing &&
-            driver->API_ICE_ReadXRAM(xramWindow_.data() + from, static_cast<uint16_t>(start + from), to - from))
-            std::fill(xramLoaded_.begin() + first, xramLoaded_.begin() + last + 1, 1);
+        if (missing && !readXram(xramWindow_.data() + from, start + from, to - from)) return false;
+        std::fill(xramLoaded_.begin() + first, xramLoaded_.begin() + last + 1, 1);
     }
     // Extra windows: whole 256-byte pages, one flag per page.
     for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList) {
-        if (!driver || offset < w.start || offset > w.end) continue;
+        if (offset < w.start || offset > w.end) continue;
         const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
         const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
         for (uint32_t p = firstPage; p <= lastPage; ++p) {
             if (w.pageValid[p]) continue;
             const uint32_t from = p * kXramPageBytes, n = std::min(kXramPageBytes, w.end - w.start + 1 - from);
-            if (driver->API_ICE_ReadXRAM(w.content.data() + from, static_cast<uint16_t>(w.start + from), n)) {
-                w.pageValid[p] = 1;
-                w.valid = 1;
-            }
+            if (!readXram(w.content.data() + from, w.start + from, n)) return false;
+            w.pageValid[p] = 1;
+            w.valid = 1;
         }
     }
     // The LCD RAM window, read whole when a request touches it (the LCD editor hears of it while
     // its window is open).
     const uint32_t lcdStart = chip.unLCD_ADDR, lcdSize = LcdWindowBytes(chip);
-    if (driver && lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart &&
-        driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
-        platform::WindowExists(kLcdEditorTitle))
-        ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+    if (lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart) {
+        if (!readXram(lcdRam_, lcdStart, lcdSize)) return false;
+        if (platform::WindowExists(kLcdEditorTitle)) ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+    }
     const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.Folder().setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
@@ -299,6 +303,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         }
         buffer[i] = value;
     }
+    return true;
 }
 
 uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count, uint8_t *shown) {
@@ -332,10 +337,7 @@ uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint
 uint32_t CTargetDebug::WritePiece(uint32_t address, uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
     const uint32_t offset = address & 0xFFFF;
-    if (space == kSpaceXdata) {
-        WriteXdata(buffer, address, count);
-        return 0;
-    }
+    if (space == kSpaceXdata) return WriteXdata(buffer, address, count) ? 0 : address;
     if (space == kSpaceData && offset >= 0x80) return WriteSfr(buffer, offset, count);
     if (space == kSpaceData || space == kSpaceIdata) return WriteIram(buffer, offset, count, space);
     return WriteCode(buffer, address, count);
@@ -352,9 +354,16 @@ uint32_t CTargetDebug::WriteIram(const uint8_t *buffer, uint32_t offset, uint32_
     }
     const uint32_t from = std::max(offset, kRegisterBanksEnd);
     CJvDriverRouter *driver = ctx_.Router();
-    if (!driver || !driver->API_ICE_WriteIRAM(copy + from, static_cast<uint8_t>(from), offset + count - from))
-        return (uint32_t{space} << 24) | offset;
-    if (driver->API_ICE_ReadIRAM(iram_, 0, sizeof iram_)) std::memcpy(iram_, copy, kRegisterBanksEnd);
+    const uint32_t failed = (uint32_t{space} << 24) | offset;
+    if (!driver) {
+        LoseBoard("WriteIRAM");
+        return failed;
+    }
+    if (!BoardDone(driver->API_ICE_WriteIRAM(copy + from, static_cast<uint8_t>(from), offset + count - from),
+                   "WriteIRAM"))
+        return failed;
+    if (!BoardDone(driver->API_ICE_ReadIRAM(iram_, 0, sizeof iram_), "ReadIRAM")) return failed;
+    std::memcpy(iram_, copy, kRegisterBanksEnd);
     return 0;
 }
 
@@ -390,29 +399,33 @@ bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
     CJvDriverRouter *driver = ctx_.Router();
     if (driver && driver->API_ICE_WriteSFR(address, value)) return true;
     ctx_.SendIdeText(FormatChecked("\nWrite SFR %02X failed\n", {unsigned{address}}));
-    return false;
+    return LoseBoard("WriteSFR");
 }
 
 // Each window the request touches takes its part of the bytes (the extra windows, the LCD RAM,
 // the external-RAM window, the top pages of type-0 chips); a part the board refuses is told to the
-// host. Bytes that lie in no window are no memory of the chip: the buffer shows them as 0x88.
-void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
+// host and fails the write (the board is lost). Bytes that lie in no window are no memory of the
+// chip: the buffer shows them as 0x88.
+bool CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     FitXramWindow();
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.Router();
-    if (!driver) return;
+    if (!driver) return LoseBoard("WriteXRAM");
+    bool written = true;
     const uint32_t offset = address & 0xFFFF;
     std::vector<bool> inWindow(count, false);
     // Writes the part of the request inside [first, last] and copies it into `store` (indexed
     // from `first`) when the board took it.
     const auto writePart = [&](uint32_t first, uint32_t last, uint8_t *store, const char *failed) {
         const uint32_t from = std::max(offset, first), to = std::min(offset + count - 1, last);
-        if (count == 0 || from > to) return;
+        if (count == 0 || from > to || !written) return;
         std::fill(inWindow.begin() + (from - offset), inWindow.begin() + (to - offset + 1), true);
-        if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from + 1))
+        if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from + 1)) {
             std::memcpy(store + (from - first), buffer + (from - offset), to - from + 1);
-        else
+        } else {
             ctx_.SendIdeText(failed);
+            written = LoseBoard("WriteXRAM");
+        }
     };
     for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList)
         writePart(w.start, w.end, w.content.data(), "5862 Write XRam fail!\n");
@@ -424,6 +437,7 @@ void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count)
     if (chip.EmulationType() == 0) writePart(kTopPagesStart, 0xFFFF, xramTop_, "4410 Write XRam fail!\n");
     for (uint32_t i = 0; i < count; ++i)
         if (!inWindow[i]) buffer[i] = kXdataOutside;
+    return written;
 }
 
 uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count) {

@@ -19,6 +19,9 @@ namespace {
 constexpr int kStopReads = 10;        // reads of a context that is not ready yet
 constexpr int kRunningTextEvery = 16; // polls between two "Running....\n" texts
 constexpr int kRunningTextsBeforeDead = 5;
+// The wait between two polls of a running chip: the run loop waits for the board, it does not spin.
+constexpr auto kPollPause = std::chrono::milliseconds(2);
+
 constexpr uint8_t kStackFixLimit = 252; // above this no return address is saved on the stack
 constexpr uint8_t kStackFixLowest = 2;  // below this the return address has no room
 
@@ -52,19 +55,34 @@ void CTargetDebug::ReportPc() {
     if (link_.pcSlot) *link_.pcSlot = reg.nPC;
 }
 
-void CTargetDebug::ResetTarget() {
+bool CTargetDebug::EndSession(const std::string &text) {
+    if (link_.disconnected) return false;
+    link_.disconnected = 1;
+    runState_ = kRunIdle;
+    ctx_.SendIdeText(text);
+    return false;
+}
+
+bool CTargetDebug::LoseBoard(const char *operation) {
+    return EndSession(std::string("Board link lost: ") + operation + " failed. Debugging ends; start it again.\n");
+}
+
+bool CTargetDebug::ResetTarget() {
     CJvDriverRouter *driver = ctx_.Router();
-    if (!driver) return;
+    if (link_.disconnected) return false;
+    if (!driver) return LoseBoard("reset");
     driver->state._gEVMode = eWtriterMode;
-    driver->StartIceMode();
+    if (!BoardDone(driver->StartIceMode(), "StartIceMode")) return false;
     pageCopy_.Forget(); // the flash may have been programmed since the last session
     runState_ = kRunStopped;
     breakArmed_ = true;
     Pause1ms();
     BoardReadPC();
+    if (link_.disconnected) return false;
     link_.registerDirty = false;
     ReadRegisters();
     ReportPc();
+    return true;
 }
 
 int CTargetDebug::BoardReadPC() {
@@ -79,6 +97,7 @@ int CTargetDebug::BoardReadPC() {
     // registers stay those of the previous stop; without the SFR read a stop refreshes neither the
     // SFR image nor the internal RAM image.
     if (ctx_.Project().settings.SKIP_READ_PC) return 1;
+    if (link_.disconnected || !ctx_.Router()) return 0;
     CJvDriverRouter &driver = *ctx_.Router();
     uint8_t context[kBreakContextBytes] = {};
     bool read = driver.API_JV4410_ReadPC(context);
@@ -87,10 +106,11 @@ int CTargetDebug::BoardReadPC() {
         read = driver.API_JV4410_ReadPC(context);
         status = driver.API_ICE_GetICECtrlStatus();
     }
-    if (!read || ContextPc(context) == kPcRunning) return 0;
+    if (!BoardDone(read, "ReadPC") || ContextPc(context) == kPcRunning) return 0;
     std::memcpy(context_, context, sizeof context_);
     reg.nPC = ContextPc(context_) | 0xFF000000;
     if (!ctx_.Project().settings.SKIP_READ_SFR) BoardReadSFR();
+    if (link_.disconnected) return 0;
     if (LcdViewOn(ctx_)) UpdateLcdEditorRam(ctx_, sfr_);
     return 1;
 }
@@ -98,9 +118,10 @@ int CTargetDebug::BoardReadPC() {
 void CTargetDebug::BoardReadSFR() {
     CJvDriverRouter &driver = *ctx_.Router();
     uint8_t sfrs[kAllSfrBytes] = {};
-    if (driver.API_JV4410_ReadAllSFR(sfrs)) std::memcpy(sfr_ + 0x80, sfrs, sizeof sfrs);
+    if (!BoardDone(driver.API_JV4410_ReadAllSFR(sfrs), "ReadAllSFR")) return;
+    std::memcpy(sfr_ + 0x80, sfrs, sizeof sfrs);
     reg.sts = driver.API_ICE_GetICECtrlStatus();
-    driver.API_ICE_ReadIRAM(iram_, 0, sizeof iram_);
+    if (!BoardDone(driver.API_ICE_ReadIRAM(iram_, 0, sizeof iram_), "ReadIRAM")) return;
     sfr_[sfr::kPsw] = context_[kContextPsw];
     sfr_[sfr::kAcc] = context_[kContextAcc];
     sfr_[sfr::kDps] = context_[kContextDps];
@@ -124,6 +145,7 @@ void CTargetDebug::StopExec() {
         breakArmed_ = false;
         ctx_.ShowMessage("Stop set hardware break failed!");
         runState_ = kRunIdle;
+        LoseBoard("SetHWBreak");
     }
 }
 
@@ -144,6 +166,7 @@ bool CTargetDebug::LoadIramSaveFile(int preset) {
 // (the image is read back whole at the next stop, so a preset kept only there would be lost);
 // `placed` tells that the step's traced preset is in the image already.
 bool CTargetDebug::WriteRegisterBanks(bool step, bool placed) {
+    if (link_.disconnected) return false;
     CJvDriverRouter &driver = *ctx_.Router();
     for (const BankWrite &w : kBankWrites) {
         const bool preset = step && (LoadIramSaveFile(w.preset) || placed);
@@ -153,7 +176,7 @@ bool CTargetDebug::WriteRegisterBanks(bool step, bool placed) {
             ctx_.SendIdeText(preset ? w.presetFailed : w.stepFailed);
         else
             DebugOutput("%s", w.goFailed);
-        return false;
+        return LoseBoard("WriteIRAM");
     }
     return true;
 }
@@ -176,10 +199,11 @@ bool CTargetDebug::Resume() {
     context_[kContextSp] = static_cast<uint8_t>(sfr_[sfr::kSp] + kContextSpOffset);
     uint8_t record[kReturnRecordBytes];
     BuildReturnRecord(context_, iram_, record);
-    return driver.API_JV4410_SetBreakReturn(static_cast<uint16_t>(reg.nPC), record) != 0;
+    return BoardDone(driver.API_JV4410_SetBreakReturn(static_cast<uint16_t>(reg.nPC), record), "SetBreakReturn");
 }
 
 bool CTargetDebug::StepOne() {
+    if (link_.disconnected) return false;
     CJvDriverRouter &driver = *ctx_.Router();
     const bool traced = LoadIramSaveFile(kIramPresetTraced);
     if (runState_ != kRunStopped) {
@@ -187,7 +211,7 @@ bool CTargetDebug::StepOne() {
             breakArmed_ = false;
             ctx_.ShowMessage("Step set hardware break failed!");
             runState_ = kRunIdle;
-            return false;
+            return LoseBoard("SetHWBreak");
         }
         runState_ = kRunStopped;
     }
@@ -197,22 +221,27 @@ bool CTargetDebug::StepOne() {
         return false;
     }
     BoardReadPC();
+    if (link_.disconnected) return false;
     if (traced) TraceIram();
     ctx_.SendIdeText(FormatChecked("Step..PC=%04X..\n", {static_cast<unsigned>(ContextPc(context_))}));
     return true;
 }
 
 // Waits until the chip stops; a stop on a planted opcode moves the program counter back onto it.
+// A board that fails a poll, or a chip that does not answer the stop request, ends the session.
 void CTargetDebug::GoCmd() {
     if (link_.stopRequest) return;
     int texts = 0;
     for (int poll = 1; !BoardReadPC(); ++poll) {
+        if (link_.disconnected) return;
         if (link_.stopRequest) StopExec(); // arms the hardware break once
+        if (link_.disconnected) return;
+        std::this_thread::sleep_for(kPollPause);
         if (poll % kRunningTextEvery != 0) continue;
         const bool requested = link_.stopRequest;
         ctx_.SendIdeText("Running....\n");
         if (requested && ++texts == kRunningTextsBeforeDead) {
-            ctx_.SendIdeText(ctx_.MessageText("ChipDead") + "\n");
+            EndSession(ctx_.MessageText("ChipDead") + "\n");
             return;
         }
     }
@@ -220,7 +249,7 @@ void CTargetDebug::GoCmd() {
     if (!(driver.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak)) return;
     const uint16_t pc = static_cast<uint16_t>(ContextPc(context_) - 1);
     const std::vector<uint8_t> &image = ctx_.CodeImage().data;
-    driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0);
+    if (!BoardDone(driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0), "SetRetroCode")) return;
     context_[kContextPc] = static_cast<uint8_t>(pc >> 8);
     context_[kContextPc + 1] = static_cast<uint8_t>(pc);
     reg.nPC = pc | 0xFF000000;
@@ -243,6 +272,7 @@ void CTargetDebug::CountBreakpoints(int &exec, int &other) const {
 }
 
 bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
+    if (link_.disconnected) return false;
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter &driver = *ctx_.Router();
     const uint16_t at = static_cast<uint16_t>(address);
@@ -257,14 +287,13 @@ bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
         ctx_.ShowMessage("Address over range ! Please recheck target board and project set.");
         return false;
     }
-    const bool ok = driver.API_ICE_SetClrBP(at, opcode) != 0;
+    const bool ok = BoardDone(driver.API_ICE_SetClrBP(at, opcode), "SetClrBP");
     ctx_.Log(kMainLog).Printf(
         set ? (ok ? " set Success : adr= %08x opc=%02X\n" : " set FAIL : adr= %08x opc=%02X\n")
             : (ok ? " CLR Success : adr= %08x opc=%02X  \n" : " CLR FAIL    : adr= %08x opc=%02X  \n"),
         address, opcode);
     uint8_t back = 0;
-    driver.API_ICE_ReadE2PROM(&back, at, 1);
-    return ok;
+    return ok && BoardDone(driver.API_ICE_ReadE2PROM(&back, at, 1), "ReadE2PROM");
 }
 
 bool CTargetDebug::SaCBreaks(bool set) {
@@ -350,6 +379,7 @@ bool CTargetDebug::GoUntil(uint32_t target) {
                 ctx_.SendIdeText("Clear Hardware break Fail!");
                 ctx_.ShowMessage("Clear Hardware break Fail!!");
                 runState_ = kRunIdle;
+                LoseBoard("ClearHWBreak");
                 break;
             }
             runState_ = kRunGoing;
@@ -434,10 +464,16 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
         autoContinue_ = code == RQ36_GO_RUN;
         // With the LCD view on, a go resumes after each breakpoint, so that the LCD editor follows
         // the program from stop to stop, until a stop request or the partner program's hold byte.
-        for (bool again = true; again;) {
+        // The first resume of a go says why, once: the breakpoint was reached, yet the run goes on.
+        for (bool again = true, told = false; again;) {
             runState_ = kRunGoing;
             again = GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget) && autoContinue_ && LcdViewOn(ctx_) &&
                     ctx_.SharedState().HoldByte() != kHoldOn;
+            if (!again || told) continue;
+            told = true;
+            ctx_.SendIdeText(FormatChecked("The LCD view is on (\"show LCD in debug\"): the go resumes after the stop "
+                                           "at %04X until a stop request or the LCD editor's hold.\n",
+                                           {static_cast<unsigned>(StopPc())}));
         }
         link_.stopRequest = false;
         AfterRun();

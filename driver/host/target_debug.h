@@ -80,7 +80,9 @@ class CTargetDebug {
     bool SetRow(uint16_t id, uint32_t value);
 
     // Run control (run_control.cpp).
-    void ResetTarget();
+    // Emulator mode, chip reset and the first stop; false when the board did not take it (the
+    // session has then ended, see LoseBoard).
+    bool ResetTarget();
     uint32_t GoStep(uint16_t code, uint32_t count, uint32_t address);
     uint32_t BpInfo(uint16_t code, uint32_t address);
     // AG_BreakFunc's marks for a host breakpoint record at the address: set or change (1, 4) marks
@@ -94,6 +96,16 @@ class CTargetDebug {
     int RunState() const { return runState_; }
 
   private:
+    // The board did not carry out an operation (there is no board, or it died or does not
+    // answer): the session ends as a lost connection, so that every later call fails at once
+    // instead of reporting stops or bytes the board never sent, and the host is told once, with
+    // the operation's name. False, for the caller's result.
+    bool LoseBoard(const char *operation);
+    // The session ends with the text (once; later calls send nothing). False.
+    bool EndSession(const std::string &text);
+    // The result of a board operation: true when the board took it, else the board is lost.
+    bool BoardDone(int done, const char *operation) { return done != 0 || LoseBoard(operation); }
+
     // Memory spaces.
     static int BankIndex(uint32_t address);
     bool CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count);
@@ -105,8 +117,9 @@ class CTargetDebug {
     uint32_t WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count);
     void ReturnToEmulatorMode();
     void FitXramWindow();
-    void ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
-    void WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count);
+    // False when the board did not send the bytes.
+    bool ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
+    bool WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WriteIram(const uint8_t *buffer, uint32_t offset, uint32_t count, uint8_t space);
     uint32_t WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count);
     bool WriteSfrToChip(uint8_t address, uint8_t value);

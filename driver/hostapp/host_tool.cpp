@@ -67,8 +67,10 @@ intptr_t WindowSend(void *context, uint32_t, uintptr_t wparam, intptr_t lparam) 
     else if (wparam == RQ36_MSG_SERIAL && lparam) {
         const auto *serial = reinterpret_cast<const RQ36SerialRecord *>(lparam);
         tool->Line("SERIAL 0x%X 0x%X 0x%X", serial->a, serial->b, serial->c);
-    } else if (wparam == RQ36_MSG_CONNECTION_LOST)
+    } else if (wparam == RQ36_MSG_CONNECTION_LOST) {
+        tool->linkLost = true;
         tool->Line("LOST");
+    }
     return 0;
 }
 
@@ -255,7 +257,32 @@ const MapPublic *HostTool::FindPublic(const std::string &name) const {
     return it == publics_.end() ? nullptr : &it->second;
 }
 
-bool HostTool::ParseLocation(const std::string &text, uint32_t &address) const {
+bool HostTool::Fail(const std::string &command, const std::vector<std::string> &args, const std::string &reason,
+                    long long result) {
+    std::string line = command;
+    for (const std::string &arg : args) line += " " + arg;
+    std::fprintf(stderr, "rq36host: %s: %s\n", line.c_str(), reason.c_str());
+    std::fflush(stderr);
+    Result(command, result);
+    return false;
+}
+
+bool HostTool::Check(const std::string &command, const std::vector<std::string> &args, uint32_t result) {
+    if (result == RQ36_AG_OK) {
+        Result(command, result);
+        return true;
+    }
+    const char *why = "the driver failed it";
+    switch (result) {
+    case RQ36_AG_BUSY: why = "no debugging session: init has not succeeded, or the board link is lost"; break;
+    case RQ36_AG_READ_FAILED: why = "the driver could not read it from the board"; break;
+    case RQ36_AG_WRITE_FAILED: why = "the driver could not write it to the board"; break;
+    case RQ36_AG_INVALID: why = "the driver does not know the request"; break;
+    }
+    return Fail(command, args, why, result);
+}
+
+bool HostTool::ParseLocation(const std::string &text, uint32_t &address, std::string &why) const {
     static const struct {
         const char *prefix;
         uint32_t space;
@@ -276,12 +303,20 @@ bool HostTool::ParseLocation(const std::string &text, uint32_t &address) const {
         if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
         char *end = nullptr;
         unsigned long offset = std::strtoul(digits.c_str(), &end, 16);
-        if (digits.empty() || *end != '\0' || offset > 0xFFFF) return false;
+        if (digits.empty() || *end != '\0' || offset > 0xFFFF) {
+            why = text + " is not " + space.prefix + " and a hex address from 0 to FFFF";
+            return false;
+        }
         address = RQ36_ADDRESS(space.space, offset);
         return true;
     }
     const MapPublic *pub = FindPublic(text);
-    if (!pub) return false;
+    if (!pub) {
+        why = publics_.empty() ? text + " is no c:, d:, i:, x: or sfr: address, and there is no map (" + options.map +
+                                     ") to look the name up in"
+                               : text + " is no c:, d:, i:, x: or sfr: address nor a public of " + options.map;
+        return false;
+    }
     const uint32_t space = pub->space == 'X'   ? RQ36_SPACE_XDATA
                            : pub->space == 'I' ? RQ36_SPACE_IDATA
                            : pub->space == 'D' ? RQ36_SPACE_DATA
@@ -324,9 +359,7 @@ bool HostTool::Run(const std::string &line) {
     args.erase(args.begin());
     for (const HostCommand &command : CommandTable())
         if (name == command.name) return command.run(*this, args);
-    std::fprintf(stderr, "rq36host: unknown command %s\n", name.c_str());
-    Result(name, -1);
-    return false;
+    return Fail(name, args, "unknown command (rq36host -h lists them)");
 }
 
 uintptr_t HostCallback(uint32_t code, void *record) {
@@ -437,7 +470,8 @@ RunWatch::RunWatch(HostTool &tool, RQ36AgGoStep goStep, bool running) : running_
     t.thread = std::thread([&t, seconds] {
         std::unique_lock<std::mutex> lock(t.mutex);
         if (t.done.wait_for(lock, std::chrono::duration<double>(seconds), [&t] { return t.finished; })) return;
-        std::fprintf(stderr, "rq36host: the time limit of %g s is reached: stop requested\n", seconds);
+        std::fprintf(stderr, "rq36host: the time limit of %g s is reached: stop requested, the commands go on\n",
+                     seconds);
         RequestStop();
     });
 }

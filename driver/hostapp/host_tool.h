@@ -53,11 +53,18 @@ class HostTool {
     void Line(const char *format, ...) __attribute__((format(printf, 2, 3)));
     // "RESULT <command> <value>".
     void Result(const std::string &command, long long value) { Line("RESULT %s %lld", command.c_str(), value); }
+    // A command that failed: "rq36host: <command> <arguments>: <reason>" on stderr, then its
+    // result line (-1: the host refused it or the board link is lost). False, for the command's.
+    bool Fail(const std::string &command, const std::vector<std::string> &args, const std::string &reason,
+              long long result = -1);
+    // A driver call's result: true for RQ36_AG_OK, else Fail with what the result means.
+    bool Check(const std::string &command, const std::vector<std::string> &args, uint32_t result);
 
     // The identification and project hand-over (DllLm3Cap, EnumLm351) once per driver load.
     bool Identify();
-    // A location: "c:", "d:", "i:", "x:" or "sfr:" and a hex address, or a public of the map.
-    bool ParseLocation(const std::string &text, uint32_t &address) const;
+    // A location: "c:", "d:", "i:", "x:" or "sfr:" and a hex address, or a public of the map;
+    // false with the reason in `why`.
+    bool ParseLocation(const std::string &text, uint32_t &address, std::string &why) const;
     const MapPublic *FindPublic(const std::string &name) const;
 
     HostOptions options;
@@ -80,6 +87,16 @@ class HostTool {
     // A download or load that failed: go and step refuse until one succeeds (the flash does not
     // hold the program).
     bool downloadFailed = false;
+    // An init was made: the driver has a host window and answers for a board. Before it, the
+    // debugging commands refuse (the driver would answer without a board).
+    bool initTried = false;
+    // The driver posted the connection-lost message (the end of a session, or a board link that
+    // failed); init clears it.
+    bool linkLost = false;
+    // Fails the command when no init was made; true when one was.
+    bool NeedsInit(const std::string &command, const std::vector<std::string> &args) {
+        return initTried || Fail(command, args, "no debugging session: give init first");
+    }
 
   private:
     void LoadMap();

@@ -2,7 +2,10 @@
 //          [--time-limit SECONDS] [--script FILE|-] [COMMAND...]
 // Loads RQ36Dll.so as an IDE does and runs the commands of its command line (one an argument, its
 // own arguments after blanks: "break bump"), then those of the script, one a line. A failing
-// command does not end the run; the exit status is 0 when every command succeeded, else 1 (2 for a bad command line or a driver that cannot be loaded).
+// command says why on stderr and does not end the run; the exit status is 0 when every command
+// succeeded, else 1 (a command failed, or SIGINT or SIGTERM ended the run), 2 for a bad command
+// line or a driver that cannot be loaded. The time limit stops a go or step as the IDE's stop
+// button does; the commands go on.
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +20,9 @@ void Usage(std::FILE *out) {
     std::fprintf(out, "usage: rq36host [--driver SO] [--chip NAME] [--project BASE] [--map M51] [--options TEXT]"
                       " [--sim] [--time-limit SECONDS] [--script FILE|-] [COMMAND...]\n"
                       "Loads RQ36Dll.so as an IDE does and runs the commands, then the script's lines.\n"
-                      "SIGINT or SIGTERM (or the time limit) stops a go or step and ends the run.\n"
+                      "A failing command says why on stderr; exit 0 when every command succeeded, else 1.\n"
+                      "--time-limit: a go or step that runs longer gets the stop request; the commands go on.\n"
+                      "SIGINT or SIGTERM stops a go or step and ends the run (exit 1).\n"
                       "commands:\n");
     for (const HostCommand &command : CommandTable()) std::fprintf(out, "  %s\n", command.usage);
 }

@@ -1,6 +1,8 @@
-// rq36host's commands of the driver session: chips, version, init, uninit.
+// rq36host's commands of the driver session: chips, version, the LCD view switch, init, uninit.
 #include <cstring>
 
+#include "context/project_settings.h"
+#include "context/project_state.h"
 #include "hostapp/host_tool.h"
 
 namespace {
@@ -16,34 +18,55 @@ constexpr uint32_t kDefaultAccess = RQ36_ATTR_ACCESS;
 
 void AppendChip(void *context, const char *name) { static_cast<HostTool *>(context)->Line("CHIP %s", name); }
 
-bool Chips(HostTool &tool, const std::vector<std::string> &) {
+bool Chips(HostTool &tool, const std::vector<std::string> &args) {
     auto list = tool.Fn<RQ36GetChipList>("GetChipList");
-    int result = list ? list(AppendChip, &tool) : RQ36_TOOL_FAILED;
+    if (!list) return tool.Fail("chips", args, "the driver has no GetChipList");
+    const int result = list(AppendChip, &tool);
+    if (result != RQ36_TOOL_DONE) return tool.Fail("chips", args, "the driver could not read its chip list", result);
     tool.Result("chips", result);
-    return result == RQ36_TOOL_DONE;
+    return true;
 }
 
 // The version needs no chip: without --chip the driver is asked without the identification.
-bool Version(HostTool &tool, const std::vector<std::string> &) {
+bool Version(HostTool &tool, const std::vector<std::string> &args) {
     auto version = tool.Fn<RQ36GetDllVersion>("GetDllVersion");
-    if (!version || (!tool.options.chip.empty() && !tool.Identify())) {
-        tool.Result("version", -1);
-        return false;
-    }
+    if (!version) return tool.Fail("version", args, "the driver has no GetDllVersion");
+    if (!tool.options.chip.empty() && !tool.Identify())
+        return tool.Fail("version", args, "the driver did not take the chip and project");
     char text[RQ36_VERSION_TEXT_MIN] = {};
     version(text);
+    if (text[0] == '\0') return tool.Fail("version", args, "the driver gave no version text");
     tool.Line("RESULT version %s", text);
-    return text[0] != '\0';
+    return true;
+}
+
+// The LCD page's "show LCD in debug" switch: LCD_VIEW in the project's settings file (BASE_.tin),
+// which the page writes. While it is on (a missing key reads as on), a go on a chip with LCD RAM
+// resumes after each breakpoint so that the LCD editor follows the program, until a stop request
+// or the editor's hold. The driver reads the switch when the project is handed over (the first
+// init or version), so the command comes before those.
+bool LcdView(HostTool &tool, const std::vector<std::string> &args) {
+    if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+        return tool.Fail("lcd-view", args, "lcd-view takes on or off");
+    if (tool.options.project.empty()) return tool.Fail("lcd-view", args, "no project: give --project BASE");
+    if (tool.identified)
+        return tool.Fail("lcd-view", args,
+                         "the driver has read the project's settings already: give lcd-view before init and version");
+    const std::string file = tool.options.project + kProjectStateSuffix;
+    if (!WriteSettingsKeyCreating(file, ProjectKey::LcdView, args[0] == "on" ? "1" : "0"))
+        return tool.Fail("lcd-view", args, file + " cannot be written");
+    tool.Result("lcd-view", 0);
+    return true;
 }
 
 // The IDE's road into debugging: identification and hand-over, the items, the features and their
 // queries, then the memory spaces mapped.
-bool Init(HostTool &tool, const std::vector<std::string> &) {
+bool Init(HostTool &tool, const std::vector<std::string> &args) {
     auto init = tool.Fn<RQ36AgInit>("AG_Init");
-    if (!init || !tool.Identify()) {
-        tool.Result("init", -1);
-        return false;
-    }
+    if (!init) return tool.Fail("init", args, "the driver has no AG_Init");
+    if (!tool.Identify()) return tool.Fail("init", args, "the driver did not take the chip and project");
+    tool.initTried = true;
+    tool.linkLost = false;
     static void (*updateViews)(void) = nullptr;
     struct Item {
         uint16_t code;
@@ -72,20 +95,23 @@ bool Init(HostTool &tool, const std::vector<std::string> &) {
                 range.length = space.length;
                 memAtt(RQ36_MEMATT_MAP, kDefaultAccess, &range);
             }
-    tool.Result("init", result);
-    return result == RQ36_AG_OK;
+    if (result == RQ36_AG_OK) {
+        tool.Result("init", result);
+        return true;
+    }
+    return tool.Fail("init", args, "the driver could not start debugging (its texts above say why)", result);
 }
 
-bool Uninit(HostTool &tool, const std::vector<std::string> &) {
+bool Uninit(HostTool &tool, const std::vector<std::string> &args) {
     auto init = tool.Fn<RQ36AgInit>("AG_Init");
-    uint32_t result = init ? init(RQ36_AG_UNINIT, nullptr) : RQ36_AG_BUSY;
-    tool.Result("uninit", result);
-    return init && result == RQ36_AG_OK;
+    if (!init) return tool.Fail("uninit", args, "the driver has no AG_Init");
+    return tool.Check("uninit", args, init(RQ36_AG_UNINIT, nullptr));
 }
 
 const HostCommand kSessionCommands[] = {
     {"chips", Chips, "chips"},
     {"version", Version, "version"},
+    {"lcd-view", LcdView, "lcd-view on|off   (before init: \"show LCD in debug\", LCD_VIEW of BASE_.tin)"},
     {"init", Init, "init"},
     {"uninit", Uninit, "uninit"},
 };

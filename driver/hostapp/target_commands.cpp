@@ -12,14 +12,10 @@ namespace {
 
 constexpr uint32_t kMaxReadBytes = 0x10000;
 
-// The project's HEX file as the host's segments: one per data record run.
-bool LoadProjectImage(HostTool &tool) {
+// The project's HEX file as the host's segments: one per data record run; false with the reason.
+bool LoadProjectImage(HostTool &tool, std::string &error) {
     std::vector<HexRecord> records;
-    std::string error;
-    if (!ReadIntelHexFile(tool.options.project + ".hex", records, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
+    if (!ReadIntelHexFile(tool.options.project + ".hex", records, error)) return false;
     tool.image.clear();
     tool.ranges.clear();
     uint32_t total = 0;
@@ -41,10 +37,11 @@ bool LoadProjectImage(HostTool &tool) {
 
 bool InitItem(HostTool &tool, const char *command, uint16_t code, bool image) {
     auto init = tool.Fn<RQ36AgInit>("AG_Init");
-    if (!init || (image && !LoadProjectImage(tool))) {
-        if (image) tool.downloadFailed = true;
-        tool.Result(command, -1);
-        return false;
+    if (!init) return tool.Fail(command, {}, "the driver has no AG_Init");
+    std::string error;
+    if (image && !LoadProjectImage(tool, error)) {
+        tool.downloadFailed = true;
+        return tool.Fail(command, {}, error);
     }
     uint32_t result = RQ36_AG_OK;
     if (code == RQ36_AG_ERASE) {
@@ -53,9 +50,12 @@ bool InitItem(HostTool &tool, const char *command, uint16_t code, bool image) {
     } else {
         result = init(code, nullptr);
     }
-    tool.Result(command, result);
     if (image) tool.downloadFailed = result != RQ36_AG_OK;
-    return result == RQ36_AG_OK;
+    if (result == RQ36_AG_OK) {
+        tool.Result(command, result);
+        return true;
+    }
+    return tool.Fail(command, {}, "the driver failed it (its texts above say why)", result);
 }
 
 bool Download(HostTool &tool, const std::vector<std::string> &) {
@@ -63,10 +63,19 @@ bool Download(HostTool &tool, const std::vector<std::string> &) {
 }
 bool Load(HostTool &tool, const std::vector<std::string> &) { return InitItem(tool, "load", RQ36_AG_DOWNLOAD, true); }
 
-bool Reset(HostTool &tool, const std::vector<std::string> &) {
+// The chip stops at its reset address: "STOP" only when it did.
+bool Reset(HostTool &tool, const std::vector<std::string> &args) {
+    if (!tool.NeedsInit("reset", args)) return false;
     const bool ok = InitItem(tool, "reset", RQ36_AG_RESET, false);
-    tool.Line("STOP 0x%04X", tool.pc & 0xFFFF);
+    if (ok) tool.Line("STOP 0x%04X", tool.pc & 0xFFFF);
     return ok;
+}
+
+// A count: a positive number (decimal, or hex with 0x); false for anything else.
+bool ParseCount(const std::string &text, unsigned long limit, unsigned long &n) {
+    char *end = nullptr;
+    n = std::strtoul(text.c_str(), &end, 0);
+    return !text.empty() && text[0] != '-' && *end == '\0' && n > 0 && n <= limit;
 }
 
 // The host's breakpoints and their command texts.
@@ -90,20 +99,21 @@ void RelinkBreakpoints(HostTool &tool) {
 
 bool Break(HostTool &tool, const std::vector<std::string> &args) {
     uint32_t address = 0;
-    if (args.empty() || !tool.ParseLocation(args[0], address)) {
-        tool.Result("break", -1);
-        return false;
-    }
+    std::string why = "the location is missing";
+    if (args.empty() || !tool.ParseLocation(args[0], address, why)) return tool.Fail("break", args, why);
     HostBreakpoint b;
     b.record.flags = RQ36_BP_ENABLED | RQ36_BP_EXEC;
     b.record.address = address;
     b.record.passCount = 1;
-    for (size_t i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "count") {
-            b.record.passCount = static_cast<uint32_t>(std::strtoul(args[i + 1].c_str(), nullptr, 0));
-        } else if (args[i] == "cmd") {
+    for (size_t i = 1; i < args.size(); i += 2) {
+        unsigned long count = 0;
+        if (args[i] == "count" && i + 1 < args.size() && ParseCount(args[i + 1], UINT32_MAX, count)) {
+            b.record.passCount = static_cast<uint32_t>(count);
+        } else if (args[i] == "cmd" && i + 1 < args.size()) {
             for (size_t j = i + 1; j < args.size(); ++j) b.command += (j > i + 1 ? " " : "") + args[j];
             break;
+        } else {
+            return tool.Fail("break", args, "after the location: count N (a positive number) or cmd TEXT");
         }
     }
     Breakpoints().push_back(b);
@@ -118,10 +128,8 @@ bool Break(HostTool &tool, const std::vector<std::string> &args) {
 
 bool Kill(HostTool &tool, const std::vector<std::string> &args) {
     uint32_t address = 0;
-    if (args.empty() || !tool.ParseLocation(args[0], address)) {
-        tool.Result("kill", -1);
-        return false;
-    }
+    std::string why = "the location is missing";
+    if (args.empty() || !tool.ParseLocation(args[0], address, why)) return tool.Fail("kill", args, why);
     size_t removed = 0;
     for (auto it = Breakpoints().begin(); it != Breakpoints().end();) {
         if (it->record.address != address) {
@@ -134,52 +142,64 @@ bool Kill(HostTool &tool, const std::vector<std::string> &args) {
         ++removed;
     }
     RelinkBreakpoints(tool);
+    if (removed == 0) return tool.Fail("kill", args, "no breakpoint there", 0);
     tool.Result("kill", static_cast<long long>(removed));
-    return removed > 0;
+    return true;
 }
 
-bool RunCode(HostTool &tool, const char *command, uint16_t code, uint32_t steps, RQ36Address *target) {
+// AG_GoStep's result tells nothing of a failure (a run ends with 0 however it ended): a run that
+// lost the board link, or a session that has none, fails here, with no "STOP" line, as the chip
+// stopped nowhere the host could see.
+bool RunCode(HostTool &tool, const char *command, const std::vector<std::string> &args, uint16_t code, uint32_t steps,
+             RQ36Address *target) {
     auto goStep = tool.Fn<RQ36AgGoStep>("AG_GoStep");
-    if (!goStep) {
-        tool.Result(command, -1);
-        return false;
+    if (!goStep) return tool.Fail(command, args, "the driver has no AG_GoStep");
+    if (!tool.NeedsInit(command, args)) return false;
+    if (code != RQ36_GO_STOP && tool.downloadFailed)
+        return tool.Fail(command, args, "the last download failed: it waits for one that succeeds");
+    if (tool.linkLost)
+        return tool.Fail(command, args, "no debugging session: the board link is lost or uninit ended it");
+    uint32_t result = 0;
+    {
+        // While it runs, SIGINT, SIGTERM or the time limit send the stop request from the stop watch.
+        RunWatch watch(tool, goStep, code != RQ36_GO_STOP);
+        result = goStep(code, steps, target);
     }
-    if (code != RQ36_GO_STOP && tool.downloadFailed) {
-        std::fprintf(stderr, "rq36host: the last download failed: %s waits for one that succeeds\n", command);
-        tool.Result(command, -1);
-        return false;
-    }
-    // While it runs, SIGINT, SIGTERM or the time limit send the stop request from the stop watch.
-    RunWatch watch(tool, goStep, code != RQ36_GO_STOP);
-    const uint32_t result = goStep(code, steps, target);
+    if (tool.linkLost) return tool.Fail(command, args, "the board link is lost (the driver's texts above say why)");
     if (code != RQ36_GO_STOP) tool.Line("STOP 0x%04X", tool.pc & 0xFFFF);
     tool.Result(command, result);
     return true;
 }
 
 bool Go(HostTool &tool, const std::vector<std::string> &args) {
-    if (args.empty()) return RunCode(tool, "go", RQ36_GO_RUN, 0, nullptr);
+    if (args.empty()) return RunCode(tool, "go", args, RQ36_GO_RUN, 0, nullptr);
     RQ36Address target = {};
-    if (!tool.ParseLocation(args[0], target.address)) {
-        tool.Result("go", -1);
-        return false;
-    }
-    return RunCode(tool, "go", RQ36_GO_UNTIL, 0, &target);
+    std::string why;
+    if (!tool.ParseLocation(args[0], target.address, why)) return tool.Fail("go", args, why);
+    return RunCode(tool, "go", args, RQ36_GO_UNTIL, 0, &target);
 }
 
 bool Step(HostTool &tool, const std::vector<std::string> &args) {
-    const uint32_t n = args.empty() ? 1 : static_cast<uint32_t>(std::strtoul(args[0].c_str(), nullptr, 0));
-    return RunCode(tool, "step", RQ36_GO_STEP, n, nullptr);
+    unsigned long n = 1;
+    if (!args.empty() && !ParseCount(args[0], UINT32_MAX, n))
+        return tool.Fail("step", args, args[0] + " is no count of steps");
+    return RunCode(tool, "step", args, RQ36_GO_STEP, static_cast<uint32_t>(n), nullptr);
 }
 
-bool Stop(HostTool &tool, const std::vector<std::string> &) { return RunCode(tool, "stop", RQ36_GO_STOP, 0, nullptr); }
+bool Stop(HostTool &tool, const std::vector<std::string> &args) {
+    return RunCode(tool, "stop", args, RQ36_GO_STOP, 0, nullptr);
+}
 
-bool Regs(HostTool &tool, const std::vector<std::string> &) {
+// The register view's rows, after AG_AllReg has read the registers of the stopped chip: a session
+// without a board shows nothing.
+bool Regs(HostTool &tool, const std::vector<std::string> &args) {
     const RQ36RegisterView *view = tool.registerView;
-    if (!view || view->rowCount <= 0) {
-        tool.Result("regs", -1);
-        return false;
-    }
+    if (!tool.NeedsInit("regs", args)) return false;
+    if (!view || view->rowCount <= 0) return tool.Fail("regs", args, "no register view: init has not succeeded");
+    auto allReg = tool.Fn<RQ36AgAllReg>("AG_AllReg");
+    if (!allReg) return tool.Fail("regs", args, "the driver has no AG_AllReg");
+    const uint32_t read = allReg(RQ36_REG_READ, nullptr);
+    if (read != RQ36_AG_OK) return tool.Check("regs", args, read);
     view->value(&view->rows[0], RQ36_REG_FLAGS_REFRESH_FIRST);
     for (int i = 0; i < view->rowCount; ++i) {
         RQ36RegViewRow &row = view->rows[i];
@@ -206,12 +226,15 @@ const char *SpaceName(uint32_t address) {
 
 bool Read(HostTool &tool, const std::vector<std::string> &args) {
     auto memAcc = tool.Fn<RQ36AgMemAcc>("AG_MemAcc");
+    if (!memAcc) return tool.Fail("read", args, "the driver has no AG_MemAcc");
+    if (!tool.NeedsInit("read", args)) return false;
+    if (args.size() != 2) return tool.Fail("read", args, "read takes a location and a length (read LOC LEN)");
     RQ36Address at = {};
-    const unsigned long n = args.size() == 2 ? std::strtoul(args[1].c_str(), nullptr, 0) : 0;
-    if (!memAcc || args.size() != 2 || !tool.ParseLocation(args[0], at.address) || n == 0 || n > kMaxReadBytes) {
-        tool.Result("read", -1);
-        return false;
-    }
+    std::string why;
+    if (!tool.ParseLocation(args[0], at.address, why)) return tool.Fail("read", args, why);
+    unsigned long n = 0;
+    if (!ParseCount(args[1], kMaxReadBytes, n))
+        return tool.Fail("read", args, args[1] + " is no length from 1 to " + std::to_string(kMaxReadBytes));
     std::vector<uint8_t> bytes(n, 0);
     const uint32_t result = memAcc(RQ36_MEM_READ, bytes.data(), &at, static_cast<uint32_t>(n));
     if (result == RQ36_AG_OK) {
@@ -223,30 +246,26 @@ bool Read(HostTool &tool, const std::vector<std::string> &args) {
         }
         tool.Line("MEM %s:0x%04X%s", SpaceName(at.address), at.address & 0xFFFF, text.c_str());
     }
-    tool.Result("read", result);
-    return result == RQ36_AG_OK;
+    return tool.Check("read", args, result);
 }
 
 bool Write(HostTool &tool, const std::vector<std::string> &args) {
     auto memAcc = tool.Fn<RQ36AgMemAcc>("AG_MemAcc");
+    if (!memAcc) return tool.Fail("write", args, "the driver has no AG_MemAcc");
+    if (!tool.NeedsInit("write", args)) return false;
+    if (args.size() < 2) return tool.Fail("write", args, "write takes a location and hex bytes (write LOC BYTE...)");
     RQ36Address at = {};
-    if (!memAcc || args.size() < 2 || !tool.ParseLocation(args[0], at.address)) {
-        tool.Result("write", -1);
-        return false;
-    }
+    std::string why;
+    if (!tool.ParseLocation(args[0], at.address, why)) return tool.Fail("write", args, why);
     std::vector<uint8_t> bytes;
     for (size_t i = 1; i < args.size(); ++i) {
         char *end = nullptr;
         const unsigned long v = std::strtoul(args[i].c_str(), &end, 16);
-        if (*end != '\0' || v > 0xFF) {
-            tool.Result("write", -1);
-            return false;
-        }
+        if (args[i].empty() || *end != '\0' || v > 0xFF) return tool.Fail("write", args, args[i] + " is no hex byte");
         bytes.push_back(static_cast<uint8_t>(v));
     }
     const uint32_t result = memAcc(RQ36_MEM_WRITE, bytes.data(), &at, static_cast<uint32_t>(bytes.size()));
-    tool.Result("write", result);
-    return result == RQ36_AG_OK;
+    return tool.Check("write", args, result);
 }
 
 const HostCommand kTargetCommands[] = {

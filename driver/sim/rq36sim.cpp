@@ -42,9 +42,10 @@ class StderrNotices : public HostSink {
     void Progress(ProgressEvent, int, const std::string &) override {}
 };
 
-const char kUsage[] = "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
-                      "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N|"
-                      "config-clear:MASK]...\n";
+const char kUsage[] =
+    "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
+    "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|no-stop|stuck-bit:ADDR|flaky-read:N|"
+    "config-clear:MASK]...\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -17,6 +17,8 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         faults.setControlFail = true;
     } else if (text == "no-reply") {
         faults.noReply = true;
+    } else if (text == "no-stop") {
+        faults.noStop = true;
     } else if (text.compare(0, sizeof kStuck - 1, kStuck) == 0 && text.size() > sizeof kStuck - 1) {
         char *end = nullptr;
         unsigned long address = std::strtoul(text.c_str() + sizeof kStuck - 1, &end, 16);
@@ -302,7 +304,7 @@ void SimBoard::SetHwBreak() {
     Log("SetHwBreak");
     error_ = kBoardErrNone;
     armed_ = true;
-    if (running_ || held_) Stop(false);
+    if ((running_ || held_) && !faults_.noStop) Stop(false);
 }
 
 void SimBoard::ClearHwBreak() {

@@ -26,6 +26,7 @@ struct SimFaults {
     bool writerFail = false;         // entering writer mode fails (error 0xFF)
     bool setControlFail = false;     // entering writer mode fails (error 8)
     bool noReply = false;            // commands get no answer
+    bool noStop = false;             // a running chip does not stop for the hardware break
     std::vector<uint32_t> stuckBits; // bit 0 of these main-flash bytes always reads 1
     uint32_t flakyReads = 0;         // the first N block read-backs of the main flash differ
     uint8_t configClear = 0;         // a write of the first configuration byte loses these bits
@@ -34,7 +35,7 @@ struct SimFaults {
 // (configuration words are shorter); a flaky one shows its first byte inverted.
 constexpr size_t kFlakyBlockBytes = 16;
 
-// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "stuck-bit:ADDR" (ADDR
+// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "no-stop", "stuck-bit:ADDR" (ADDR
 // hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK" (MASK hexadecimal, one byte) into
 // the faults; false for anything else.
 bool ParseSimFault(const std::string &text, SimFaults &faults);

@@ -2,13 +2,13 @@
 // commands and the IDE's road into debugging and out of it, on rq36sim.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -18,7 +18,9 @@
 
 namespace {
 
+using testsupport::FinishTool;
 using testsupport::RunTool;
+using testsupport::StartTool;
 using testsupport::TempDir;
 using testsupport::ToolResult;
 using testsupport::ToolRun;
@@ -42,6 +44,50 @@ ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const 
 }
 
 bool Has(const ToolResult &r, const std::string &line) { return r.output.find(line + "\n") != std::string::npos; }
+
+// The number of lines that begin with the text.
+int CountLines(const std::string &output, const std::string &start) {
+    std::istringstream lines(output);
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line.compare(0, start.size(), start) == 0;
+    return n;
+}
+
+// A child whose output is read as it comes: up to a line that begins with a text, then to its end.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string output;
+
+    explicit Child(const ToolRun &run) { pid = StartTool(run, &fd); }
+    // Reads until a line begins with the text (false when the output ends first).
+    bool ReadUntil(const std::string &start) {
+        for (;;) {
+            for (size_t at = 0; (at = output.find(start, at)) != std::string::npos; ++at)
+                if (at == 0 || output[at - 1] == '\n') return true;
+            char buffer[512];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            output.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ToolResult Finish() {
+        ToolResult r = FinishTool(pid, fd);
+        r.output = output + r.output;
+        return r;
+    }
+};
+
+// The simulated board of a chip on the folder's socket "board", with its faults; running once it
+// has said "ready".
+ToolRun Simulator(const TempDir &dir, const std::string &chip, const std::vector<std::string> &faults = {}) {
+    ToolRun run;
+    run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
+    run.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", dir.File("board")};
+    for (const std::string &fault : faults) run.args.insert(run.args.end(), {"--inject", fault});
+    run.workDir = dir.path();
+    return run;
+}
 
 TEST(Rq36Host, NamesTheChipsAndTheVersion) {
     TempDir dir;
@@ -84,6 +130,80 @@ TEST(Rq36Host, TheLcdMirrorFamilyReadsItsLcdRamsLowBits) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char *line : {"MEM x:0xF028 A1 A2 A3 99", "MEM x:0xF03E 99 99 01 02 03 03 02"})
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+}
+
+// RQ36L16 has LCD RAM. With the LCD page's "show LCD in debug" on (a new project's setting), a go
+// resumes after each breakpoint for the LCD editor, says so once, and ends only on a stop request,
+// here the time limit (the commands go on: exit 0); with lcd-view off, each go ends at the
+// breakpoint.
+TEST(Rq36Host, TheLcdViewKeepsAGoRunningPastItsBreakpoints) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    const std::vector<std::string> road = {"--sim", "init", "download", "reset", "break c:0x40", "go", "read d:0x10 1"};
+    std::vector<std::string> on = {"--time-limit", "3", "lcd-view on"};
+    on.insert(on.end(), road.begin(), road.end());
+    ToolResult viewOn = Host(dir, on, "", "RQ36L16");
+    EXPECT_EQ(viewOn.exitCode, 0) << viewOn.output;
+    EXPECT_EQ(CountLines(viewOn.output, "TEXT The LCD view is on (\"show LCD in debug\"): the go resumes after the "
+                                        "stop at 0040 until a stop request or the LCD editor's hold."),
+              1)
+        << viewOn.output;
+    EXPECT_NE(viewOn.output.find("rq36host: the time limit of 3 s is reached"), std::string::npos) << viewOn.output;
+    EXPECT_EQ(CountLines(viewOn.output, "STOP"), 2) << viewOn.output; // the reset's and the stopped go's
+    EXPECT_TRUE(Has(viewOn, "RESULT go 0")) << viewOn.output;
+    EXPECT_TRUE(Has(viewOn, "RESULT read 0")) << viewOn.output;
+
+    std::vector<std::string> off = {"lcd-view off"};
+    off.insert(off.end(), road.begin(), road.end());
+    off.push_back("go");
+    ToolResult viewOff = Host(dir, off, "", "RQ36L16");
+    EXPECT_EQ(viewOff.exitCode, 0) << viewOff.output;
+    EXPECT_EQ(CountLines(viewOff.output, "STOP 0x0040"), 2) << viewOff.output;
+    EXPECT_EQ(viewOff.output.find("The LCD view is on"), std::string::npos) << viewOff.output;
+    EXPECT_NE(dir.Read("prog_.tin").find("LCD_VIEW = 0"), std::string::npos) << dir.Read("prog_.tin");
+
+    // The switch comes before the driver reads the project.
+    ToolResult late = Host(dir, {"version", "lcd-view on"}, "", "RQ36L16");
+    EXPECT_EQ(late.exitCode, 1) << late.output;
+    EXPECT_NE(late.output.find("rq36host: lcd-view on: the driver has read the project's settings already"),
+              std::string::npos)
+        << late.output;
+}
+
+// Each failing command names itself, its arguments and the reason.
+TEST(Rq36Host, AFailingCommandSaysWhy) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    dir.Write("prog.M51", "SYMBOL TABLE OF MODULE:  PROG (PROG)\n  C:0040H         PUBLIC        MAIN\n");
+    const struct {
+        const char *command, *says;
+    } cases[] = {
+        {"break nosuch", "rq36host: break nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public of"},
+        {"break", "rq36host: break: the location is missing"},
+        {"break main count x", "rq36host: break main count x: after the location: count N"},
+        {"kill c:0x1234", "rq36host: kill c:0x1234: no breakpoint there"},
+        {"read x:zz 2", "rq36host: read x:zz 2: x:zz is not x: and a hex address from 0 to FFFF"},
+        {"read d:0x10", "rq36host: read d:0x10: read takes a location and a length (read LOC LEN)"},
+        {"read d:0x10 0", "rq36host: read d:0x10 0: 0 is no length from 1 to 65536"},
+        {"go nosuch", "rq36host: go nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public of"},
+        {"step x", "rq36host: step x: x is no count of steps"},
+        {"write d:0x30 1G2", "rq36host: write d:0x30 1G2: 1G2 is no hex byte"},
+        {"lcd-view maybe", "rq36host: lcd-view maybe: lcd-view takes on or off"},
+        {"frobnicate 3", "rq36host: frobnicate 3: unknown command"},
+    };
+    std::vector<std::string> commands = {"--sim", "init"};
+    for (const auto &c : cases) commands.push_back(c.command);
+    commands.push_back("uninit");
+    ToolResult r = Host(dir, commands);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT init 0")) << r.output;
+    for (const auto &c : cases) EXPECT_NE(r.output.find(c.says), std::string::npos) << c.command << "\n" << r.output;
+    // Before init, the debugging commands have no session to ask.
+    ToolResult early = Host(dir, {"read x:0 4"});
+    EXPECT_EQ(early.exitCode, 1) << early.output;
+    EXPECT_TRUE(Has(early, "RESULT read -1")) << early.output;
+    EXPECT_NE(early.output.find("rq36host: read x:0 4: no debugging session: give init first"), std::string::npos)
+        << early.output;
 }
 
 TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {
@@ -162,23 +282,14 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     dir.Write("prog.hex", kProgramHex);
     const std::string folder = RQ36_DRIVER_FOLDER, socket = dir.File("board");
     // The simulated board, a child of this process (it ends with its starter).
-    const std::string simPath = folder + "/rq36sim", simOut = dir.File("sim.out");
-    const std::vector<std::string> simArgs = {simPath, "--driver-dir", folder, "--chip", "RQ36F16", "--socket", socket};
-    std::vector<char *> argv;
-    for (const std::string &a : simArgs) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, simOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t simPid = 0;
-    ASSERT_EQ(posix_spawn(&simPid, simPath.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_TRUE(WaitFor(dir, "sim.out", "ready"));
+    Child sim(Simulator(dir, "RQ36F16"));
+    ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
     const std::string env = "RQ36_UI=none RQ36_BOARD='sim:" + socket + "' ";
     const std::string host = "'" + folder + "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' ";
-    // A runs for six seconds (its time limit stops the run) and holds the board meanwhile.
-    FILE *a = popen((env + host + "--time-limit 6 init go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
+    // A runs for six seconds (its time limit stops the go, the commands go on) and holds the board
+    // meanwhile.
+    FILE *a =
+        popen((env + host + "--time-limit 6 init reset go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(WaitFor(dir, "a.out", "RESULT init 0"));
 
@@ -187,16 +298,23 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     b.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "init"};
     b.workDir = dir.path();
     b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
-    ToolResult refused = RunTool(b);
-    EXPECT_NE(refused.exitCode, 0);
+    ToolRun refusedRun = b;
+    // The refused host has no session: nothing it asks of the board succeeds or shows a value.
+    refusedRun.args.insert(refusedRun.args.end(), {"reset", "read x:0 4", "step", "regs"});
+    ToolResult refused = RunTool(refusedRun);
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.output.find("board in use"), std::string::npos) << refused.output;
+    for (const char *line : {"RESULT init 1", "RESULT reset 1", "RESULT read 1", "RESULT step -1", "RESULT regs -1"})
+        EXPECT_TRUE(Has(refused, line)) << line << "\n" << refused.output;
+    EXPECT_EQ(CountLines(refused.output, "STOP"), 0) << refused.output;
+    EXPECT_EQ(CountLines(refused.output, "MEM"), 0) << refused.output;
 
-    pclose(a);
+    EXPECT_EQ(pclose(a), 0) << dir.Read("a.out"); // the time limit stopped its go: no failure
     EXPECT_TRUE(dir.Read("a.out").find("RESULT uninit 0") != std::string::npos) << dir.Read("a.out");
     ToolResult later = RunTool(b);
     EXPECT_EQ(later.exitCode, 0) << later.output;
-    kill(simPid, SIGTERM);
-    waitpid(simPid, nullptr, 0);
+    kill(sim.pid, SIGTERM);
+    sim.Finish();
 }
 
 // rq36host tells its usage for no arguments and -h; a go that is never stopped ends on SIGINT
@@ -236,3 +354,140 @@ TEST(Rq36Host, UsageInterruptAndAFailedDownload) {
     EXPECT_TRUE(Has(refused, "RESULT go -1")) << refused.output;
     EXPECT_TRUE(Has(refused, "RESULT step -1")) << refused.output;
 }
+
+namespace {
+
+// What happens to the board while a host debugs on it.
+enum class BoardFate {
+    Missing, // RQ36_BOARD names a socket nobody listens on
+    Killed,  // SIGKILL
+    Frozen,  // SIGSTOP: it holds the socket and answers nothing
+    Kept,    // it lives on (its fault is the point)
+};
+
+struct LostBoardCase {
+    const char *name;
+    std::vector<std::string> faults; // rq36sim --inject
+    BoardFate fate;
+    // The board's fate comes after the line beginning with this text plus the pause (the first
+    // commands ran, or the go polls), before the script's commands.
+    const char *after;
+    int pauseMs;
+    std::vector<std::string> commands; // on the command line, in order, before the script
+    std::vector<std::string> script;   // given once the board's fate has come
+    std::vector<std::string> expected; // whole lines
+    std::vector<std::string> texts;    // parts of the output
+};
+
+// After a failed or lost board link every host call fails: results of failure, no STOP of a chip
+// that never stopped, no bytes the board never sent, a short say-so, and exit 1.
+TEST(Rq36Host, EveryCallFailsAfterTheBoardLinkIsLost) {
+    const std::vector<std::string> after = {"go",           "step", "read x:0 4", "read d:0x10 2", "write d:0x30 01",
+                                            "write x:0 01", "regs", "reset",      "uninit"};
+    const std::vector<std::string> failed = {"RESULT go -1",  "RESULT step -1", "RESULT read 1",  "RESULT write 1",
+                                             "RESULT regs 1", "RESULT reset 1", "RESULT uninit 0"};
+    const std::vector<LostBoardCase> cases = {
+        {"no board",
+         {},
+         BoardFate::Missing,
+         nullptr,
+         0,
+         {"init", "reset", "read x:0 4", "step", "write d:0x30 01", "regs", "go", "download"},
+         {},
+         {"RESULT init 1", "RESULT reset 1", "RESULT read 1", "RESULT step -1", "RESULT write 1", "RESULT regs -1",
+          "RESULT go -1", "RESULT download 1"},
+         {"cannot connect to the simulated board", "No target board: none was found or another program uses it",
+          "rq36host: read x:0 4: no debugging session"}},
+        {"killed before go",
+         {},
+         BoardFate::Killed,
+         "STOP 0x0000",
+         0,
+         {"init", "download", "reset"},
+         after,
+         failed,
+         {"Board link lost: ", "rq36host: go: the board link is lost"}},
+        {"killed during go",
+         {},
+         BoardFate::Killed,
+         "STOP 0x0000",
+         300,
+         {"init", "download", "reset", "go"},
+         {"step", "read x:0 4", "write d:0x30 01", "regs", "reset"},
+         {"RESULT go -1", "RESULT step -1", "RESULT read 1", "RESULT write 1", "RESULT regs 1", "RESULT reset 1"},
+         {"Board link lost: ReadPC failed."}},
+        {"frozen during go",
+         {},
+         BoardFate::Frozen,
+         "STOP 0x0000",
+         300,
+         {"init", "download", "reset", "go"},
+         {"read x:0 4", "regs", "step", "reset"},
+         {"RESULT go -1", "RESULT read 1", "RESULT regs 1", "RESULT step -1", "RESULT reset 1"},
+         {"Command time-out", "Board link lost: ReadPC failed."}},
+        {"stop request unanswered",
+         {"no-stop"},
+         BoardFate::Kept,
+         "STOP 0x0000",
+         0,
+         {"--time-limit", "1", "init", "download", "reset", "go"},
+         {"read x:0 4", "regs", "step"},
+         {"RESULT go -1", "RESULT read 1", "RESULT regs 1", "RESULT step -1",
+          "TEXT The chip does not answer the stop request."},
+         {}},
+    };
+    for (const LostBoardCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        std::unique_ptr<Child> sim;
+        if (c.fate != BoardFate::Missing) {
+            sim = std::make_unique<Child>(Simulator(dir, "RQ36F16", c.faults));
+            ASSERT_TRUE(sim->ReadUntil("ready")) << sim->output;
+        }
+        // The script is a FIFO: the host reads it only after its command-line commands, and it
+        // gets its lines once the board's fate has come.
+        const std::string fifo = dir.File("script");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ToolRun run;
+        run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+        run.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "--script", fifo};
+        run.args.insert(run.args.end(), c.commands.begin(), c.commands.end());
+        run.workDir = dir.path();
+        run.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + dir.File("board")}};
+        const auto start = std::chrono::steady_clock::now();
+        Child host(run);
+        if (c.after) {
+            ASSERT_TRUE(host.ReadUntil(c.after)) << host.output;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        if (c.fate == BoardFate::Killed) kill(sim->pid, SIGKILL);
+        if (c.fate == BoardFate::Frozen) kill(sim->pid, SIGSTOP);
+        {
+            std::FILE *script = std::fopen(fifo.c_str(), "w");
+            ASSERT_NE(script, nullptr);
+            for (const std::string &line : c.script) std::fprintf(script, "%s\n", line.c_str());
+            std::fclose(script);
+        }
+        ToolResult r = host.Finish();
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (sim) {
+            kill(sim->pid, SIGCONT);
+            kill(sim->pid, SIGTERM);
+            sim->Finish();
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        for (const std::string &line : c.expected) EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+        for (const std::string &text : c.texts)
+            EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+        // Only the reset before the board's fate stopped the chip; no bytes came after it.
+        EXPECT_LE(CountLines(r.output, "STOP"), c.after ? 1 : 0) << r.output;
+        EXPECT_EQ(CountLines(r.output, "MEM"), 0) << r.output;
+        EXPECT_LE(CountLines(r.output, "LOST"), 1) << r.output;
+        EXPECT_LE(CountLines(r.output, "TEXT Board link lost"), 1) << r.output;
+        EXPECT_LT(CountLines(r.output, "TEXT Running...."), 40) << r.output;
+        EXPECT_LT(seconds, 30) << r.output;
+    }
+}
+
+} // namespace
