@@ -13,5 +13,6 @@ foreach(pair ${installed_names})
   list(GET pair 1 to)
   string(REPLACE "[${from}](${from})" "[${to}](${to})" text "${text}")
 endforeach()
-string(REGEX REPLACE "\\[([^]\n]*)\\]\\(([^):\n]*)\\)" "\\1 (in the source tree)" text "${text}")
+# What is left of the links with a folder in their target leads into the source tree.
+string(REGEX REPLACE "\\[([^]\n]*)\\]\\([^):\n]*/[^):\n]*\\)" "\\1 (in the source tree)" text "${text}")
 file(WRITE "${DESTINATION}/README.md" "${text}")

@@ -33,7 +33,12 @@ broken = [(name, target) for name in sorted(os.listdir(docs)) if name.endswith("
           if not os.path.exists(os.path.join(docs, target))]
 for name, target in broken:
     print("docs/%s: the link %s leads nowhere in the install" % (name, target), file=sys.stderr)
-sys.exit(1 if broken else 0)
+# The README's links to the manuals stay links, to their installed names.
+readme = open(os.path.join(docs, "README.md")).read()
+lost = [m for m in ("compiler.md", "linker.md", "tools.md") if "](%s)" % m not in readme]
+for m in lost:
+    print("docs/README.md: no link to %s" % m, file=sys.stderr)
+sys.exit(1 if broken or lost else 0)
 LINKS
 python3 "$here/check_quickstart.py" --path "$2" "$prefix/bin"
 
