@@ -6,6 +6,7 @@
 
 #include "base/listing.h"
 #include "base/records.h"
+#include "base/run_info.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
 
@@ -118,7 +119,7 @@ void ReportInternalError(const char *where) {
     ReportError(kInternalErrorNumber, text.c_str());
 }
 
-void ReportFatal(const char *argument, int index, FatalType type) {
+void ReportFatal(const char *argument, int index, FatalType type, const char *word) {
     std::string r = "\nTAMSK FATAL-ERROR -\n  ACTION:  ";
     auto fileLine = [&](const char *error) {
         r += "  FILE:    ";
@@ -132,6 +133,11 @@ void ReportFatal(const char *argument, int index, FatalType type) {
         r += argument ? argument : "";
         r += "\n  ERROR:   ";
         r += ControlErrorTable[index];
+        if (word && word[0]) {
+            r += "  CONTROL: ";
+            r += word;
+            r += "\n";
+        }
         break;
     case FT_MEMORY: r += "ALLOCATING MEMORY\n  ERROR:   MEMORY SPACE EXHAUSTED\n"; break;
     case FT_NO_INPUT:
@@ -175,7 +181,11 @@ void ReportFatal(const char *argument, int index, FatalType type) {
     r += "TAMSK TERMINATED.\n";
     std::fputs(r.c_str(), stdout);
     std::fflush(stdout);
-    ListingWriteRaw(r.c_str());
+    // A run that ends for a failed write or creation (a full disk) keeps its earlier outputs whole;
+    // any other fatal error ends its listing and preprocessor listing with what was written.
+    bool keepOutputs = type != FT_WRITE && type != FT_CREATE;
+    CloseListingAfterFatal(r.c_str(), keepOutputs);
+    if (keepOutputs && PreprintFile) CommitOutput(OUT_PREPRINT, PreprintFile, PreprintName);
     RemoveWorkFiles();
     std::exit(3);
 }

@@ -45,8 +45,9 @@ enum FatalType : int {
 };
 
 // Fatal report of the given type; the argument is the control text (FT_CONTROL), a file name or
-// a text. Prints, removes the work files and exits with code 3.
-[[noreturn]] void ReportFatal(const char *argument, int index, FatalType type);
+// a text. A control error may name the word it concerns (`word`, on a line "CONTROL:" of its own).
+// Prints, removes the work files and exits with code 3.
+[[noreturn]] void ReportFatal(const char *argument, int index, FatalType type, const char *word = nullptr);
 [[noreturn]] void FatalNoMemory();
 [[noreturn]] void FatalWorkWrite();
 

@@ -11,6 +11,7 @@
 #include "base/records.h"
 #include "base/run_info.h"
 #include "base/source_position.h"
+#include "base/work_files.h"
 
 bool EjectRequest = false;
 bool ListingStarted = false;
@@ -170,7 +171,7 @@ void StartListing() {
     ListingStarted = true;
     if (Opt.print) {
         OutBuffer = static_cast<char *>(AllocOrFail(kOutBufferSize));
-        ListingFile = std::fopen(ListingName.c_str(), "w");
+        ListingFile = OpenOutputBeside(OUT_LISTING, ListingName, "w");
         if (!ListingFile) ReportFatal(ListingName.c_str(), 0, FT_CREATE);
         BuildHeading();
         NewPage();
@@ -188,8 +189,16 @@ void ListingWrite(const char *text) {
         Pending.push_back({text, false});
 }
 
-void ListingWriteRaw(const char *text) {
-    if (ListingFile) std::fputs(text, ListingFile);
+void CloseListingAfterFatal(const char *report, bool keepListing) {
+    if (!ListingFile) return;
+    if (keepListing) {
+        // What the buffer holds comes before the report; a failure keeps the earlier listing.
+        bool written =
+            std::fwrite(OutBuffer, 1, OutFill, ListingFile) == OutFill && std::fputs(report, ListingFile) >= 0;
+        OutFill = 0;
+        if (written && CommitOutput(OUT_LISTING, ListingFile, ListingName) == OutputCommit::Done) return;
+    }
+    DiscardOutput(OUT_LISTING, ListingFile);
 }
 
 void ListSourceLine(const char *line) {
@@ -273,16 +282,15 @@ void SetListingClosing() { Closing = true; }
 void CloseListing() {
     if (!Opt.print || !ListingFile) return;
     FlushListing();
-    bool failed = std::fclose(ListingFile) != 0;
-    ListingFile = nullptr;
+    OutputCommit done = CommitOutput(OUT_LISTING, ListingFile, ListingName);
     FreeMem(OutBuffer);
     OutBuffer = nullptr;
-    if (failed) ReportFatal(ListingName.c_str(), 0, FT_WRITE);
+    if (done == OutputCommit::WriteFailed) ReportFatal(ListingName.c_str(), 0, FT_WRITE);
+    if (done == OutputCommit::RenameFailed) ReportFatal(ListingName.c_str(), 0, FT_CREATE);
 }
 
 void ResetListing() {
-    if (ListingFile) std::fclose(ListingFile);
-    ListingFile = nullptr;
+    DiscardOutput(OUT_LISTING, ListingFile);
     FreeMem(OutBuffer);
     OutBuffer = nullptr;
     OutFill = 0;

@@ -8,8 +8,11 @@
 void StartListing();
 // Lists a complete text (diagnostics, completion line); queued until the listing has started.
 void ListingWrite(const char *text);
-// Writes a text into an open listing file unchanged (used by the fatal reporter).
-void ListingWriteRaw(const char *text);
+// The fatal reporter's end of the listing. With `keepListing` the listing so far and the report
+// (unchanged) complete the file, which replaces the earlier listing; without it (the fatal error is
+// a failed write or creation) the file is dropped and an earlier listing stays whole, as it does
+// when completing it fails.
+void CloseListingAfterFatal(const char *report, bool keepListing);
 // Lists one source line with its prefix (line number, block level, include mark).
 void ListSourceLine(const char *line);
 // Writes a text, split at the page width, counting lines and breaking pages.
@@ -23,6 +26,7 @@ void StartSymbolListing();
 void ListSymbolLine(const char *text);
 void FlushListing();
 void FlushListingFile();
+// Completes the listing and renames it into place (written beside it until then).
 void CloseListing();
 // Switches the writer into its closing state: no further page breaks.
 void SetListingClosing();

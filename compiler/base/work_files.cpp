@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/diagnostics.h"
@@ -11,7 +12,7 @@
 
 char WorkFileNames[WF_COUNT][4096];
 char WorkDir[262];
-char OutputTempName[4096];
+char OutputTempNames[OUT_COUNT][4096];
 
 FILE *IntermediateFile = nullptr;
 FILE *ConstInitFile = nullptr;
@@ -19,13 +20,68 @@ FILE *RamInitFile = nullptr;
 FILE *PreprintFile = nullptr;
 FILE *ExpandedSourceFile = nullptr;
 
-FILE *OpenWorkFile(const char *name, bool isListing) {
+FILE *OpenWorkFile(const char *name) {
     FILE *f = std::fopen(name, "w+b");
-    if (!f) {
-        if (isListing) ReportFatal(name, 0, FT_CREATE);
-        ReportFatal(nullptr, 0, FT_WORK_FILE);
-    }
+    if (!f) ReportFatal(nullptr, 0, FT_WORK_FILE);
     return f;
+}
+
+namespace {
+
+// A file whose permission bits allow nobody to write it was protected on purpose: replacing it
+// by rename would ignore that, so it is treated like a file that cannot be opened for writing.
+bool IsWriteProtected(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+void RemoveOutputTemp(OutputIndex index) {
+    if (!OutputTempNames[index][0]) return;
+    std::remove(OutputTempNames[index]);
+    OutputTempNames[index][0] = '\0';
+}
+
+} // namespace
+
+FILE *OpenOutputBeside(OutputIndex index, const std::string &target, const char *mode) {
+    RemoveOutputTemp(index);
+    if (IsWriteProtected(target)) return nullptr;
+    // A device or a pipe (/dev/null, a terminal) holds nothing to keep: it is written in place.
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::fopen(target.c_str(), mode);
+    if (!platform::CreateUniqueFile(platform::DirName(target), platform::BaseName(target) + ".", OutputTempNames[index],
+                                    sizeof OutputTempNames[index]))
+        return nullptr;
+    FILE *stream = std::fopen(OutputTempNames[index], mode);
+    if (!stream) RemoveOutputTemp(index);
+    return stream;
+}
+
+OutputCommit CommitOutput(OutputIndex index, FILE *&stream, const std::string &target) {
+    // The temporary file was made private (mode 0600); the output gets the usual mode.
+    bool inPlace = !OutputTempNames[index][0];
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool written = std::fflush(stream) == 0 && (inPlace || ::fchmod(::fileno(stream), 0666 & ~mask) == 0);
+    bool closed = std::fclose(stream) == 0;
+    stream = nullptr;
+    if (!written || !closed) {
+        RemoveOutputTemp(index);
+        return OutputCommit::WriteFailed;
+    }
+    if (inPlace) return OutputCommit::Done;
+    if (IsWriteProtected(target) || std::rename(OutputTempNames[index], target.c_str()) != 0) {
+        RemoveOutputTemp(index);
+        return OutputCommit::RenameFailed;
+    }
+    OutputTempNames[index][0] = '\0';
+    return OutputCommit::Done;
+}
+
+void DiscardOutput(OutputIndex index, FILE *&stream) {
+    if (stream) std::fclose(stream);
+    stream = nullptr;
+    RemoveOutputTemp(index);
 }
 
 void CloseWorkStreams() {
@@ -58,10 +114,7 @@ void CreateWorkFile(char *buffer) {
 
 void RemoveWorkFiles() {
     CloseWorkStreams();
-    if (OutputTempName[0]) {
-        std::remove(OutputTempName); // an output module that was not completed
-        OutputTempName[0] = '\0';
-    }
+    for (int i = 0; i < OUT_COUNT; ++i) RemoveOutputTemp(static_cast<OutputIndex>(i)); // outputs not completed
     static const int order[] = {WF_CONSTINIT, WF_RAMINIT, WF_INTERMEDIATE, WF_EXPANDED};
     for (int i : order)
         if (WorkFileNames[i][0]) {

@@ -105,12 +105,13 @@ void ResetControlText(const char *preset) {
 }
 
 // The fatal report's control line: the normalised text scanned so far, which ends at the faulty
-// word, followed by the rest of the line as typed, so that the report shows the whole line.
+// word, followed by the rest of the line as typed, so that the report shows the whole line. An
+// unknown control is named on a line of its own.
 void ControlFatal(int row) {
     std::string line = CurrentControlText();
     for (const char *rest = ScanCursor; !IsLineEnd(*rest); ++rest) line += *rest;
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    ReportFatal(line.c_str(), row, FT_CONTROL);
+    ReportFatal(line.c_str(), row, FT_CONTROL, row == CE_UNKNOWN_CONTROL ? CurWord : nullptr);
 }
 
 void ScanWord(bool fileMode) {

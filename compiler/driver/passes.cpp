@@ -42,7 +42,8 @@ void AbortOnBreak() {
     static const int order[] = {WF_CONSTINIT, WF_RAMINIT, WF_INTERMEDIATE, WF_EXPANDED};
     for (int i : order)
         if (WorkFileNames[i][0]) ::unlink(WorkFileNames[i]);
-    if (OutputTempName[0]) ::unlink(OutputTempName);
+    for (const char *name : OutputTempNames)
+        if (name[0]) ::unlink(name);
     ::_exit(3);
 }
 
@@ -75,10 +76,13 @@ void OpenWorkFiles() {
         Opt.prePrint = 0;
         Opt.listInclude = 0;
     }
-    if (Opt.prePrint) PreprintFile = OpenWorkFile(PreprintName.c_str(), true);
-    IntermediateFile = OpenWorkFile(WorkFileNames[WF_INTERMEDIATE], false);
-    ConstInitFile = OpenWorkFile(WorkFileNames[WF_CONSTINIT], false);
-    RamInitFile = OpenWorkFile(WorkFileNames[WF_RAMINIT], false);
+    if (Opt.prePrint) {
+        PreprintFile = OpenOutputBeside(OUT_PREPRINT, PreprintName, "w+b");
+        if (!PreprintFile) ReportFatal(PreprintName.c_str(), 0, FT_CREATE);
+    }
+    IntermediateFile = OpenWorkFile(WorkFileNames[WF_INTERMEDIATE]);
+    ConstInitFile = OpenWorkFile(WorkFileNames[WF_CONSTINIT]);
+    RamInitFile = OpenWorkFile(WorkFileNames[WF_RAMINIT]);
 }
 
 void CreateWorkFiles() {
@@ -110,9 +114,9 @@ void ParsePass() {
     GlobalSymbols = GlobalSymbolList();
     if (ErrorCount == 0) AllocateSegments();
     if (PreprintFile) {
-        bool failed = std::fclose(PreprintFile) != 0;
-        PreprintFile = nullptr;
-        if (failed) ReportFatal(PreprintName.c_str(), 0, FT_WRITE);
+        OutputCommit done = CommitOutput(OUT_PREPRINT, PreprintFile, PreprintName);
+        if (done == OutputCommit::WriteFailed) ReportFatal(PreprintName.c_str(), 0, FT_WRITE);
+        if (done == OutputCommit::RenameFailed) ReportFatal(PreprintName.c_str(), 0, FT_CREATE);
     }
     ArenaFree(POOL_FUNCTION);
     ArenaFree(POOL_PASS);
@@ -185,8 +189,6 @@ void StartRun(int argc, char **argv) {
     }
     CreateWorkFiles();
     TakeRunTime();
-    // An earlier listing goes (unlink, never a folder of that name).
-    if (Opt.print) ::unlink(ListingName.c_str());
 }
 
 void FrontEndPasses() {

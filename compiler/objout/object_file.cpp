@@ -7,8 +7,6 @@
 
 #include "base/diagnostics.h"
 #include "base/work_files.h"
-#include "paths.h"
-#include "workfile.h"
 
 namespace {
 
@@ -23,23 +21,12 @@ std::string Target;
     ReportFatal(Target.c_str(), type == FT_CREATE ? kCreateObjectIndex : 0, type);
 }
 
-// A file whose permission bits allow nobody to write it was protected on purpose: replacing it
-// by rename would ignore that, so it is treated like a file that cannot be opened for writing.
-bool IsWriteProtected(const std::string &path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 } // namespace
 
 void CreateObjectFile(const std::string &target) {
     DiscardObjectFile();
     Target = target;
-    if (IsWriteProtected(target)) Fail(FT_CREATE);
-    if (!platform::CreateUniqueFile(platform::DirName(target), platform::BaseName(target) + ".", OutputTempName,
-                                    sizeof OutputTempName))
-        Fail(FT_CREATE);
-    Stream = std::fopen(OutputTempName, "w+b");
+    Stream = OpenOutputBeside(OUT_OBJECT, target, "w+b");
     if (!Stream) Fail(FT_CREATE);
 }
 
@@ -56,24 +43,12 @@ uint32_t ObjectFileTime() {
 }
 
 void CommitObjectFile() {
-    // The temporary file was made private (mode 0600); the object file gets the usual mode.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool written = std::fflush(Stream) == 0 && ::fchmod(::fileno(Stream), 0666 & ~mask) == 0;
-    bool closed = std::fclose(Stream) == 0;
-    Stream = nullptr;
-    if (!written || !closed) Fail(FT_WRITE);
-    if (IsWriteProtected(Target) || std::rename(OutputTempName, Target.c_str()) != 0) Fail(FT_CREATE);
-    OutputTempName[0] = '\0';
+    switch (CommitOutput(OUT_OBJECT, Stream, Target)) {
+    case OutputCommit::Done: return;
+    case OutputCommit::WriteFailed: Fail(FT_WRITE);
+    case OutputCommit::RenameFailed: Fail(FT_CREATE);
+    }
+    ReportInternalError("object file: unknown commit result");
 }
 
-void DiscardObjectFile() {
-    if (Stream) {
-        std::fclose(Stream);
-        Stream = nullptr;
-    }
-    if (OutputTempName[0]) {
-        std::remove(OutputTempName);
-        OutputTempName[0] = '\0';
-    }
-}
+void DiscardObjectFile() { DiscardOutput(OUT_OBJECT, Stream); }

@@ -18,5 +18,5 @@ uint32_t ObjectFileTime();
 // Completes the file and renames it to the target.
 void CommitObjectFile();
 // Closes and removes the temporary file, if any (a module with errors). A fatal error or Ctrl-C
-// removes it with the work files (OutputTempName).
+// removes it with the work files (OutputTempNames).
 void DiscardObjectFile();

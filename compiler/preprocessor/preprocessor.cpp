@@ -58,7 +58,7 @@ void PreprocessPass() {
     }
     LoadReaderPlugin();
     StartExpandedText();
-    ExpandedSourceFile = OpenWorkFile(WorkFileNames[WF_EXPANDED], false);
+    ExpandedSourceFile = OpenWorkFile(WorkFileNames[WF_EXPANDED]);
     MainSourceName = source;
     InitPreprocessor();
     ResetConditionals();

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../hostapp/host_tool.h"
+#include "hostapp/host_tool.h"
 #include "uidrive/ui_driver.h"
 
 namespace {

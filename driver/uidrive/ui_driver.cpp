@@ -19,7 +19,7 @@
 
 #include <cstring>
 
-#include "../hostapp/host_tool.h"
+#include "hostapp/host_tool.h"
 
 namespace {
 

@@ -108,12 +108,12 @@ const MessageRow FatalTable[] = {
     {kDetailCommandLine, "INVALID COMMAND LINE SYNTAX"},                // 201
     {kDetailCommandLine, "INVALID COMMAND LINE, TOKEN TOO LONG"},       // 202
     {kDetailCommandLine, "EXPECTED ITEM MISSING"},                      // 203
-    {kDetailCommandLine, "INVALID KEYWORD"},                            // 204
+    {kDetailCommandKeyword, "INVALID KEYWORD"},                         // 204
     {kDetailCommandLine, "CONSTANT TO LARGE"},                          // 205
     {kDetailCommandLine, "INVALID CONSTANT"},                           // 206
     {kDetailCommandLine, "INVALID NAME"},                               // 207
     {kDetailCommandLine, "INVALID FILENAME"},                           // 208
-    {kDetailFile, "FILE USED IN CONFLICTING CONTEXTS"},                 // 209
+    {kDetailConflictingFile, "FILE USED IN CONFLICTING CONTEXTS"},      // 209
     {kDetailIoFile, "I/O ERROR ON INPUT FILE:"},                        // 210
     {kDetailIoOutput, "I/O ERROR ON OUTPUT FILE:"},                     // 211
     {kDetailIoListing, "I/O ERROR ON LISTING FILE:"},                   // 212

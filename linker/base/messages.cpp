@@ -79,6 +79,14 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
     case kDetailNone: break;
     case kDetailCommandLine: CommandLineDetail(); break;
     case kDetailFile: FileLine(current.c_str()); break;
+    case kDetailCommandKeyword:
+        CommandLineDetail();
+        ListPrint("    KEYWORD: %s\n", MsgContext.keyword.c_str());
+        break;
+    case kDetailConflictingFile:
+        FileLine(current.c_str());
+        ListPrint("    USED AS: %s\n", MsgContext.fileUses.c_str());
+        break;
     case kDetailIoFile:
         ListPrint("    %s\n", IoErrorLine(MsgContext.ioError));
         FileLine(current.c_str());

@@ -75,7 +75,10 @@ void ParseControls() {
     for (;;) {
         if (Scan.tokenLength == 0 && (Scan.delimiter == '\n' || Scan.delimiter == ';')) break;
         const ControlRow *row = FindControl(Scan.token, Scan.tokenLength);
-        if (!row) FatalError(kFatalInvalidKeyword);
+        if (!row) {
+            MsgContext.keyword.assign(Scan.token, static_cast<size_t>(Scan.tokenLength));
+            FatalError(kFatalInvalidKeyword);
+        }
         if (row->number == kCtlTo && !first) FatalError(kFatalSyntax);
         first = false;
         ParseControl(*row);
@@ -162,29 +165,34 @@ void ReadContinuationLines(std::string &text) {
 // No output may be the same file as an input, nor two outputs the same file. Each name is looked
 // up once: a long input list is not searched again for every output.
 void CheckOutputNames() {
-    std::vector<const std::string *> outputs;
-    if (!IsNullName(Ctl.outputName)) outputs.push_back(&Ctl.outputName);
+    // Each output with the use the report names.
+    struct Output {
+        const std::string *name;
+        const char *use;
+    };
+    std::vector<Output> outputs;
+    if (!IsNullName(Ctl.outputName)) outputs.push_back({&Ctl.outputName, "OUTPUT FILE"});
     if (!Ctl.noPrint && !IsConsoleName(Ctl.listingName) && !IsNullName(Ctl.listingName))
-        outputs.push_back(&Ctl.listingName);
-    if (!Ctl.regFileName.empty()) outputs.push_back(&Ctl.regFileName);
-    if (!Ctl.gdFileName.empty()) outputs.push_back(&Ctl.gdFileName);
+        outputs.push_back({&Ctl.listingName, "LISTING FILE"});
+    if (!Ctl.regFileName.empty()) outputs.push_back({&Ctl.regFileName, "REGISTER FILE"});
+    if (!Ctl.gdFileName.empty()) outputs.push_back({&Ctl.gdFileName, "GDFILE"});
+    auto conflict = [](const std::string &name, const std::string &uses) {
+        MsgContext.currentName = name;
+        MsgContext.fileUses = uses;
+        FatalError(kFatalConflictingFile);
+    };
     std::vector<platform::FileIdentity> outputIds;
-    for (const std::string *o : outputs) outputIds.push_back(platform::IdentifyFile(*o));
+    for (const Output &o : outputs) outputIds.push_back(platform::IdentifyFile(*o.name));
     for (const InputFileRec *f = Core.inputFiles; f; f = f->next) {
         platform::FileIdentity input = platform::IdentifyFile(f->name);
-        for (const platform::FileIdentity &o : outputIds) {
-            if (platform::SameFile(o, input)) {
-                MsgContext.currentName = f->name;
-                FatalError(kFatalConflictingFile);
-            }
-        }
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (platform::SameFile(outputIds[i], input))
+                conflict(f->name, std::string("INPUT FILE AND ") + outputs[i].use);
     }
     for (size_t i = 0; i < outputs.size(); ++i) {
         for (size_t j = i + 1; j < outputs.size(); ++j) {
-            if (platform::SameFile(outputIds[i], outputIds[j])) {
-                MsgContext.currentName = *outputs[j];
-                FatalError(kFatalConflictingFile);
-            }
+            if (platform::SameFile(outputIds[i], outputIds[j]))
+                conflict(*outputs[j].name, std::string(outputs[i].use) + " AND " + outputs[j].use);
         }
     }
 }

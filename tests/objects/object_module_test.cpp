@@ -719,4 +719,71 @@ TEST(ObjectModuleFailures, FullDiskKeepsTheEarlierModuleAndLeavesNoPart) {
     ExpectFiles(dir, {"t.c", "t.OBJ"});
 }
 
+// A source of many declarations: its listing, preprocessor listing and SRC file each grow far
+// beyond the file-size limit of 8 KB.
+std::string ManyDeclarations() {
+    std::string text;
+    for (int i = 0; i < 800; ++i) text += "int variable_with_a_long_name_" + std::to_string(i) + ";\n";
+    return text;
+}
+
+// Every output of a run that fails on a full disk: the earlier file of that name stays whole and
+// no temporary file is left beside it.
+struct FullDiskCase {
+    const char *output;
+    std::vector<std::string> args;
+};
+void PrintTo(const FullDiskCase &c, std::ostream *os) { *os << c.output; }
+
+class OutputOnFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(OutputOnFullDisk, KeepsTheEarlierFileWhole) {
+    const FullDiskCase &c = GetParam();
+    testsupport::TempDir dir;
+    dir.Write("t.c", ManyDeclarations());
+    const std::string earlier = std::string("the earlier ") + c.output + "\n";
+    dir.Write(c.output, earlier);
+    testsupport::ToolRun run;
+    run.program = TAMSK_BINARY;
+    run.args = c.args;
+    run.workDir = dir.path();
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    int readFd = -1;
+    pid_t pid = testsupport::StartTool(run, &readFd);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    testsupport::ToolResult result = testsupport::FinishTool(pid, readFd);
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("  ACTION:  WRITING TO FILE\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("  ERROR:   FILE WRITE-ERROR\nTAMSK TERMINATED."), std::string::npos) << result.output;
+    EXPECT_EQ(dir.Read(c.output), earlier);
+    ExpectFiles(dir, {"t.c", c.output});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OutputOnFullDisk,
+                         ::testing::Values(FullDiskCase{"t.LST", {"t.c", "NOOBJECT"}},
+                                           FullDiskCase{"t.I", {"t.c", "NOPRINT", "NOOBJECT", "PREPRINT"}},
+                                           FullDiskCase{"t.SRC", {"t.c", "NOPRINT", "SRC"}}));
+
+// A fatal error of the source (not of a file) still completes the listing: it ends with the report
+// and replaces the earlier listing.
+TEST(ObjectModuleFailures, SourceFatalEndsTheListingWithTheReport) {
+    testsupport::TempDir dir;
+    std::string source = "void f(void) {\n";
+    for (int i = 0; i < 120; ++i) source += "    undeclared_" + std::to_string(i) + " = 1;\n";
+    dir.Write("t.c", source + "}\n");
+    dir.Write("t.LST", "the earlier listing\n");
+    Compiled out = Compile(dir, {"t.c"});
+    EXPECT_EQ(out.result.exitCode, 3) << out.result.output;
+    std::string listing = dir.Read("t.LST");
+    const std::string end = "MORE THAN 100 ERRORS IN SOURCE-FILE\nTAMSK TERMINATED.\n";
+    ASSERT_GE(listing.size(), end.size());
+    EXPECT_EQ(listing.substr(listing.size() - end.size()), end);
+    EXPECT_NE(listing.find("undeclared_0"), std::string::npos);
+    ExpectFiles(dir, {"t.c", "t.LST"});
+}
+
 } // namespace

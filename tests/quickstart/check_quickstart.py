@@ -9,6 +9,7 @@ ZADERORE or TMP set; what the program printed in s51 must be the text the README
 Exit code 0 when the output matches, 1 otherwise (with the commands' console output).
 """
 import os
+import signal
 import re
 import subprocess
 import sys
@@ -52,14 +53,24 @@ def main():
         for name, body in sources.items():
             open(os.path.join(top, "hello", name), "w").write(body)
         script = "set -e\n" + "\n".join(c.replace(BUILD_BIN, "" if on_path else bin_dir + "/") for c in commands)
-        # The output goes to a file, not a pipe: the commands may leave a process behind that holds
-        # their output open (the `sleep` that keeps s51's console input open), and the check waits
-        # for the commands, not for it.
+        # The output goes to a file, not a pipe, so that a process the commands leave behind cannot
+        # hold the check; the commands run in a process group of their own, which must be empty
+        # when they end (the README's s51 line leaves no process).
         with tempfile.TemporaryFile(mode="w+") as log:
-            run = subprocess.run(["bash", "-c", script], cwd=top, env=env, stdout=log, stderr=log, text=True,
-                                 timeout=120)
+            run = subprocess.Popen(["bash", "-c", script], cwd=top, env=env, stdout=log, stderr=log, text=True,
+                                   start_new_session=True)
+            try:
+                run.wait(timeout=120)
+            finally:
+                left = group_alive(run.pid)
+                if left:
+                    os.killpg(run.pid, signal.SIGKILL)
             log.seek(0)
             output = log.read()
+        if left:
+            print(output)
+            print("the quick start's commands left a process behind")
+            return 1
         printed = [line.rstrip() for line in output.splitlines()]
         shown = printed[-len(expected):] if len(printed) >= len(expected) else printed
         if run.returncode != 0 or shown != [line.rstrip() for line in expected]:
@@ -67,6 +78,21 @@ def main():
             print("expected:\n" + "\n".join(expected))
             return 1
     return 0
+
+
+def group_alive(group):
+    """Whether a running process of the process group is still there (a zombie that waits for its
+    new parent to reap it does not count)."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            fields = open("/proc/%s/stat" % entry).read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[0] != "Z" and int(fields[2]) == group:
+            return True
+    return False
 
 
 if __name__ == "__main__":

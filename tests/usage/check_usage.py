@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """One convention for the package's console programs, as docs/programs.md states it: no argument,
 -h and --help print the usage and exit 0, --version prints the version and exits 0, none of them
-makes a file; arguments that do not fit end in the program's documented code for them.
+makes a file; arguments that do not fit end in the program's documented code for them, and the
+message names what does not fit.
 
     check_usage.py BIN [PROGRAM...]
 
@@ -27,6 +28,22 @@ PROGRAMS = [
     ("rq36host", ["--frobnicate"], 2),
     ("rq36probe", ["nosuchcommand"], 2),
     ("tkcore", ["nosuchcommand"], 2),
+]
+
+# What a misfit says: program, arguments, files made first in the run's folder, the exit code, texts
+# the output holds (the documented message and the item it concerns).
+MESSAGES = [
+    ("tamsk", ["t.c", "SMALL", "NOSUCH"], {"t.c": "int x;\n"}, 3,
+     ["ERROR:   UNKNOWN CONTROL\n  CONTROL: NOSUCH\n"]),
+    ("tamsk", ["t.c", "ROM(BIG)"], {"t.c": "int x;\n"}, 3, ["ERROR:   UNKNOWN CONTROL\n  CONTROL: BIG\n"]),
+    ("fennic", ["--bogus"], {}, 3,
+     ["FATAL ERROR L209: FILE USED IN CONFLICTING CONTEXTS\n    FILE: --bogus\n"
+      "    USED AS: INPUT FILE AND OUTPUT FILE\n"]),
+    ("fennic", ["a.OBJ", "TO", "a.OBJ"], {}, 3, ["    FILE: a.OBJ\n    USED AS: INPUT FILE AND OUTPUT FILE\n"]),
+    ("fennic", ["a.OBJ", "TO", "prog", "PRINT(prog)"], {}, 3,
+     ["    FILE: prog\n    USED AS: OUTPUT FILE AND LISTING FILE\n"]),
+    # A name with a blank, not quoted for fennic: the rest of it is read as a control.
+    ("fennic", ["my", "prog.OBJ"], {}, 3, ["FATAL ERROR L204: INVALID KEYWORD\n", "    KEYWORD: PROG.OBJ\n"]),
 ]
 
 
@@ -55,6 +72,17 @@ def main():
             r = run(program, misfit, folder)
             if r.returncode != misfit_code:
                 faults.append("%s: exit code %d, not %d" % (" ".join([name] + misfit), r.returncode, misfit_code))
+    for name, args, files, code, texts in MESSAGES:
+        with tempfile.TemporaryDirectory() as folder:
+            for file, text in files.items():
+                with open(os.path.join(folder, file), "w") as f:
+                    f.write(text)
+            r = run(elsewhere.get(name, os.path.join(bin_dir, name)), args, folder)
+            shown = " ".join([name] + args)
+            if r.returncode != code:
+                faults.append("%s: exit code %d, not %d" % (shown, r.returncode, code))
+            faults += ["%s: %r not in its output:\n%s" % (shown, text, r.stdout + r.stderr)
+                       for text in texts if text not in r.stdout + r.stderr]
     for fault in faults:
         print(fault)
     return 1 if faults else 0
