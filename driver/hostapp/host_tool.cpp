@@ -412,6 +412,7 @@ uintptr_t HostCallback(uint32_t code, void *record) {
 namespace {
 
 std::atomic<bool> gEndRequested{false};
+std::atomic<bool> gTimeLimitReached{false};
 std::atomic<RQ36AgGoStep> gRunStop{nullptr}; // the running go or step's AG_GoStep, else null
 int gSignalPipe[2] = {-1, -1};               // the handler's note to the thread that stops the run
 
@@ -452,6 +453,8 @@ void StartEndSignalThread() {
 
 bool EndRequested() { return gEndRequested.load(); }
 
+bool TimeLimitReached() { return gTimeLimitReached.load(); }
+
 struct RunWatch::Timer {
     std::mutex mutex;
     std::condition_variable done;
@@ -470,8 +473,11 @@ RunWatch::RunWatch(HostTool &tool, RQ36AgGoStep goStep, bool running) : running_
     t.thread = std::thread([&t, seconds] {
         std::unique_lock<std::mutex> lock(t.mutex);
         if (t.done.wait_for(lock, std::chrono::duration<double>(seconds), [&t] { return t.finished; })) return;
-        std::fprintf(stderr, "rq36host: the time limit of %g s is reached: stop requested, the commands go on\n",
+        std::fprintf(stderr,
+                     "rq36host: the time limit of %g s is reached: stop requested; the commands go on, the run "
+                     "ends with exit 1\n",
                      seconds);
+        gTimeLimitReached = true;
         RequestStop();
     });
 }

@@ -136,9 +136,11 @@ uintptr_t HostCallback(uint32_t code, void *record);
 // (StartEndSignalThread blocks them in the calling thread, which must start every other), or the
 // time limit of --time-limit. While a go or step runs, its watch sends the stop request as the
 // IDE's stop button does; a signal also ends the run of commands, so the host exits the ordinary
-// way (its private folder and the simulator go with it).
+// way (its private folder and the simulator go with it). A reached time limit lets the commands
+// go on (uninit, reads of where the chip stopped) but fails the run: the go did not end by itself.
 void StartEndSignalThread();
 bool EndRequested();
+bool TimeLimitReached();
 
 class RunWatch {
   public:

@@ -3,9 +3,9 @@
 // Loads RQ36Dll.so as an IDE does and runs the commands of its command line (one an argument, its
 // own arguments after blanks: "break bump"), then those of the script, one a line. A failing
 // command says why on stderr and does not end the run; the exit status is 0 when every command
-// succeeded, else 1 (a command failed, or SIGINT or SIGTERM ended the run), 2 for a bad command
-// line or a driver that cannot be loaded. The time limit stops a go or step as the IDE's stop
-// button does; the commands go on.
+// succeeded, else 1 (a command failed, the time limit was reached, or SIGINT or SIGTERM ended the
+// run), 2 for a bad command line or a driver that cannot be loaded. The time limit stops a go or
+// step as the IDE's stop button does; the commands go on and the run ends with exit 1.
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +21,8 @@ void Usage(std::FILE *out) {
                       " [--sim] [--time-limit SECONDS] [--script FILE|-] [COMMAND...]\n"
                       "Loads RQ36Dll.so as an IDE does and runs the commands, then the script's lines.\n"
                       "A failing command says why on stderr; exit 0 when every command succeeded, else 1.\n"
-                      "--time-limit: a go or step that runs longer gets the stop request; the commands go on.\n"
+                      "--time-limit: a go or step that runs longer gets the stop request; the commands go on,\n"
+                      "  and the run ends with exit 1.\n"
                       "SIGINT or SIGTERM stops a go or step and ends the run (exit 1).\n"
                       "commands:\n");
     for (const HostCommand &command : CommandTable()) std::fprintf(out, "  %s\n", command.usage);
@@ -55,5 +56,5 @@ int main(int argc, char **argv) {
     if (!EndRequested() && !ReadScriptLines(tool.options.script, lines)) return kExitUsage;
     for (const std::string &line : lines)
         if (!EndRequested()) allDone = tool.Run(line) && allDone;
-    return allDone && !EndRequested() ? kExitDone : kExitFailed;
+    return allDone && !EndRequested() && !TimeLimitReached() ? kExitDone : kExitFailed;
 }

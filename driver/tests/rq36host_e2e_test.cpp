@@ -134,7 +134,7 @@ TEST(Rq36Host, TheLcdMirrorFamilyReadsItsLcdRamsLowBits) {
 
 // RQ36L16 has LCD RAM. With the LCD page's "show LCD in debug" on (a new project's setting), a go
 // resumes after each breakpoint for the LCD editor, says so once, and ends only on a stop request,
-// here the time limit (the commands go on: exit 0); with lcd-view off, each go ends at the
+// here the time limit (the commands go on, the run fails); with lcd-view off, each go ends at the
 // breakpoint.
 TEST(Rq36Host, TheLcdViewKeepsAGoRunningPastItsBreakpoints) {
     TempDir dir;
@@ -143,7 +143,7 @@ TEST(Rq36Host, TheLcdViewKeepsAGoRunningPastItsBreakpoints) {
     std::vector<std::string> on = {"--time-limit", "3", "lcd-view on"};
     on.insert(on.end(), road.begin(), road.end());
     ToolResult viewOn = Host(dir, on, "", "RQ36L16");
-    EXPECT_EQ(viewOn.exitCode, 0) << viewOn.output;
+    EXPECT_EQ(viewOn.exitCode, 1) << viewOn.output;
     EXPECT_EQ(CountLines(viewOn.output, "TEXT The LCD view is on (\"show LCD in debug\"): the go resumes after the "
                                         "stop at 0040 until a stop request or the LCD editor's hold."),
               1)
@@ -286,8 +286,8 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
     const std::string env = "RQ36_UI=none RQ36_BOARD='sim:" + socket + "' ";
     const std::string host = "'" + folder + "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' ";
-    // A runs for six seconds (its time limit stops the go, the commands go on) and holds the board
-    // meanwhile.
+    // A runs for six seconds (its time limit stops the go, the commands go on, the run fails) and
+    // holds the board meanwhile.
     FILE *a =
         popen((env + host + "--time-limit 6 init reset go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
     ASSERT_NE(a, nullptr);
@@ -309,7 +309,8 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     EXPECT_EQ(CountLines(refused.output, "STOP"), 0) << refused.output;
     EXPECT_EQ(CountLines(refused.output, "MEM"), 0) << refused.output;
 
-    EXPECT_EQ(pclose(a), 0) << dir.Read("a.out"); // the time limit stopped its go: no failure
+    const int aStatus = pclose(a);
+    EXPECT_TRUE(WIFEXITED(aStatus) && WEXITSTATUS(aStatus) == 1) << dir.Read("a.out"); // stopped by its limit
     EXPECT_TRUE(dir.Read("a.out").find("RESULT uninit 0") != std::string::npos) << dir.Read("a.out");
     ToolResult later = RunTool(b);
     EXPECT_EQ(later.exitCode, 0) << later.output;
