@@ -133,9 +133,7 @@ bool CFlashCtrl::CheckCodeRange(uint32_t address) {
     if (project.SKIP_33TO3A_CHECK) return true;
     const uint32_t vector = chip.unVECTOR + chip.unBootVector;
     if (address >= vector && address <= vector + kVectorAreaBytes - 1) {
-        ShowText(keyed ? FormatChecked(records_->MessageText("CodeRangeError"), {vector, vector + kVectorAreaBytes - 1})
-                       : "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC "
-                         "Locate->Code Range");
+        ShowText(VectorAreaRangeMessage(*records_, chip));
         return false;
     }
     if (address > chip.unCodeEndAddr && address < chip.unFlashSize && !project.SKIP_CODEEND_CHECK) {
