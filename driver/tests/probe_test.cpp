@@ -238,6 +238,16 @@ TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
          "</Compile>",
          {"msg", "CompileDate"},
          "ChipData/RQ36Dll.tic:23: not well-formed XML (mismatched element)"},
+        // A chip copied from RQ36F16 with a new ID in the chip list but its option file's old one.
+        {"chip ID in two files",
+         "ChipData/RQ36Dll.xml",
+         "</RQ36F16>",
+         "</RQ36F16><RQ36X16><TinFileName>RQ36F16</TinFileName><InsideID IsExist=\"1\"><Default>3617A0</Default>"
+         "</InsideID><Check_InsideID UseDefault=\"1\" FinalAnd=\"FFFFFF\" IDByte0AndValue=\"E0\">"
+         "<DownloadMode>Default_InsideID</DownloadMode></Check_InsideID></RQ36X16>",
+         {"chip", "RQ36X16"},
+         "ChipData/RQ36Dll.xml:0: the chip ID of RQ36X16 is 3617A0 here (InsideID Default) but 3616A0 in " + driver +
+             "/tin/Option/RQ36F16.tin ([CHIP_ID])"},
         {"settings file",
          "RQ36Dll.ini",
          "[SETTING]",
