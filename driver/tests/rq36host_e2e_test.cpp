@@ -86,6 +86,36 @@ TEST(Rq36Host, TheLcdMirrorFamilyReadsItsLcdRamsLowBits) {
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
 }
 
+// A project downloaded for one chip and then opened with another: its configuration word was the
+// other chip's (on RQ36F64 RQ36F16's E4 turns the code protection on), so the chip's defaults take
+// its place with the configuration-reset notice, and the download works. Each shipped chip gets a
+// project made for the chip before it in the list.
+TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
+    struct Case {
+        const char *chip, *madeFor, *defaults;
+    } cases[] = {{"RQ36F16", "RQ36P16", "E4 7F"},   {"RQ36KA1100", "RQ36F16", "00 C3 00"},
+                 {"RQ36F64", "RQ36KA1100", "64"}, {"RQ36K1139", "RQ36F64", "00 C3 00"},
+                 {"RQ36L16", "RQ36K1139", "E4 7F"}, {"RQ36P16", "RQ36L16", "E4 7F"}};
+    const std::string notice = "RQ36 NOTICE: New project: the configuration word is set to the chip's defaults";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.madeFor) + " then " + c.chip);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        ToolResult first = Host(dir, {"--sim", "init", "download"}, "", c.madeFor);
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        ToolResult r = Host(dir, {"--sim", "init", "download"}, "", c.chip);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT download 0")) << r.output;
+        EXPECT_NE(r.output.find(notice), std::string::npos) << r.output;
+        const std::string settings = dir.Read("prog_.tin");
+        EXPECT_NE(settings.find(std::string("SYSCFG = ") + c.defaults + " \r\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find(std::string("CONFIG_CHIP = ") + c.chip + "\r\n"), std::string::npos) << settings;
+        // Opened again with the same chip, the project keeps its word without a notice.
+        ToolResult again = Host(dir, {"--sim", "init"}, "", c.chip);
+        EXPECT_EQ(again.output.find(notice), std::string::npos) << again.output;
+    }
+}
+
 TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {
     TempDir dir; // no prog.hex: init fails
     dir.Write("script", "# a comment\ninit\nnosuchcommand\nversion\n");
