@@ -298,7 +298,8 @@ bool CFlashCtrl::WriteConfigVerified(const uint8_t *bytes, uint32_t count, int p
     if (!WriteCode(bytes, chip.unOPT_SADDR, count)) return false;
     if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     if (!ReadCode(back, chip.unOPT_SADDR, count)) return false;
-    std::copy(back + first, back + count, configOnChip_.begin() + first);
+    // What the flash must hold from now on: a bit it lost does not come back by writing again.
+    std::copy(expected + first, expected + count, configOnChip_.begin() + first);
     for (uint32_t i = first; i < count; ++i) {
         if (back[i] == expected[i]) continue;
         log.Printf("System config verify failed at 0x%04X: W:0x%02X R:0x%02X\n", chip.unOPT_SADDR + i, expected[i],

@@ -116,6 +116,46 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
     }
 }
 
+// The IDE's road (init, then download) on a board that loses configuration bits on every write of
+// the byte: a lost bit that is 1 in the word written (RQ36F16: E4 7F) fails it, one that is 0 passes.
+TEST(Rq36Host, ALostConfigurationBitFailsTheDownload) {
+    struct Case {
+        const char *fault;
+        bool passes;
+    } cases[] = {{"config-clear:04", false},
+                 {"config-clear:20", false},
+                 {"config-clear:10", true},
+                 {"config-clear:01@1", false},
+                 {"config-clear:80@1", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        const std::string socket = dir.File("board");
+        ToolRun sim;
+        sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
+        sim.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", "RQ36F16", "--socket", socket, "--inject", c.fault};
+        int fd = -1;
+        const pid_t pid = testsupport::StartTool(sim, &fd);
+        std::string got;
+        char ch;
+        while (got.find("ready\n") == std::string::npos && read(fd, &ch, 1) == 1) got += ch;
+        ASSERT_NE(got.find("ready\n"), std::string::npos) << got;
+        ToolRun host;
+        host.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+        host.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"};
+        host.workDir = dir.path();
+        host.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
+        host.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
+        ToolResult r = RunTool(host);
+        kill(pid, SIGTERM);
+        testsupport::FinishTool(pid, fd);
+        EXPECT_EQ(r.exitCode, c.passes ? 0 : 1) << r.output;
+        EXPECT_EQ(Has(r, "RESULT download 0"), c.passes) << r.output;
+        EXPECT_EQ(r.output.find("Flash Verify Done") != std::string::npos, c.passes) << r.output;
+    }
+}
+
 TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {
     TempDir dir; // no prog.hex: init fails
     dir.Write("script", "# a comment\ninit\nnosuchcommand\nversion\n");
