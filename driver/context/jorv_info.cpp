@@ -84,6 +84,16 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
         return selection_.chip->loadError.empty() || !platform::PathExists(file) ? LoadStatus::Failed
                                                                                  : LoadStatus::Malformed;
     }
+    // The chip ID is stated twice, by the chip list and by the option file: a chip whose two
+    // statements differ would fail every download with "ID mismatch", so it is refused here.
+    const IC_INFO &loaded = *selection_.chip;
+    if (loaded.curChip.nIsExist != 0 && loaded.curChip.unDefaultInsideId != loaded.unCHIP_ID) {
+        error = FormatChecked("%s:0: the chip ID of %s is %06X here (InsideID Default) but %06X in %s ([CHIP_ID])",
+                              {folder_.chipDb.FileName(), name, loaded.curChip.unDefaultInsideId, loaded.unCHIP_ID,
+                               file});
+        ShowMessage(error);
+        return LoadStatus::Malformed;
+    }
     TakeDownloadSwitches(*selection_.chip);
     selection_.own.LoadOptionFile(file);
     selection_.chip->LoadDefaultConfig();

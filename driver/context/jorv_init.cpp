@@ -102,6 +102,7 @@ void CJorvInfo::Init() {
         host_.initFailed = true;
         return;
     }
-    if (project_.m_bNewProject && !host_.m_bToolHost && !host_.quietInit) ShowMessage(MessageText("CFGWordReset"));
+    if ((project_.m_bNewProject || project_.m_bConfigReset) && !host_.m_bToolHost && !host_.quietInit)
+        ShowMessage(MessageText("CFGWordReset"));
     CheckTouchProjectFolder();
 }

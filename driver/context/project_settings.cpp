@@ -37,6 +37,8 @@ constexpr PROJECT_KEY kKeys[] = {
     {K::ReadIdRetryCount, kDataStateSection, "READID_RETRY_COUNT", KeyKind::Count, kKeptElsewhere, true, kKept},
     {K::ReadIdDelayTime, kDataStateSection, "READID_DELAY_TIME", KeyKind::Count, kKeptElsewhere, true, kKept},
     {K::CompileWithMakeJorv, kDataStateSection, "COMPILE_WITH_MAKEJORV", KeyKind::Flag, kKeptElsewhere, true, kKept},
+    // The chip the SYSCFG bytes were made for.
+    {K::ConfigChip, kDataStateSection, "CONFIG_CHIP", KeyKind::Text, kKeptElsewhere, true, kKept},
     {K::IdataNote, kDataStateSection, "IDATA_MESS", KeyKind::Flag, kKeptElsewhere, false, kKept},
     {K::ApNote, kDataStateSection, "AP_MESS", KeyKind::Flag, kKeptElsewhere, false, kKept},
     {K::CacheMemory, kDataStateSection, "Cache_MEM", KeyKind::Flag, kKeptElsewhere, false, kKept},

@@ -40,6 +40,7 @@ enum class ProjectKey : uint8_t {
     ReadIdRetryCount,
     ReadIdDelayTime,
     CompileWithMakeJorv,
+    ConfigChip,
     IdataNote,
     ApNote,
     CacheMemory,

@@ -12,6 +12,7 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
+#include "chipdb/tin_text.h"
 #include "context/jorv_info.h"
 #include "paths.h"
 
@@ -89,8 +90,22 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
     if (load) {
         // A file without SYSCFG keeps the chip's default bytes, as a missing file does.
         uint8_t bytes[kConfigByteCount];
-        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
         std::string syscfg = read(ProjectKey::SysCfg);
+        // Bytes made for another chip (named, or in a file without the name, of another count)
+        // do not fit this one: the chip's defaults take their place, and the backup's bytes, of the
+        // same other chip, are not compared.
+        const std::string madeFor = read(ProjectKey::ConfigChip);
+        project_.m_bConfigReset =
+            !syscfg.empty() && (madeFor.empty() ? SplitTokens(syscfg).size() != selection_.chip->unOPT_SIZE
+                                                : madeFor != selection_.name);
+        if (project_.m_bConfigReset) {
+            logs_[kMainLog].Printf("SYSCFG %s of %s: the defaults of %s\n", syscfg.c_str(),
+                                   madeFor.empty() ? "another chip" : madeFor.c_str(), selection_.name.c_str());
+            selection_.chip->LoadDefaultConfig();
+            syscfg.clear();
+            project_.settings.SYSCFG.clear();
+        }
+        std::copy(std::begin(selection_.chip->byCfg), std::end(selection_.chip->byCfg), bytes);
         if (!syscfg.empty()) {
             project_.settings.SYSCFG = syscfg;
             selection_.chip->HexTextToBytes(syscfg, bytes);
@@ -103,7 +118,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
 
         std::string saved;
         if (FileExists(backup)) {
-            if (ReadSettingsKey(backup, ProjectKey::SysCfg, saved) && !saved.empty()) {
+            if (!project_.m_bConfigReset && ReadSettingsKey(backup, ProjectKey::SysCfg, saved) && !saved.empty()) {
                 uint8_t backupBytes[kConfigByteCount] = {};
                 selection_.chip->HexTextToBytes(saved, backupBytes);
                 selection_.chip->DecodeOptionSelections(backupBytes, selection_.chip->nOptSel);
@@ -148,6 +163,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
     auto text = [&](const PROJECT_KEY &key) {
         switch (key.id) {
         case ProjectKey::SysCfg: return syscfg;
+        case ProjectKey::ConfigChip: return selection_.name;
         case ProjectKey::FlashProgram: return FlagText(program);
         case ProjectKey::FlashVerify: return FlagText(verify);
         case ProjectKey::ReadIdRetryCount: return std::to_string(folder_.setting.ReadIDRetryCount);

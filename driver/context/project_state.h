@@ -29,6 +29,7 @@ struct PROJECT_STATE {
     // What the exchange and the project discovery found.
     bool m_bNoProjectFile = false;    // a load or save found no settings file
     bool m_bNewProject = false;       // the load found no settings file
+    bool m_bConfigReset = false;      // the load set the chip's default configuration: the project's was another chip's
     bool m_bAskedProjectPath = false; // the IDE project file was not found
     bool m_bTouchProject = false;     // the touch-key tool made the project
     int m_nTouchVersion = 0;          // and this version of it

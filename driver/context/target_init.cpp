@@ -118,7 +118,10 @@ int CJorvInfo::InitDevFlash() {
         return kTargetFailed;
     }
     reporter_.SetProgress(kEraseHalfway);
-    flashCtrl_.WriteNMIsection(true);
+    if (!flashCtrl_.WriteNMIsection(true)) {
+        reporter_.StopProgress();
+        return kTargetFailed;
+    }
     SendIdeText("Flash Erase Done.\n");
     reporter_.SetProgress(100);
     reporter_.StopProgress();
@@ -320,13 +323,12 @@ int DownloadRun::FinalConfig(bool program) {
     Notices notices;
     ctx_.Work().wdtReadBack = chip_.IsWdtEnabled(read, notices);
     ctx_.ShowNotices(notices);
+    // The calibration bits come from the chip's bytes read before the erase: a read-back taken
+    // after the writes would carry a bit the board lost into the word that is checked against it.
     uint8_t built[kConfigByteCount] = {};
-    flash_.BuildSystemConfig(built, read, chip_);
-    if (chip_.LkMovcEnabled() && chip_.unW_LKMOVC[0] < count &&
-        (chip_.byCfg[chip_.unW_LKMOVC[0]] & chip_.unW_LKMOVC[1]) == chip_.unW_LKMOVC[1])
-        built[chip_.unW_LKMOVC[0]] |= static_cast<uint8_t>(chip_.unW_LKMOVC[1]);
-    if ((chip_.byCfg[count - 1] & kProtectBit) && chip_.unICROM_TYPE != kNoUnlockType6) built[count - 1] |= kProtectBit;
+    const bool builtOk = flash_.BuildFinalConfig(built, count);
     driver.EnableWriteSystemConfig2Byte(false);
+    if (!builtOk) return FailureAt(chip_.unOPT_SADDR);
     if (!program) return kTargetDone;
 
     // A changed watchdog state needs both bytes written.

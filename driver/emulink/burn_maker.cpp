@@ -26,6 +26,15 @@ std::string CodeRangeLinkHint(const DRIVER_RECORDS &ctx, const IC_INFO &chip) {
     return FormatChecked(ctx.MessageText("CodeRangeLinkHint"), {first, chip.unCodeEndAddr});
 }
 
+std::string VectorAreaRangeMessage(const DRIVER_RECORDS &ctx, const IC_INFO &chip) {
+    const uint32_t first = chip.unVECTOR + chip.unBootVector, last = first + kReservedMarkerBytes - 1;
+    const std::string text = ctx.folder.setting.UseLanguageXml != 0
+                                 ? ctx.MessageText("CodeRangeError")
+                                 : "1.Code Range Error!! 0x%02X~0x%02X Can't Be Used!!\n\n2.Please Check "
+                                   "Options->FENNIC Locate->Code Range";
+    return FormatChecked(text, {first, last}) + CodeRangeLinkHint(ctx, chip);
+}
+
 void CBurnFileMaker::Bind(DRIVER_RECORDS *records) { records_ = records; }
 
 void CBurnFileMaker::CheckHexFileAge(const std::string &hexFile) {

@@ -38,6 +38,11 @@ constexpr uint32_t kLinkLineBytes = 0x10; // the code-range hint names the first
 // The hint that follows a code-range message: the fennic CODE control that keeps a program out of
 // the emulator's vector area (message key CodeRangeLinkHint, the two addresses filled in).
 std::string CodeRangeLinkHint(const DRIVER_RECORDS &ctx, const IC_INFO &chip);
+// The message for code in the emulator's vector area (unVECTOR + unBootVector and the 7 bytes after
+// it), followed by CodeRangeLinkHint: the keyed text CodeRangeError with the area's first and last
+// address, or without the message table the fixed text. The burn-file road and the download road
+// both show it.
+std::string VectorAreaRangeMessage(const DRIVER_RECORDS &ctx, const IC_INFO &chip);
 
 class CBurnFileMaker {
   public:

@@ -229,12 +229,7 @@ int CheckCode(BurnJob &j) {
         if (b == kMarkerBytes[i] || b == m.blank) continue;
         m.codeRangeWarning = true;
         if (!(j.flags & kBurnCheckRanges) || j.project.SKIP_33TO3A_CHECK) continue;
-        std::string text = j.useXml ? j.ctx.MessageText("CodeRangeError")
-                                    : "1.Code Range Error!! 0x%02X~0x%02X Can't Be Used!!\n\n2.Please Check "
-                                      "Options->FENNIC Locate->Code Range";
-        j.ctx.services.ReportDriverMessage(
-            FormatChecked(text, {m.vectorAddress, m.vectorAddress + kReservedMarkerBytes - 1}) +
-            CodeRangeLinkHint(j.ctx, chip));
+        j.ctx.services.ReportDriverMessage(VectorAreaRangeMessage(j.ctx, chip));
     }
     if ((j.flags & kBurnCheckRanges) && !j.project.SKIP_CODEEND_CHECK) {
         uint32_t end = std::min(chip.unOPT_SADDR, j.f);

@@ -27,6 +27,7 @@ constexpr uint8_t kLongJumpOpcode = 0x02;
 constexpr size_t kMonitorHeadBytes = 8;  // file bytes at the vector copied to the vector address
 constexpr uint32_t kVectorAreaBytes = 8; // the vector area after unBootVector + unVECTOR
 constexpr uint8_t kProtectBit = 0x80;
+constexpr uint8_t kAbsentConfigByte = 0xFF; // the second byte of a one-byte configuration word
 constexpr int kVerifyLogBytesPerLine = 8;
 constexpr int kFinalWriteTries = 3; // attempts of the final configuration write
 constexpr int kFinalWritePauseMs = 100;
@@ -74,6 +75,11 @@ class CFlashCtrl {
     // board wrote reads back as built. A word-write chip of whole units writes one unit ending in
     // byte 1; other chips get up to kFinalWriteTries attempts.
     bool WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte);
+    // The configuration bytes a download ends with: built from the chip's options, keeping the
+    // calibration bits of the chip's own bytes read before anything was written (`chipConfig`),
+    // with the MOVC lock and the protection of the project's bytes. False (an internal error
+    // shown) when the target preparation has not read the chip's bytes.
+    bool BuildFinalConfig(uint8_t built[], uint32_t count);
     // Whether the configuration is written as two bytes: always, unless the chip writes its last
     // configuration byte alone (FinalWriteOneByte), where only the FRCF test with the project's
     // IRCF overwrite asks for both.
@@ -83,6 +89,9 @@ class CFlashCtrl {
     uint8_t infoArea[kInfoAreaCopyBytes] = {}; // copy of the chip's information area
     std::string message;                       // the last composed error text
     std::string connectedChip;                 // the chip the last ID read belongs to ("" when none)
+    // The chip's configuration bytes as the target preparation read them, before the erase and
+    // every write of the session (kConfigByteCount bytes; empty until read).
+    std::vector<uint8_t> chipConfig;
 
   private:
     // Window checks of a block: 0 go on, 1 forbidden (message shown), 2 skip (beyond the 12K lock).
@@ -95,6 +104,11 @@ class CFlashCtrl {
     bool PlaceMonitor(const std::string &monitor, const uint8_t *userImage);
     bool WriteEmulatorImage(bool dump, const std::string &base);
     int WriteCode(const uint8_t *data, uint32_t address, size_t length);
+    // Writes `count` configuration bytes at [OPT_SADDR] (the two-byte switch as it stands), waits
+    // `pauseMs`, reads them back and compares every byte the board wrote with what the flash must
+    // hold now: the bytes written, or on a flash that only clears bits until a page erase, those
+    // bytes AND what it held. A board that writes the second of two bytes alone leaves the first.
+    bool WriteConfigVerified(const uint8_t *bytes, uint32_t count, int pauseMs);
     int ReadCode(uint8_t *buffer, uint32_t address, size_t length, int area = 0);
     bool OnChipCrc16() const;
     uint8_t BootFillByte() const;
@@ -102,4 +116,7 @@ class CFlashCtrl {
     void ShowText(const std::string &text);
 
     DRIVER_RECORDS *records_ = nullptr;
+    // What the configuration bytes of the flash hold after the session's erase and writes
+    // (kConfigByteCount bytes; set by the target preparation).
+    std::vector<uint8_t> configOnChip_;
 };

@@ -373,7 +373,7 @@ bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
         if (good) {
             std::vector<uint8_t> now;
             if (count == 1) {
-                now = {above ? buffer[0] : buffer[15], 0xFF};
+                now = {above ? buffer[0] : buffer[15], kAbsentConfigByte};
             } else if (count == 2) {
                 now = above ? std::vector<uint8_t>{buffer[0], buffer[1]} : std::vector<uint8_t>{buffer[14], buffer[15]};
             } else {
@@ -393,7 +393,7 @@ bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
             }
             if (equal >= kConfigStableReads) {
                 records_->work.storedCfgWord[0] = stored[0];
-                records_->work.storedCfgWord[1] = stored.size() > 1 ? stored[1] : 0xFF;
+                records_->work.storedCfgWord[1] = stored.size() > 1 ? stored[1] : kAbsentConfigByte;
                 return true;
             }
         }
@@ -482,6 +482,8 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
     progress.StartProgress("Initialize target board...");
     if (chip.unICROM_TYPE == kNoUnlockType6) records_->project.ICE_MESS = false;
     chip.ParseBootVector();
+    chipConfig.clear();
+    configOnChip_.clear();
     if (!CheckChipId()) return false;
     progress.SetProgress(1);
     progress.SetProgress(2);
@@ -515,6 +517,12 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
         }
         log.Write("Read System Config from Chip:\n");
         log.HexDump(stored.data(), stored.size());
+        // The chip's own bytes: the source of the calibration bits every later build keeps, and
+        // what the flash holds until it is erased or written.
+        chipConfig.assign(kConfigByteCount, kAbsentConfigByte);
+        std::copy(stored.begin(), stored.begin() + std::min<size_t>(stored.size(), kConfigByteCount),
+                  chipConfig.begin());
+        configOnChip_ = chipConfig;
         const uint8_t last = count == 1 ? stored[0] : stored.back();
         const bool inverted = chip.nRomInfoEnable == 1 && chip.nRomInfoType == 1 && chip.unUnlockProtectBitInvert == 1;
         const bool protectedChip = inverted ? (last & kProtectBit) == 0 : (last & kProtectBit) != 0;
@@ -544,6 +552,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
                 ErasePageArea(kAreaSecond, (chip.unOPT_SADDR % chip.unFlashSize) >> 8, 2);
             if ((chip.unCrc16HiAddr >= chip.unFlashSize || chip.unCrc16LoAddr >= chip.unFlashSize) && OnChipCrc16())
                 ErasePageArea(kAreaSecond, (chip.unCrc16LoAddr % chip.unFlashSize) >> 8, 2);
+            configOnChip_.assign(kConfigByteCount, chip.BlankByte());
         }
         if (records_->work.wasProtected && chip.IsPageSelectChip()) {
             records_->flow.ApplyStep("InitialTarget_ReadID");
@@ -634,10 +643,17 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
     log.Printf("After Write Address 0x%04X\n", chip.unSADDR_ICE);
     if (!records_->work.toolMode) driver.EnableWriteSystemConfig2Byte(ConfigWrittenWhole());
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
-    bool ok = write(chip.unOPT_SADDR, count) != 0;
-    if (ok && !words) {
-        std::vector<uint8_t> back(std::max<uint32_t>(count, 1), 0);
-        ok = ReadCode(back.data(), chip.unOPT_SADDR, count) != 0;
+    bool ok;
+    if (words) {
+        // Whole units around the configuration bytes, read back as written.
+        const uint32_t unit = chip.unWriteWordSize, from = chip.unOPT_SADDR - chip.unOPT_SADDR % unit;
+        const uint32_t length = ((chip.unOPT_SADDR + count - from + unit - 1) / unit) * unit;
+        std::vector<uint8_t> back(length, 0);
+        ok = write(chip.unOPT_SADDR, count) != 0 && from + length <= kProgramBufferBytes &&
+             ReadCode(back.data(), from, length) != 0 && std::equal(back.begin(), back.end(), nmi.begin() + from);
+    } else {
+        ok = chip.unOPT_SADDR + count <= kProgramBufferBytes &&
+             WriteConfigVerified(nmi.data() + chip.unOPT_SADDR, count, 0);
     }
     if (!ok) return failed();
     driver.EnableWriteSystemConfig2Byte(false);

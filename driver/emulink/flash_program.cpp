@@ -98,7 +98,7 @@ bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
     }
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
     bool ok = chip.unOPT_SADDR + count <= kProgramBufferBytes &&
-              WriteCode(nmi.data() + chip.unOPT_SADDR, chip.unOPT_SADDR, count) != 0;
+              WriteConfigVerified(nmi.data() + chip.unOPT_SADDR, count, 0);
     if (!ok) records_->sink.IdeText("Write ROM failed!\n");
     log.Write("BOOL CFlashCtrl::WriteNMIsection() Exit\n");
     return ok;
@@ -133,9 +133,7 @@ bool CFlashCtrl::CheckCodeRange(uint32_t address) {
     if (project.SKIP_33TO3A_CHECK) return true;
     const uint32_t vector = chip.unVECTOR + chip.unBootVector;
     if (address >= vector && address <= vector + kVectorAreaBytes - 1) {
-        ShowText(keyed ? FormatChecked(records_->MessageText("CodeRangeError"), {vector, vector + kVectorAreaBytes - 1})
-                       : "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC "
-                         "Locate->Code Range");
+        ShowText(VectorAreaRangeMessage(*records_, chip));
         return false;
     }
     if (address > chip.unCodeEndAddr && address < chip.unFlashSize && !project.SKIP_CODEEND_CHECK) {
@@ -281,6 +279,50 @@ bool CFlashCtrl::ConfigWrittenWhole() const {
     return rules.nFinalWriteOneByte == 1 ? rules.nShowFRCFForTest == 1 && records_->project.IRCF_O : true;
 }
 
+bool CFlashCtrl::WriteConfigVerified(const uint8_t *bytes, uint32_t count, int pauseMs) {
+    const IC_INFO &chip = *records_->selection.chip;
+    CJvDriverRouter &driver = *records_->router;
+    CDriverLog &log = records_->logs[0];
+    if (count == 0 || count > kConfigByteCount || configOnChip_.size() != kConfigByteCount) {
+        ShowText("Internal error: the configuration bytes are written before the chip's own were read.");
+        return false;
+    }
+    // With the switch off, a board whose command set writes the second of two bytes alone leaves
+    // the first as it was (and reads the second alone).
+    const uint32_t first =
+        count == 2 && !driver.IsWriteSystemConfig2Byte() && driver.Board().WritesSecondConfigByteAlone() ? 1 : 0;
+    const bool clearsOnly = chip.nRomInfoEnable == 1 && chip.unWrite1NeedErase == 1;
+    uint8_t expected[kConfigByteCount] = {}, back[kConfigByteCount] = {};
+    for (uint32_t i = 0; i < count; ++i)
+        expected[i] = clearsOnly ? static_cast<uint8_t>(configOnChip_[i] & bytes[i]) : bytes[i];
+    if (!WriteCode(bytes, chip.unOPT_SADDR, count)) return false;
+    if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    if (!ReadCode(back, chip.unOPT_SADDR, count)) return false;
+    // What the flash must hold from now on: a bit it lost does not come back by writing again.
+    std::copy(expected + first, expected + count, configOnChip_.begin() + first);
+    for (uint32_t i = first; i < count; ++i) {
+        if (back[i] == expected[i]) continue;
+        log.Printf("System config verify failed at 0x%04X: W:0x%02X R:0x%02X\n", chip.unOPT_SADDR + i, expected[i],
+                   back[i]);
+        return false;
+    }
+    return true;
+}
+
+bool CFlashCtrl::BuildFinalConfig(uint8_t built[], uint32_t count) {
+    IC_INFO &chip = *records_->selection.chip;
+    if (count == 0 || count > kConfigByteCount || chipConfig.size() != kConfigByteCount) {
+        ShowText("Internal error: the configuration word is built before the chip's own was read.");
+        return false;
+    }
+    BuildSystemConfig(built, chipConfig.data(), chip);
+    if (chip.LkMovcEnabled() && chip.unW_LKMOVC[0] < count &&
+        (chip.byCfg[chip.unW_LKMOVC[0]] & chip.unW_LKMOVC[1]) == chip.unW_LKMOVC[1])
+        built[chip.unW_LKMOVC[0]] |= static_cast<uint8_t>(chip.unW_LKMOVC[1]);
+    if ((chip.byCfg[count - 1] & kProtectBit) && chip.unICROM_TYPE != kNoUnlockType6) built[count - 1] |= kProtectBit;
+    return true;
+}
+
 bool CFlashCtrl::WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte) {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
@@ -298,21 +340,9 @@ bool CFlashCtrl::WriteFinalConfig(const uint8_t *built, uint32_t count, bool two
             driver.API_ICE_ReadCodeAnyLen(back, chip.unOPT_SADDR - 2, kWordUnitAligned, chip.unICROM_TYPE, kAreaMain) &&
             back[3] == built[1];
     } else {
-        // With the switch off, a board whose command set writes the second of two bytes alone
-        // leaves the first as it was (and reads the second alone); a board that writes both must
-        // read both back as built.
-        const uint32_t first = count == 2 && !twoByte && driver.Board().WritesSecondConfigByteAlone() ? 1 : 0;
-        // A page-select flash sets no bit without a page erase: what reads back is not compared.
-        const bool unchecked = chip.nRomInfoEnable == 1 && chip.unWrite1NeedErase == 1;
         for (int attempt = 0; attempt < kFinalWriteTries && !done; ++attempt) {
             log.Printf("Final Write System config : %d\n", attempt);
-            uint8_t back[kConfigByteCount] = {};
-            if (driver.API_ICE_WriteCodeAnyLen(built, chip.unOPT_SADDR, count, chip.unFlashSize, chip.unICROM_TYPE,
-                                               kAreaMain, chip.bDelayMode)) {
-                pause();
-                if (driver.API_ICE_ReadCodeAnyLen(back, chip.unOPT_SADDR, count, chip.unICROM_TYPE, kAreaMain))
-                    done = unchecked || std::equal(built + first, built + count, back + first);
-            }
+            done = WriteConfigVerified(built, count, kFinalWritePauseMs);
             if (!done) pause();
         }
     }

@@ -259,6 +259,9 @@ int CJvDriver::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t 
     Log().Write("CJvDriver::API_ICE_ReadCodeAnyLen() Block In ==============>\n");
     const IC_INFO &chip = Chip();
     uint8_t *target = buffer;
+    // A read of the configuration bytes (also of the second alone, below) above the flash goes to
+    // the second area, where the write puts them.
+    const bool configRead = address == chip.unOPT_SADDR;
     if (!writeConfig2Byte_ && address == chip.unOPT_SADDR && length == 2) {
         // Only the second configuration byte is read; it goes to its own place.
         ++address;
@@ -269,7 +272,7 @@ int CJvDriver::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t 
     Log().Write(ModeLine(state._gEVMode));
     if (length == 0) return 1;
     bool second = area == kAreaSecond;
-    if (chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR && chip.unFlashSize != 0) {
+    if (chip.unOPT_SADDR >= chip.unFlashSize && configRead && chip.unFlashSize != 0) {
         second = true;
         address %= chip.unFlashSize;
         if (!chip.nRomInfoEnable) state._gEVMode = eIceMode;

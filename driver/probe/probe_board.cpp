@@ -191,8 +191,8 @@ int Erase(const ProbeOptions &o, const std::string &chip) {
     return ok ? kProbeDone : kProbeFailed;
 }
 
-// The configuration word at the end of a download: read, built from the chip's options, written and
-// read back (CFlashCtrl::WriteFinalConfig).
+// The configuration word at the end of a download: built from the chip's options and the chip's own
+// bytes read before the erase, written and read back (CFlashCtrl::WriteFinalConfig).
 bool FinalConfigWrite(BoardSession &s) {
     IC_INFO &c = *s.ctx.Selection().chip;
     CJvDriverRouter &d = *s.router;
@@ -201,14 +201,10 @@ bool FinalConfigWrite(BoardSession &s) {
     d.state._gEVMode = eIceMode;
     s.ctx.FlowControl().ApplyStep("Write_ReadSystemConfig");
     d.EnableWriteSystemConfig2Byte(true);
-    uint8_t read[kConfigByteCount] = {}, built[kConfigByteCount] = {};
-    if (!d.API_ICE_ReadCodeAnyLen(read, c.unOPT_SADDR, count, c.unICROM_TYPE, kAreaMain)) return false;
-    s.ctx.FlashCtrl().BuildSystemConfig(built, read, c);
-    if (c.LkMovcEnabled() && c.unW_LKMOVC[0] < count && (c.byCfg[c.unW_LKMOVC[0]] & c.unW_LKMOVC[1]) == c.unW_LKMOVC[1])
-        built[c.unW_LKMOVC[0]] |= static_cast<uint8_t>(c.unW_LKMOVC[1]);
-    if ((read[count - 1] & kProtectBit) && c.unICROM_TYPE != kNoUnlockType6) built[count - 1] |= kProtectBit;
+    uint8_t built[kConfigByteCount] = {};
+    const bool builtOk = s.ctx.FlashCtrl().BuildFinalConfig(built, count);
     d.EnableWriteSystemConfig2Byte(false);
-    return s.ctx.FlashCtrl().WriteFinalConfig(built, count, s.ctx.FlashCtrl().ConfigWrittenWhole());
+    return builtOk && s.ctx.FlashCtrl().WriteFinalConfig(built, count, s.ctx.FlashCtrl().ConfigWrittenWhole());
 }
 
 int Download(const ProbeOptions &o, const std::vector<std::string> &a) {

@@ -58,6 +58,13 @@ int LoadChip(Session &s, const ProbeOptions &o, const std::string &name) {
     return Status(s.ctx.LoadChip(name, error), error);
 }
 
+// The chip ID the driver's road gives the project beside `file`: a touch-key chip's ID by the kind
+// of project in that folder (CJorvInfo::CheckTouchProjectFolder), as for a download from there.
+void TakeProjectChipId(Session &s, const std::string &file) {
+    s.ctx.Files().projectFolder = platform::DirName(platform::NormalizeSeparators(file));
+    s.ctx.CheckTouchProjectFolder();
+}
+
 std::string Hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", v);
@@ -334,6 +341,7 @@ int Burn(const ProbeOptions &o, const std::vector<std::string> &a) {
     Session s(o);
     int rc = LoadChip(s, o, a[1]);
     if (rc != kProbeDone) return rc;
+    TakeProjectChipId(s, a[2]);
     const std::string burnFile = a[2] + s.ctx.Folder().customization.jorvExtension;
     int result = s.ctx.BurnFileMaker().MakeBurnFile(s.global, burnFile, a[2], flags);
     std::printf("result=%d\n", result);
@@ -347,6 +355,7 @@ int CheckBurn(const ProbeOptions &o, const std::string &name, const std::string 
     Session s(o);
     int rc = LoadChip(s, o, name);
     if (rc != kProbeDone) return rc;
+    TakeProjectChipId(s, file);
     if (s.ctx.CodeImage().CheckBurnFileId(file)) {
         std::printf("match\n");
         return kProbeDone;

@@ -1,6 +1,7 @@
 #include "sim/sim_board.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,11 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
     } else if (text.compare(0, sizeof kConfigClear - 1, kConfigClear) == 0 && text.size() > sizeof kConfigClear - 1) {
         char *end = nullptr;
         unsigned long mask = std::strtoul(text.c_str() + sizeof kConfigClear - 1, &end, 16);
-        if (*end != '\0' || mask == 0 || mask > 0xFF) return false;
-        faults.configClear = static_cast<uint8_t>(mask);
+        unsigned long index = 0;
+        if (*end == '@' && std::isdigit(static_cast<unsigned char>(end[1])))
+            index = std::strtoul(end + 1, &end, 10);
+        if (*end != '\0' || mask == 0 || mask > 0xFF || index >= kConfigByteCount) return false;
+        faults.configClear[index] = static_cast<uint8_t>(mask);
     } else {
         return false;
     }
@@ -197,12 +201,13 @@ bool SimBoard::WriteCode(uint16_t address, const uint8_t *data, size_t count) {
         error_ = kBoardErrCode;
         return false;
     }
-    const uint8_t *firstConfig = ConfigBytes();
+    const uint8_t *config = ConfigBytes();
     for (size_t i = 0; i < count; ++i) {
         // A page-select flash only clears bits until its page is erased.
         uint8_t &byte = bytes[address + i];
         byte = chip_.pageSelect ? byte & data[i] : data[i];
-        if (&byte == firstConfig) byte &= static_cast<uint8_t>(~faults_.configClear);
+        if (config && &byte >= config && &byte < config + chip_.optCount)
+            byte &= static_cast<uint8_t>(~faults_.configClear[&byte - config]);
     }
     if (region_ == 0) cpuLoaded_ = false;
     return true;

@@ -29,14 +29,16 @@ struct SimFaults {
     bool noStop = false;             // a running chip does not stop for the hardware break
     std::vector<uint32_t> stuckBits; // bit 0 of these main-flash bytes always reads 1
     uint32_t flakyReads = 0;         // the first N block read-backs of the main flash differ
-    uint8_t configClear = 0;         // a write of the first configuration byte loses these bits
+    // A write of configuration byte N loses the bits of configClear[N].
+    uint8_t configClear[kConfigByteCount] = {};
 };
 // A read of this many bytes or more, short of the whole flash, is a block's read-back
 // (configuration words are shorter); a flaky one shows its first byte inverted.
 constexpr size_t kFlakyBlockBytes = 16;
 
-// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "no-stop", "stuck-bit:ADDR" (ADDR
-// hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK" (MASK hexadecimal, one byte) into
+// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "no-stop", "stuck-bit:ADDR"
+// (ADDR hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK" (MASK hexadecimal, one
+// byte: the first configuration byte) or "config-clear:MASK@N" (configuration byte N, decimal) into
 // the faults; false for anything else.
 bool ParseSimFault(const std::string &text, SimFaults &faults);
 
@@ -83,6 +85,8 @@ class SimBoard {
     SimKind Kind() const { return kind_; }
     const SimChip &Chip() const { return chip_; }
     const SimFaults &Faults() const { return faults_; }
+    // Counts the flaky read-backs from now on (a test that lets the target preparation read first).
+    void ArmFlakyReads(uint32_t count) { flakyLeft_ = count; }
 
     // Writer side.
     void EnterWriterMode(uint8_t control);

@@ -170,6 +170,33 @@ TEST_F(ProbeTest, BurnFilesAgreeWithTheReferenceAndTheirChip) {
     }
 }
 
+// A touch-key chip's burn file carries the chip ID the driver's road gives the same kind of project
+// (a touch-key tool's project before version 226 ends in 3F, any other in BF), and check-burn, as the
+// driver's own check, takes it.
+TEST_F(ProbeTest, ATouchKeyBurnFileCarriesTheIdOfTheDriversRoad) {
+    struct Case {
+        const char *version; // the touch-key tool's version in setting.h, nullptr for a plain project
+        const char *id;
+    } cases[] = {{nullptr, "36B1BF"}, {"225", "36B13F"}, {"226", "36B1BF"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "plain project");
+        const std::string folder = std::string("p") + (c.version ? c.version : "plain");
+        std::filesystem::create_directory(dir.File(folder));
+        dir.Write(folder + "/demo.hex", HexLine(0x100, {0x75, 0x81, 0x30, 0x80, 0xFE}) + kHexEnd);
+        if (c.version) {
+            dir.Write(folder + "/setting.h", std::string("#define VERSION_NO \"PALMORA_V") + c.version + "_1\"\n");
+            dir.Write(folder + "/tkjudgement.c", "\n");
+        }
+        const std::string base = dir.File(folder + "/demo");
+        ToolResult r = Probe({"burn", "RQ36KA1100", base});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        // The information area's record at 4000H begins with the ID.
+        const std::string burn = dir.Read(folder + "/demo.jorv");
+        EXPECT_NE(burn.find("400000" + std::string(c.id)), std::string::npos) << burn;
+        EXPECT_EQ(Probe({"check-burn", "RQ36KA1100", base + ".jorv"}).output, "match\n");
+    }
+}
+
 TEST_F(ProbeTest, BurnFailuresKeepTheOlderFile) {
     dir.Write("demo.jorv", "older");
     dir.Write("demo.hex", HexLine(0x3FF4, {1}) + kHexEnd);
@@ -211,6 +238,16 @@ TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
          "</Compile>",
          {"msg", "CompileDate"},
          "ChipData/RQ36Dll.tic:23: not well-formed XML (mismatched element)"},
+        // A chip copied from RQ36F16 with a new ID in the chip list but its option file's old one.
+        {"chip ID in two files",
+         "ChipData/RQ36Dll.xml",
+         "</RQ36F16>",
+         "</RQ36F16><RQ36X16><TinFileName>RQ36F16</TinFileName><InsideID IsExist=\"1\"><Default>3617A0</Default>"
+         "</InsideID><Check_InsideID UseDefault=\"1\" FinalAnd=\"FFFFFF\" IDByte0AndValue=\"E0\">"
+         "<DownloadMode>Default_InsideID</DownloadMode></Check_InsideID></RQ36X16>",
+         {"chip", "RQ36X16"},
+         "ChipData/RQ36Dll.xml:0: the chip ID of RQ36X16 is 3617A0 here (InsideID Default) but 3616A0 in " + driver +
+             "/tin/Option/RQ36F16.tin ([CHIP_ID])"},
         {"settings file",
          "RQ36Dll.ini",
          "[SETTING]",

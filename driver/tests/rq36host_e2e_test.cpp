@@ -206,6 +206,76 @@ TEST(Rq36Host, AFailingCommandSaysWhy) {
         << early.output;
 }
 
+// A project downloaded for one chip and then opened with another: its configuration word was the
+// other chip's (on RQ36F64 RQ36F16's E4 turns the code protection on), so the chip's defaults take
+// its place with the configuration-reset notice, and the download works. Each shipped chip gets a
+// project made for the chip before it in the list.
+TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
+    struct Case {
+        const char *chip, *madeFor, *defaults;
+    } cases[] = {{"RQ36F16", "RQ36P16", "E4 7F"},   {"RQ36KA1100", "RQ36F16", "00 C3 00"},
+                 {"RQ36F64", "RQ36KA1100", "64"}, {"RQ36K1139", "RQ36F64", "00 C3 00"},
+                 {"RQ36L16", "RQ36K1139", "E4 7F"}, {"RQ36P16", "RQ36L16", "E4 7F"}};
+    const std::string notice = "RQ36 NOTICE: New project: the configuration word is set to the chip's defaults";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.madeFor) + " then " + c.chip);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        ToolResult first = Host(dir, {"--sim", "init", "download"}, "", c.madeFor);
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        ToolResult r = Host(dir, {"--sim", "init", "download"}, "", c.chip);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT download 0")) << r.output;
+        EXPECT_NE(r.output.find(notice), std::string::npos) << r.output;
+        const std::string settings = dir.Read("prog_.tin");
+        EXPECT_NE(settings.find(std::string("SYSCFG = ") + c.defaults + " \r\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find(std::string("CONFIG_CHIP = ") + c.chip + "\r\n"), std::string::npos) << settings;
+        // Opened again with the same chip, the project keeps its word without a notice.
+        ToolResult again = Host(dir, {"--sim", "init"}, "", c.chip);
+        EXPECT_EQ(again.output.find(notice), std::string::npos) << again.output;
+    }
+}
+
+// The IDE's road (init, then download) on a board that loses configuration bits on every write of
+// the byte: a lost bit that is 1 in the word written (RQ36F16: E4 7F) fails it, one that is 0 passes.
+TEST(Rq36Host, ALostConfigurationBitFailsTheDownload) {
+    struct Case {
+        const char *fault;
+        bool passes;
+    } cases[] = {{"config-clear:04", false},
+                 {"config-clear:20", false},
+                 {"config-clear:10", true},
+                 {"config-clear:01@1", false},
+                 {"config-clear:80@1", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        const std::string socket = dir.File("board");
+        ToolRun sim;
+        sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
+        sim.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", "RQ36F16", "--socket", socket, "--inject", c.fault};
+        int fd = -1;
+        const pid_t pid = testsupport::StartTool(sim, &fd);
+        std::string got;
+        char ch;
+        while (got.find("ready\n") == std::string::npos && read(fd, &ch, 1) == 1) got += ch;
+        ASSERT_NE(got.find("ready\n"), std::string::npos) << got;
+        ToolRun host;
+        host.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+        host.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"};
+        host.workDir = dir.path();
+        host.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
+        host.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
+        ToolResult r = RunTool(host);
+        kill(pid, SIGTERM);
+        testsupport::FinishTool(pid, fd);
+        EXPECT_EQ(r.exitCode, c.passes ? 0 : 1) << r.output;
+        EXPECT_EQ(Has(r, "RESULT download 0"), c.passes) << r.output;
+        EXPECT_EQ(r.output.find("Flash Verify Done") != std::string::npos, c.passes) << r.output;
+    }
+}
+
 TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {
     TempDir dir; // no prog.hex: init fails
     dir.Write("script", "# a comment\ninit\nnosuchcommand\nversion\n");

@@ -151,6 +151,35 @@ TEST_P(ProbeOnSim, ABusyTimeOutFailsTheDownload) {
     EXPECT_NE(r.output.find(BusyText(c.kind)), std::string::npos) << r.output;
 }
 
+// A board that loses configuration bits on every write of the byte (rq36sim's config-clear): a lost
+// bit that is 1 in the written word fails rq36probe's download, a bit that is 0 anyway changes
+// nothing. RQ36F16 writes E4 7F; RQ36KA1100 (page-select) writes 00 C3.
+TEST(ProbeOnSim, ALostConfigurationBitFailsTheDownload) {
+    struct Case {
+        const char *chip, *fault;
+        bool passes;
+    } cases[] = {{"RQ36F16", "config-clear:04", false},     {"RQ36F16", "config-clear:80", false},
+                 {"RQ36F16", "config-clear:08", true},      {"RQ36F16", "config-clear:40@1", false},
+                 {"RQ36F16", "config-clear:80@1", true},    {"RQ36KA1100", "config-clear:FF", true},
+                 {"RQ36KA1100", "config-clear:80@1", false}, {"RQ36KA1100", "config-clear:01@1", false},
+                 {"RQ36KA1100", "config-clear:3C@1", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.fault);
+        TempDir dir;
+        dir.Write("image.hex", Image(DataBytes()));
+        Sim sim(dir, c.chip, "hid", {c.fault});
+        ToolResult r = Probe(sim, {"download", c.chip, dir.File("image.hex")});
+        EXPECT_EQ(r.exitCode, c.passes ? 0 : 1) << r.output;
+        if (!c.passes || std::string(c.chip) != "RQ36F16") continue;
+        r = Probe(sim, {"read", c.chip, "--out", dir.File("flash.bin")});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::vector<uint8_t> flash = ReadBytes(dir.File("flash.bin"));
+        ASSERT_EQ(flash.size(), 0x4000u);
+        EXPECT_EQ(flash[0x3FFE], 0xE4);
+        EXPECT_EQ(flash[0x3FFF], 0x7F);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, ProbeOnSim,
                          ::testing::Values(BoardCase{"RQ36F16", "hid", 0x3FEF, "id=0x3616A0\n"},
                                            BoardCase{"RQ36F64", "hid", 0xFFEF, "id=0x3664A0\n"},

@@ -29,8 +29,9 @@ const std::vector<uint8_t> kLow = {0x02, 0x00, 0x40, 0x11, 0x22, 0x33, 0x44, 0x5
 const std::vector<uint8_t> kHigh(40, 0x5A);                                         // 0x0100
 
 struct DownloadRig : SimRig {
-    explicit DownloadRig(const SimFaults &faults = SimFaults(), SimKind kind = SimKind::Hid)
-        : SimRig("RQ36F16", kind, faults) {
+    explicit DownloadRig(const SimFaults &faults = SimFaults(), SimKind kind = SimKind::Hid,
+                         const char *chip = "RQ36F16")
+        : SimRig(chip, kind, faults) {
         callback = HostSegments;
         Ctx().Host().ideLink.callback = &callback;
         Ctx().Host().ideLink.downloadText = &downloadText;
@@ -48,9 +49,16 @@ struct DownloadRig : SimRig {
         gSegments[1] = {0x0100, static_cast<uint32_t>(kHigh.size()), kHigh.data(), total, {}};
         gSegments[2].total = total;
     }
+    // The target session and the preparation of PrepareImage that a download needs: the chip's
+    // identity and its configuration word read before anything is written.
+    bool Open() {
+        if (Ctx().InitTarget() != kTargetDone) return false;
+        Ctx().CodeImage().Allocate(Chip().unFlashSize);
+        return Ctx().FlashCtrl().LoadNMI2K("", Ctx().CodeImage().data.data(), false);
+    }
     // The erase and download items of a host.
     int Download() {
-        if (Ctx().InitTarget() != kTargetDone) return -1;
+        if (!Open()) return -1;
         if (Ctx().InitDevFlash() != kTargetDone) return -2;
         return Ctx().FlashLoad();
     }
@@ -86,11 +94,12 @@ TEST(DownloadFlow, VerifyRetriesAFlakyReadBackThreeTimes) {
     } cases[] = {{3, 0}, {4, 0x0000 + 1}}; // the fourth mismatch of the segment at 0 fails with 1
     for (const Case &c : cases) {
         SCOPED_TRACE(c.flaky);
-        SimFaults faults;
-        faults.flakyReads = c.flaky;
-        DownloadRig rig(faults);
+        DownloadRig rig;
         rig.options.flags = RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
-        EXPECT_EQ(rig.Download(), c.result);
+        ASSERT_TRUE(rig.Open()); // the preparation's reads of the configuration word are good
+        rig.board->ArmFlakyReads(c.flaky);
+        ASSERT_EQ(rig.Ctx().InitDevFlash(), kTargetDone);
+        EXPECT_EQ(rig.Ctx().FlashLoad(), c.result);
         EXPECT_EQ(rig.Sink().Said("Flash Verify Failed!! Please download again!! ***(Addr:0x0000)"), c.result != 0);
     }
 }
@@ -150,7 +159,7 @@ TEST(DownloadFlow, TheOptionFlagsChooseTheSteps) {
 TEST(DownloadFlow, ADownloadWithoutTheEraseItemKeepsTheSession) {
     // The program item alone (download-text byte 0) returns at once after verifying.
     DownloadRig rig;
-    ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
+    ASSERT_TRUE(rig.Open());
     EXPECT_EQ(rig.Ctx().FlashLoad(), 0);
     EXPECT_FALSE(rig.Ctx().Work().romBuf.empty()); // the target buffers of the session are still there
 }
@@ -171,7 +180,7 @@ TEST(DownloadFlow, TheProjectsForceEraseKeyErasesBeforeAHostsDownload) {
         ASSERT_TRUE(rig.Ctx().LoadProjectState());
         std::vector<uint8_t> &flash = rig.board->MainFlash();
         flash[0x2000] = 0x5A;
-        ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
+        ASSERT_TRUE(rig.Open());
         EXPECT_EQ(rig.Ctx().InitDevFlash(), kTargetDone);
         EXPECT_EQ(flash[0x2000] == 0x5A, *value == '0') << value;
         EXPECT_EQ((rig.options.flags & RQ36_OPT_ERASE) != 0, *value == '1') << value;
@@ -229,6 +238,38 @@ TEST(DownloadFlow, TheFinalConfigurationVerifyCoversEveryByteTheBoardWrote) {
         EXPECT_EQ(rig.Sink().Shown(rig.Ctx().MessageText("FIRCMaybeChanged")), !c.passes);
         if (c.kind == SimKind::Scsi) {
             EXPECT_EQ(rig.board->MainFlash()[config], factory);
+        }
+    }
+}
+
+TEST(DownloadFlow, AConfigurationBitTheBoardLosesFailsTheDownload) {
+    // The board loses bits of one configuration byte on every write of it. The download reads back
+    // what it writes, the configuration section of the erase item included, and builds the final
+    // word's calibration bits from the chip's bytes read before the erase: a lost bit that is 1 in
+    // the written word E4 7F fails it (04 is a calibration bit of the chip's own E4), a bit that is
+    // 0 anyway changes nothing.
+    struct Case {
+        const char *fault;
+        bool passes;
+    } cases[] = {{"config-clear:80", false},   {"config-clear:40", false},   {"config-clear:20", false},
+                 {"config-clear:10", true},    {"config-clear:08", true},    {"config-clear:04", false},
+                 {"config-clear:02", true},    {"config-clear:01", true},    {"config-clear:80@1", true},
+                 {"config-clear:40@1", false}, {"config-clear:20@1", false}, {"config-clear:10@1", false},
+                 {"config-clear:08@1", false}, {"config-clear:04@1", false}, {"config-clear:02@1", false},
+                 {"config-clear:01@1", false}};
+    for (const Case &c : cases) {
+        for (bool erase : {false, true}) {
+            SCOPED_TRACE(std::string(c.fault) + (erase ? ", erase item" : ""));
+            SimFaults faults;
+            ASSERT_TRUE(ParseSimFault(c.fault, faults));
+            DownloadRig rig(faults);
+            rig.Ctx().Project().settings.FORCE_ERASE = erase;
+            EXPECT_EQ(rig.Download() == 0, c.passes);
+            EXPECT_EQ(rig.Sink().Said("Flash Verify Done: 56 bytes verified.\n"), c.passes);
+            if (c.passes) {
+                EXPECT_EQ(rig.board->MainFlash()[0x3FFE], 0xE4);
+                EXPECT_EQ(rig.board->MainFlash()[0x3FFF], 0x7F);
+            }
         }
     }
 }
