@@ -41,6 +41,10 @@ class ListDelegate : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         if (list_.RowHeight() > 0) size.setHeight(list_.RowHeight());
+        // As wide as the text in the face paint() draws it with.
+        const QString text = index.data().toString().left(kCellTextLimit);
+        size.setWidth(std::max(size.width(),
+                               QFontMetrics(NarrowFont(list_.FontHeight(), list_.Italic())).horizontalAdvance(text)));
         return size;
     }
 
@@ -70,8 +74,11 @@ int GradientComponent(int start, int step, int row) { return std::max(0, start -
 void C3DListCtrl::FitColumnsToWidth() {
     // The list's inside, as its new geometry gives it (the viewport follows only later).
     const int available = contentsRect().width();
+    // A column is at least as wide as its widest cell, so that a short text (a date) is never cut
+    // while a wide column can give way.
     std::vector<int> widths;
-    for (int c = 0; c < columnCount(); ++c) widths.push_back(columnWidth(c));
+    for (int c = 0; c < columnCount(); ++c) widths.push_back(std::max(columnWidth(c), sizeHintForColumn(c)));
+    for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, widths[static_cast<size_t>(c)]);
     int total = 0;
     for (int w : widths) total += w;
     if (total <= available || widths.empty()) return;

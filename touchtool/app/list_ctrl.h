@@ -60,8 +60,8 @@ class C3DListCtrl : public QTreeWidget {
     void SetRowHeight(int height);
     // Appends the column with its caption and the alignment of `format`.
     void InsertColumn(int column, const QString &caption, Qt::Alignment format, int width);
-    // Narrows the widest columns so that together the columns fit the list's visible width
-    // (columns that fit stay as they are).
+    // Widens each column to its widest cell, then narrows the widest columns so that together the
+    // columns fit the list's visible width (columns that fit stay as they are).
     void FitColumnsToWidth();
     void SetKind(int kind) { kind_ = kind; }
     int Kind() const { return kind_; }

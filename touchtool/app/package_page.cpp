@@ -65,6 +65,7 @@ CPannelPackage::CPannelPackage(CViewMain *view, CMainFrameWnd &frame)
 void CPannelPackage::Redraw() {
     CPannelBase::Redraw();
     // The columns' widths sum to more than a list of a 1060x640 window shows.
+    chips_->FitColumnsToWidth();
     packages_->FitColumnsToWidth();
 }
 
@@ -79,6 +80,7 @@ void CPannelPackage::OnChipClick() {
                                         QString::fromStdString(PackageVersionText(package.version)),
                                         QString::fromStdString(package.genDate),
                                         QString::fromStdString(frame_.Frame().Text(package.description))});
+    packages_->FitColumnsToWidth();
 }
 
 void CPannelPackage::OnPackageDblClick() {

@@ -82,8 +82,11 @@ bool CMainFrame::RunToolStep(const std::string &mask, const std::string &folder,
             std::string base = entry.name.substr(0, entry.name.find('.'));
             for (const auto &[suffix, target] : {std::pair<const char *, const std::string &>{".OBJ", objectFolder},
                                                  std::pair<const char *, const std::string &>{".LST", listingFolder}}) {
+                // The object and the listing live only in their folders: the original goes once
+                // it is copied (a failed copy keeps it where the tool wrote it).
                 std::string source = platform::ResolveCaseBlind(JoinPath(folder, base + suffix));
-                CopyFileReplacing(source, JoinPath(folder + target, platform::BaseName(source)));
+                if (CopyFileReplacing(source, JoinPath(folder + target, platform::BaseName(source))))
+                    DeleteFileForced(source);
             }
         }
     }

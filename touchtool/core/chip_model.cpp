@@ -1,5 +1,7 @@
 #include "core/chip_model.h"
 
+#include "core/device_traits.h"
+
 namespace touchtool {
 
 int32_t ModeAttribute::Value() const {
@@ -18,13 +20,8 @@ void AttributeRule::RemovePin(int32_t pin) {
     }
 }
 
-static bool EndsWith(const std::string &text, const char *suffix) {
-    std::string s(suffix);
-    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
-}
-
-bool CChipType::IsStk() const { return EndsWith(typeName, "STK"); }
-bool CChipType::IsFtk() const { return EndsWith(typeName, "FTK"); }
+bool CChipType::IsStk() const { return TypeTraitsOf(typeName).kind == TouchKind::kStk; }
+bool CChipType::IsFtk() const { return TypeTraitsOf(typeName).kind == TouchKind::kFtk; }
 
 void CChipType::ResetValues() {
     for (CfgAttribute &a : attributes) a.value = a.defaultValue;

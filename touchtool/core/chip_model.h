@@ -212,8 +212,8 @@ class CChipType {
 
     int32_t PinCount() const { return static_cast<int32_t>(pins.size()); }
     int32_t RuleCount() const { return static_cast<int32_t>(rules.size()); }
-    bool IsStk() const; // TypeName ends in "STK"
-    bool IsFtk() const; // TypeName ends in "FTK"
+    bool IsStk() const; // the type's touch-key kind (TypeTraitsOf) is STK
+    bool IsFtk() const; // ... is FTK
 
     // The values back to the database's defaults (timing pairs, switches, initial threshold,
     // mode-attribute selections and templates stay).

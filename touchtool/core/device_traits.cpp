@@ -1,5 +1,7 @@
 #include "core/device_traits.h"
 
+#include <stdexcept>
+
 namespace touchtool {
 
 namespace {
@@ -38,25 +40,41 @@ constexpr DeviceTraits kDeviceRows[] = {
 };
 constexpr DeviceTraits kOtherDevice;
 
-// Whole names before beginnings: the first row that matches decides.
+// Whole names before beginnings, beginnings before endings: the first row that matches decides.
+// A type of no other row is an STK or FTK type by the ending of its name.
 const TypeTraits kTypeRows[] = {
-    {"RQ36KA1100 28-SOP FTK", NameMatch::kWhole, CtkTiming::kAll, KeyOutputByte::kKeyOutputPins, true},
-    {"RQ36K1100 28-SOP STK", NameMatch::kWhole, CtkTiming::kLists, KeyOutputByte::kAllHigh, false},
-    {"RQ36K1139 20-SOP STK", NameMatch::kWhole, CtkTiming::kLists, KeyOutputByte::kAllHigh, false},
-    {"RQ36K1139 10-MSOP STK", NameMatch::kWhole, CtkTiming::kLists, KeyOutputByte::kAllHigh, false},
-    {"RQ36KA1100 28-SOP FTK", NameMatch::kPrefix, CtkTiming::kAll, KeyOutputByte::kKeyOutputPins, false},
-    {"RQ36uK4069 28-SOP FTK", NameMatch::kPrefix, CtkTiming::kHoldAndPeriods, KeyOutputByte::kKeyOutputPins, false},
-    {"RQ36K7L44 28-SOP FTK", NameMatch::kPrefix, CtkTiming::kHoldAndPeriods, KeyOutputByte::kKeyOutputPins, false},
-    {"RQ36K7L46 28-SOP FTK", NameMatch::kPrefix, CtkTiming::kHoldAndPeriods, KeyOutputByte::kKeyOutputPins, false},
-    {"RQ36uK4069L 28-SOP FTK", NameMatch::kPrefix, CtkTiming::kHoldAndPeriods, KeyOutputByte::kKeyOutputPins, false},
-    {"RQ36uK9X43L 28-SOP FTK", NameMatch::kPrefix, CtkTiming::kHoldAndPeriods, KeyOutputByte::kKeyOutputPins, false},
-    {"RQ36K4379X 28-SOP FTK", NameMatch::kPrefix, CtkTiming::kHoldAndPeriods, KeyOutputByte::kKeyOutputPins, false},
-    {"RQ36K1100Y 28-SOP STK", NameMatch::kPrefix, CtkTiming::kLists, KeyOutputByte::kIicPins, false},
+    {"RQ36KA1100 28-SOP FTK", NameMatch::kWhole, TouchKind::kFtk, CtkTiming::kAll, KeyOutputByte::kKeyOutputPins, true},
+    {"RQ36K1100 28-SOP STK", NameMatch::kWhole, TouchKind::kStk, CtkTiming::kLists, KeyOutputByte::kAllHigh, false},
+    {"RQ36K1139 20-SOP STK", NameMatch::kWhole, TouchKind::kStk, CtkTiming::kLists, KeyOutputByte::kAllHigh, false},
+    {"RQ36K1139 10-MSOP STK", NameMatch::kWhole, TouchKind::kStk, CtkTiming::kLists, KeyOutputByte::kAllHigh, false},
+    {"RQ36KA1100 28-SOP FTK", NameMatch::kPrefix, TouchKind::kFtk, CtkTiming::kAll, KeyOutputByte::kKeyOutputPins,
+     false},
+    {"RQ36uK4069 28-SOP FTK", NameMatch::kPrefix, TouchKind::kFtk, CtkTiming::kHoldAndPeriods,
+     KeyOutputByte::kKeyOutputPins, false},
+    {"RQ36K7L44 28-SOP FTK", NameMatch::kPrefix, TouchKind::kFtk, CtkTiming::kHoldAndPeriods,
+     KeyOutputByte::kKeyOutputPins, false},
+    {"RQ36K7L46 28-SOP FTK", NameMatch::kPrefix, TouchKind::kFtk, CtkTiming::kHoldAndPeriods,
+     KeyOutputByte::kKeyOutputPins, false},
+    {"RQ36uK4069L 28-SOP FTK", NameMatch::kPrefix, TouchKind::kFtk, CtkTiming::kHoldAndPeriods,
+     KeyOutputByte::kKeyOutputPins, false},
+    {"RQ36uK9X43L 28-SOP FTK", NameMatch::kPrefix, TouchKind::kFtk, CtkTiming::kHoldAndPeriods,
+     KeyOutputByte::kKeyOutputPins, false},
+    {"RQ36K4379X 28-SOP FTK", NameMatch::kPrefix, TouchKind::kFtk, CtkTiming::kHoldAndPeriods,
+     KeyOutputByte::kKeyOutputPins, false},
+    {"RQ36K1100Y 28-SOP STK", NameMatch::kPrefix, TouchKind::kStk, CtkTiming::kLists, KeyOutputByte::kIicPins, false},
+    {"STK", NameMatch::kSuffix, TouchKind::kStk, CtkTiming::kLists, KeyOutputByte::kKeyOutputPins, false},
+    {"FTK", NameMatch::kSuffix, TouchKind::kFtk, CtkTiming::kLists, KeyOutputByte::kKeyOutputPins, false},
 };
-const TypeTraits kOtherType = {"", NameMatch::kWhole, CtkTiming::kLists, KeyOutputByte::kKeyOutputPins, false};
+const TypeTraits kOtherType = {
+    "", NameMatch::kWhole, TouchKind::kNeither, CtkTiming::kLists, KeyOutputByte::kKeyOutputPins, false};
 
 bool Matches(const TypeTraits &row, const std::string &typeName) {
-    return row.match == NameMatch::kWhole ? typeName == row.typeName : typeName.starts_with(row.typeName);
+    switch (row.match) {
+    case NameMatch::kWhole: return typeName == row.typeName;
+    case NameMatch::kPrefix: return typeName.starts_with(row.typeName);
+    case NameMatch::kSuffix: return typeName.ends_with(row.typeName);
+    }
+    throw std::logic_error("device traits: a type row of no name match");
 }
 
 } // namespace

@@ -41,12 +41,16 @@ enum class CtkTiming { kLists, kHoldAndPeriods, kAll };
 // or in output modes 0 and 2), always all high, or low at the IIC pins without a mode.
 enum class KeyOutputByte { kKeyOutputPins, kAllHigh, kIicPins };
 
-// A type row names the whole type or a beginning of type names.
-enum class NameMatch { kWhole, kPrefix };
+// A type row names the whole type, a beginning or an ending of type names.
+enum class NameMatch { kWhole, kPrefix, kSuffix };
+
+// The touch-key kind of a chip type: self-capacitance (STK), the FTK kind, or neither.
+enum class TouchKind { kNeither, kStk, kFtk };
 
 struct TypeTraits {
     const char *typeName;
     NameMatch match;
+    TouchKind kind;
     CtkTiming ctkTiming;
     KeyOutputByte keyOutputByte;
     bool keepsPorTexts; // the power-on update's first value keeps its number text

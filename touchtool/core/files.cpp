@@ -18,11 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 namespace touchtool {
 
@@ -32,7 +35,7 @@ namespace {
 struct HeldFolders {
     std::mutex lock;
     std::set<std::string> paths;
-    std::set<int> childGroups;
+    std::map<int, ChildEnding> childGroups; // by the leader's pid
 };
 HeldFolders &Held() {
     static HeldFolders held;
@@ -53,12 +56,34 @@ void LetGo(const std::string &path) {
 constexpr auto kChildEndWait = std::chrono::milliseconds(50);
 constexpr int kRemoveTries = 40;
 
+// True once the process has ended; it is not reaped, so that its waiter still sees how it ended
+// and its pid (and group) is not given to another process meanwhile.
+bool HasEnded(int pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+// Ends the groups as each asks: the leaders that end themselves get SIGTERM and up to
+// kChildTermLimit, then every group is killed (what a leader left running too).
+void EndChildGroups(const std::map<int, ChildEnding> &groups) {
+    std::vector<int> terminating;
+    for (const auto &[leader, ending] : groups) {
+        if (ending == ChildEnding::kTerminate && ::kill(leader, SIGTERM) == 0) terminating.push_back(leader);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kChildTermLimit;
+    while (!terminating.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::erase_if(terminating, HasEnded);
+        if (!terminating.empty()) std::this_thread::sleep_for(kChildEndWait);
+    }
+    for (const auto &entry : groups) ::kill(-entry.first, SIGKILL);
+}
+
 } // namespace
 
-int StartHeldChildGroup(const std::function<int()> &start) {
+int StartHeldChildGroup(const std::function<int()> &start, ChildEnding ending) {
     std::lock_guard<std::mutex> guard(Held().lock);
     int pid = start();
-    if (pid > 0) Held().childGroups.insert(pid);
+    if (pid > 0) Held().childGroups.emplace(pid, ending);
     return pid;
 }
 
@@ -107,7 +132,7 @@ void RemoveTemporaryFoldersOnSignal() {
         if (sigwait(&ending, &caught) != 0) return;
         // The lock stays taken until the program ends: no folder is made or held after the cleanup.
         std::lock_guard<std::mutex> guard(Held().lock);
-        for (int group : Held().childGroups) ::kill(-group, SIGKILL);
+        EndChildGroups(Held().childGroups);
         for (int tries = 0; tries < kRemoveTries; ++tries) {
             if (!Held().childGroups.empty()) std::this_thread::sleep_for(kChildEndWait);
             bool allGone = true;

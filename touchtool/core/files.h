@@ -2,6 +2,7 @@
 // folders, text files with CR LF line ends, outputs written beside their final name and renamed
 // into place, folder listings and deletion that never follows links.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,11 +99,17 @@ class TemporaryFolder {
     std::string path_;
 };
 
+// How a terminating signal ends a held process group: killed at once (a tool, whose files are the
+// program's), or its leader asked to end with SIGTERM and given kChildTermLimit to remove what it
+// made (the simulated board and its CPU core's folder) before the group is killed.
+enum class ChildEnding { kKill, kTerminate };
+constexpr auto kChildTermLimit = std::chrono::seconds(5);
+
 // A process group the program starts and waits for, which a terminating signal ends before the
 // folders are removed (its tools may still write into them). `start` starts the group's leader and
 // gives its pid (or -1); it runs under the lock of the signal cleanup, so a child is either started
 // and held or never started once the cleanup has begun.
-int StartHeldChildGroup(const std::function<int()> &start);
+int StartHeldChildGroup(const std::function<int()> &start, ChildEnding ending = ChildEnding::kKill);
 void LetGoChildGroup(int pid);
 
 // From now on SIGINT and SIGTERM end the child groups held, remove every temporary folder held at

@@ -64,6 +64,7 @@ bool CMainFrame::CheckConfiguration() {
 
 void CMainFrame::AskKeyOutput() {
     commQuestion = 1;
+    commAnswer = kNone;
     CChipType *type = CurrentType();
     bool anyKeyOutput = false;
     if (type)
@@ -209,7 +210,10 @@ class MarkerExpander {
         return false;
     }
     bool CommAnswerNo() {
-        return f_.commQuestion && !f_.ui.AskYesNo("T_COMM", f_.Text("T_COMM"), f_.Text("ID_WIN_TITLE"));
+        if (!f_.commQuestion) return false;
+        if (f_.commAnswer == kNone)
+            f_.commAnswer = f_.ui.AskYesNo("T_COMM", f_.Text("T_COMM"), f_.Text("ID_WIN_TITLE")) ? 1 : 0;
+        return f_.commAnswer == 0;
     }
     int32_t TuningThreshold(int32_t channel) const {
         const std::vector<int> &th = thresholds_;

@@ -116,14 +116,30 @@ bool DownloadUrlToFile(const std::string &url, const std::string &path, size_t l
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeDownload);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
     CURLcode rc = curl_easy_perform(curl);
-    bool ok = std::fclose(file) == 0 && rc == CURLE_OK;
-    if (!ok) {
-        if (download.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-            error = url + ": more than " + std::to_string(limit) + " bytes";
-        else
-            error = url + ": " + (rc == CURLE_OK ? std::string("the file cannot be written") : curl_easy_strerror(rc));
-        ::unlink(path.c_str());
-    }
+    long code = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    const bool written = std::fclose(file) == 0;
+    // Only a whole 200 answer is the file, as for GetUrl: a redirect's body, an empty 204, a reply
+    // without its length or one the server cut short is none.
+    bool ok = false;
+    if (download.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        error = url + ": more than " + std::to_string(limit) + " bytes";
+    else if (rc != CURLE_OK)
+        error = url + ": " + curl_easy_strerror(rc);
+    else if (code != kHttpOk)
+        error = url + ": the server answered with status " + std::to_string(code);
+    else if (length < 0)
+        error = url + ": the reply does not give its length";
+    else if (download.written != length)
+        error = url + ": the reply was cut short (" + std::to_string(download.written) + " of " +
+                std::to_string(length) + " bytes)";
+    else if (!written)
+        error = url + ": the file cannot be written";
+    else
+        ok = true;
+    if (!ok) ::unlink(path.c_str());
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return ok;

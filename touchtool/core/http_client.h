@@ -32,9 +32,10 @@ class CHttpGetter {
     void *handle_; // the curl easy handle
 };
 
-// Fetches the address into the file at `path` (created anew). False, with `error` and no file
-// left behind, when the transfer fails, the server answers with a failed status or the file would
-// grow beyond `limit` bytes.
+// Fetches the address into the file at `path` (created anew): the body of a complete reply of
+// status 200 that gives its length. False, with `error` and no file left behind, when the transfer
+// fails, the server answers with another status (a redirect or 204 too), the reply lacks its
+// length or is cut short, or the file would grow beyond `limit` bytes.
 bool DownloadUrlToFile(const std::string &url, const std::string &path, size_t limit, std::string &error);
 
 } // namespace touchtool

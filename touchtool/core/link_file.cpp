@@ -2,11 +2,14 @@
 // command file, with the output name and the map listing's name replaced by "_output_".
 #include "core/main_frame.h"
 
+#include <algorithm>
+
 #include "core/checked_format.h"
 #include "core/files.h"
 #include "core/link_file.h"
 #include "paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -181,7 +184,10 @@ bool CMainFrame::AddIicModuleToLinkFile(const std::string &projectFolder) {
             out.pop_back();
             while (!last.empty() && last.back() == ' ') last.pop_back();
             out.push_back(last + ",");
-            out.push_back("\"iic.obj\" ");
+            // The module's object lies where the build puts every object.
+            std::string object = objectsBesideSources ? "iic.obj" : "." + objectFolder + "iic.obj";
+            std::replace(object.begin(), object.end(), '/', '\\');
+            out.push_back("\"" + object + "\" ");
         }
         out.push_back(line);
     }

@@ -78,6 +78,9 @@ class CMainFrame {
     // Header generator state.
     int keyOutputAnswer = 0;
     int commQuestion = 0;
+    // The answer to "T_COMM" in the action AskKeyOutput began (1 yes, 0 no), kNone until asked:
+    // every marker of the action that needs it takes the one answer.
+    int commAnswer = kNone;
     int voltageLevel = -1;
     int keyCount = 0;
     // The private work folder that replaces "c:\JvTinTmp" (made by the program at start-up).

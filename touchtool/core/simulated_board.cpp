@@ -25,11 +25,14 @@ SimulatedBoard::SimulatedBoard(const std::string &appFolder, const std::string &
     std::string socket = JoinPath(folder_.path(), "board");
     std::string output = JoinPath(folder_.path(), "output");
     int spawnError = 0;
-    pid_ = StartHeldChildGroup([&] {
-        return StartProcess(
-            {JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket}, {},
-            spawnError, output);
-    });
+    // An interruption asks the board to end, so that it removes its CPU core's folder itself.
+    pid_ = StartHeldChildGroup(
+        [&] {
+            return StartProcess(
+                {JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket}, {},
+                spawnError, output);
+        },
+        ChildEnding::kTerminate);
     if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
     WaitUntilReady(output);
     ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);

@@ -157,10 +157,13 @@ bool CheckForUpdate(CMainFrame &frame, CUpdateCheck &check, const ResourceList &
     base.programPath = programPath;
     check.Join();
     check.finished_ = false;
-    check.worker_ = std::thread([&messages = frame.messages, &finished = check.finished_, base] {
+    check.answered_ = false;
+    check.worker_ = std::thread([&messages = frame.messages, &finished = check.finished_,
+                                 &answered = check.answered_, base] {
         UpdateReply found = base;
         CHttpGetter http;
         std::string reply = http.GetUrl(found.entryUrl);
+        answered = reply != kHttpFileError;
         found.newest = ParseUpdateReply(reply, found.productKey, found.text, found.lowest);
         messages.PostUpdate(found);
         finished = true;

@@ -83,6 +83,9 @@ class CUpdateCheck {
   public:
     ~CUpdateCheck() { Join(); }
     bool Finished() const { return finished_; }
+    // The server gave a reply (a whole 200 answer); false while the check runs or when it found
+    // no server or no reply.
+    bool Answered() const { return answered_; }
     void Join();
 
   private:
@@ -90,6 +93,7 @@ class CUpdateCheck {
                                const std::string &);
     std::thread worker_;
     std::atomic<bool> finished_{false};
+    std::atomic<bool> answered_{false};
 };
 
 // Start-up: writes the updater kit and starts the check. False, after the T_FILEERROR notice,

@@ -1,6 +1,7 @@
 // The project model: selection, reset and the pin operations of the IO mapping page.
 #include "core/checked_format.h"
 #include "core/chip_database.h"
+#include "core/device_traits.h"
 #include "core/page_values.h"
 #include "tests/chip_fixture.h"
 #include "tests/test_support.h"
@@ -27,6 +28,29 @@ class Model : public ::testing::Test {
     CChipType *type = nullptr;
     int prompts = 0;
 };
+
+// The touch-key kind of a type: its row's column, whether the row names the whole type, a
+// beginning or (for a type of no other row) the ending STK or FTK.
+TEST(TouchKind, ByTheTypeRow) {
+    struct Case {
+        const char *typeName;
+        TouchKind kind;
+    };
+    const Case cases[] = {
+        {"RQ36K1139 20-SOP STK", TouchKind::kStk},      {"RQ36KA1100 28-SOP FTK", TouchKind::kFtk},
+        {"RQ36uK4069 28-SOP FTK-B", TouchKind::kFtk},   {"RQ36K1100Y 28-SOP STK2", TouchKind::kStk},
+        {"NEWCHIP 8-SOP STK", TouchKind::kStk},         {"NEWCHIP 8-SOP FTK", TouchKind::kFtk},
+        {"NEWCHIP 8-SOP CTK", TouchKind::kNeither},        {"STK NEWCHIP", TouchKind::kNeither},
+        {"", TouchKind::kNeither},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TypeTraitsOf(c.typeName).kind, c.kind) << c.typeName;
+        CChipType type;
+        type.typeName = c.typeName;
+        EXPECT_EQ(type.IsStk(), c.kind == TouchKind::kStk) << c.typeName;
+        EXPECT_EQ(type.IsFtk(), c.kind == TouchKind::kFtk) << c.typeName;
+    }
+}
 
 TEST_F(Model, SelectingTheSelectedTypeAsksNothing) {
     EXPECT_EQ(info.SelectType(0, 0, [&] { ++prompts; }), 0);

@@ -227,14 +227,18 @@ TEST_F(Headers, CommunicationQuestion) {
     Assign(4, 2);
     EXPECT_EQ(Expand("_MARCO_,IIC_COMM,USE_IIC"), "#define USE_IIC");
     EXPECT_EQ(Expand("_MARCO_,OTHER,USE_X"), "// #define USE_X");
-    frame.commQuestion = 1;
+    frame.AskKeyOutput(); // an action that writes headers begins
     ui.answers["T_COMM"] = false;
     EXPECT_EQ(Expand("_MARCO_,IIC_COMM,USE_IIC"), "// #define USE_IIC");
     EXPECT_EQ(Expand("_IIC_COMM_"), "0");
     EXPECT_EQ(frame.useIicModule, 0);
+    frame.AskKeyOutput(); // the next action asks again
     ui.answers["T_COMM"] = true;
     EXPECT_EQ(Expand("_IIC_COMM_"), "1");
     EXPECT_EQ(frame.useIicModule, 1);
+    EXPECT_EQ(Expand("_MARCO_,IIC_COMM,USE_IIC"), "#define USE_IIC");
+    // Once per action, however many markers need the answer.
+    EXPECT_EQ(ui.questions, (std::vector<std::string>{"T_COMM", "T_COMM"}));
 }
 
 TEST_F(Headers, KeyOutputQuestionOnlyWithKeyOutputPins) {

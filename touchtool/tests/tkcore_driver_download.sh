@@ -44,4 +44,28 @@ for design in "${designs[@]}"; do
   srec_cmp "$out/touch.hex" -intel "$out/back.bin" -binary -crop -within "$out/touch.hex" -intel ||
     { echo "$type: the flash read back differs from the HEX file"; exit 1; }
 done
+# SIGINT and SIGTERM at several points of a download (the board starting, the build, the driver's
+# download) leave the temporary folder as it was: tkcore's folders, the driver's rq36.* and the
+# board's rq36sim.* are all removed.
+for signal in INT TERM; do
+  for point in 'rq36sim_*' '_TC_*' 'rq36.*'; do
+    tmp="$work/sig-$signal-${point%%[_.]*}"
+    mkdir "$tmp"
+    TMPDIR="$tmp" "$tk" download RQ36KA1100.jvtkpro --sim --answer T_DOWNLOAD_SUCCESS=no > /dev/null 2>&1 &
+    pid=$!
+    reached=""
+    for _ in $(seq 600); do
+      [ -n "$(find "$tmp" -mindepth 2 -maxdepth 2 -name "$point" 2>/dev/null)" ] && { reached=1; break; }
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -s "$signal" "$pid" 2>/dev/null || true
+    status=0
+    wait "$pid" || status=$?
+    if [ -n "$reached" ] && [ "$status" -le 128 ]; then echo "SIG$signal at $point: tkcore ended with $status"; exit 1; fi
+    sleep 1 # the board's CPU core ends on its own
+    left=$(ls -A "$tmp")
+    [ -z "$left" ] || { echo "SIG$signal at $point left: $(find "$tmp")"; exit 1; }
+  done
+done
 echo "tkcore download through RQ36Dll.so: the HEX files' bytes read back from rq36sim"

@@ -41,7 +41,7 @@ for design in "${designs[@]}"; do
   "$tk" check "$sln"
   mkdir -p "h-$sln"
   # shellcheck disable=SC2086
-  "$tk" headers "$sln" "h-$sln" $answers
+  "$tk" headers "$sln" "h-$sln" $answers 2> "headers-$sln.txt"
   grep -q '^#define TK_COUNT 3' "h-$sln/setting.h"
   grep -q '^#define VERSION_NO "PALMORA_V226_' "h-$sln/setting.h"
   if grep -q '%' "h-$sln/setting.h"; then echo "a marker stayed in $sln's header"; exit 1; fi
@@ -52,6 +52,11 @@ for design in "${designs[@]}"; do
     exit 1
   fi
   grep -q '^\[0\] linking \.\.\.$' "build-$sln.txt"
+  # A design with the IIC pins is asked about the communication module once per action.
+  asked=$([ -n "$module" ] && echo 1 || echo 0)
+  for log in "headers-$sln.txt" "build-$sln.txt"; do
+    [ "$(grep -c '^tkcore: question T_COMM: ' "$log")" = "$asked" ] || { echo "$log: T_COMM not asked $asked time(s)"; exit 1; }
+  done
   test -s "out-$sln/touch.M51"
   test -s "out-$sln/touch.plg"
   if [ -n "$module" ]; then
@@ -62,16 +67,24 @@ for design in "${designs[@]}"; do
       grep -qi "MODULE *${name%.c}\$" <(tr -d '\r' < "out-$sln/touch.M51") || { echo "$sln: $name not linked"; exit 1; }
     done
     built_modules="$built_modules $module"
-    # The IDE project exported of the design links the module too: it builds the same image.
-    mkdir -p "project-$sln" "project-out-$sln"
+    # The IDE project exported of the design links the module too: it builds the same image. The
+    # export makes its folder (and the folders above it) as headers does.
+    mkdir -p "project-out-$sln"
     # shellcheck disable=SC2086
-    "$tk" project "$sln" "project-$sln" $answers
+    "$tk" project "$sln" "exports/project-$sln" $answers
+    mv "exports/project-$sln" "project-$sln"
     if ! "$tk" build-project "project-$sln" --out "project-out-$sln" > "build-project-$sln.txt" 2>&1; then
       cat "build-project-$sln.txt"
       exit 1
     fi
     cmp "out-$sln/touch.hex" "project-out-$sln/touch.hex" ||
       { echo "$sln: the exported project builds another image"; exit 1; }
+    # The objects and listings are only in the project's object and listing folders.
+    objects=$(find "project-$sln" -iname '*.obj' | sort)
+    listings=$(find "project-$sln" -iname '*.lst' | sort)
+    [ -n "$objects" ] && [ -n "$listings" ] || { echo "$sln: no objects or listings"; exit 1; }
+    stray=$(printf '%s\n%s\n' "$objects" "$listings" | grep -v -e '/Objects/[^/]*$' -e '/Listings/[^/]*$' || true)
+    [ -z "$stray" ] || { echo "$sln: objects or listings outside their folders: $stray"; exit 1; }
   fi
   python3 "$here/check_thresholds.py" "h-$sln/setting.h" "out-$sln/touch.M51" "out-$sln/touch.hex" 3 "$threshold"
   srec_cat "out-$sln/touch.hex" -intel -o "image-$sln.bin" -binary

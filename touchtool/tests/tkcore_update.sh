@@ -35,10 +35,17 @@ test ! -e "$work/program/data/SoftPackage.cfg.zip"
 # (the server's library turns the path's leading "//" into "/"; the C++ tests see it whole)
 grep -q '^//*AppUpdate//USB//Senspad//Palmora//SoftPackage//SoftPackage.cfg.zip TorWendle$' requests.log
 
-# The update check: no reply, the same version, then a newer one declined and accepted.
+# The update check: no reply (no entry on the server, no server at all) fails, the same version,
+# then a newer one declined and accepted.
 entry=$("$tk" text T_UPDATE_ENTRY)
 key=$("$tk" text T_UPDATE_APURL)
-test "$("$tk" update-check)" = "no update"
+for url in "$PALMORA_UPDATE_URL" "http://127.0.0.1:1"; do
+  if PALMORA_UPDATE_URL="$url" "$tk" update-check > out.txt 2> err.txt; then
+    echo "update-check without a reply from $url succeeded"; exit 1
+  fi
+  grep -q "^tkcore: the update server $url gave no reply$" err.txt
+  test ! -s out.txt
+done
 installed=$(sed -n '1s/.*= *\([0-9]*\).*/\1/p' "$work/program/appCheck")
 printf '%s:0,%s,1,same,\n' "$key" "$installed" > "site$entry"
 test "$("$tk" update-check)" = "no update"

@@ -191,17 +191,18 @@ struct Tool {
     }
 };
 
-// A pin by index or name, a rule by index or name.
-int32_t PinOf(const CChipType &t, const std::string &text) {
-    for (int32_t i = 0; i < t.PinCount(); ++i)
-        if (t.pins[static_cast<size_t>(i)].name == text) return i;
+// The index of the first item whose name is `text`, else of the first whose shown text is `text`
+// (the IO-mapping page shows the pin P0.0 as "P00" and the rule KEYOUT as "OUT"), else `text` read
+// as an index.
+template <typename Item>
+int32_t IndexByNameOrText(const std::vector<Item> &items, const std::string &text) {
+    for (std::string Item::*field : {&Item::name, &Item::text})
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].*field == text) return static_cast<int32_t>(i);
     return Number(text);
 }
-int32_t RuleOf(const CChipType &t, const std::string &text) {
-    for (int32_t i = 0; i < t.RuleCount(); ++i)
-        if (t.rules[static_cast<size_t>(i)].name == text) return i;
-    return Number(text);
-}
+int32_t PinOf(const CChipType &t, const std::string &text) { return IndexByNameOrText(t.pins, text); }
+int32_t RuleOf(const CChipType &t, const std::string &text) { return IndexByNameOrText(t.rules, text); }
 size_t ModeAttributeOf(const std::vector<ModeAttribute> &table, const std::string &text) {
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].name == text) return i;
@@ -225,6 +226,9 @@ int New(Tool &tool, const Args &a) {
     tool.LoadChips();
     int32_t code = 0;
     if (!tool.chips.FindType(a.positional[0], &code)) throw UsageError(a.positional[0] + ": no such chip type");
+    std::error_code error;
+    if (!a.Has("--force") && std::filesystem::exists(a.positional[1], error))
+        throw UsageError(a.positional[1] + ": the design exists; give --force to replace it");
     tool.frame.ChooseType(code / 256, code % 256);
     ApplyPageValues(tool.Type(), tool.texts);
     tool.Save(a.positional[1]);
@@ -326,6 +330,7 @@ int Headers(Tool &tool, const Args &a) {
 
 int ProjectFolder(Tool &tool, const Args &a) {
     tool.Open(a.positional.at(0));
+    MakeOutputFolder(a.positional.at(1));
     tool.frame.AskKeyOutput();
     return tool.frame.PrepareProjectFolder(a.positional.at(1)) ? kExitDone : kExitFailed;
 }
@@ -374,6 +379,12 @@ int BuildProject(Tool &tool, const Args &a) {
 
 int Download(Tool &tool, const Args &a) {
     tool.Open(a.positional.at(0));
+    // What the download makes in the temporary folder (the tool's folders, the driver's and the
+    // simulated board's) goes into one private folder of this run, which an interruption removes
+    // whole: the driver in this process and the board started from it take it as their TMPDIR.
+    TemporaryFolder session(GetTempFolder(), "tkdownload_");
+    if (!session.ok()) throw std::runtime_error(GetTempFolder() + ": no private folder can be made there");
+    ::setenv("TMPDIR", session.path().c_str(), 1);
     tool.MakeWorkFolder();
     if (a.Has("--save-burn-file")) tool.ui.savePaths[CommandLineUi::kSaveBurnFile] = a.Get("--save-burn-file");
     // tkcore has no windows: the driver runs headless, its notices answered by RQ36_NOTICE_ANSWERS
@@ -506,15 +517,20 @@ int ReportCloseRequest(const Tool &tool) {
     return kExitDone;
 }
 
-// The start-up update check, waiting for its worker.
+// The start-up update check, waiting for its worker. Exit 1 when the server gave no reply (none
+// reached, another status than 200, a reply cut short): the window program stays silent then.
 int UpdateCheck(Tool &tool) {
     CUpdateCheck check;
-    if (!CheckForUpdate(tool.frame, check, ProgramResources(), UpdateServerAddress(),
-                        platform::OwnExecutablePath("tkcore")))
+    const std::string server = UpdateServerAddress();
+    if (!CheckForUpdate(tool.frame, check, ProgramResources(), server, platform::OwnExecutablePath("tkcore")))
         return kExitFailed;
     while (!check.Finished()) tool.frame.PumpWorkerMessages(kAcquirePumpMs);
     check.Join();
     while (tool.frame.PumpWorkerMessages(0)) {}
+    if (!check.Answered()) {
+        std::fprintf(stderr, "tkcore: the update server %s gave no reply\n", server.c_str());
+        return kExitFailed;
+    }
     return ReportCloseRequest(tool);
 }
 
@@ -527,7 +543,7 @@ int RunUpdaterCommand(Tool &tool) {
 
 const char kUsage[] =
     "usage: tkcore COMMAND ... [--answer ID=yes|no]...\n"
-    "  chips | new TYPE FILE | rules FILE | pins FILE | check FILE\n"
+    "  chips | new TYPE FILE [--force] | rules FILE | pins FILE | check FILE\n"
     "  edit FILE [--assign PIN=RULE] [--unassign PIN] [--mode PIN=MODE] [--link PIN=PIN] [--attr NAME=VALUE]\n"
     "            [--ctk NAME=SEL] [--stk NAME=SEL] [--timing NAME=SEL] [--output-mode N] [--voltage N]\n"
     "  headers FILE FOLDER | project FILE FOLDER | build FILE --out DIR [--tools DIR]\n"

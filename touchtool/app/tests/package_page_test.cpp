@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "app/draw_support.h"
 #include "app/main_frame_wnd.h"
 #include "app/package_page.h"
 #include "app/tests/ui_test_support.h"
@@ -116,18 +117,32 @@ TEST(PackagePageServer, ShowsTheListFetchedFromTheServer) {
     frame.close();
 }
 
-// In a 1060x640 window every column of the package list lies inside the list, none cut below its
-// caption's width.
+// In a 1060x640 window every column of both lists lies inside its list, none cut below its
+// caption's width, and the dates stand whole.
 TEST_F(PackagePage, ColumnsFitTheList) {
-    C3DListCtrl &list = page->PackageList();
-    int total = 0;
-    for (int c = 0; c < list.columnCount(); ++c) {
-        total += list.columnWidth(c);
-        EXPECT_GE(list.columnWidth(c),
-                  QFontMetrics(list.header()->font()).horizontalAdvance(list.headerItem()->text(c)))
-            << c;
+    Click(page->ChipList(), 0);
+    struct ListCase {
+        C3DListCtrl &list;
+        int dateColumn;
+    };
+    for (const ListCase &c : {ListCase{page->ChipList(), 1}, ListCase{page->PackageList(), 2}}) {
+        C3DListCtrl &list = c.list;
+        int total = 0;
+        for (int column = 0; column < list.columnCount(); ++column) {
+            total += list.columnWidth(column);
+            EXPECT_GE(list.columnWidth(column),
+                      QFontMetrics(list.header()->font()).horizontalAdvance(list.headerItem()->text(column)))
+                << column;
+        }
+        EXPECT_LE(total, list.contentsRect().width());
+        for (int row = 0; row < list.topLevelItemCount(); ++row) {
+            QTreeWidgetItem *item = list.topLevelItem(row);
+            const QString date = item->text(c.dateColumn);
+            const QFont face = NarrowFont(list.FontHeight(), list.Italic()); // the face the rows are drawn in
+            EXPECT_GE(list.columnWidth(c.dateColumn), QFontMetrics(face).horizontalAdvance(date))
+                << date.toStdString();
+        }
     }
-    EXPECT_LE(total, list.contentsRect().width());
 }
 
 class PackagePageChinese : public PackagePage {

@@ -261,12 +261,12 @@ void Finish(Session &s, FinishOutput output) {
 
 void WalkModeSelectDesign(const std::string &out) {
     // The design drives its key output pin and uses the IIC pins: each of the three outputs asks
-    // (T_COMM twice: two markers of the FTK header ask it).
+    // both questions once (two markers of the FTK header take the one T_COMM answer).
     WriteAnswers(out, "SAVE_SOLUTION\t" + touchtool::JoinPath(out, "design.jvtkpro") + "\n" + "Save Header File\t" +
                           touchtool::JoinPath(out, "headers") + "\n" + "Save Project\t" +
                           touchtool::JoinPath(out, "project") + "/\n" +
                           "T_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\n"
-                          "T_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\n"
+                          "T_COMM\tyes\nT_COMM\tyes\nT_COMM\tyes\n"
                           "T_DOWNLOAD_SUCCESS\tyes\n"
                           "SAVE_BURN_FILE\t" +
                           touchtool::JoinPath(out, "firmware.jorv") + "\n");

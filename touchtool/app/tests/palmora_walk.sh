@@ -32,7 +32,8 @@ done
 # The design uses the IIC pins: the exported project holds the module and links its object.
 [ -f "$out/project/iic.c" ] || fail "the exported project has no iic.c"
 lnp=$(find "$out/project" -name '*.lnp' | head -n 1)
-grep -q '"iic.obj"' "$lnp" || fail "the exported project's $lnp does not link iic.obj"
+# (from the object folder, where the build leaves every object)
+grep -q '"\.\\Objects\\iic\.obj"' "$lnp" || fail "the exported project's $lnp does not link iic.obj"
 
 mkdir "$out/build"
 "$work/program/tkcore" build-project "$out/project" --out "$out/build" > "$out/build.txt" 2>&1 ||
