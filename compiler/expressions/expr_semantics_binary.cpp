@@ -1,4 +1,5 @@
 // Two-operand operators, assignments, comparisons and the conditional operator.
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -385,6 +386,35 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     return FoldNodeUnlessSuppressed(node);
 }
 
+namespace {
+
+// A ?: operand that is a number of C: a char, int, long or float (a bit is the dialect's own).
+bool IsArithmeticBranch(const ExprNode *n) {
+    const uint8_t k = KindOf(n);
+    return k >= TK_CHAR && k <= TK_DOUBLE;
+}
+
+// A constant that no cast fixes and whose value the char type `kind` holds unchanged.
+bool ConstantFitsChar(const ExprNode *c, uint8_t kind) {
+    if (c->op != EO_CONST || (c->qual & kQualFixed) || KindOf(c) > TK_ULONG) return false;
+    const int64_t v = ConstValueOf(c);
+    return kind == TK_UCHAR ? v >= 0 && v <= UINT8_MAX : v >= INT8_MIN && v <= INT8_MAX;
+}
+
+// The type of a ?: with two number operands: C's usual arithmetic conversions of their own
+// types. A char operand and a constant that the char holds stay that char (the value is C's
+// either way and the byte is cheaper); a signed and an unsigned char meet in int, as C has it.
+TypeRec *ConditionalArithmeticType(const ExprNode *a, const ExprNode *b) {
+    if (IsCharKind(a->type) && ConstantFitsChar(b, KindOf(a))) return a->type;
+    if (IsCharKind(b->type) && ConstantFitsChar(a, KindOf(b))) return b->type;
+    if (IsCharKind(a->type) && IsCharKind(b->type)) return KindOf(a) == KindOf(b) ? a->type : IntType;
+    // int and short are both 16 bits: the unsigned one of them holds either.
+    if (IsSmallIntKind(KindOf(a)) && IsSmallIntKind(KindOf(b))) return IsUnsignedKind(KindOf(b)) ? b->type : a->type;
+    return KindOf(b) > KindOf(a) ? b->type : a->type;
+}
+
+} // namespace
+
 ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePart) {
     // A syntax error in place of the second operand leaves only the condition.
     if (ExprErrorFlag || !thenPart || !elsePart) return condition;
@@ -394,10 +424,19 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
     }
     thenPart = FunctionToPointer(thenPart);
     elsePart = FunctionToPointer(elsePart);
-    if (thenPart->op == EO_CONST && SmallestTypeForConstant(thenPart) != thenPart->type)
-        ConvertConstant(thenPart, SmallestTypeForConstant(thenPart));
-    if (elsePart->op == EO_CONST && SmallestTypeForConstant(elsePart) != elsePart->type)
-        ConvertConstant(elsePart, SmallestTypeForConstant(elsePart));
+    const bool arithmetic = IsArithmeticBranch(thenPart) && IsArithmeticBranch(elsePart);
+    // Two numbers meet in the type C's usual conversions give them, taken before a constant is
+    // made small: `u ? -8L : u` is a long and `k ? i : 60U` an unsigned int.
+    TypeRec *arithmeticType = arithmetic ? ConditionalArithmeticType(thenPart, elsePart) : nullptr;
+    if (arithmetic) {
+        for (ExprNode *branch : {thenPart, elsePart})
+            if (branch->op == EO_CONST && branch->type != arithmeticType) ConvertConstant(branch, arithmeticType);
+    } else {
+        if (thenPart->op == EO_CONST && SmallestTypeForConstant(thenPart) != thenPart->type)
+            ConvertConstant(thenPart, SmallestTypeForConstant(thenPart));
+        if (elsePart->op == EO_CONST && SmallestTypeForConstant(elsePart) != elsePart->type)
+            ConvertConstant(elsePart, SmallestTypeForConstant(elsePart));
+    }
     ExprNode *branches = MakeBinary(EO_SEQ, thenPart, elsePart);
     ExprNode *node = MakeBinary(EO_COND, condition, branches);
     if (KindOf(thenPart) == TK_VOID || KindOf(elsePart) == TK_VOID) {
@@ -410,10 +449,17 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
         ConstantToPointer(thenPart, elsePart->type);
         SetType(branches, elsePart->type);
     } else if (IsPtr(thenPart) && IsPtr(elsePart)) {
-        MspaceMismatch(PointerClassOfAddress(thenPart).space, PointerClassOfAddress(elsePart).space, EO_COND);
+        const AddressClass a = PointerClassOfAddress(thenPart), b = PointerClassOfAddress(elsePart);
+        MspaceMismatch(a.space, b.space, EO_COND);
+        // Pointers of different spaces or sizes meet in a generic pointer, which reaches the
+        // object of either; the then-operand's own pointer would read the other's in its space.
+        if (a.space != b.space || a.sizeClass != b.sizeClass) 
+            SetType(branches, PointerOfClass(thenPart->type->base, kGenericAddressClass));
     } else if (IsPtr(thenPart) || IsPtr(elsePart)) {
         OperandTypeError(EO_COND, "incompatible operand");
         return condition;
+    } else if (arithmetic) {
+        SetType(branches, arithmeticType);
     } else {
         LargerOperandType(branches);
     }
