@@ -394,23 +394,40 @@ bool IsArithmeticBranch(const ExprNode *n) {
     return k >= TK_CHAR && k <= TK_DOUBLE;
 }
 
-// A constant that no cast fixes and whose value the char type `kind` holds unchanged.
-bool ConstantFitsChar(const ExprNode *c, uint8_t kind) {
-    if (c->op != EO_CONST || (c->qual & kQualFixed) || KindOf(c) > TK_ULONG) return false;
-    const int64_t v = ConstValueOf(c);
-    return kind == TK_UCHAR ? v >= 0 && v <= UINT8_MAX : v >= INT8_MIN && v <= INT8_MAX;
+// The value of a constant that no cast fixes once converted to the integer type t, in `v`;
+// false for any other operand.
+bool ConstantValueIn(const ExprNode *c, const TypeRec *t, int64_t &v) {
+    if (c->op != EO_CONST || (c->qual & kQualFixed) || KindOf(c) > TK_ULONG || t->kind > TK_ULONG) return false;
+    const uint64_t bits = static_cast<uint64_t>(ConstValueOf(c)) & (t->size >= 4 ? 0xFFFFFFFFu : 0xFFFFu);
+    const bool negative = IsSignedKind(t->kind) && (bits >> (t->size >= 4 ? 31 : 15)) != 0;
+    v = static_cast<int64_t>(bits) - (negative ? (t->size >= 4 ? INT64_C(1) << 32 : INT64_C(1) << 16) : 0);
+    return true;
+}
+
+// The operand holds, as a value of C's type t, only values of the char type `byte`: a constant
+// whose converted value fits, or a variable of that char type that t takes without change.
+bool ByteHolds(const ExprNode *n, const TypeRec *t, uint8_t byte) {
+    int64_t v;
+    if (ConstantValueIn(n, t, v)) return byte == TK_UCHAR ? v >= 0 && v <= UINT8_MAX : v >= INT8_MIN && v <= INT8_MAX;
+    return KindOf(n) == byte && (byte == TK_UCHAR || IsSignedKind(t->kind));
 }
 
 // The type of a ?: with two number operands: C's usual arithmetic conversions of their own
-// types. A char operand and a constant that the char holds stay that char (the value is C's
-// either way and the byte is cheaper); a signed and an unsigned char meet in int, as C has it.
+// types (a signed and an unsigned char meet in int). Where both operands, as values of that
+// type, are values of one char type, the ?: is that char: the value is C's either way and the
+// byte is cheaper (`k ? c : 5`, `k ? 1 : 2`; not `k ? c : 5U`, whose c becomes unsigned).
 TypeRec *ConditionalArithmeticType(const ExprNode *a, const ExprNode *b) {
-    if (IsCharKind(a->type) && ConstantFitsChar(b, KindOf(a))) return a->type;
-    if (IsCharKind(b->type) && ConstantFitsChar(a, KindOf(b))) return b->type;
-    if (IsCharKind(a->type) && IsCharKind(b->type)) return KindOf(a) == KindOf(b) ? a->type : IntType;
-    // int and short are both 16 bits: the unsigned one of them holds either.
-    if (IsSmallIntKind(KindOf(a)) && IsSmallIntKind(KindOf(b))) return IsUnsignedKind(KindOf(b)) ? b->type : a->type;
-    return KindOf(b) > KindOf(a) ? b->type : a->type;
+    TypeRec *t;
+    if (IsCharKind(a->type) && IsCharKind(b->type))
+        t = KindOf(a) == KindOf(b) ? a->type : IntType;
+    else if (IsSmallIntKind(KindOf(a)) && IsSmallIntKind(KindOf(b)))
+        t = IsUnsignedKind(KindOf(b)) ? b->type : a->type; // int and short: the unsigned one holds either
+    else
+        t = KindOf(b) > KindOf(a) ? b->type : a->type;
+    if (t->kind > TK_ULONG || IsCharKind(t)) return t;
+    for (TypeRec *byte : {CharType, UCharType})
+        if (ByteHolds(a, t, byte->kind) && ByteHolds(b, t, byte->kind)) return byte;
+    return t;
 }
 
 } // namespace

@@ -15,6 +15,7 @@ static unsigned int int_uint_const_half(char k, int i) { return (k ? i : 60U) / 
 static long uchar_minus_one(char k, unsigned char uc) { return k ? uc : -1; }
 static long schar_wide_const(char k, signed char c) { return k ? c : 200; }
 static long schar_small_const(char k, signed char c) { return k ? c : 5; }
+static long schar_uint_const(char k, signed char c) { return k ? c : 5U; }
 static long uchar_small_const(char k, unsigned char uc) { return k ? uc : 200; }
 static long int_long_const(char k, int i) { return k ? i : 60000; }
 static unsigned long int_hex_const(char k, int i) { return k ? i : 0xFFFF; }
@@ -43,6 +44,7 @@ static void constant_and_variable(void)
     CHECK(schar_wide_const(0, -1), 200L);
     CHECK(schar_small_const(1, -3), -3L);
     CHECK(schar_small_const(0, -3), 5L);
+    CHECK(schar_uint_const(1, -1), 0xFFFFL);
     CHECK(uchar_small_const(1, 250), 250L);
     CHECK(uchar_small_const(0, 250), 200L);
     CHECK(int_long_const(1, -1), -1L);
