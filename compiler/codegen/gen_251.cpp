@@ -153,12 +153,29 @@ bool StoreLong251() {
 bool StorePtr251() {
     const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
-    if (!TargetCore().Mcs251Source() || SpaceOf(t) != MS_DATA || !IsFixedVariable(var) || IsRegisterVariable(var) ||
-        !IsOperation(v) || StackingMode(*v) != kStackNone || RegCode(*v) != LOC_R1R2R3)
+    if (!IsFixedVariable(var) || IsRegisterVariable(var) || !IsOperation(v) || StackingMode(*v) != kStackNone ||
+        RegCode(*v) != LOC_R1R2R3)
         return false;
-    StoreDirect(var, 0, OK_R0 + 1);                      // the memory type
-    StoreDirect(var, kAddressWordOffset251, OK_WR0 + 1); // the address in WR2
-    return true;
+    switch (SpaceOf(t)) {
+    case MS_DATA:
+        if (!TargetCore().Mcs251Source()) return false;
+        [[fallthrough]];
+    case MS_EDATA:
+        StoreDirect(var, 0, OK_R0 + 1);                      // the memory type
+        StoreDirect(var, kAddressWordOffset251, kWr2Kind251); // the address in WR2
+        return true;
+    case MS_XDATA:
+        // The binary mode's plain form reads a VALUE or a DATA LOAD in place more cheaply.
+        if (!Opt.optimizeSpeed ||
+            (TargetCore().Mcs251Binary() && (v->op == TO_VALUE || (v->op == TO_LOAD && v->space == MS_DATA))))
+            return false;
+        PointDptrAt(var);
+        EmitOp(MN_MOV, OK_A, OK_R0 + 1); // the memory type
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        MoveKind(kAtDr56DispKind251, kAddressWordOffset251, kWr2Kind251);
+        return true;
+    default: return false;
+    }
 }
 
 } // namespace

@@ -641,8 +641,10 @@ void FoldNode(ExprNode **slot) {
         }
         return;
     case EO_COND:
-        if (IsConst(node->left) && node->right && node->right->op == EO_SEQ)
-            *slot = ConstIsZero(node->left) ? node->right->right : node->right->left;
+        if (IsConst(node->left) && node->right && node->right->op == EO_SEQ) {
+            // The picked operand has the type of the whole ?: (`1 ? i : 60U` is unsigned).
+            *slot = IdentityOperand(ConstIsZero(node->left) ? node->right->right : node->right->left, node);
+        }
         return;
     case EO_ANDAND:
         if (IsConst(node->left) && ConstIsZero(node->left)) {

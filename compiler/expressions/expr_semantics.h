@@ -14,6 +14,9 @@ struct AddressClass {
     uint8_t sizeClass; // 1 one-byte, 2 two-byte, 3 generic pointer
 };
 AddressClass PointerClassOfAddress(const ExprNode *node);
+// A pointer type to `target` of the size of an address class (a generic one for class 0 or 3).
+TypeRec *PointerOfClass(TypeRec *target, AddressClass cls);
+inline constexpr AddressClass kGenericAddressClass = {0, 3};
 
 ExprNode *MakeIntConstant(uint32_t value, TypeRec *type);
 ExprNode *MakeValueOf(ExprNode *address, TypeRec *type);

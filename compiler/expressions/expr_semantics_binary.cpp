@@ -1,4 +1,5 @@
 // Two-operand operators, assignments, comparisons and the conditional operator.
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -385,6 +386,52 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     return FoldNodeUnlessSuppressed(node);
 }
 
+namespace {
+
+// A ?: operand that is a number of C: a char, int, long or float (a bit is the dialect's own).
+bool IsArithmeticBranch(const ExprNode *n) {
+    const uint8_t k = KindOf(n);
+    return k >= TK_CHAR && k <= TK_DOUBLE;
+}
+
+// The value of a constant that no cast fixes once converted to the integer type t, in `v`;
+// false for any other operand.
+bool ConstantValueIn(const ExprNode *c, const TypeRec *t, int64_t &v) {
+    if (c->op != EO_CONST || (c->qual & kQualFixed) || KindOf(c) > TK_ULONG || t->kind > TK_ULONG) return false;
+    const uint64_t bits = static_cast<uint64_t>(ConstValueOf(c)) & (t->size >= 4 ? 0xFFFFFFFFu : 0xFFFFu);
+    const bool negative = IsSignedKind(t->kind) && (bits >> (t->size >= 4 ? 31 : 15)) != 0;
+    v = static_cast<int64_t>(bits) - (negative ? (t->size >= 4 ? INT64_C(1) << 32 : INT64_C(1) << 16) : 0);
+    return true;
+}
+
+// The operand holds, as a value of C's type t, only values of the char type `byte`: a constant
+// whose converted value fits, or a variable of that char type that t takes without change.
+bool ByteHolds(const ExprNode *n, const TypeRec *t, uint8_t byte) {
+    int64_t v;
+    if (ConstantValueIn(n, t, v)) return byte == TK_UCHAR ? v >= 0 && v <= UINT8_MAX : v >= INT8_MIN && v <= INT8_MAX;
+    return KindOf(n) == byte && (byte == TK_UCHAR || IsSignedKind(t->kind));
+}
+
+// The type of a ?: with two number operands: C's usual arithmetic conversions of their own
+// types (a signed and an unsigned char meet in int). Where both operands, as values of that
+// type, are values of one char type, the ?: is that char: the value is C's either way and the
+// byte is cheaper (`k ? c : 5`, `k ? 1 : 2`; not `k ? c : 5U`, whose c becomes unsigned).
+TypeRec *ConditionalArithmeticType(const ExprNode *a, const ExprNode *b) {
+    TypeRec *t;
+    if (IsCharKind(a->type) && IsCharKind(b->type))
+        t = KindOf(a) == KindOf(b) ? a->type : IntType;
+    else if (IsSmallIntKind(KindOf(a)) && IsSmallIntKind(KindOf(b)))
+        t = IsUnsignedKind(KindOf(b)) ? b->type : a->type; // int and short: the unsigned one holds either
+    else
+        t = KindOf(b) > KindOf(a) ? b->type : a->type;
+    if (t->kind > TK_ULONG || IsCharKind(t)) return t;
+    for (TypeRec *byte : {CharType, UCharType})
+        if (ByteHolds(a, t, byte->kind) && ByteHolds(b, t, byte->kind)) return byte;
+    return t;
+}
+
+} // namespace
+
 ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePart) {
     // A syntax error in place of the second operand leaves only the condition.
     if (ExprErrorFlag || !thenPart || !elsePart) return condition;
@@ -394,10 +441,19 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
     }
     thenPart = FunctionToPointer(thenPart);
     elsePart = FunctionToPointer(elsePart);
-    if (thenPart->op == EO_CONST && SmallestTypeForConstant(thenPart) != thenPart->type)
-        ConvertConstant(thenPart, SmallestTypeForConstant(thenPart));
-    if (elsePart->op == EO_CONST && SmallestTypeForConstant(elsePart) != elsePart->type)
-        ConvertConstant(elsePart, SmallestTypeForConstant(elsePart));
+    const bool arithmetic = IsArithmeticBranch(thenPart) && IsArithmeticBranch(elsePart);
+    // Two numbers meet in the type C's usual conversions give them, taken before a constant is
+    // made small: `u ? -8L : u` is a long and `k ? i : 60U` an unsigned int.
+    TypeRec *arithmeticType = arithmetic ? ConditionalArithmeticType(thenPart, elsePart) : nullptr;
+    if (arithmetic) {
+        for (ExprNode *branch : {thenPart, elsePart})
+            if (branch->op == EO_CONST && branch->type != arithmeticType) ConvertConstant(branch, arithmeticType);
+    } else {
+        if (thenPart->op == EO_CONST && SmallestTypeForConstant(thenPart) != thenPart->type)
+            ConvertConstant(thenPart, SmallestTypeForConstant(thenPart));
+        if (elsePart->op == EO_CONST && SmallestTypeForConstant(elsePart) != elsePart->type)
+            ConvertConstant(elsePart, SmallestTypeForConstant(elsePart));
+    }
     ExprNode *branches = MakeBinary(EO_SEQ, thenPart, elsePart);
     ExprNode *node = MakeBinary(EO_COND, condition, branches);
     if (KindOf(thenPart) == TK_VOID || KindOf(elsePart) == TK_VOID) {
@@ -410,10 +466,17 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
         ConstantToPointer(thenPart, elsePart->type);
         SetType(branches, elsePart->type);
     } else if (IsPtr(thenPart) && IsPtr(elsePart)) {
-        MspaceMismatch(PointerClassOfAddress(thenPart).space, PointerClassOfAddress(elsePart).space, EO_COND);
+        const AddressClass a = PointerClassOfAddress(thenPart), b = PointerClassOfAddress(elsePart);
+        MspaceMismatch(a.space, b.space, EO_COND);
+        // Pointers of different spaces or sizes meet in a generic pointer, which reaches the
+        // object of either; the then-operand's own pointer would read the other's in its space.
+        if (a.space != b.space || a.sizeClass != b.sizeClass) 
+            SetType(branches, PointerOfClass(thenPart->type->base, kGenericAddressClass));
     } else if (IsPtr(thenPart) || IsPtr(elsePart)) {
         OperandTypeError(EO_COND, "incompatible operand");
         return condition;
+    } else if (arithmetic) {
+        SetType(branches, arithmeticType);
     } else {
         LargerOperandType(branches);
     }

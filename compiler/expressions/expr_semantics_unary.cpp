@@ -29,15 +29,14 @@ uint8_t SizeClassOfSpace(uint8_t space) {
     }
 }
 
-// A pointer type to `target` of the size of an address class.
+} // namespace
+
 TypeRec *PointerOfClass(TypeRec *target, AddressClass cls) {
     const uint8_t size = cls.sizeClass ? cls.sizeClass : 3;
     TypeRec *p = NewTempType(TK_PTR, size, target);
     p->space = size < 3 ? cls.space : (cls.space == MS_CODE || cls.space == MS_HDATA ? cls.space : uint8_t{0});
     return p;
 }
-
-} // namespace
 
 AddressClass PointerClassOfAddress(const ExprNode *node) {
     if (!node) return {0, 0};
@@ -65,7 +64,14 @@ AddressClass PointerClassOfAddress(const ExprNode *node) {
         AddressClass c = PointerClassOfAddress(node->left);
         return c.sizeClass ? c : PointerClassOfAddress(node->right);
     }
-    case EO_COND:
+    case EO_COND: {
+        // Branches of one class give theirs; branches of two classes meet in the node's pointer.
+        const ExprNode *branches = node->right;
+        if (branches->op != EO_SEQ) return PointerClassOfAddress(branches);
+        const AddressClass a = PointerClassOfAddress(branches->left), b = PointerClassOfAddress(branches->right);
+        if (a.space == b.space && a.sizeClass == b.sizeClass) return b;
+        break;
+    }
     case EO_SEQ: return PointerClassOfAddress(node->right);
     default: break;
     }

@@ -15,6 +15,8 @@
 
 uint8_t SkipState = 0;
 
+void ExtraCharacters() { QueuePreprocMessage(323, SEV_WARNING, "newline expected, extra characters found"); }
+
 namespace {
 
 // One open conditional group.
@@ -86,7 +88,6 @@ std::string LeadingName(const std::string &op, bool &extra) {
     return name;
 }
 
-void ExtraCharacters() { QueuePreprocMessage(323, SEV_WARNING, "newline expected, extra characters found"); }
 
 // Evaluates a condition; an expression that ends before the operand does is warned about.
 bool Condition(const std::string &expanded) {

@@ -1,5 +1,6 @@
 // Integer constant expressions of #if, #elif and #line: 32-bit values with an unsigned flag,
-// C precedence, short-circuit && || and ?:, "defined", C character constants.
+// C precedence, short-circuit && || and ?:, "defined", C character constants; a conditional
+// nested unparenthesised in another's operand gives warning 323.
 #include <cctype>
 #include <cstring>
 
@@ -32,6 +33,8 @@ class IfParser {
     // Where the expression ended; a character that is no token there is an error.
     size_t Stop() const { return start_; }
     bool StoppedAtBadCharacter() const { return kind_ == TK_BAD; }
+    // A conditional stood unparenthesised in an operand of another.
+    bool NestedConditional() const { return nestedConditional_; }
 
   private:
     const std::string &s_;
@@ -45,6 +48,8 @@ class IfParser {
     bool quiet_ = false;  // no warnings after a "defined"
     int unevaluated_ = 0; // inside the operand that && || ?: do not evaluate
     int nesting_ = 0;     // open recursive parses (Nested)
+    bool inBranch_ = false;          // parsing an operand of ?: outside parentheses
+    bool nestedConditional_ = false; // a ?: met there
 
     Value Fail() {
         failed_ = true;
@@ -212,8 +217,11 @@ class IfParser {
     Value ConditionalBody() {
         Value cond = LogicalOr();
         if (!IsOp('?')) return cond;
+        nestedConditional_ = nestedConditional_ || inBranch_;
         Next();
         bool pick = cond.v != 0;
+        const bool outer = inBranch_;
+        inBranch_ = true;
         unevaluated_ += !pick;
         Value a = Conditional();
         unevaluated_ -= !pick;
@@ -222,6 +230,7 @@ class IfParser {
         unevaluated_ += pick;
         Value b = Conditional();
         unevaluated_ -= pick;
+        inBranch_ = outer;
         Value r = pick ? a : b;
         r.u = a.u || b.u;
         return r;
@@ -345,7 +354,11 @@ class IfParser {
         }
         if (IsOp('(')) {
             Next();
+            // Parentheses make a conditional inside an operand the dialect's form.
+            const bool outer = inBranch_;
+            inBranch_ = false;
             Value v = Conditional();
+            inBranch_ = outer;
             if (!IsOp(')')) return Fail();
             Next();
             return v;
@@ -381,6 +394,9 @@ bool Evaluate(const std::string &text, size_t *stop, Value &value) {
     bool ok = parser.Parse(value) && !parser.StoppedAtBadCharacter();
     *stop = ok ? parser.Stop() : text.size();
     if (!ok) QueuePreprocMessage(308, SEV_ERROR, "invalid integer const expression");
+    // Not this dialect's #if form (its operands hold no conditional without parentheses): warned,
+    // and the value is C's.
+    if (ok && parser.NestedConditional()) ExtraCharacters();
     return ok;
 }
 

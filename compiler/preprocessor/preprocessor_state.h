@@ -169,6 +169,9 @@ void EndExpandedText();
 enum Severity { SEV_ERROR = 0, SEV_WARNING = 1, SEV_MESSAGE = 100 };
 // Formats one diagnostic line and queues it until the next line break of the output.
 void QueuePreprocMessage(int number, int severity, const char *format, ...) __attribute__((format(printf, 3, 4)));
+// Warning 323: a directive line goes on where it should end (or an #if form this dialect does not
+// have, a conditional nested in another's operand without parentheses).
+void ExtraCharacters();
 void WriteMessageQueue();
 // The diagnostic lines waiting in the queue (for tests).
 const std::vector<std::string> &QueuedMessages();

@@ -162,6 +162,21 @@ const RuleCase kRules[] = {
     {"UndefinedIdentifier", "void f(void) {\n y = 1;\n}\n", "C202@2"},
     {"DanglingElse", "void f(int a, int b) {\n int x;\n if (a) if (b) x = 1; else x = 2;\n}\n", ""},
     {"ImplicitInt", "x;\nf() { return 1; }\n", ""},
+    // Where a memory space may stand (README's differences): after a qualifier only behind the
+    // type, never first in a parameter or before a parenthesised declarator; interrupt and using
+    // belong to a definition, not a prototype. Each refused spelling beside the accepted one.
+    {"SpaceAfterQualifiedType", "const unsigned char code t1[2];\ncode const unsigned char t2[2];\n"
+                                "extern volatile unsigned char xdata c1;\n", ""},
+    {"SpaceBetweenQualifierAndType", "const code unsigned char t[2];\n", "C141@1"},
+    {"VolatileSpaceBeforeType", "extern volatile xdata unsigned char c;\n", "C141@1"},
+    {"ParameterTypeFirst", "void f(unsigned char xdata *p);\n", ""},
+    {"ParameterSpaceFirst", "void f(xdata unsigned char *p);\n", "C141@1"},
+    {"SpaceBeforeParenthesisedDeclarator", "int xdata (*p)[3];\n", "C141@1"},
+    {"SpaceThroughTypedef", "typedef int xdata xrow[3];\nxrow *p;\n", ""},
+    {"InterruptPrototype", "void t0(void) interrupt 1;\n", "C141@1"},
+    {"UsingPrototype", "void g(void) using 1;\n", "C141@1"},
+    {"InterruptOnDefinition", "void t0(void);\nvoid t0(void) interrupt 1 { }\n", ""},
+    {"MspaceOnFunction", "int xdata f(void) { return 1; }\n", "C134@1"},
     {"ShortAndLongFloat", "short s;\nlong double d;\nlong float e;\nunsigned short int u;\nlong unsigned int l;\n", ""},
 };
 

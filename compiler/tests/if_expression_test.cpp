@@ -1,5 +1,6 @@
 // #if expressions: C precedence and short-circuit, 32-bit values with the unsigned flag,
-// character constants with C escapes, "defined", and the errors and warnings they raise.
+// character constants with C escapes, "defined", and the errors and warnings they raise (323 for
+// a conditional nested without parentheses).
 #include <gtest/gtest.h>
 
 #include "preprocessor/preprocessor.h"
@@ -41,8 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // C precedence: & above ||, relational above equality, ?: right-associative.
         Case{"1 || 2 & 0", 1, 0}, Case{"(1 || 2) & 0", 0, 0}, Case{"1 < 2 == 1", 1, 0}, Case{"2 == 2 > 1", 0, 0},
-        Case{"0 ? 1 : 0 ? 1 : 1", 1, 0}, Case{"1 + 2 * 3 == 7 && 10 - 4 - 3 == 3", 1, 0}, Case{"1 | 2 ^ 3 & 1", 1, 0},
+        Case{"(7 & 3) == 3 ? 2 : 0", 1, 0}, Case{"1 + 2 * 3 == 7 && 10 - 4 - 3 == 3", 1, 0}, Case{"1 | 2 ^ 3 & 1", 1, 0},
         Case{"(7 & 3) == 3 && (5 ^ 1) == 4 && (4 | 1) == 5", 1, 0},
+        // A conditional nested in another's operand without parentheses: warning 323 (not the
+        // dialect's form), the value C's; parenthesised it is the dialect's form.
+        Case{"0 ? 1 : 0 ? 1 : 1", 1, 323}, Case{"0 ? 2 : 0 ? 4 : 0", 0, 323}, Case{"1 ? 0 ? 1 : 0 : 1", 0, 323},
+        Case{"0 ? 1 : (0 ? 1 : 1)", 1, 0}, Case{"1 ? (0 ? 1 : 0) : 1", 0, 0}, Case{"(1 ? 0 : 1) ? 0 : 1", 1, 0},
         // Short-circuit: the operand not evaluated raises no error.
         Case{"0 && 100 / 0", 0, 0}, Case{"1 || 1 % 0", 1, 0}, Case{"1 ? 1 : 1 / 0", 1, 0}, Case{"0 ? 1 / 0 : 0", 0, 0},
         Case{"1 / 0", 0, 308}, Case{"5 % 0", 0, 308},

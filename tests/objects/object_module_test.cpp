@@ -237,6 +237,8 @@ const FixtureCase kListingCases[] = {
     {"c251_code", "MODBIN PAGELENGTH(9000)"},
     {"c251_far", "MODSRC OMF2"},
     {"c251_far", "MODBIN OMF2"},
+    {"c251_store_ptr", "MODSRC LARGE"},
+    {"c251_store_ptr", "MODBIN LARGE"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
