@@ -155,8 +155,10 @@ bool WaitFor(const TempDir &dir, const std::string &file, const std::string &tex
 
 } // namespace
 
-// One session per board: while host A holds the simulated board, host B is told "board in use"
-// and sends it nothing; once A has ended, B's session starts.
+// One session per board, whatever path reaches it: while host A holds the simulated board, host B
+// is told "board in use" and sends it nothing, by the socket's own path, a symlink to the socket
+// and a path through a symlinked folder; once A has ended, B's session starts through the symlink.
+// When the board ends, nothing of it is left beside its socket.
 TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     TempDir dir;
     dir.Write("prog.hex", kProgramHex);
@@ -175,10 +177,12 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     ASSERT_EQ(posix_spawn(&simPid, simPath.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_TRUE(WaitFor(dir, "sim.out", "ready"));
+    ASSERT_EQ(symlink(socket.c_str(), dir.File("link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.path().c_str(), dir.File("alias").c_str()), 0);
     const std::string env = "RQ36_UI=none RQ36_BOARD='sim:" + socket + "' ";
     const std::string host = "'" + folder + "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' ";
-    // A runs for six seconds (its time limit stops the run) and holds the board meanwhile.
-    FILE *a = popen((env + host + "--time-limit 6 init go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
+    // A runs for twelve seconds (its time limit stops the run) and holds the board meanwhile.
+    FILE *a = popen((env + host + "--time-limit 12 init go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(WaitFor(dir, "a.out", "RESULT init 0"));
 
@@ -186,17 +190,24 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     b.program = folder + "/rq36host";
     b.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "init"};
     b.workDir = dir.path();
-    b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
-    ToolResult refused = RunTool(b);
-    EXPECT_NE(refused.exitCode, 0);
-    EXPECT_NE(refused.output.find("board in use"), std::string::npos) << refused.output;
+    for (const std::string &path : {socket, dir.File("link"), dir.File("alias/board")}) {
+        SCOPED_TRACE(path);
+        b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + path}};
+        ToolResult refused = RunTool(b);
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_NE(refused.output.find("board in use"), std::string::npos) << refused.output;
+    }
 
     pclose(a);
     EXPECT_TRUE(dir.Read("a.out").find("RESULT uninit 0") != std::string::npos) << dir.Read("a.out");
+    b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + dir.File("link")}};
     ToolResult later = RunTool(b);
     EXPECT_EQ(later.exitCode, 0) << later.output;
     kill(simPid, SIGTERM);
     waitpid(simPid, nullptr, 0);
+    EXPECT_FALSE(dir.Exists("board"));
+    EXPECT_FALSE(dir.Exists("board.lock"));
+    EXPECT_FALSE(dir.Exists("link.lock"));
 }
 
 // rq36host tells its usage for no arguments and -h; a go that is never stopped ends on SIGINT
