@@ -1,7 +1,10 @@
 // One session per board: an advisory lock (flock) on the board's device node, or on the lock file
 // beside the simulated board's socket, held while this process uses the board. A second process
-// is refused with "board in use" and sends the board nothing. Inside one process the locks of a
-// path are shared: a board's collections may be one node.
+// is refused with "board in use" and sends the board nothing. The lock follows the board, not the
+// spelling of its path: a device node is locked itself (flock holds its inode), the simulated
+// board's lock file sits beside its socket's resolved path, so a symlink or another spelling of
+// either meets the same lock. Inside one process the locks of a board are shared (by the node's
+// device and inode): a board's collections may be one node.
 #pragma once
 #include <memory>
 #include <string>
@@ -16,6 +19,10 @@ constexpr const char *kSimBoardLockSuffix = ".lock"; // beside the simulated boa
 bool IsDeviceNode(const std::string &path);
 // The refusal of Acquire when another process holds the lock.
 bool IsBoardInUse(const std::string &error);
+// The lock file of the simulated board listening at `socketPath`: the socket's resolved path (every
+// symlink and "." or ".." taken out) with kSimBoardLockSuffix; false with `error` when the socket
+// is not there.
+bool SimBoardLockPath(const std::string &socketPath, std::string &lockPath, std::string &error);
 
 class BoardLock {
   public:

@@ -202,8 +202,10 @@ std::unique_ptr<SimChannel> ConnectSimChannel(const std::string &socketPath, std
         return nullptr;
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
-    // The board is held before anything is sent to it.
-    std::shared_ptr<BoardLock> lock = BoardLock::Acquire(socketPath + kSimBoardLockSuffix, true, error);
+    // The board is held before anything is sent to it, by its socket's resolved path.
+    std::string lockPath;
+    if (!SimBoardLockPath(socketPath, lockPath, error)) return nullptr;
+    std::shared_ptr<BoardLock> lock = BoardLock::Acquire(lockPath, true, error);
     if (!lock) return nullptr;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {

@@ -62,6 +62,11 @@ constexpr uint8_t kStatusPlantedBreak = 0x40;
 constexpr uint8_t kPlantedBreakOpcode = 0xA5;
 constexpr uint16_t kPcRunning = 0xFFFF;
 
+// Address spaces: the chip's internal RAM, and the 64 KB that the 16 address bits of a command block
+// reach (code, external RAM).
+constexpr size_t kIramBytes = 0x100;
+constexpr uint32_t kBlockAddressSpan = 0x10000;
+
 // Break context (64 bytes, read at a stop).
 constexpr size_t kBreakContextBytes = 64;
 constexpr size_t kContextPsw = 0;

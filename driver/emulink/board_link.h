@@ -1,7 +1,10 @@
-// BoardLink: the operations the driver needs of a board, one implementation per command set (the
-// USB board's, the SCSI-class board's) and one for a board kind the driver does not know, which
-// sends nothing. CJvDriverRouter chooses one when it finds the board and traces every operation
-// it hands on; callers ask the link's capability questions instead of testing the board kind.
+// BoardLink: the operations the driver needs of a board. Each command set implements it directly:
+// the USB board's (CJvIceUsb, jv_ice_usb.h), the SCSI-class board's (CJV4410ICE_Control and the
+// driver classes over it, scsi_control.h and jv_driver.h), and NoBoardLink for a board kind the
+// driver does not know, which sends nothing. CJvDriverRouter chooses one when it finds the board
+// and is the one layer that traces the operations; callers ask the link's capability questions
+// instead of testing the board kind. A board command is one declaration here, one implementation
+// per command set and one front in the simulated board (sim/sim_fronts.cpp).
 // The writer-mode entry's steps and their one runner live here too: both command sets enter
 // writer mode by the same three commands.
 #pragma once
@@ -14,8 +17,7 @@
 #include "emulink/board_constants.h"
 #include "emulink/board_state.h"
 
-class CJvIceUsb;
-class CJvDriver;
+struct IC_INFO;
 
 // One step of a writer-mode entry: enter writer mode with a control value, set the NVR, or erase
 // the flash's blocks (done only while the board state asks for it, `blockEraseOnEntry`).
@@ -48,6 +50,12 @@ class EntryCommands {
 bool RunEntrySteps(EntryCommands &board, const BOARD_STATE &state, const std::vector<EntryStep> &steps,
                    uint32_t flashSize);
 
+// ICROM types whose flash is written in whole words (two bytes), whatever the chip record says.
+constexpr uint32_t kWordWriteIcromTypes[] = {14, 24};
+// A code write of this ICROM type and chip goes in whole words: a write that starts or ends inside
+// a word takes the flash's other byte of that word along.
+bool WritesWholeWords(uint32_t t, const IC_INFO &chip);
+
 // The ICE-type setting as the router receives it; each command set packs it its own way.
 struct ICE_TYPE_REQUEST {
     uint8_t type = 0;
@@ -69,8 +77,8 @@ class BoardLink {
     virtual bool HasOwnFlowSteps() const = 0;
     // The final reset of a download ends with a power-on reset.
     virtual bool PowerCyclesAfterFinalReset() const = 0;
-    // StartIceMode is one operation of the command set; otherwise the router makes it of its
-    // three traced steps.
+    // Entering emulator mode (StartIceModeAtOnce) is one operation of the command set; otherwise the
+    // router makes it of its three traced steps.
     virtual bool EntersIceModeWhole() const = 0;
     // With the two-byte configuration switch off (EnableWriteSystemConfig2Byte), a write or read of
     // two bytes at the configuration's start covers the second byte alone; otherwise both.
@@ -105,114 +113,17 @@ class BoardLink {
                          std::optional<uint8_t> control) = 0;
     virtual int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
                           int area, uint8_t delayMode, std::optional<uint8_t> control) = 0;
-    virtual int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) = 0;
+    // Page select on page-select chips (the router's SelectFlashPage).
+    virtual int SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) = 0;
     virtual int CopyPageToXram(uint32_t address) = 0;
     virtual int CopyXramToPage(uint32_t address) = 0;
-    virtual int ErasePage(uint8_t page) = 0;
+    virtual int EraseFlashPage(uint8_t page) = 0;
     // "%x.%x" of the board's firmware; false when the read fails.
     virtual bool FirmwareVersion(std::string &text) = 0;
-    virtual bool StartIceMode() = 0;
-    virtual void SetResetAfterWriterEntry(bool on) = 0;
-};
-
-// The USB board's command set as a board link.
-class UsbBoardLink final : public BoardLink {
-  public:
-    UsbBoardLink(CJvIceUsb &usb, BOARD_STATE &state) : usb_(usb), state_(state) {}
-
-    bool ChecksMinimumFirmware() const override { return false; }
-    bool HasOwnFlowSteps() const override { return true; }
-    bool PowerCyclesAfterFinalReset() const override { return true; }
-    bool EntersIceModeWhole() const override { return false; }
-    bool WritesSecondConfigByteAlone() const override { return false; }
-
-    int EnterIceMode() override;
-    int ResetNoBreak() override;
-    int SetChipReset() override;
-    int SetHwBreak() override;
-    int ClearHwBreak() override;
-    int ReadPc(uint8_t buffer[kBreakContextBytes]) override;
-    int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) override;
-    int SetClearBreakpoint(uint16_t address, uint8_t opcode) override;
-    int SetRetroCode(uint8_t opcode) override;
-    int ReadIram(uint8_t *buffer, uint8_t address, size_t length) override;
-    int WriteIram(const uint8_t *data, uint8_t address, size_t length) override;
-    int WriteSfr(uint8_t address, uint8_t value) override;
-    int ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) override;
-    int WriteXram(const uint8_t *data, uint16_t address, size_t length) override;
-    uint8_t ControlStatus() override;
-    uint8_t ErrorCode() override;
-    int ReadAllSfr(uint8_t *buffer) override;
-    int PowerOnReset() override;
-    int ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) override;
-    int SetIceType(const ICE_TYPE_REQUEST &request) override;
-    int UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) override;
-    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
-                 std::optional<uint8_t> control) override;
-    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
-                  uint8_t delayMode, std::optional<uint8_t> control) override;
-    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) override;
-    int CopyPageToXram(uint32_t address) override;
-    int CopyXramToPage(uint32_t address) override;
-    int ErasePage(uint8_t page) override;
-    bool FirmwareVersion(std::string &text) override;
-    bool StartIceMode() override { return false; } // the router's three traced steps
-    void SetResetAfterWriterEntry(bool on) override;
-
-  private:
-    // A code access from emulator mode leaves the board in writer mode.
-    void AfterCodeAccess();
-
-    CJvIceUsb &usb_;
-    BOARD_STATE &state_;
-};
-
-// The SCSI-class board's command set as a board link.
-class ScsiBoardLink final : public BoardLink {
-  public:
-    explicit ScsiBoardLink(CJvDriver &scsi) : scsi_(scsi) {}
-
-    bool ChecksMinimumFirmware() const override { return true; }
-    bool HasOwnFlowSteps() const override { return false; }
-    bool PowerCyclesAfterFinalReset() const override { return false; }
-    bool EntersIceModeWhole() const override { return true; }
-    bool WritesSecondConfigByteAlone() const override { return true; }
-
-    int EnterIceMode() override;
-    int ResetNoBreak() override;
-    int SetChipReset() override;
-    int SetHwBreak() override;
-    int ClearHwBreak() override;
-    int ReadPc(uint8_t buffer[kBreakContextBytes]) override;
-    int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) override;
-    int SetClearBreakpoint(uint16_t address, uint8_t opcode) override;
-    int SetRetroCode(uint8_t opcode) override;
-    int ReadIram(uint8_t *buffer, uint8_t address, size_t length) override;
-    int WriteIram(const uint8_t *data, uint8_t address, size_t length) override;
-    int WriteSfr(uint8_t address, uint8_t value) override;
-    int ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) override;
-    int WriteXram(const uint8_t *data, uint16_t address, size_t length) override;
-    uint8_t ControlStatus() override;
-    uint8_t ErrorCode() override;
-    int ReadAllSfr(uint8_t *buffer) override;
-    int PowerOnReset() override;
-    int ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) override;
-    int SetIceType(const ICE_TYPE_REQUEST &request) override;
-    int UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) override;
-    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
-                 std::optional<uint8_t> control) override;
-    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
-                  uint8_t delayMode, std::optional<uint8_t> control) override;
-    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) override;
-    int CopyPageToXram(uint32_t address) override;
-    int CopyXramToPage(uint32_t address) override;
-    int ErasePage(uint8_t page) override;
-    bool FirmwareVersion(std::string &text) override;
-    bool StartIceMode() override;
-    void SetResetAfterWriterEntry(bool on) override;
-
-  private:
-    CJvDriver &scsi_;
+    // Emulator mode, chip reset and the hardware break in one; false when any step failed.
+    virtual bool StartIceModeAtOnce() = 0;
+    // A chip reset after each writer-mode entry (a flow item's software reset).
+    virtual void ResetChipAfterWriterEntry(bool on) = 0;
 };
 
 // A board kind the driver does not know: every operation sends nothing and fails.
@@ -250,11 +161,11 @@ class NoBoardLink final : public BoardLink {
                   std::optional<uint8_t>) override {
         return 0;
     }
-    int SelectFlashPage(uint8_t, int, uint8_t, bool) override { return 0; }
+    int SelectPage(uint8_t, int, uint8_t, bool) override { return 0; }
     int CopyPageToXram(uint32_t) override { return 0; }
     int CopyXramToPage(uint32_t) override { return 0; }
-    int ErasePage(uint8_t) override { return 0; }
+    int EraseFlashPage(uint8_t) override { return 0; }
     bool FirmwareVersion(std::string &) override { return false; }
-    bool StartIceMode() override { return false; }
-    void SetResetAfterWriterEntry(bool) override {}
+    bool StartIceModeAtOnce() override { return false; }
+    void ResetChipAfterWriterEntry(bool) override {}
 };

@@ -46,8 +46,8 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
 
 void CJvDriverRouter::SelectBoard(BoardKind kind) {
     state._gDevType = kind;
-    board_ = kind == kDevUsb    ? static_cast<BoardLink *>(&usbLink_)
-             : kind == kDevScsi ? static_cast<BoardLink *>(&scsiLink_)
+    board_ = kind == kDevUsb    ? static_cast<BoardLink *>(&usb_)
+             : kind == kDevScsi ? static_cast<BoardLink *>(this)
                                 : static_cast<BoardLink *>(&noBoard_);
 }
 
@@ -136,7 +136,7 @@ int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t 
     Trace().Write("API_ICE_ReadXRAM In\n");
     Trace().Printf("nAdr = 0x%X\n", address);
     Trace().Printf("nLen = 0x%zX\n", length);
-    if (address + length > 0x10000) return Result(0);
+    if (address + length > kBlockAddressSpan) return Result(0);
     int r = 1;
     for (size_t done = 0; done < length && r;) {
         uint32_t at = address + static_cast<uint32_t>(done);
@@ -267,7 +267,7 @@ void CJvDriverRouter::EnterForArea(int area) {
 }
 
 int CJvDriverRouter::SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) {
-    return board_->SelectFlashPage(delayMode, region, page, force);
+    return board_->SelectPage(delayMode, region, page, force);
 }
 
 int CJvDriverRouter::API_ICE_ReadE2PROM2XRAM(uint32_t address) {
@@ -282,7 +282,7 @@ int CJvDriverRouter::API_ICE_WriteXRam2E2ROM(uint32_t address) {
     return Result(board_->CopyXramToPage(address));
 }
 
-int CJvDriverRouter::ErasePage(uint8_t page) { return board_->ErasePage(page); }
+int CJvDriverRouter::ErasePage(uint8_t page) { return board_->EraseFlashPage(page); }
 
 bool CJvDriverRouter::GetFWVersion(std::string &text) {
     Trace().Write("GetFWVersion(CString &strVer) In\n");
@@ -309,7 +309,7 @@ bool CJvDriverRouter::GetFWVersion() {
 }
 
 bool CJvDriverRouter::StartIceMode() {
-    if (board_->EntersIceModeWhole()) return board_->StartIceMode();
+    if (board_->EntersIceModeWhole()) return board_->StartIceModeAtOnce();
     bool entered = API_JV4410_EnterICEMode();
     if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
     bool reset = API_JV4410_SetChipReset();
@@ -320,4 +320,4 @@ bool CJvDriverRouter::StartIceMode() {
     return entered && reset && armed;
 }
 
-void CJvDriverRouter::SetResetAfterWriterEntry(bool on) { board_->SetResetAfterWriterEntry(on); }
+void CJvDriverRouter::SetResetAfterWriterEntry(bool on) { board_->ResetChipAfterWriterEntry(on); }

@@ -1,7 +1,8 @@
 // CJvDriverRouter: the one object through which the driver reaches the board. It finds a board
 // (the USB board first, then the SCSI-class boards), chooses that kind's board link
-// (emulink/board_link.h) and hands each operation to it, tracing every operation into the driver
-// context's trace log (the driver log). Callers ask the link's capability questions (Board()).
+// (emulink/board_link.h: the USB command set, the SCSI-class command set it is built on, or no
+// board) and hands each operation to it, tracing every operation into the driver context's trace
+// log (the driver log). Callers ask the link's capability questions (Board()).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,7 @@ constexpr int kBreakPointSettleMs = 5; // the wait after a breakpoint change
 
 class CJvDriverRouter : public CJvDriver {
   public:
-    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi)
-        : CJvDriver(scsi), usb_(hid, state), usbLink_(usb_, state), scsiLink_(*this) {}
+    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi) : CJvDriver(scsi), usb_(hid, state) {}
 
     // Binds the USB set and the driver part to the driver context.
     void Bind(DRIVER_RECORDS *records);
@@ -85,8 +85,6 @@ class CJvDriverRouter : public CJvDriver {
     void EnterForArea(int area);
 
     CJvIceUsb usb_;
-    UsbBoardLink usbLink_;
-    ScsiBoardLink scsiLink_;
     NoBoardLink noBoard_;
-    BoardLink *board_ = &scsiLink_; // the kind BOARD_STATE starts with
+    BoardLink *board_ = this; // the SCSI-class board, the kind BOARD_STATE starts with
 };

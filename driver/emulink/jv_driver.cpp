@@ -13,6 +13,13 @@ bool OneOf(uint32_t t, std::initializer_list<uint32_t> set) {
     return std::find(set.begin(), set.end(), t) != set.end();
 }
 
+// The ICROM type whose code read ends by returning the board to emulator mode.
+constexpr uint32_t kIcromTypeIceAfterRead = 1;
+
+// ICROM types whose busy time-out, on a chip that reads at low VDD, asks for the 3 V operating
+// voltage.
+bool IsLowVddIcromType(uint32_t t) { return OneOf(t, {13, 14}); }
+
 } // namespace
 
 std::vector<EntryStep> ScsiReadEntry(uint32_t t, int area, uint8_t delayMode, const SETCTRL_PAIR pairs[]) {
@@ -131,10 +138,10 @@ int CJvDriverBase::UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill) 
     Log().Write("BOOL CJvDriverBase::API_ICE_UnlockProtect()\n");
     const IC_INFO &chip = Chip();
     if (chip.unUnLockProtectMode == kUnlockByPageErase) {
-        SelectFlashPage(chip.bDelayMode, kAreaMain, kPageEraseAll, true);
-        ErasePageCommand(kErasePageAll);
-        SelectFlashPage(chip.bDelayMode, kAreaSecond, kPageErase, true);
-        ErasePageCommand(static_cast<uint8_t>(chip.unInfoPageEraseOrValue | kPageErase));
+        SelectPage(chip.bDelayMode, kAreaMain, kPageEraseAll, true);
+        EraseFlashPage(kErasePageAll);
+        SelectPage(chip.bDelayMode, kAreaSecond, kPageErase, true);
+        EraseFlashPage(static_cast<uint8_t>(chip.unInfoPageEraseOrValue | kPageErase));
         return 0;
     }
     uint32_t size = chip.unFlashSize;
@@ -204,27 +211,21 @@ void CJvDriver::API_JV4410_StopTarget() {
     Log().Write("CJvDriver::API_JV4410_StopTarget() exit\n");
 }
 
-int CJvDriver::API_JV4410_SetChipReset() {
+int CJvDriver::SetChipReset() {
     Log().Write("BOOL CJvDriver::API_JV4410_SetChipReset()\n");
     return SetChipResetBase();
 }
 
-int CJvDriver::API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd,
-                                  uint8_t delay, uint8_t writeWord, uint8_t byteDelay) {
+int CJvDriver::SetIceType(const ICE_TYPE_REQUEST &q) {
     Log().Write("BOOL CJvDriver::API_ICE_SetICEType()\n");
-    Log().Printf("waitPowerOn = %d\n", powerOnWait);
-    return SetIceTypeBase(type, powerOnWait, busyPin, iic2, lowVdd, delay, writeWord, byteDelay);
+    Log().Printf("waitPowerOn = %d\n", q.powerOnWait);
+    return SetIceTypeBase(q.type, q.powerOnWait, q.busyPin, q.iic2, q.lowVdd, q.delay, q.writeWord, q.byteDelay);
 }
 
-int CJvDriver::API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill) {
+int CJvDriver::UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t>) {
     Log().Write("BOOL CJvDriver::API_ICE_UnlockProtect()\n");
     Log().Write(eraseAfter ? "Erase Data After Reset Power On\n" : "No Erase Data After Reset Power On\n");
     return UnlockProtectBase(t, eraseAfter, fill);
-}
-
-int CJvDriver::PowerOnReset() {
-    Log().Write("BOOL CJvDriver::PowerOnReset()\n");
-    return API_JV4410_PowerOnReset();
 }
 
 void CJvDriver::EnableWriteSystemConfig2Byte(bool on) {
@@ -240,7 +241,7 @@ void CJvDriver::ReportIceError(uint8_t code) {
     if (code >= 1 && code <= 7) Log().Printf("%s\n", kTexts[code - 1]);
 }
 
-int CJvDriverBase::SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) {
+int CJvDriverBase::SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) {
     const IC_INFO &chip = Chip();
     if (!chip.IsPageSelectChip()) return 0;
     if (page == lastPage_ && !force) return 0;
@@ -255,7 +256,8 @@ static const char *ModeLine(int mode) {
     return mode == eIceMode ? "_gEVMode = eIceMode()\n" : "_gEVMode = eWtriterMode()\n";
 }
 
-int CJvDriver::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area) {
+int CJvDriver::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
+                        std::optional<uint8_t>) {
     Log().Write("CJvDriver::API_ICE_ReadCodeAnyLen() Block In ==============>\n");
     const IC_INFO &chip = Chip();
     uint8_t *target = buffer;
@@ -277,7 +279,7 @@ int CJvDriver::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t 
         address %= chip.unFlashSize;
         if (!chip.nRomInfoEnable) state._gEVMode = eIceMode;
     }
-    if (address + length > 0x10000) return 0;
+    if (address + length > kBlockAddressSpan) return 0;
     if (state._gEVMode == eIceMode) {
         if (!RunEntrySteps(*this, state,
                            ScsiReadEntry(t, second ? kAreaSecond : kAreaMain, chip.bDelayMode, chip.setCtrl),
@@ -285,21 +287,21 @@ int CJvDriver::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t 
             return 0;
         state._gEVMode = eWtriterMode;
     }
-    SelectFlashPage(chip.bDelayMode, second ? kAreaSecond : kAreaMain, kPageRead, second);
+    SelectPage(chip.bDelayMode, second ? kAreaSecond : kAreaMain, kPageRead, second);
     if (!ReadCodeBlocks(target, address, length, second)) return 0;
-    if (t == 1 && !API_JV4410_EnterICEMode()) return 0;
+    if (t == kIcromTypeIceAfterRead && !EnterIceMode()) return 0;
     Log().Printf("Start Address :0x%04X\n", address);
     Log().Printf("Length        :0x%04zX\n", length);
     Log().Write("Read Data");
     Log().HexDump(target, length);
     Log().Write("\n");
     Log().Write("CJvDriver::API_ICE_ReadCodeAnyLen() Block Out <==============\n");
-    ReportIceError(ReadErrorByte());
+    ReportIceError(ErrorCode());
     return 1;
 }
 
-int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize,
-                                       uint32_t t, int area, uint8_t delayMode) {
+int CJvDriver::WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
+                         uint8_t delayMode, std::optional<uint8_t>) {
     const IC_INFO &chip = Chip();
     if (!writeConfig2Byte_ && address == chip.unOPT_SADDR && length == 2) {
         ++address;
@@ -322,10 +324,10 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
             return 0;
         state._gEVMode = eWtriterMode;
     }
-    SelectFlashPage(delayMode != 0 ? 1 : 0, second ? kAreaSecond : kAreaMain, kPageWrite, second);
+    SelectPage(delayMode != 0 ? 1 : 0, second ? kAreaSecond : kAreaMain, kPageWrite, second);
 
     std::vector<uint8_t> bytes(data, data + length);
-    if (t == 14 || t == 24 || (chip.bWriteWord && chip.unWriteWordSize == 1)) {
+    if (WritesWholeWords(t, chip)) {
         uint8_t pair[2];
         if (address & 1) {
             --address;
@@ -337,7 +339,7 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
             bytes.push_back(pair[1]);
         }
     }
-    if (address + bytes.size() > 0x10000) return 0;
+    if (address + bytes.size() > kBlockAddressSpan) return 0;
     int ok = 1;
     if (records_->project.WRITE_ONE_BYTE) {
         for (size_t i = 0; i < bytes.size() && ok; ++i)
@@ -345,8 +347,8 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
     } else {
         ok = WriteCodeBlocks(bytes.data(), address, bytes.size(), second);
     }
-    if (ReadErrorByte() == kBoardErrBusyTimeout) {
-        if ((t == 13 || t == 14) && chip.bLowVDDRead)
+    if (ErrorCode() == kBoardErrBusyTimeout) {
+        if (IsLowVddIcromType(t) && chip.bLowVDDRead)
             Show(Text("OperateVoltage3V", "Please change operating voltage to 3V mode by option window!!"));
         else
             Show(
@@ -359,11 +361,11 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
     Log().HexDump(bytes.data(), bytes.size());
     Log().Write("\n");
     Log().Write("CJvDriver::API_ICE_WriteCodeAnyLen() Block Out <==============\n");
-    ReportIceError(ReadErrorByte());
+    ReportIceError(ErrorCode());
     return ok;
 }
 
-int CJvDriver::API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length) {
-    SelectFlashPage(Chip().bDelayMode, kAreaMain, kPageRead, false);
+int CJvDriver::ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) {
+    SelectPage(Chip().bDelayMode, kAreaMain, kPageRead, false);
     return ReadE2PROMBlock(buffer, address, length);
 }

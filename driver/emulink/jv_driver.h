@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,14 @@ class CJvDriverBase : public CJV4410ICE_Control {
   public:
     using CJV4410ICE_Control::CJV4410ICE_Control;
 
+  protected:
     int SetChipResetBase();
     int SetIceTypeBase(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
                        uint8_t writeWord, uint8_t byteDelay);
     int UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill);
     // Page select on page-select chips: the control value of the delay mode's pair + page + 16 x
     // region, sent when the page differs from the last one sent or when forced.
-    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force);
-
-  protected:
+    int SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) final;
     // The code read and write blocks of any length (split into commands of at most 64 KB).
     int ReadCodeBlocks(uint8_t *buffer, uint32_t address, size_t length, bool secondRegion);
     int WriteCodeBlocks(const uint8_t *data, uint32_t address, size_t length, bool secondRegion);
@@ -58,28 +58,30 @@ class CJvDriver : public CJvDriverBase {
     // Connects the SCSI-class board whose inquiry name is the chip's ICE name: 0 when one is open.
     int API_JV4410_Init(bool showMessage);
     void API_JV4410_StopTarget();
-    int API_JV4410_SetChipReset();
-    int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
-                           uint8_t writeWord, uint8_t byteDelay);
-    int API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill);
-    int API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area);
-    int API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
-                                int area, uint8_t delayMode);
-    int ErasePage(uint8_t page) { return ErasePageCommand(page); }
-    int API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length);
-    // The power-on reset of the SCSI-class command set, whichever board is connected.
-    int PowerOnReset();
     void EnableWriteSystemConfig2Byte(bool on);
     bool IsWriteSystemConfig2Byte() const { return writeConfig2Byte_; }
     // One log line for the board's error codes 1-7.
     void ReportIceError(uint8_t code);
-    void SetResetAfterWriterEntryScsi(bool on) { resetAfterWriterEntry_ = on; }
 
     bool connected = false;
     uint32_t lastChipId = 0;                         // the last chip ID read (24 bits)
     uint8_t configReadBuffer[kConfigReadBytes] = {}; // the configuration read of the target preparation
     bool m_bSkipRomDataCheck = false;
     std::string firmwareVersion; // the router's version text
+
+  protected:
+    // The SCSI-class board's link operations of the driver part: chip reset, ICE type, unlock,
+    // code read and write of any length with the writer-mode entry (the chip's pair values are the
+    // entry tables' own), the E2PROM read.
+    int SetChipReset() final;
+    int SetIceType(const ICE_TYPE_REQUEST &request) final;
+    int UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) final;
+    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
+                 std::optional<uint8_t> control) final;
+    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
+                  uint8_t delayMode, std::optional<uint8_t> control) final;
+    int ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) final;
+    void ResetChipAfterWriterEntry(bool on) final { resetAfterWriterEntry_ = on; }
 
   private:
     bool writeConfig2Byte_ = false;

@@ -110,12 +110,12 @@ uint8_t CJvIceUsb::ReadStatusByte(UsbCommand code, int &result) {
     return result == platform::kHidTransferDone ? reply[0] : 0xFF;
 }
 
-uint8_t CJvIceUsb::API_ICE_GetICEErrCode() {
+uint8_t CJvIceUsb::ErrorCode() {
     int result;
     return ReadStatusByte(kUsbErrorCode, result);
 }
 
-uint8_t CJvIceUsb::API_ICE_GetICECtrlStatus() {
+uint8_t CJvIceUsb::ControlStatus() {
     int result;
     uint8_t status = ReadStatusByte(kUsbStatus, result);
     CheckResult(result, "API_ICE_GetICECtrlStatus");
@@ -123,7 +123,7 @@ uint8_t CJvIceUsb::API_ICE_GetICECtrlStatus() {
 }
 
 int CJvIceUsb::CheckResult(int r, const char *name) {
-    uint8_t error = API_ICE_GetICEErrCode();
+    uint8_t error = ErrorCode();
     if (r == platform::kHidTransferDone) return 1;
     if (errorBoxShown_) return 0;
     std::string cause;
@@ -154,38 +154,38 @@ int CJvIceUsb::API_JV4410_EnterWriterMode(uint8_t control) {
     UsbBlock b = MakeUsbBlock(kUsbEnterWriterMode);
     b[kUsbParam0] = control;
     if (!CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_JV4410_EnterWriterMode")) return 0;
-    if (API_ICE_GetICEErrCode() == kBoardErrSetControlFail) {
+    if (ErrorCode() == kBoardErrSetControlFail) {
         Show("Set Control fail!!");
         return 0;
     }
-    if (API_ICE_GetICEErrCode() == kBoardErrEnterWriterFail) {
+    if (ErrorCode() == kBoardErrEnterWriterFail) {
         Show("Enter write mode fail!!");
         return 0;
     }
-    if (resetAfterWriterEntry_) API_JV4410_SetChipReset();
+    if (resetAfterWriterEntry_) SetChipReset();
     return 1;
 }
 
-int CJvIceUsb::API_JV4410_SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) {
+int CJvIceUsb::SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) {
     UsbBlock b = MakeUsbBlock(kUsbSetBreakReturn);
     SetAddress16(b, address);
     return CheckResult(Transfer(b, block, kBreakContextBytes, nullptr, 0), "API_JV4410_SetBreakReturn");
 }
 
-int CJvIceUsb::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
+int CJvIceUsb::SetClearBreakpoint(uint16_t address, uint8_t opcode) {
     UsbBlock b = MakeUsbBlock(kUsbSetClrBp);
     SetAddress16(b, address);
     b[kUsbParam0] = opcode;
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetClrBP");
 }
 
-int CJvIceUsb::API_ICE_SetRetroCode(uint8_t opcode) {
+int CJvIceUsb::SetRetroCode(uint8_t opcode) {
     UsbBlock b = MakeUsbBlock(kUsbSetRetroCode);
     b[kUsbParam0] = opcode;
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetRetroCode");
 }
 
-int CJvIceUsb::API_ICE_WriteSFR(uint8_t address, uint8_t value) {
+int CJvIceUsb::WriteSfr(uint8_t address, uint8_t value) {
     UsbBlock b = MakeUsbBlock(kUsbWriteSfr);
     b[kUsbAddrLow] = address;
     b[kUsbParam0] = value;
@@ -198,11 +198,13 @@ int CJvIceUsb::API_ICE_SetNVR(uint8_t value) {
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetNVR");
 }
 
-int CJvIceUsb::API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, uint8_t flags) {
+int CJvIceUsb::SetIceType(const ICE_TYPE_REQUEST &q) {
     UsbBlock b = MakeUsbBlock(kUsbSetIceType);
-    b[kUsbParam0] = type;
-    b[kUsbParam1] = powerOnWait;
-    b[kUsbParam2] = flags;
+    b[kUsbParam0] = q.type;
+    b[kUsbParam1] = q.powerOnWait;
+    b[kUsbParam2] = static_cast<uint8_t>((q.busyPin ? kIceTypeBusyPin : 0) | (q.iic2 ? kIceTypeIic2 : 0) |
+                                         (q.lowVdd ? kIceTypeLowVdd : 0) | (q.chipDelayMode ? kIceTypeDelay : 0) |
+                                         (q.writeWord ? kIceTypeWriteWord : 0));
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetICEType");
 }
 
@@ -221,7 +223,7 @@ int CJvIceUsb::API_SetCtrol(uint8_t control) {
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_SetCtrol");
 }
 
-int CJvIceUsb::API_ErasePage(uint8_t page) {
+int CJvIceUsb::EraseFlashPage(uint8_t page) {
     UsbBlock b = MakeUsbBlock(kUsbErasePage);
     b[kUsbAddrHigh] = page;
     b[kUsbAddrLow] = 0;
@@ -229,13 +231,13 @@ int CJvIceUsb::API_ErasePage(uint8_t page) {
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ErasePage");
 }
 
-int CJvIceUsb::API_ICE_ReadE2PROM2XRAM(uint32_t address) {
+int CJvIceUsb::CopyPageToXram(uint32_t address) {
     UsbBlock b = MakeUsbBlock(kUsbE2promToXram);
     b[kUsbParam0] = E2promPage(address);
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_ReadE2PROM2XRAM");
 }
 
-int CJvIceUsb::API_ICE_WriteXRam2E2ROM(uint32_t address) {
+int CJvIceUsb::CopyXramToPage(uint32_t address) {
     UsbBlock b = MakeUsbBlock(kUsbXramToE2prom);
     b[kUsbAddrLow] = E2promPage(address);
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_WriteXRam2E2ROM");
@@ -265,48 +267,53 @@ int CJvIceUsb::ShortCountTransfer(UsbCommand code, const char *name, uint32_t ad
     return 1;
 }
 
-int CJvIceUsb::API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length) {
-    if (address + length > 0x100) return 0;
+int CJvIceUsb::WriteIram(const uint8_t *data, uint8_t address, size_t length) {
+    if (address + length > kIramBytes) return 0;
     return ShortCountTransfer(kUsbWriteIram, "API_ICE_WriteIRAM", address, nullptr, data, length, true);
 }
 
-int CJvIceUsb::API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length) {
-    if (address + length > 0x100) return 0;
+int CJvIceUsb::ReadIram(uint8_t *buffer, uint8_t address, size_t length) {
+    if (address + length > kIramBytes) return 0;
     return ShortCountTransfer(kUsbReadIram, "API_ICE_ReadIRAM", address, buffer, nullptr, length, false);
 }
 
-int CJvIceUsb::API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length) {
-    if (address + length > 0x10000) return 0;
+int CJvIceUsb::WriteXram(const uint8_t *data, uint16_t address, size_t length) {
+    if (address + length > kBlockAddressSpan) return 0;
     return ShortCountTransfer(kUsbWriteXram, "API_ICE_WriteXRAM", address, nullptr, data, length, false);
 }
 
-int CJvIceUsb::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
-    if (address + length > 0x10000) return 0;
+int CJvIceUsb::ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) {
+    if (address + length > kBlockAddressSpan) return 0;
     return ShortCountTransfer(kUsbReadXram, "API_ICE_ReadXRAM", address, buffer, nullptr, length, false);
 }
 
-int CJvIceUsb::API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length) {
-    if (address + length > 0x10000) return 0;
+int CJvIceUsb::ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) {
+    if (address + length > kBlockAddressSpan) return 0;
     return ShortCountTransfer(kUsbReadE2prom, "API_ICE_ReadE2PROM", address, buffer, nullptr, length, false);
 }
 
-int CJvIceUsb::API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]) {
+int CJvIceUsb::ReadPc(uint8_t buffer[kBreakContextBytes]) {
     std::memset(buffer, 0, kBreakContextBytes);
     return CheckResult(Transfer(MakeUsbBlock(kUsbReadPc), nullptr, 0, buffer, kBreakContextBytes), "API_JV4410_ReadPC");
 }
 
-int CJvIceUsb::API_JV4410_ReadAllSFR(uint8_t buffer[kAllSfrBytes]) {
+int CJvIceUsb::ReadAllSfr(uint8_t buffer[kAllSfrBytes]) {
     std::memset(buffer, 0, kAllSfrBytes);
     return CheckResult(Transfer(MakeUsbBlock(kUsbReadAllSfr), nullptr, 0, buffer, kAllSfrBytes),
                        "API_JV4410_ReadAllSFR");
 }
 
-bool CJvIceUsb::API_ICE_GetFWVer(uint8_t reply[kDataUnitBytes]) {
-    std::memset(reply, 0xFF, kDataUnitBytes);
+bool CJvIceUsb::FirmwareVersion(std::string &text) {
+    uint8_t reply[kDataUnitBytes];
+    std::memset(reply, 0xFF, sizeof reply);
     UsbBlock b = MakeUsbBlock(kUsbStatus);
     b[kUsbParam0] = kFirmwareCheckValue[0];
     b[kUsbParam1] = kFirmwareCheckValue[1];
-    return CheckResult(Transfer(b, nullptr, 0, reply, kDataUnitBytes), "API_ICE_GetFWVer") != 0;
+    if (!CheckResult(Transfer(b, nullptr, 0, reply, sizeof reply), "API_ICE_GetFWVer")) return false;
+    char line[16];
+    std::snprintf(line, sizeof line, "%x.%x", reply[1], reply[0]);
+    text = line;
+    return true;
 }
 
 int CJvIceUsb::ReadCodeBlock(uint8_t *buffer, uint16_t address, size_t length) {
@@ -327,7 +334,7 @@ int CJvIceUsb::WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t reg
     return CheckResult(Transfer(b, data, length, nullptr, 0), "API_ICE_WriteCodeAnyLen");
 }
 
-int CJvIceUsb::SelectFlashPage(uint8_t d, int region, uint8_t page, bool force) {
+int CJvIceUsb::SelectPage(uint8_t d, int region, uint8_t page, bool force) {
     const IC_INFO &chip = Chip();
     if (!chip.IsPageSelectChip()) return 0;
     if (page == lastPage_ && !force) return 0;
@@ -339,7 +346,25 @@ int CJvIceUsb::SelectFlashPage(uint8_t d, int region, uint8_t page, bool force) 
     return 1;
 }
 
-int CJvIceUsb::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, uint8_t c, int area) {
+void CJvIceUsb::AfterCodeAccess() {
+    if (state_._gEVMode == eIceMode) state_._gEVMode = eWtriterMode;
+}
+
+int CJvIceUsb::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
+                        std::optional<uint8_t> control) {
+    int r = control ? ReadCodeEntered(buffer, address, length, t, *control, area) : 0;
+    AfterCodeAccess();
+    return r;
+}
+
+int CJvIceUsb::WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
+                         uint8_t delayMode, std::optional<uint8_t> control) {
+    int r = control ? WriteCodeEntered(data, address, length, flashSize, t, *control, area, delayMode) : 0;
+    AfterCodeAccess();
+    return r;
+}
+
+int CJvIceUsb::ReadCodeEntered(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, uint8_t c, int area) {
     if (length == 0) return 1;
     const IC_INFO &chip = Chip();
     bool force = false;
@@ -350,15 +375,15 @@ int CJvIceUsb::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32
         if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
     }
     // The block carries 16 address bits: nothing beyond them is read.
-    if (address + length > 0x10000) return 0;
+    if (address + length > kBlockAddressSpan) return 0;
     if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbReadEntry(t, area, c), chip.unFlashSize))
         return 0;
-    SelectFlashPage(chip.bDelayMode, area, kPageRead, force);
+    SelectPage(chip.bDelayMode, area, kPageRead, force);
     return ReadCodeBlock(buffer, static_cast<uint16_t>(address), length);
 }
 
-int CJvIceUsb::WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
-                         uint8_t c, int area, uint8_t d) {
+int CJvIceUsb::WriteCodeEntered(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
+                                uint8_t c, int area, uint8_t d) {
     if (length == 0) return 1;
     const IC_INFO &chip = Chip();
     bool force = false;
@@ -369,10 +394,10 @@ int CJvIceUsb::WriteCode(const uint8_t *data, uint32_t address, size_t length, u
         if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
     }
     if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbWriteEntry(t, area, c), flashSize)) return 0;
-    SelectFlashPage(d, area, kPageWrite, force);
+    SelectPage(d, area, kPageWrite, force);
 
     std::vector<uint8_t> bytes(data, data + length);
-    if (t == 14 || t == 24 || (chip.bWriteWord && chip.unWriteWordSize == 1)) {
+    if (WritesWholeWords(t, chip)) {
         uint8_t pair[2];
         if (address & 1) {
             --address;
@@ -385,23 +410,25 @@ int CJvIceUsb::WriteCode(const uint8_t *data, uint32_t address, size_t length, u
         }
     }
     // The block carries 16 address bits: nothing beyond them is written.
-    if (address + bytes.size() > 0x10000) return 0;
+    if (address + bytes.size() > kBlockAddressSpan) return 0;
     uint8_t regionBits = area == kAreaSecond ? static_cast<uint8_t>(chip.unWRITE_ID_OR_VALUE) : 0;
     int r = WriteCodeBlock(bytes.data(), static_cast<uint16_t>(address), regionBits, bytes.size());
-    if (API_ICE_GetICEErrCode() == kBoardErrBusyTimeout) {
+    if (ErrorCode() == kBoardErrBusyTimeout) {
         Show("Waiting BUSY Timeout!!");
         return 0;
     }
     return r;
 }
 
-int CJvIceUsb::API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, uint8_t c) {
+int CJvIceUsb::UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) {
+    if (!control) return 0;
+    const uint8_t c = *control;
     const IC_INFO &chip = Chip();
     if (chip.unUnLockProtectMode == kUnlockByPageErase) {
-        SelectFlashPage(chip.bDelayMode, kAreaMain, kPageEraseAll, true);
-        API_ErasePage(kErasePageAll);
-        SelectFlashPage(chip.bDelayMode, kAreaSecond, kPageErase, true);
-        API_ErasePage(static_cast<uint8_t>(chip.unInfoPageEraseOrValue | kPageErase));
+        SelectPage(chip.bDelayMode, kAreaMain, kPageEraseAll, true);
+        EraseFlashPage(kErasePageAll);
+        SelectPage(chip.bDelayMode, kAreaSecond, kPageErase, true);
+        EraseFlashPage(static_cast<uint8_t>(chip.unInfoPageEraseOrValue | kPageErase));
         return 0;
     }
     uint32_t size = UsbUnlockSize(t);

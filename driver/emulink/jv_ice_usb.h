@@ -1,10 +1,11 @@
-// CJvIceUsb: the command set of the USB board. Each operation sends one 64-byte "USBC" block on the
-// board's command collection and, per command, a data phase out or in on its data collection, then
-// reads the board's error code (CheckResult).
+// CJvIceUsb: the command set of the USB board, the USB board's BoardLink. Each operation sends one
+// 64-byte "USBC" block on the board's command collection and, per command, a data phase out or in
+// on its data collection, then reads the board's error code (CheckResult).
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ std::vector<EntryStep> UsbWriteEntry(uint32_t t, int area, uint8_t c);
 // The flash size the unlock sequence clears for an ICROM type (0: the chip's own).
 uint32_t UsbUnlockSize(uint32_t t);
 
-class CJvIceUsb : public EntryCommands {
+class CJvIceUsb final : public BoardLink, public EntryCommands {
   public:
     CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
     // The driver context: its message table, its chip record and its trace log (the driver log).
@@ -98,57 +99,70 @@ class CJvIceUsb : public EntryCommands {
     bool IsOpen() const { return connected_; }
     // "board in use: PATH" when the last Open met a board that another session holds.
     const std::string &InUse() const { return hid_.InUse(); }
-    void SetResetAfterWriterEntry(bool on) { resetAfterWriterEntry_ = on; }
+
+    bool ChecksMinimumFirmware() const override { return false; }
+    bool HasOwnFlowSteps() const override { return true; }
+    bool PowerCyclesAfterFinalReset() const override { return true; }
+    bool EntersIceModeWhole() const override { return false; }
+    bool WritesSecondConfigByteAlone() const override { return false; }
+
+    int EnterIceMode() override { return Simple(kUsbEnterIceMode, "API_JV4410_EnterICEMode"); }
+    int ResetNoBreak() override { return Simple(kUsbResetNoBreak, "API_JV4410_ResetNoBreak"); }
+    int SetChipReset() override { return Simple(kUsbSetChipReset, "API_JV4410_SetChipReset"); }
+    int SetHwBreak() override { return Simple(kUsbSetHwBreak, "API_JV4410_SetHWBreak"); }
+    int ClearHwBreak() override { return Simple(kUsbClearHwBreak, "API_JV4410_ClearHWBreak"); }
+    int ReadPc(uint8_t buffer[kBreakContextBytes]) override;
+    int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) override;
+    int SetClearBreakpoint(uint16_t address, uint8_t opcode) override;
+    int SetRetroCode(uint8_t opcode) override;
+    int ReadIram(uint8_t *buffer, uint8_t address, size_t length) override;
+    int WriteIram(const uint8_t *data, uint8_t address, size_t length) override;
+    int WriteSfr(uint8_t address, uint8_t value) override;
+    int ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) override;
+    int WriteXram(const uint8_t *data, uint16_t address, size_t length) override;
+    // The control status and the error code: byte 0 of the reply, 0xFF when the read fails.
+    uint8_t ControlStatus() override;
+    uint8_t ErrorCode() override;
+    int ReadAllSfr(uint8_t buffer[kAllSfrBytes]) override;
+    int PowerOnReset() override { return Simple(kUsbPowerOnReset, "API_JV4410_PowerOnReset"); }
+    int ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) override;
+    int SetIceType(const ICE_TYPE_REQUEST &request) override;
+    int UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) override;
+    // Code read and write of any length with the writer-mode entry (t the ICROM type, area 0 or 1,
+    // the control value of the chip's pair); a code access from emulator mode leaves the board in
+    // writer mode.
+    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
+                 std::optional<uint8_t> control) override;
+    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, int area,
+                  uint8_t delayMode, std::optional<uint8_t> control) override;
+    int SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) override;
+    // The page copies of page-rewrite chips: the code page of the address into the external-RAM
+    // work area, and the work area into that page (the board erases the page first).
+    int CopyPageToXram(uint32_t address) override;
+    int CopyXramToPage(uint32_t address) override;
+    int EraseFlashPage(uint8_t page) override;
+    // "%x.%x" of the 64-byte firmware-version reply (bytes 1 major, 0 minor).
+    bool FirmwareVersion(std::string &text) override;
+    bool StartIceModeAtOnce() override { return false; } // the router's three traced steps
+    void ResetChipAfterWriterEntry(bool on) override { resetAfterWriterEntry_ = on; }
 
     int API_JV4410_EnterWriterMode(uint8_t control);
-    int API_JV4410_EnterICEMode() { return Simple(kUsbEnterIceMode, "API_JV4410_EnterICEMode"); }
-    int API_JV4410_SetHWBreak() { return Simple(kUsbSetHwBreak, "API_JV4410_SetHWBreak"); }
-    int API_JV4410_SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]);
-    int API_JV4410_SetChipReset() { return Simple(kUsbSetChipReset, "API_JV4410_SetChipReset"); }
-    int API_JV4410_ClearHWBreak() { return Simple(kUsbClearHwBreak, "API_JV4410_ClearHWBreak"); }
-    int API_JV4410_ResetNoBreak() { return Simple(kUsbResetNoBreak, "API_JV4410_ResetNoBreak"); }
-    int API_JV4410_PowerOnReset() { return Simple(kUsbPowerOnReset, "API_JV4410_PowerOnReset"); }
-    int API_ICE_SetClrBP(uint16_t address, uint8_t opcode);
-    int API_ICE_SetRetroCode(uint8_t opcode);
-    int API_ICE_WriteSFR(uint8_t address, uint8_t value);
     int API_ICE_SetNVR(uint8_t value);
-    int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, uint8_t flags);
     int API_BlcokErase(uint32_t count);
     int API_SetCtrol(uint8_t control);
     int EntryEnterWriterMode(uint8_t control) override { return API_JV4410_EnterWriterMode(control); }
     int EntrySetNvr(uint8_t value) override { return API_ICE_SetNVR(value); }
     int EntryBlockErase(uint32_t count) override { return API_BlcokErase(count); }
-    int API_ErasePage(uint8_t page);
-    // The page copies of page-rewrite chips: the code page of the address into the external-RAM
-    // work area, and the work area into that page (the board erases the page first).
-    int API_ICE_ReadE2PROM2XRAM(uint32_t address);
-    int API_ICE_WriteXRam2E2ROM(uint32_t address);
-    int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
-    int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
-    int API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length);
-    int API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length);
-    int API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length);
-    int API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]);
-    int API_JV4410_ReadAllSFR(uint8_t buffer[kAllSfrBytes]);
-    // The error code and the control status: byte 0 of the reply, 0xFF when the read fails.
-    uint8_t API_ICE_GetICEErrCode();
-    uint8_t API_ICE_GetICECtrlStatus();
-    // The 64-byte firmware-version reply (bytes 1 major, 0 minor); false when the read fails.
-    bool API_ICE_GetFWVer(uint8_t reply[kDataUnitBytes]);
-
-    // Code read and write of any length with the writer-mode entry (t the ICROM type, c the control
-    // value, area 0 or 1, d the delay-mode flag).
-    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, uint8_t c, int area);
-    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, uint8_t c,
-                  int area, uint8_t d);
-    int SelectFlashPage(uint8_t d, int region, uint8_t page, bool force);
-    int API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, uint8_t c);
 
   private:
     int Simple(UsbCommand code, const char *name);
     int CheckResult(int r, const char *name);
     int Transfer(const UsbBlock &block, const uint8_t *out, size_t outLength, uint8_t *in, size_t inLength);
     uint8_t ReadStatusByte(UsbCommand code, int &result);
+    int ReadCodeEntered(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, uint8_t c, int area);
+    int WriteCodeEntered(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
+                         uint8_t c, int area, uint8_t d);
+    void AfterCodeAccess();
     int ReadCodeBlock(uint8_t *buffer, uint16_t address, size_t length);
     int WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t regionBits, size_t length);
     // IRAM, XRAM and E2PROM transfers, split into blocks that one count byte can carry.

@@ -58,7 +58,7 @@ int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
     }
     // A board that could not set the control value or enter writer mode fails the entry, and the
     // user is told as on the USB board: the host otherwise sees only the failed step.
-    lastError_ = ReadErrorByte();
+    lastError_ = ErrorCode();
     if (lastError_ == kBoardErrSetControlFail || lastError_ == kBoardErrEnterWriterFail) {
         const char *text = lastError_ == kBoardErrSetControlFail ? "Set Control fail!!" : "Enter write mode fail!!";
         Log().Printf("%s\n", text);
@@ -82,43 +82,43 @@ int CJV4410ICE_Control::API_ICE_SetNVR(uint8_t value) {
     return Out(cdb, nullptr, 0);
 }
 
-int CJV4410ICE_Control::API_JV4410_EnterICEMode() {
-    Log().Write("BOOL CJV4410ICE_Control::API_JV4410_EnterICEMode()\n");
+int CJV4410ICE_Control::EnterIceMode() {
+    Log().Write("BOOL CJV4410ICE_Control::EnterIceMode()\n");
     return SimpleOut(kScsiEnterIceMode);
 }
 
-int CJV4410ICE_Control::API_JV4410_SetHWBreak() {
+int CJV4410ICE_Control::SetHwBreak() {
     if (state._gEVMode == eWtriterMode) {
-        API_JV4410_EnterICEMode();
+        EnterIceMode();
         state._gEVMode = eIceMode;
     }
     state.breakState = 1;
     return SimpleOut(kScsiSetHwBreak);
 }
 
-int CJV4410ICE_Control::API_JV4410_ClearHWBreak() {
+int CJV4410ICE_Control::ClearHwBreak() {
     if (state._gEVMode == eWtriterMode) {
-        API_JV4410_EnterICEMode();
+        EnterIceMode();
         state._gEVMode = eIceMode;
     }
     state.breakState = 2;
     return SimpleOut(kScsiClearHwBreak);
 }
 
-int CJV4410ICE_Control::API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]) {
-    if (state._gEVMode == eWtriterMode) API_JV4410_SetHWBreak();
+int CJV4410ICE_Control::ReadPc(uint8_t buffer[kBreakContextBytes]) {
+    if (state._gEVMode == eWtriterMode) SetHwBreak();
     std::memset(buffer, 0, kBreakContextBytes);
     return In(MakeScsiCdb(kScsiInBlock, kScsiReadPc), buffer, kBreakContextBytes);
 }
 
-int CJV4410ICE_Control::API_JV4410_SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) {
+int CJV4410ICE_Control::SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiSetBreakReturn);
     cdb[kCdbParam1] = static_cast<uint8_t>(address >> 8);
     cdb[kCdbParam2] = static_cast<uint8_t>(address);
     return Out(cdb, block, kDataUnitBytes);
 }
 
-int CJV4410ICE_Control::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
+int CJV4410ICE_Control::SetClearBreakpoint(uint16_t address, uint8_t opcode) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiSetClrBp);
     cdb[kCdbParam1] = static_cast<uint8_t>(address >> 8);
     cdb[kCdbParam2] = static_cast<uint8_t>(address);
@@ -126,7 +126,7 @@ int CJV4410ICE_Control::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
     return Out(cdb, nullptr, 0);
 }
 
-int CJV4410ICE_Control::API_ICE_SetRetroCode(uint8_t opcode) {
+int CJV4410ICE_Control::SetRetroCode(uint8_t opcode) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiSetRetroCode);
     cdb[kCdbParam3] = opcode;
     return Out(cdb, nullptr, 0);
@@ -167,38 +167,34 @@ int CJV4410ICE_Control::ShortCountIn(uint8_t code, uint32_t address, bool addres
     return 1;
 }
 
-int CJV4410ICE_Control::API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length) {
-    if (address + length > 0x100) return 0;
+int CJV4410ICE_Control::WriteIram(const uint8_t *data, uint8_t address, size_t length) {
+    if (address + length > kIramBytes) return 0;
     return ShortCountOut(kScsiWriteIram, address, true, data, length);
 }
 
-int CJV4410ICE_Control::API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length) {
-    if (address + length > 0x100) return 0;
+int CJV4410ICE_Control::ReadIram(uint8_t *buffer, uint8_t address, size_t length) {
+    if (address + length > kIramBytes) return 0;
     return ShortCountIn(kScsiReadIram, address, true, buffer, length);
 }
 
-int CJV4410ICE_Control::WriteXRamBlock(const uint8_t *data, uint16_t address, size_t length) {
-    if (address + length > 0x10000) return 0;
+int CJV4410ICE_Control::WriteXram(const uint8_t *data, uint16_t address, size_t length) {
+    if (address + length > kBlockAddressSpan) return 0;
     return ShortCountOut(kScsiWriteXram, address, false, data, length);
 }
 
-int CJV4410ICE_Control::ReadXRamBlock(uint8_t *buffer, uint16_t address, size_t length) {
-    if (address + length > 0x10000) return 0;
+int CJV4410ICE_Control::ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) {
+    if (address + length > kBlockAddressSpan) return 0;
     return ShortCountIn(kScsiReadXram, address, false, buffer, length);
 }
 
 int CJV4410ICE_Control::ReadE2PROMBlock(uint8_t *buffer, uint16_t address, size_t length) {
-    if (address + length > 0x10000) return 0;
+    if (address + length > kBlockAddressSpan) return 0;
     return ShortCountIn(kScsiReadE2prom, address, false, buffer, length);
 }
 
-int CJV4410ICE_Control::API_JV4410_ReadAllSFR(uint8_t buffer[]) {
+int CJV4410ICE_Control::ReadAllSfr(uint8_t buffer[]) {
     return In(MakeScsiCdb(kScsiInBlock, kScsiReadAllSfr), buffer, 2 * kDataUnitBytes);
 }
-
-int CJV4410ICE_Control::API_JV4410_ResetNoBreak() { return SimpleOut(kScsiResetNoBreak); }
-
-int CJV4410ICE_Control::API_JV4410_PowerOnReset() { return SimpleOut(kScsiPowerOnReset); }
 
 int CJV4410ICE_Control::SetCtrol(uint8_t control) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiSetControl);
@@ -206,7 +202,7 @@ int CJV4410ICE_Control::SetCtrol(uint8_t control) {
     return Out(cdb, nullptr, 0);
 }
 
-int CJV4410ICE_Control::ErasePageCommand(uint8_t page) {
+int CJV4410ICE_Control::EraseFlashPage(uint8_t page) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiErasePage);
     cdb[kCdbParam1] = page;
     cdb[kCdbParam2] = 0;
@@ -222,35 +218,35 @@ int CJV4410ICE_Control::BlockErase(uint32_t count) {
     return 1;
 }
 
-int CJV4410ICE_Control::API_ICE_ReadE2PROM2XRAM(uint32_t address) {
+int CJV4410ICE_Control::CopyPageToXram(uint32_t address) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiE2promToXram);
     cdb[kCdbParam1] = E2promPage(address);
     cdb[kCdbParam2] = 0;
     return Out(cdb, nullptr, 0);
 }
 
-int CJV4410ICE_Control::API_ICE_WriteXRam2E2ROM(uint32_t address) {
+int CJV4410ICE_Control::CopyXramToPage(uint32_t address) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiXramToE2prom);
     cdb[kCdbParam1] = E2promPage(address);
     cdb[kCdbParam2] = 0;
     return Out(cdb, nullptr, 0);
 }
 
-int CJV4410ICE_Control::API_ICE_WriteSFR(uint8_t address, uint8_t value) {
+int CJV4410ICE_Control::WriteSfr(uint8_t address, uint8_t value) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiWriteSfr);
     cdb[kCdbParam1] = address;
     cdb[kCdbParam2] = value;
     return Out(cdb, nullptr, 0);
 }
 
-uint8_t CJV4410ICE_Control::ReadErrorByte() {
+uint8_t CJV4410ICE_Control::ErrorCode() {
     uint8_t reply[kDataUnitBytes];
     std::memset(reply, 0xFF, sizeof reply);
     lastError_ = In(MakeScsiCdb(kScsiInBlock, kScsiErrorByte), reply, sizeof reply) ? reply[0] : 0xFF;
     return lastError_;
 }
 
-uint8_t CJV4410ICE_Control::API_ICE_GetICECtrlStatus() {
+uint8_t CJV4410ICE_Control::ControlStatus() {
     uint8_t reply[kDataUnitBytes];
     std::memset(reply, 0xFF, sizeof reply);
     return In(MakeScsiCdb(kScsiInBlock, kScsiStatus), reply, sizeof reply) ? reply[0] : 0xFF;
@@ -275,13 +271,13 @@ int CJV4410ICE_Control::GetFirmwareVersion(std::string &text) {
     return 1;
 }
 
-bool CJV4410ICE_Control::StartIceMode() {
-    bool entered = API_JV4410_EnterICEMode();
+bool CJV4410ICE_Control::StartIceModeAtOnce() {
+    bool entered = EnterIceMode();
     if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
     Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
     bool reset = SimpleOut(kScsiSetChipReset);
     if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
-    bool armed = API_JV4410_SetHWBreak();
+    bool armed = SetHwBreak();
     if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));
     return entered && reset && armed;
 }

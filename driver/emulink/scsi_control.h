@@ -1,6 +1,8 @@
 // CJV4410ICE_Control: the command set of the SCSI-class board (vendor command blocks of 16 bytes,
 // data in 64-byte units) and its board firmware update. It is the base of the driver classes
-// (jv_driver.h, driver_router.h) and holds the board state they share.
+// (jv_driver.h, driver_router.h) and holds the board state they share. With the driver classes it
+// is the SCSI-class board's BoardLink: the link's operations are protected, so the router's traced
+// operations are the only way in from outside, and final, so the router cannot override one.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -80,7 +82,7 @@ ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code);
 // Whole units that carry a length (the last one padded).
 size_t UnitsFor(size_t length);
 
-class CJV4410ICE_Control : public EntryCommands {
+class CJV4410ICE_Control : public EntryCommands, protected BoardLink {
   public:
     explicit CJV4410ICE_Control(platform::ScsiTransport &transport) : table_(transport) {}
     virtual ~CJV4410ICE_Control() = default;
@@ -93,39 +95,15 @@ class CJV4410ICE_Control : public EntryCommands {
 
     int EnterWriterMode(uint8_t control);
     int API_ICE_SetNVR(uint8_t value);
-    int API_JV4410_EnterICEMode();
-    int API_JV4410_SetHWBreak();
-    int API_JV4410_ClearHWBreak();
-    int API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]);
-    int API_JV4410_SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]);
-    int API_ICE_SetClrBP(uint16_t address, uint8_t opcode);
-    int API_ICE_SetRetroCode(uint8_t opcode);
-    int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
-    int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
-    int WriteXRamBlock(const uint8_t *data, uint16_t address, size_t length);
-    int ReadXRamBlock(uint8_t *buffer, uint16_t address, size_t length);
-    int API_JV4410_ReadAllSFR(uint8_t buffer[]);
-    int API_JV4410_ResetNoBreak();
-    int API_JV4410_PowerOnReset();
     int SetCtrol(uint8_t control);
-    int ErasePageCommand(uint8_t page);
     int BlockErase(uint32_t count);
     int EntryEnterWriterMode(uint8_t control) override { return EnterWriterMode(control); }
     int EntrySetNvr(uint8_t value) override { return API_ICE_SetNVR(value); }
     int EntryBlockErase(uint32_t count) override { return BlockErase(count); }
     int ReadE2PROMBlock(uint8_t *buffer, uint16_t address, size_t length);
-    int API_ICE_ReadE2PROM2XRAM(uint32_t address);
-    int API_ICE_WriteXRam2E2ROM(uint32_t address);
-    int API_ICE_WriteSFR(uint8_t address, uint8_t value);
-    // The board's error byte (kept as the last error), 0xFF when the read fails.
-    uint8_t ReadErrorByte();
-    uint8_t API_ICE_GetICECtrlStatus();
     // "%x.%x" of the board's firmware into `text`; 0 when the read fails or the board does not
     // know the check value (it is then asked to be updated).
     int GetFirmwareVersion(std::string &text);
-    // Emulator mode, chip reset and the hardware break armed; each failure is shown and the steps
-    // run on. True when all three succeed.
-    bool StartIceMode();
     // Updates every board named "WriteICE" from the firmware file; 1 when the file was read.
     int UpdateFirmware(const std::string &path);
 
@@ -134,6 +112,38 @@ class CJV4410ICE_Control : public EntryCommands {
     std::string versionText;                // "V%x.%x\n" of the last version read
 
   protected:
+    // The SCSI-class board's link operations of this command set.
+    bool ChecksMinimumFirmware() const final { return true; }
+    bool HasOwnFlowSteps() const final { return false; }
+    bool PowerCyclesAfterFinalReset() const final { return false; }
+    bool EntersIceModeWhole() const final { return true; }
+    bool WritesSecondConfigByteAlone() const final { return true; }
+    int EnterIceMode() final;
+    int ResetNoBreak() final { return SimpleOut(kScsiResetNoBreak); }
+    int SetHwBreak() final;
+    int ClearHwBreak() final;
+    int ReadPc(uint8_t buffer[kBreakContextBytes]) final;
+    int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) final;
+    int SetClearBreakpoint(uint16_t address, uint8_t opcode) final;
+    int SetRetroCode(uint8_t opcode) final;
+    int WriteIram(const uint8_t *data, uint8_t address, size_t length) final;
+    int ReadIram(uint8_t *buffer, uint8_t address, size_t length) final;
+    int WriteXram(const uint8_t *data, uint16_t address, size_t length) final;
+    int ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) final;
+    int ReadAllSfr(uint8_t buffer[]) final;
+    int PowerOnReset() final { return SimpleOut(kScsiPowerOnReset); }
+    int EraseFlashPage(uint8_t page) final;
+    int CopyPageToXram(uint32_t address) final;
+    int CopyXramToPage(uint32_t address) final;
+    int WriteSfr(uint8_t address, uint8_t value) final;
+    // The board's error byte (kept as the last error), 0xFF when the read fails.
+    uint8_t ErrorCode() final;
+    uint8_t ControlStatus() final;
+    bool FirmwareVersion(std::string &text) final { return GetFirmwareVersion(text) != 0; }
+    // Emulator mode, chip reset and the hardware break armed; each failure is shown and the steps
+    // run on. True when all three succeed.
+    bool StartIceModeAtOnce() final;
+
     int Out(const ScsiCdb &cdb, const uint8_t *data, size_t length);
     int In(const ScsiCdb &cdb, uint8_t *buffer, size_t length);
     int SimpleOut(uint8_t code);

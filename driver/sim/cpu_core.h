@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "emulink/board_constants.h" // kIramBytes
+
 enum class CpuSpace { Iram, Xram, Sfr };
 
 // Special function registers the board's monitor reads and writes.
@@ -14,7 +16,6 @@ constexpr uint8_t kSfrDph = 0x83;
 constexpr uint8_t kSfrPsw = 0xD0;
 constexpr uint8_t kSfrAcc = 0xE0;
 constexpr uint32_t kSfrBase = 0x80;
-constexpr size_t kIramBytes = 0x100;
 
 class CpuCore {
   public:

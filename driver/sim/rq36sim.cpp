@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "board_lock.h"
 #include "context/jorv_info.h"
 #include "emulink/board_link.h"
 #include "info_request.h"
@@ -161,14 +162,18 @@ int main(int argc, char **argv) {
     IC_INFO global;
     CJorvInfo context(global, notices);
     std::string error;
-    if (context.LoadDriverFolder(driverDir, error) != LoadStatus::Loaded ||
-        context.LoadChip(chipName, error) != LoadStatus::Loaded) {
+    if (context.LoadDriverFolder(driverDir, error) != LoadStatus::Loaded) {
         std::fprintf(stderr, "rq36sim: %s\n", error.c_str());
         return kExitFailed;
     }
+    // A chip the database does not list is named before the driver's own load would refuse it.
     CHIP_ENTRY entry;
-    if (!global.FindChip(chipName, entry)) {
-        std::fprintf(stderr, "rq36sim: no chip %s in the chip database\n", chipName.c_str());
+    if (!global.ReadChipList(context.Folder().chipDb, global.chipList) || !global.FindChip(chipName, entry)) {
+        std::fprintf(stderr, "rq36sim: %s is not a known chip.\n", chipName.c_str());
+        return kExitFailed;
+    }
+    if (context.LoadChip(chipName, error) != LoadStatus::Loaded) {
+        std::fprintf(stderr, "rq36sim: %s\n", error.c_str());
         return kExitFailed;
     }
 
@@ -192,10 +197,19 @@ int main(int argc, char **argv) {
     SimEndpoint endpoint(board, global.szICE_NAME);
     int listener = Listen(socketPath);
     if (listener < 0) return kExitFailed;
+    // The lock file the board's sessions hold beside the socket goes with the board.
+    std::string lockPath;
+    if (!platform::SimBoardLockPath(socketPath, lockPath, error)) {
+        std::fprintf(stderr, "rq36sim: %s\n", error.c_str());
+        close(listener);
+        unlink(socketPath.c_str());
+        return kExitFailed;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     int rc = Serve(listener, endpoint);
     close(listener);
+    unlink(lockPath.c_str());
     unlink(socketPath.c_str());
     if (requestLog) std::fclose(requestLog);
     std::printf("reports=%llu\n", static_cast<unsigned long long>(board.reports));

@@ -345,8 +345,10 @@ bool WaitFor(const TempDir &dir, const std::string &file, const std::string &tex
 
 } // namespace
 
-// One session per board: while host A holds the simulated board, host B is told "board in use"
-// and sends it nothing; once A has ended, B's session starts.
+// One session per board, whatever path reaches it: while host A holds the simulated board, host B
+// is told "board in use" and sends it nothing, by the socket's own path, a symlink to the socket
+// and a path through a symlinked folder; once A has ended, B's session starts through the symlink.
+// When the board ends, nothing of it is left beside its socket.
 TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     TempDir dir;
     dir.Write("prog.hex", kProgramHex);
@@ -354,12 +356,14 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     // The simulated board, a child of this process (it ends with its starter).
     Child sim(Simulator(dir, "RQ36F16"));
     ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
+    ASSERT_EQ(symlink(socket.c_str(), dir.File("link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.path().c_str(), dir.File("alias").c_str()), 0);
     const std::string env = "RQ36_UI=none RQ36_BOARD='sim:" + socket + "' ";
     const std::string host = "'" + folder + "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' ";
-    // A runs for six seconds (its time limit stops the go, the commands go on, the run fails) and
-    // holds the board meanwhile.
+    // A runs for twelve seconds (its time limit stops the go, the commands go on, the run fails)
+    // and holds the board meanwhile.
     FILE *a =
-        popen((env + host + "--time-limit 6 init reset go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
+        popen((env + host + "--time-limit 12 init reset go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(WaitFor(dir, "a.out", "RESULT init 0"));
 
@@ -367,25 +371,34 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
     b.program = folder + "/rq36host";
     b.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "init"};
     b.workDir = dir.path();
-    b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
-    ToolRun refusedRun = b;
-    // The refused host has no session: nothing it asks of the board succeeds or shows a value.
-    refusedRun.args.insert(refusedRun.args.end(), {"reset", "read x:0 4", "step", "regs"});
-    ToolResult refused = RunTool(refusedRun);
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.output.find("board in use"), std::string::npos) << refused.output;
-    for (const char *line : {"RESULT init 1", "RESULT reset 1", "RESULT read 1", "RESULT step -1", "RESULT regs -1"})
-        EXPECT_TRUE(Has(refused, line)) << line << "\n" << refused.output;
-    EXPECT_EQ(CountLines(refused.output, "STOP"), 0) << refused.output;
-    EXPECT_EQ(CountLines(refused.output, "MEM"), 0) << refused.output;
+    // The board is the same however its socket is spelled: through a symlink to it or to its folder.
+    for (const std::string &path : {socket, dir.File("link"), dir.File("alias/board")}) {
+        SCOPED_TRACE(path);
+        b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + path}};
+        ToolRun refusedRun = b;
+        // The refused host has no session: nothing it asks of the board succeeds or shows a value.
+        refusedRun.args.insert(refusedRun.args.end(), {"reset", "read x:0 4", "step", "regs"});
+        ToolResult refused = RunTool(refusedRun);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.output.find("board in use"), std::string::npos) << refused.output;
+        for (const char *line :
+             {"RESULT init 1", "RESULT reset 1", "RESULT read 1", "RESULT step -1", "RESULT regs -1"})
+            EXPECT_TRUE(Has(refused, line)) << line << "\n" << refused.output;
+        EXPECT_EQ(CountLines(refused.output, "STOP"), 0) << refused.output;
+        EXPECT_EQ(CountLines(refused.output, "MEM"), 0) << refused.output;
+    }
 
     const int aStatus = pclose(a);
     EXPECT_TRUE(WIFEXITED(aStatus) && WEXITSTATUS(aStatus) == 1) << dir.Read("a.out"); // stopped by its limit
     EXPECT_TRUE(dir.Read("a.out").find("RESULT uninit 0") != std::string::npos) << dir.Read("a.out");
+    b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + dir.File("link")}};
     ToolResult later = RunTool(b);
     EXPECT_EQ(later.exitCode, 0) << later.output;
     kill(sim.pid, SIGTERM);
     sim.Finish();
+    EXPECT_FALSE(dir.Exists("board"));
+    EXPECT_FALSE(dir.Exists("board.lock"));
+    EXPECT_FALSE(dir.Exists("link.lock"));
 }
 
 // rq36host tells its usage for no arguments and -h; a go that is never stopped ends on SIGINT

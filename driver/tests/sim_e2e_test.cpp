@@ -193,6 +193,34 @@ INSTANTIATE_TEST_SUITE_P(Boards, ProbeOnSim,
                              return std::string(i.param.chip) + "_" + i.param.kind;
                          });
 
+// A normal end leaves nothing in the socket's folder: the socket and the lock file its sessions
+// held go with the board.
+TEST(ProbeOnSim, TheBoardLeavesNothingBehind) {
+    for (const char *kind : {"hid", "scsi"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        {
+            Sim sim(dir, "RQ36F16", kind);
+            EXPECT_EQ(Probe(sim, {"readid", "RQ36F16"}).exitCode, 0);
+            EXPECT_TRUE(dir.Exists(std::string("board-RQ36F16-") + kind + ".lock")); // held while it ran
+        }
+        EXPECT_FALSE(dir.Exists(std::string("board-RQ36F16-") + kind));
+        EXPECT_FALSE(dir.Exists(std::string("board-RQ36F16-") + kind + ".lock"));
+    }
+}
+
+// A chip the driver folder does not list is named in a sentence, and the board does not start.
+TEST(ProbeOnSim, AnUnknownChipIsNamed) {
+    TempDir dir;
+    ToolRun run;
+    run.program = RQ36SIM_PATH;
+    run.args = {"--driver-dir", DRIVER_DATA_DIR, "--chip", "NOSUCH", "--socket", dir.File("board")};
+    ToolResult r = RunTool(run);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "rq36sim: NOSUCH is not a known chip.\n");
+    EXPECT_FALSE(dir.Exists("board"));
+}
+
 TEST(ProbeOnSim, RunsADownloadedProgramToABreakpoint) {
     TempDir dir;
     dir.Write("image.hex", Image(DataBytes()));

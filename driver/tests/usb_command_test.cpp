@@ -43,49 +43,52 @@ struct CommandCase {
 TEST(UsbCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
     const uint8_t data[0x100] = {1, 2, 3};
     uint8_t buffer[0x200];
+    std::string text;
     const CommandCase cases[] = {
         {"enter writer mode", [](CJvIceUsb &u) { return u.API_JV4410_EnterWriterMode(0x35); },
          Block(0x01, {{16, 0x35}}), 0, 0},
-        {"enter ICE mode", [](CJvIceUsb &u) { return u.API_JV4410_EnterICEMode(); }, Block(0x02, {}), 0, 0},
-        {"set hardware break", [](CJvIceUsb &u) { return u.API_JV4410_SetHWBreak(); }, Block(0x03, {}), 0, 0},
-        {"break return", [&](CJvIceUsb &u) { return u.API_JV4410_SetBreakReturn(0x1234, buffer); },
+        {"enter ICE mode", [](CJvIceUsb &u) { return u.EnterIceMode(); }, Block(0x02, {}), 0, 0},
+        {"set hardware break", [](CJvIceUsb &u) { return u.SetHwBreak(); }, Block(0x03, {}), 0, 0},
+        {"break return", [&](CJvIceUsb &u) { return u.SetBreakReturn(0x1234, buffer); },
          Block(0x04, {{6, 0x12}, {7, 0x34}}), 1, 0},
-        {"chip reset", [](CJvIceUsb &u) { return u.API_JV4410_SetChipReset(); }, Block(0x05, {}), 0, 0},
+        {"chip reset", [](CJvIceUsb &u) { return u.SetChipReset(); }, Block(0x05, {}), 0, 0},
         // 0x41 bytes: one whole unit and a remainder of 1, two reports of data.
-        {"code write", [&](CJvIceUsb &u) { return u.WriteCode(data, 0x0123, 0x41, 0x4000, 5, 0x20, 0, 0); },
+        {"code write", [&](CJvIceUsb &u) { return u.WriteCode(data, 0x0123, 0x41, 0x4000, 5, 0, 0, 0x20); },
          Block(0x06, {{6, 0x01}, {7, 0x23}, {10, 1}, {11, 1}}), 2, 0},
-        {"clear hardware break", [](CJvIceUsb &u) { return u.API_JV4410_ClearHWBreak(); }, Block(0x07, {}), 0, 0},
-        {"breakpoint", [](CJvIceUsb &u) { return u.API_ICE_SetClrBP(0x0456, 0xA5); },
+        {"clear hardware break", [](CJvIceUsb &u) { return u.ClearHwBreak(); }, Block(0x07, {}), 0, 0},
+        {"breakpoint", [](CJvIceUsb &u) { return u.SetClearBreakpoint(0x0456, 0xA5); },
          Block(0x08, {{6, 0x04}, {7, 0x56}, {16, 0xA5}}), 0, 0},
-        {"retro code", [](CJvIceUsb &u) { return u.API_ICE_SetRetroCode(0x12); }, Block(0x09, {{16, 0x12}}), 0, 0},
+        {"retro code", [](CJvIceUsb &u) { return u.SetRetroCode(0x12); }, Block(0x09, {{16, 0x12}}), 0, 0},
         // 10 bytes go as one whole unit.
-        {"IRAM write", [&](CJvIceUsb &u) { return u.API_ICE_WriteIRAM(data, 0x20, 10); },
-         Block(0x0A, {{7, 0x20}, {11, 10}}), 1, 0},
-        {"XRAM write", [&](CJvIceUsb &u) { return u.API_ICE_WriteXRAM(data, 0x1234, 100); },
+        {"IRAM write", [&](CJvIceUsb &u) { return u.WriteIram(data, 0x20, 10); }, Block(0x0A, {{7, 0x20}, {11, 10}}), 1,
+         0},
+        {"XRAM write", [&](CJvIceUsb &u) { return u.WriteXram(data, 0x1234, 100); },
          Block(0x0B, {{6, 0x12}, {7, 0x34}, {10, 1}, {11, 36}}), 2, 0},
-        {"reset without break", [](CJvIceUsb &u) { return u.API_JV4410_ResetNoBreak(); }, Block(0x0D, {}), 0, 0},
+        {"reset without break", [](CJvIceUsb &u) { return u.ResetNoBreak(); }, Block(0x0D, {}), 0, 0},
         {"NVR", [](CJvIceUsb &u) { return u.API_ICE_SetNVR(1); }, Block(0x0E, {{16, 1}}), 0, 0},
-        {"ICE type", [](CJvIceUsb &u) { return u.API_ICE_SetICEType(5, 7, 0x1F); },
+        {"ICE type",
+         [](CJvIceUsb &u) {
+             return u.SetIceType({5, 7, true, true, 1, 0, 1, 0, true});
+         },
          Block(0x0F, {{16, 5}, {17, 7}, {18, 0x1F}}), 0, 0},
         {"block erase", [](CJvIceUsb &u) { return u.API_BlcokErase(16); }, Block(0x11, {{7, 0}}), 0, 0},
-        {"power-on reset", [](CJvIceUsb &u) { return u.API_JV4410_PowerOnReset(); }, Block(0x16, {}), 0, 0},
+        {"power-on reset", [](CJvIceUsb &u) { return u.PowerOnReset(); }, Block(0x16, {}), 0, 0},
         {"control value", [](CJvIceUsb &u) { return u.API_SetCtrol(0xA3); }, Block(0x17, {{16, 0xA3}}), 0, 0},
-        {"page erase", [](CJvIceUsb &u) { return u.API_ErasePage(0x3F); }, Block(0x18, {{6, 0x3F}, {16, 0xFF}}), 0, 0},
-        {"read PC", [&](CJvIceUsb &u) { return u.API_JV4410_ReadPC(buffer); }, Block(0x81, {}), 0, 1},
-        {"all SFRs", [&](CJvIceUsb &u) { return u.API_JV4410_ReadAllSFR(buffer); }, Block(0x82, {}), 0, 2},
-        {"error code", [](CJvIceUsb &u) { return static_cast<int>(u.API_ICE_GetICEErrCode()); }, Block(0x83, {}), 0, 1},
-        {"control status", [](CJvIceUsb &u) { return static_cast<int>(u.API_ICE_GetICECtrlStatus()); }, Block(0x84, {}),
-         0, 1},
-        {"firmware version", [&](CJvIceUsb &u) { return static_cast<int>(u.API_ICE_GetFWVer(buffer)); },
+        {"page erase", [](CJvIceUsb &u) { return u.EraseFlashPage(0x3F); }, Block(0x18, {{6, 0x3F}, {16, 0xFF}}), 0, 0},
+        {"read PC", [&](CJvIceUsb &u) { return u.ReadPc(buffer); }, Block(0x81, {}), 0, 1},
+        {"all SFRs", [&](CJvIceUsb &u) { return u.ReadAllSfr(buffer); }, Block(0x82, {}), 0, 2},
+        {"error code", [](CJvIceUsb &u) { return static_cast<int>(u.ErrorCode()); }, Block(0x83, {}), 0, 1},
+        {"control status", [](CJvIceUsb &u) { return static_cast<int>(u.ControlStatus()); }, Block(0x84, {}), 0, 1},
+        {"firmware version", [&](CJvIceUsb &u) { return static_cast<int>(u.FirmwareVersion(text)); },
          Block(0x84, {{16, kFirmwareCheckValue[0]}, {17, kFirmwareCheckValue[1]}}), 0, 1},
-        {"IRAM read", [&](CJvIceUsb &u) { return u.API_ICE_ReadIRAM(buffer, 0x10, 100); },
+        {"IRAM read", [&](CJvIceUsb &u) { return u.ReadIram(buffer, 0x10, 100); },
          Block(0x85, {{7, 0x10}, {10, 1}, {11, 36}}), 0, 2},
         // A 100-byte code read: one whole unit, remainder 36, and 128 bytes read.
-        {"code read", [&](CJvIceUsb &u) { return u.ReadCode(buffer, 0x0200, 100, 5, 0x20, 0); },
+        {"code read", [&](CJvIceUsb &u) { return u.ReadCode(buffer, 0x0200, 100, 5, 0, 0x20); },
          Block(0x86, {{6, 0x02}, {10, 1}, {11, 36}}), 0, 2},
-        {"XRAM read", [&](CJvIceUsb &u) { return u.API_ICE_ReadXRAM(buffer, 0x00F0, 0x20); },
+        {"XRAM read", [&](CJvIceUsb &u) { return u.ReadXramPage(buffer, 0x00F0, 0x20); },
          Block(0x87, {{7, 0xF0}, {11, 0x20}}), 0, 1},
-        {"E2PROM read", [&](CJvIceUsb &u) { return u.API_ICE_ReadE2PROM(buffer, 0x0300, 0x40); },
+        {"E2PROM read", [&](CJvIceUsb &u) { return u.ReadE2prom(buffer, 0x0300, 0x40); },
          Block(0x88, {{6, 0x03}, {10, 1}}), 0, 1},
     };
     for (const CommandCase &c : cases) {
@@ -140,7 +143,7 @@ TEST(UsbCommandSet, WordWriteWidensAnOddBlockWithTheBytesAround) {
 TEST(UsbCommandSet, ShortCountTransfersSplitIntoBlocksOneCountByteCarries) {
     UsbRig rig;
     std::vector<uint8_t> data(0x10000 - 0x100, 0x5A);
-    EXPECT_EQ(rig.usb.API_ICE_WriteXRAM(data.data(), 0x0100, data.size()), 1);
+    EXPECT_EQ(rig.usb.WriteXram(data.data(), 0x0100, data.size()), 1);
     std::vector<std::pair<int, int>> blocks; // address, length
     for (const UsbTransaction &t : rig.board.log)
         if (t.block[15] == kUsbWriteXram)
@@ -149,7 +152,7 @@ TEST(UsbCommandSet, ShortCountTransfersSplitIntoBlocksOneCountByteCarries) {
               (std::vector<std::pair<int, int>>{{0x0100, 16320}, {0x40C0, 16320}, {0x8080, 16320}, {0xC040, 16320}}));
     // A range past 0xFFFF is refused without a transfer.
     UsbRig refused;
-    EXPECT_EQ(refused.usb.API_ICE_WriteXRAM(data.data(), 0x0200, data.size()), 0);
+    EXPECT_EQ(refused.usb.WriteXram(data.data(), 0x0200, data.size()), 0);
     EXPECT_TRUE(refused.board.log.empty());
 }
 
@@ -185,8 +188,8 @@ TEST(UsbCommandSet, WriterModeEntriesFollowTheTypeAndArea) {
 TEST(UsbCommandSet, FailingCommandsShowOneErrorBoxPerLoad) {
     UsbRig rig;
     rig.board.writeResult = platform::kHidTransferTimeout;
-    EXPECT_EQ(rig.usb.API_JV4410_SetHWBreak(), 0);
-    EXPECT_EQ(rig.usb.API_JV4410_EnterICEMode(), 0);
+    EXPECT_EQ(rig.usb.SetHwBreak(), 0);
+    EXPECT_EQ(rig.usb.EnterIceMode(), 0);
     ASSERT_EQ(rig.hand.sink.messages.size(), 1u);
     EXPECT_EQ(rig.hand.sink.messages[0], "API_JV4410_SetHWBreak\n\nErrNum = 0xFF");
 }
