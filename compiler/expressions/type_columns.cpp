@@ -69,8 +69,6 @@ const ExprNode *BelowConversions(const ExprNode *n) {
     return n;
 }
 
-bool IsIntegerColumn(uint8_t column) { return column >= TC_CHAR && column <= TC_ULONG; }
-
 // A conversion of an already walked operand into a column, in a given space.
 ExprNode *ConvertColumn(ExprNode *operand, uint8_t to, TypeRec *type, uint8_t space) {
     ExprNode *conv = NewExprNode(EO_CONV);
@@ -303,8 +301,13 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
     case EO_ADDROF: {
         const uint8_t c = node->left->vkind;
         const bool array = node->left->type && IsArrayType(node->left->type);
+        // An address retyped to an integer in place (the operands of a pointer difference) is
+        // made in its own column and converted to the integer, as a cast converts it: an address
+        // operand of an integer operation would be read as the variable at that address.
+        const uint8_t integer = node->type ? KindToColumn[node->type->kind] : uint8_t{TC_VOID};
         node->vkind = array || IsAddressColumn(c) ? c : PointerColumn(node->type);
         node->vspace = node->left->vspace;
+        if (IsIntegerColumn(integer)) return ConvertColumn(node, integer, node->type, node->vspace);
         return array ? node : AddressInTypeForm(node);
     }
     default: break;

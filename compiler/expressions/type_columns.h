@@ -9,6 +9,8 @@
 extern const uint8_t KindToColumn[24];
 // Column of an expression type: pointers by size, arrays and functions PTR, structures STRU.
 uint8_t ColumnOfType(const TypeRec *type);
+// A column of char, int or long values.
+inline bool IsIntegerColumn(uint8_t column) { return column >= TC_CHAR && column <= TC_ULONG; }
 
 uint16_t SimplifyConversionCode(uint16_t code, bool final, uint8_t qual);
 uint8_t PointerSpaceOf(const ExprNode *node, bool flag);

@@ -187,7 +187,7 @@ uint8_t OperandProps(uint8_t op, uint8_t column) {
 Triple *GenValueOf(ExprNode *node, uint8_t flags, Triple **madeAddress = nullptr) {
     ExprNode *addr = node->left;
     if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
-        addr->op != EO_ABSADDR && node->vspace == MS_DATA)
+        addr->op != EO_ABSADDR && AccessSpaceOf(node) == MS_DATA)
         return LeafOf(addr);
     if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
         (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
@@ -203,6 +203,25 @@ Triple *ConvertColumn(Triple *operand, uint8_t from, uint8_t to, uint8_t space) 
     t->rdata = static_cast<uint32_t>(from << 8 | to);
     t->space = space;
     return t;
+}
+
+// An object's, a string's or a register's address: its leaf where the operation reads a constant
+// or a DATA leaf in the address's column, else the generic pointer (or the offset) a VALUE makes.
+Triple *GenAddress(const ExprNode *node, uint8_t flags) {
+    Triple *leaf = LeafOf(node);
+    if (flags & (kPropConstLeaf | kPropDataLeaf)) return WithFrameAddr(leaf, node);
+    const uint8_t column = node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR};
+    if (FunctionReentrant && node->op == EO_AUTOADDR) {
+        // In place of the VALUE: the frame address in the VALUE's column (a generic pointer
+        // unless an address register is wanted).
+        Triple *t = WithFrameAddr(leaf, node);
+        t->column = column;
+        return t;
+    }
+    leaf->flags &= static_cast<uint8_t>(~0x04);
+    Triple *v = AppendOp(TO_VALUE, column, leaf, nullptr);
+    v->space = leaf->space & 0x0F;
+    return v;
 }
 
 Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
@@ -513,22 +532,12 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
     case EO_ABSADDR:
     case EO_STRING:
     case EO_AUTOADDR:
-    case EO_STATICADDR: {
-        Triple *leaf = LeafOf(node);
-        if (flags & (kPropConstLeaf | kPropDataLeaf)) return WithFrameAddr(leaf, node);
-        const uint8_t column = node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR};
-        if (FunctionReentrant && node->op == EO_AUTOADDR) {
-            // In place of the VALUE: the frame address in the VALUE's column (a generic pointer
-            // unless an address register is wanted).
-            Triple *t = WithFrameAddr(leaf, node);
-            t->column = column;
-            return t;
-        }
-        leaf->flags &= static_cast<uint8_t>(~0x04);
-        Triple *v = AppendOp(TO_VALUE, column, leaf, nullptr);
-        v->space = leaf->space & 0x0F;
-        return v;
-    }
+    case EO_STATICADDR:
+        // An address retyped to an integer (the operands of a pointer difference, an address
+        // converted without a cast) is the number its generic pointer converts to, as a cast
+        // makes it: its bare leaf in an integer column would be the DATA variable at the address.
+        if (IsIntegerColumn(node->vkind)) return ConvertColumn(GenAddress(node, 0), TC_PTR, node->vkind, node->vspace);
+        return GenAddress(node, flags);
     case EO_VALUE:
     case EO_VALUE1:
     case EO_VALUE2: return GenValueOf(node, flags);
