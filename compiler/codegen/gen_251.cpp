@@ -161,7 +161,7 @@ bool StorePtr251() {
         if (!TargetCore().Mcs251Source()) return false;
         [[fallthrough]];
     case MS_EDATA:
-        StoreDirect(var, 0, OK_R0 + 1);                      // the memory type
+        StoreDirect(var, 0, OK_R0 + 1);                       // the memory type
         StoreDirect(var, kAddressWordOffset251, kWr2Kind251); // the address in WR2
         return true;
     case MS_XDATA:

@@ -470,7 +470,7 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
         MspaceMismatch(a.space, b.space, EO_COND);
         // Pointers of different spaces or sizes meet in a generic pointer, which reaches the
         // object of either; the then-operand's own pointer would read the other's in its space.
-        if (a.space != b.space || a.sizeClass != b.sizeClass) 
+        if (a.space != b.space || a.sizeClass != b.sizeClass)
             SetType(branches, PointerOfClass(thenPart->type->base, kGenericAddressClass));
     } else if (IsPtr(thenPart) || IsPtr(elsePart)) {
         OperandTypeError(EO_COND, "incompatible operand");

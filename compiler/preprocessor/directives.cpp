@@ -88,7 +88,6 @@ std::string LeadingName(const std::string &op, bool &extra) {
     return name;
 }
 
-
 // Evaluates a condition; an expression that ends before the operand does is warned about.
 bool Condition(const std::string &expanded) {
     size_t stop = 0;

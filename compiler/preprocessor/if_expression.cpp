@@ -45,9 +45,9 @@ class IfParser {
     Value number_;
     std::string name_;
     bool failed_ = false;
-    bool quiet_ = false;  // no warnings after a "defined"
-    int unevaluated_ = 0; // inside the operand that && || ?: do not evaluate
-    int nesting_ = 0;     // open recursive parses (Nested)
+    bool quiet_ = false;             // no warnings after a "defined"
+    int unevaluated_ = 0;            // inside the operand that && || ?: do not evaluate
+    int nesting_ = 0;                // open recursive parses (Nested)
     bool inBranch_ = false;          // parsing an operand of ?: outside parentheses
     bool nestedConditional_ = false; // a ?: met there
 

@@ -165,8 +165,10 @@ const RuleCase kRules[] = {
     // Where a memory space may stand (README's differences): after a qualifier only behind the
     // type, never first in a parameter or before a parenthesised declarator; interrupt and using
     // belong to a definition, not a prototype. Each refused spelling beside the accepted one.
-    {"SpaceAfterQualifiedType", "const unsigned char code t1[2];\ncode const unsigned char t2[2];\n"
-                                "extern volatile unsigned char xdata c1;\n", ""},
+    {"SpaceAfterQualifiedType",
+     "const unsigned char code t1[2];\ncode const unsigned char t2[2];\n"
+     "extern volatile unsigned char xdata c1;\n",
+     ""},
     {"SpaceBetweenQualifierAndType", "const code unsigned char t[2];\n", "C141@1"},
     {"VolatileSpaceBeforeType", "extern volatile xdata unsigned char c;\n", "C141@1"},
     {"ParameterTypeFirst", "void f(unsigned char xdata *p);\n", ""},

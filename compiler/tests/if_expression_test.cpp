@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // C precedence: & above ||, relational above equality, ?: right-associative.
         Case{"1 || 2 & 0", 1, 0}, Case{"(1 || 2) & 0", 0, 0}, Case{"1 < 2 == 1", 1, 0}, Case{"2 == 2 > 1", 0, 0},
-        Case{"(7 & 3) == 3 ? 2 : 0", 1, 0}, Case{"1 + 2 * 3 == 7 && 10 - 4 - 3 == 3", 1, 0}, Case{"1 | 2 ^ 3 & 1", 1, 0},
-        Case{"(7 & 3) == 3 && (5 ^ 1) == 4 && (4 | 1) == 5", 1, 0},
+        Case{"(7 & 3) == 3 ? 2 : 0", 1, 0}, Case{"1 + 2 * 3 == 7 && 10 - 4 - 3 == 3", 1, 0},
+        Case{"1 | 2 ^ 3 & 1", 1, 0}, Case{"(7 & 3) == 3 && (5 ^ 1) == 4 && (4 | 1) == 5", 1, 0},
         // A conditional nested in another's operand without parentheses: warning 323 (not the
         // dialect's form), the value C's; parenthesised it is the dialect's form.
         Case{"0 ? 1 : 0 ? 1 : 1", 1, 323}, Case{"0 ? 2 : 0 ? 4 : 0", 0, 323}, Case{"1 ? 0 ? 1 : 0 : 1", 0, 323},

@@ -88,9 +88,9 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
     // statements differ would fail every download with "ID mismatch", so it is refused here.
     const IC_INFO &loaded = *selection_.chip;
     if (loaded.curChip.nIsExist != 0 && loaded.curChip.unDefaultInsideId != loaded.unCHIP_ID) {
-        error = FormatChecked("%s:0: the chip ID of %s is %06X here (InsideID Default) but %06X in %s ([CHIP_ID])",
-                              {folder_.chipDb.FileName(), name, loaded.curChip.unDefaultInsideId, loaded.unCHIP_ID,
-                               file});
+        error =
+            FormatChecked("%s:0: the chip ID of %s is %06X here (InsideID Default) but %06X in %s ([CHIP_ID])",
+                          {folder_.chipDb.FileName(), name, loaded.curChip.unDefaultInsideId, loaded.unCHIP_ID, file});
         ShowMessage(error);
         return LoadStatus::Malformed;
     }

@@ -96,8 +96,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         // same other chip, are not compared.
         const std::string madeFor = read(ProjectKey::ConfigChip);
         project_.m_bConfigReset =
-            !syscfg.empty() && (madeFor.empty() ? SplitTokens(syscfg).size() != selection_.chip->unOPT_SIZE
-                                                : madeFor != selection_.name);
+            !syscfg.empty() &&
+            (madeFor.empty() ? SplitTokens(syscfg).size() != selection_.chip->unOPT_SIZE : madeFor != selection_.name);
         if (project_.m_bConfigReset) {
             logs_[kMainLog].Printf("SYSCFG %s of %s: the defaults of %s\n", syscfg.c_str(),
                                    madeFor.empty() ? "another chip" : madeFor.c_str(), selection_.name.c_str());

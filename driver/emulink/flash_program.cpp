@@ -97,8 +97,8 @@ bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
             WriteCode(nmi.data() + v.monitorStart, v.monitorStart, v.monitorEnd - v.monitorStart + 1);
     }
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
-    bool ok = chip.unOPT_SADDR + count <= kProgramBufferBytes &&
-              WriteConfigVerified(nmi.data() + chip.unOPT_SADDR, count, 0);
+    bool ok =
+        chip.unOPT_SADDR + count <= kProgramBufferBytes && WriteConfigVerified(nmi.data() + chip.unOPT_SADDR, count, 0);
     if (!ok) records_->sink.IdeText("Write ROM failed!\n");
     log.Write("BOOL CFlashCtrl::WriteNMIsection() Exit\n");
     return ok;

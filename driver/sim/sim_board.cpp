@@ -34,8 +34,7 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         char *end = nullptr;
         unsigned long mask = std::strtoul(text.c_str() + sizeof kConfigClear - 1, &end, 16);
         unsigned long index = 0;
-        if (*end == '@' && std::isdigit(static_cast<unsigned char>(end[1])))
-            index = std::strtoul(end + 1, &end, 10);
+        if (*end == '@' && std::isdigit(static_cast<unsigned char>(end[1]))) index = std::strtoul(end + 1, &end, 10);
         if (*end != '\0' || mask == 0 || mask > 0xFF || index >= kConfigByteCount) return false;
         faults.configClear[index] = static_cast<uint8_t>(mask);
     } else {

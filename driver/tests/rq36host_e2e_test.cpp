@@ -214,7 +214,7 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
     struct Case {
         const char *chip, *madeFor, *defaults;
     } cases[] = {{"RQ36F16", "RQ36P16", "E4 7F"},   {"RQ36KA1100", "RQ36F16", "00 C3 00"},
-                 {"RQ36F64", "RQ36KA1100", "64"}, {"RQ36K1139", "RQ36F64", "00 C3 00"},
+                 {"RQ36F64", "RQ36KA1100", "64"},   {"RQ36K1139", "RQ36F64", "00 C3 00"},
                  {"RQ36L16", "RQ36K1139", "E4 7F"}, {"RQ36P16", "RQ36L16", "E4 7F"}};
     const std::string notice = "RQ36 NOTICE: New project: the configuration word is set to the chip's defaults";
     for (const Case &c : cases) {

@@ -158,9 +158,9 @@ TEST(ProbeOnSim, ALostConfigurationBitFailsTheDownload) {
     struct Case {
         const char *chip, *fault;
         bool passes;
-    } cases[] = {{"RQ36F16", "config-clear:04", false},     {"RQ36F16", "config-clear:80", false},
-                 {"RQ36F16", "config-clear:08", true},      {"RQ36F16", "config-clear:40@1", false},
-                 {"RQ36F16", "config-clear:80@1", true},    {"RQ36KA1100", "config-clear:FF", true},
+    } cases[] = {{"RQ36F16", "config-clear:04", false},      {"RQ36F16", "config-clear:80", false},
+                 {"RQ36F16", "config-clear:08", true},       {"RQ36F16", "config-clear:40@1", false},
+                 {"RQ36F16", "config-clear:80@1", true},     {"RQ36KA1100", "config-clear:FF", true},
                  {"RQ36KA1100", "config-clear:80@1", false}, {"RQ36KA1100", "config-clear:01@1", false},
                  {"RQ36KA1100", "config-clear:3C@1", true}};
     for (const Case &c : cases) {

@@ -158,16 +158,16 @@ bool CheckForUpdate(CMainFrame &frame, CUpdateCheck &check, const ResourceList &
     check.Join();
     check.finished_ = false;
     check.answered_ = false;
-    check.worker_ = std::thread([&messages = frame.messages, &finished = check.finished_,
-                                 &answered = check.answered_, base] {
-        UpdateReply found = base;
-        CHttpGetter http;
-        std::string reply = http.GetUrl(found.entryUrl);
-        answered = reply != kHttpFileError;
-        found.newest = ParseUpdateReply(reply, found.productKey, found.text, found.lowest);
-        messages.PostUpdate(found);
-        finished = true;
-    });
+    check.worker_ =
+        std::thread([&messages = frame.messages, &finished = check.finished_, &answered = check.answered_, base] {
+            UpdateReply found = base;
+            CHttpGetter http;
+            std::string reply = http.GetUrl(found.entryUrl);
+            answered = reply != kHttpFileError;
+            found.newest = ParseUpdateReply(reply, found.productKey, found.text, found.lowest);
+            messages.PostUpdate(found);
+            finished = true;
+        });
     return true;
 }
 

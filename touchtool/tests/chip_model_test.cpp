@@ -37,10 +37,14 @@ TEST(TouchKind, ByTheTypeRow) {
         TouchKind kind;
     };
     const Case cases[] = {
-        {"RQ36K1139 20-SOP STK", TouchKind::kStk},      {"RQ36KA1100 28-SOP FTK", TouchKind::kFtk},
-        {"RQ36uK4069 28-SOP FTK-B", TouchKind::kFtk},   {"RQ36K1100Y 28-SOP STK2", TouchKind::kStk},
-        {"NEWCHIP 8-SOP STK", TouchKind::kStk},         {"NEWCHIP 8-SOP FTK", TouchKind::kFtk},
-        {"NEWCHIP 8-SOP CTK", TouchKind::kNeither},        {"STK NEWCHIP", TouchKind::kNeither},
+        {"RQ36K1139 20-SOP STK", TouchKind::kStk},
+        {"RQ36KA1100 28-SOP FTK", TouchKind::kFtk},
+        {"RQ36uK4069 28-SOP FTK-B", TouchKind::kFtk},
+        {"RQ36K1100Y 28-SOP STK2", TouchKind::kStk},
+        {"NEWCHIP 8-SOP STK", TouchKind::kStk},
+        {"NEWCHIP 8-SOP FTK", TouchKind::kFtk},
+        {"NEWCHIP 8-SOP CTK", TouchKind::kNeither},
+        {"STK NEWCHIP", TouchKind::kNeither},
         {"", TouchKind::kNeither},
     };
     for (const Case &c : cases) {

@@ -194,8 +194,7 @@ struct Tool {
 // The index of the first item whose name is `text`, else of the first whose shown text is `text`
 // (the IO-mapping page shows the pin P0.0 as "P00" and the rule KEYOUT as "OUT"), else `text` read
 // as an index.
-template <typename Item>
-int32_t IndexByNameOrText(const std::vector<Item> &items, const std::string &text) {
+template <typename Item> int32_t IndexByNameOrText(const std::vector<Item> &items, const std::string &text) {
     for (std::string Item::*field : {&Item::name, &Item::text})
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i].*field == text) return static_cast<int32_t>(i);

@@ -139,8 +139,7 @@ TEST_F(PackagePage, ColumnsFitTheList) {
             QTreeWidgetItem *item = list.topLevelItem(row);
             const QString date = item->text(c.dateColumn);
             const QFont face = NarrowFont(list.FontHeight(), list.Italic()); // the face the rows are drawn in
-            EXPECT_GE(list.columnWidth(c.dateColumn), QFontMetrics(face).horizontalAdvance(date))
-                << date.toStdString();
+            EXPECT_GE(list.columnWidth(c.dateColumn), QFontMetrics(face).horizontalAdvance(date)) << date.toStdString();
         }
     }
 }
