@@ -1160,21 +1160,24 @@ SIZEOF_OPS = [("sub", "{S} - {V}"), ("rsub", "{V} - {S}"), ("add", "{V} + {S}"),
               ("div", "{V} / {S}"), ("divby", "{S} / {V}"), ("mod", "{V} % {S}"), ("lt", "{V} < {S}"),
               ("gt0", "{S} - {V} > 0")]
 SIZEOF_RELATIONS = {"lt", "gt0"}
-# sizeof with constants only, as C computes them (sizeof gives an unsigned int): the target's
-# text and the host's, {S} the sizeof and {N} its value.
+# sizeof with constants only: the target's text and the host's, {S} the sizeof and {N} its value.
+# The dialect types sizeof as a constant of its value, a signed int up to 32767 (README's
+# differences from standard C), so the host computes with a signed 16-bit int where C's sizeof
+# would be unsigned.
 SIZEOF_FOLDS = [
-    ("(s32)({S} - 6)", "(s32)(u16)({N} - 6)"), ("{S} - 6 > 0", "(u16)({N} - 6) > 0"),
-    ("(s32)-{S}", "(s32)(u16)-{N}"), ("(s32)({S} * -1)", "(s32)(u16)({N} * -1)"),
-    ("(s32){S} - 6", "(s32){N} - 6"), ("(s32)({S} / -1)", "(s32)((u16){N} / (u16)-1)"),
-    ("{S} > -1", "(u16){N} > (u16)-1"), ("(s32)({S} >> 1)", "(s32)({N} >> 1)"),
-    ("(s32)(({S} - 8) >> 1)", "(s32)(u16)((u16)({N} - 8) >> 1)"),
+    ("(s32)({S} - 6)", "(s32)(s16)({N} - 6)"), ("{S} - 6 > 0", "(s16)({N} - 6) > 0"),
+    ("(s32)-{S}", "(s32)(s16)-{N}"), ("(s32)({S} * -1)", "(s32)(s16)({N} * -1)"),
+    ("(s32){S} - 6", "(s32){N} - 6"), ("(s32)({S} / -1)", "(s32)((s16){N} / (s16)-1)"),
+    ("{S} > -1", "(s16){N} > (s16)-1"), ("(s32)({S} >> 1)", "(s32)({N} >> 1)"),
+    ("(s32)(({S} - 8) >> 1)", "(s32)(s16)((s16)({N} - 8) >> 1)"),
 ]
 
 
 def sizeof_forms(builder):
     """sizeof.*: sizeof of an array, a structure and a type in arithmetic and relations with a
-    variable of each integer type, and with constants only. sizeof is an unsigned int: with a
-    char or int variable the arithmetic is unsigned (sizeof(buf) - 6 is 65535)."""
+    variable of each integer type, and with constants only. sizeof is the dialect's signed int
+    constant: with a char or int variable the arithmetic is signed (sizeof(buf) - 6 is -1), with an
+    unsigned int one unsigned."""
     for obj in SIZEOF_OBJECTS:
         for name, _ in SIZEOF_OPS:
             for t in INT_TYPES:
@@ -1184,14 +1187,14 @@ def sizeof_forms(builder):
 
 def sizeof_text(obj):
     operand, size, decl = SIZEOF_OBJECTS[obj]
-    return "sizeof(%s)" % operand, "((u16)%d)" % size, [decl] if decl else []
+    return "sizeof(%s)" % operand, "((s16)%d)" % size, [decl] if decl else []
 
 
 def make_sizeof(obj, name, t):
     def make(number):
         target_s, host_s, decls = sizeof_text(obj)
         form = dict(SIZEOF_OPS)[name]
-        ctype = common_type("u16", t)
+        ctype = common_type("s16", t)
         expr = form.format(S=target_s, V="v")
         if name in SIZEOF_RELATIONS:
             ret = "s16"
@@ -1754,8 +1757,8 @@ def all_cases():
 # A program's functions at most: its code stays well within the 64 KB of CODE.
 PROGRAM_FUNCTIONS = 120
 # A sample's program, whose functions come from every family, at most: the IDATA arrays and
-# globals of that many families' forms leave the stack its room (120 of them left 13 bytes).
-SAMPLE_PROGRAM_FUNCTIONS = 40
+# globals of that many families' forms leave the stack its room (40 of them left 13 bytes in SMALL).
+SAMPLE_PROGRAM_FUNCTIONS = 20
 
 
 def group_of(case):
