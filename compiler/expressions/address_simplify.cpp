@@ -18,8 +18,9 @@ ExprNode *Replace(ExprNode *removed, ExprNode *kept) {
     if (removed->vspace == MS_EDATA || removed->vspace == MS_HDATA) kept->vspace = removed->vspace;
     const TypeRec *kt = kept->type;
     const bool structAddress = IsStructOrUnion(kt) || (kt && IsPointerKind(kt->kind) && IsStructOrUnion(kt->base));
-    if (structAddress || IsAddressNode(kept)) {
-        // The address of a structure's member keeps the member's pointer type.
+    if (structAddress || IsAddressNode(kept) || IsRowAsElementAddress(kept, removed)) {
+        // The address of a structure's member keeps the member's pointer type, the address of a
+        // row's first element the element's.
         kept->type = removed->type;
         kept->vkind = removed->vkind;
     }
@@ -54,6 +55,10 @@ ExprNode *RemoveZeroOffsets(ExprNode *node) {
     const ExprNode *r = node->right;
     if (!IsOffsetConstant(r) || IsWideKind(KindOf(r)) || !ConstIsZero(r)) return node;
     return Replace(node, node->left);
+}
+
+bool IsRowAsElementAddress(const ExprNode *kept, const ExprNode *sum) {
+    return IsArrayType(kept->type) && sum->type && IsPointerKind(sum->type->kind) && !IsArrayType(sum->type);
 }
 
 ExprNode *StripConversion(ExprNode *node) { return node && node->op == EO_CONV ? node->left : node; }

@@ -12,5 +12,9 @@ bool FoldOffsetIntoAddress(ExprNode **slot);
 // "+" and "-" of a constant 0 of a small kind are removed down the left chain; the remaining
 // node keeps an EDATA or HDATA space and the member pointer type of a structure address.
 ExprNode *RemoveZeroOffsets(ExprNode *node);
+// Whether `kept`, left in place of the pointer sum `sum` of a zero offset, is a row of an array
+// (m[i] in m[i] + 0): the sum is the address of the row's first element (&m[i][0]), of the sum's
+// pointer type, not the row.
+bool IsRowAsElementAddress(const ExprNode *kept, const ExprNode *sum);
 // The operand of a conversion node, or the node itself.
 ExprNode *StripConversion(ExprNode *node);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "base/diagnostics.h"
+#include "expressions/address_simplify.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/float_status.h"
 #include "expressions/narrowing.h"
@@ -445,11 +446,15 @@ void FoldAddSub(ExprNode **slot) {
         }
         // The sum keeps its own type, as with a non-zero offset below: the first member of a
         // structure is an array (st.arr, ps->arr), not the structure itself, and row 0 of a
-        // two-dimensional array reached through a pointer (ps->map[0]) is a row, not the array.
+        // two-dimensional array reached through a pointer (ps->map[0]) is a row, not the array,
+        // and a row plus 0 (&m[i][0]) is the address of the row's first element, of the sum's
+        // pointer class, not the row.
         if (IsAddressNode(l)) {
             l->type = node->type;
         } else if (IsArrayType(node->type)) {
             if (!IsArrayType(l->type)) return;
+            l->type = node->type;
+        } else if (IsRowAsElementAddress(l, node)) {
             l->type = node->type;
         }
         *slot = IdentityOperand(l, node);
