@@ -38,6 +38,17 @@ for design in "${designs[@]}"; do
   "$tk" pins "$sln" | grep -q $'^0\tP0.0\t0\t0\tTK\tTK$' || { echo "pins of $type"; exit 1; }
   if "$tk" edit "$sln" --assign P3.0=TK 2>err.txt; then echo "P3.0 took TK"; exit 1; fi
   grep -q "does not take TK" err.txt
+  # An existing design is replaced only with --force: without it, new says so and keeps the file.
+  cp "$sln" kept.jvtkpro
+  status=0
+  "$tk" new "$type" "$sln" 2>err.txt || status=$?
+  [ "$status" -eq 2 ] && grep -q -- "--force" err.txt && cmp -s "$sln" kept.jvtkpro ||
+    { echo "new replaced $sln without --force (exit $status)"; exit 1; }
+  # The pin names the IO-mapping page shows (P02) name the same pin as the data's (P0.2).
+  cp "$sln" spelled.jvtkpro
+  "$tk" edit spelled.jvtkpro --assign P02=TK
+  cmp -s <("$tk" pins spelled.jvtkpro) <("$tk" pins "$sln") || { echo "P02 is not P0.2"; exit 1; }
+  rm kept.jvtkpro spelled.jvtkpro
   "$tk" check "$sln"
   mkdir -p "h-$sln"
   # shellcheck disable=SC2086
