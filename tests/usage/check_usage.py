@@ -30,6 +30,10 @@ PROGRAMS = [
     ("tkcore", ["nosuchcommand"], 2),
 ]
 
+# Window programs: without an argument they open their window, but -h, --help and --version answer
+# on standard output before any window or display is needed.
+WINDOW_PROGRAMS = ["Palmora"]
+
 # What a misfit says: program, arguments, files made first in the run's folder, the exit code, texts
 # the output holds (the documented message and the item it concerns).
 MESSAGES = [
@@ -72,6 +76,19 @@ def main():
             r = run(program, misfit, folder)
             if r.returncode != misfit_code:
                 faults.append("%s: exit code %d, not %d" % (" ".join([name] + misfit), r.returncode, misfit_code))
+    no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    no_display["QT_QPA_PLATFORM"] = "xcb"
+    for name in WINDOW_PROGRAMS:
+        if name not in elsewhere:
+            continue
+        for args in (["-h"], ["--help"], ["--version"]):
+            with tempfile.TemporaryDirectory() as folder:
+                r = subprocess.run([elsewhere[name]] + args, cwd=folder, capture_output=True, text=True, timeout=60,
+                                   env=no_display)
+                shown = " ".join([name] + args)
+                wanted = "1.00" if args == ["--version"] else "usage: " + name
+                if r.returncode != 0 or wanted not in r.stdout:
+                    faults.append("%s without a display: exit code %d, output %r" % (shown, r.returncode, r.stdout))
     for name, args, files, code, texts in MESSAGES:
         with tempfile.TemporaryDirectory() as folder:
             for file, text in files.items():
