@@ -3,7 +3,6 @@
 // names, list records split at the content limit, and the failure paths of the object file.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -705,16 +704,8 @@ TEST(ObjectModuleFailures, FullDiskKeepsTheEarlierModuleAndLeavesNoPart) {
     run.program = TAMSK_BINARY;
     run.args = {"t.c", "NOPRINT"};
     run.workDir = dir.path();
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 8192;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    int readFd = -1;
-    pid_t pid = testsupport::StartTool(run, &readFd);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     Compiled out;
-    out.result = testsupport::FinishTool(pid, readFd);
+    out.result = testsupport::RunToolWithFileLimit(run, testsupport::kFullDiskBytes);
     out.module = dir.Read("t.OBJ");
     ExpectObjectFatal(out, "WRITING TO FILE", "t.OBJ", "FILE WRITE-ERROR");
     EXPECT_EQ(out.module, kOldModule);
@@ -749,15 +740,7 @@ TEST_P(OutputOnFullDisk, KeepsTheEarlierFileWhole) {
     run.program = TAMSK_BINARY;
     run.args = c.args;
     run.workDir = dir.path();
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 8192;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    int readFd = -1;
-    pid_t pid = testsupport::StartTool(run, &readFd);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    testsupport::ToolResult result = testsupport::FinishTool(pid, readFd);
+    testsupport::ToolResult result = testsupport::RunToolWithFileLimit(run, testsupport::kFullDiskBytes);
     EXPECT_EQ(result.exitCode, 3) << result.output;
     EXPECT_NE(result.output.find("  ACTION:  WRITING TO FILE\n"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("  ERROR:   FILE WRITE-ERROR\nTAMSK TERMINATED."), std::string::npos) << result.output;

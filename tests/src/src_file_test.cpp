@@ -4,8 +4,6 @@
 // the fixtures and for the programs of the simulator suite.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -440,15 +438,7 @@ TEST(SrcFailures, FullDiskIsFatalAndLeavesOnlyTheEarlierFile) {
     run.program = TAMSK_BINARY;
     run.args = {"t.c", "SRC", "NOPRINT", "NOAMAKE"};
     run.workDir = dir.path();
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 8192;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    int readFd = -1;
-    pid_t pid = testsupport::StartTool(run, &readFd);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    testsupport::ToolResult result = testsupport::FinishTool(pid, readFd);
+    testsupport::ToolResult result = testsupport::RunToolWithFileLimit(run, testsupport::kFullDiskBytes);
     EXPECT_EQ(result.exitCode, 3) << result.output;
     EXPECT_NE(result.output.find("WRITING TO FILE"), std::string::npos) << result.output;
     EXPECT_EQ(dir.Read("t.SRC"), "earlier\n");

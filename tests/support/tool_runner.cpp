@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +126,18 @@ ToolResult FinishTool(pid_t pid, int readFd) {
 ToolResult RunTool(const ToolRun &run) {
     int fd;
     pid_t pid = StartTool(run, &fd);
+    return FinishTool(pid, fd);
+}
+
+ToolResult RunToolWithFileLimit(const ToolRun &run, unsigned long bytes) {
+    struct rlimit saved;
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) throw std::runtime_error("getrlimit(RLIMIT_FSIZE) failed");
+    struct rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit(RLIMIT_FSIZE) failed");
+    int fd = -1;
+    const pid_t pid = StartTool(run, &fd);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
     return FinishTool(pid, fd);
 }
 

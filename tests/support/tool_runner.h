@@ -42,6 +42,12 @@ pid_t StartTool(const ToolRun &run, int *readFd);
 ToolResult FinishTool(pid_t pid, int readFd);
 // StartTool + FinishTool.
 ToolResult RunTool(const ToolRun &run);
+// RunTool with the child's file-size limit at `bytes`: a full disk, as far as the child can tell
+// (its writes past the limit fail; the limit is set in this process around the start, which the
+// child inherits).
+ToolResult RunToolWithFileLimit(const ToolRun &run, unsigned long bytes);
+// The file-size limit the tests give a full disk: 8 KB, which their outputs are made to pass.
+constexpr unsigned long kFullDiskBytes = 8192;
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string &path);
