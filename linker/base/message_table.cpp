@@ -104,43 +104,43 @@ const MessageRow ErrorTable[] = {
 const int ErrorRows = sizeof ErrorTable / sizeof ErrorTable[0];
 
 const MessageRow FatalTable[] = {
-    kUnknown,                                                           // 200
-    {kDetailCommandLine, "INVALID COMMAND LINE SYNTAX"},                // 201
-    {kDetailCommandLine, "INVALID COMMAND LINE, TOKEN TOO LONG"},       // 202
-    {kDetailCommandLine, "EXPECTED ITEM MISSING"},                      // 203
-    {kDetailCommandKeyword, "INVALID KEYWORD"},                         // 204
-    {kDetailCommandLine, "CONSTANT TO LARGE"},                          // 205
-    {kDetailCommandLine, "INVALID CONSTANT"},                           // 206
-    {kDetailCommandLine, "INVALID NAME"},                               // 207
-    {kDetailCommandLine, "INVALID FILENAME"},                           // 208
-    {kDetailConflictingFile, "FILE USED IN CONFLICTING CONTEXTS"},      // 209
-    {kDetailIoFile, "I/O ERROR ON INPUT FILE:"},                        // 210
-    {kDetailIoOutput, "I/O ERROR ON OUTPUT FILE:"},                     // 211
-    {kDetailIoListing, "I/O ERROR ON LISTING FILE:"},                   // 212
-    {kDetailIoWorkFile, "I/O ERROR ON WORK FILE:"},                     // 213
-    {kDetailPhaseError, "INPUT PHASE ERROR"},                           // 214
-    {kDetailCurrentModule, "CHECK SUM ERROR"},                          // 215
-    {kDetailNone, "INSUFFICIENT MEMORY"},                               // 216
-    {kDetailNone, "NO MODULE TO BE PROCESSED"},                         // 217
-    {kDetailFile, "NOT AN OBJECT FILE"},                                // 218
-    {kDetailFile, "NOT AN 8051 OBJECT FILE"},                           // 219
-    {kDetailCurrentModule, "INVALID INPUT MODULE"},                     // 220
-    {kDetailCommandLine, "MODULE SPECIFIED MORE THAN ONCE"},            // 221
-    {kDetailCommandLine, "SEGMENT SPECIFIED MORE THAN ONCE"},           // 222
-    kUnknown,                                                           // 223
-    {kDetailCommandLine, "DUPLICATE KEYWORD OR CONFLICTING CONTROL"},   // 224
-    {kDetailCommandLine, "SEGMENT ADDRESS ARE NOT IN ASCENDING ORDER"}, // 225
-    {kDetailCommandLine, "SEGMENT ADDRESS INVALID FOR CONTROL"},        // 226
-    {kDetailCommandLine, "PARAMETER OUT OF RANGE"},                     // 227
-    {kDetailCommandLine, "RAMSIZE PARAMETER OUT OF RANGE"},             // 228
-    {kDetailNone, "INTERNAL PROCESS ERROR"},                            // 229
-    {kDetailCommandLine, "START ADDRESS SPECIFIED MORE THAN ONCE"},     // 230
-    {kDetailCommandLine, "ADDRESSRANGE FOR BANKAREA INCORRECT"},        // 231
-    {kDetailNone, "APPLICATION CONTAINS TOO MANY RECURSIONS"},          // 232
-    {kDetailCommandLine, "ILLEGAL USE OF * IN OVERLAY CONTROL"},        // 233
-    {kDetailNone, "USE RONDO CONTROL"},                                 // 234
-    {kDetailCommandLine, "TOO MANY ADDRESS RANGES"},                    // 235
-    {kDetailCommandLine, "ADDRESS IS NOT IN ASCENDING ORDER"},          // 236
+    kUnknown,                                                             // 200
+    {kDetailCommandLine, "INVALID COMMAND LINE SYNTAX"},                  // 201
+    {kDetailCommandLine, "INVALID COMMAND LINE, TOKEN TOO LONG"},         // 202
+    {kDetailCommandLine, "EXPECTED ITEM MISSING"},                        // 203
+    {kDetailCommandKeyword, "INVALID KEYWORD"},                           // 204
+    {kDetailCommandLine, "CONSTANT TO LARGE"},                            // 205
+    {kDetailCommandLine, "INVALID CONSTANT"},                             // 206
+    {kDetailCommandLine, "INVALID NAME"},                                 // 207
+    {kDetailCommandLine, "INVALID FILENAME"},                             // 208
+    {kDetailConflictingFile, "FILE USED IN CONFLICTING CONTEXTS"},        // 209
+    {kDetailIoFile, "I/O ERROR ON INPUT FILE:"},                          // 210
+    {kDetailIoOutput, "I/O ERROR ON OUTPUT FILE:"},                       // 211
+    {kDetailIoListing, "I/O ERROR ON LISTING FILE:"},                     // 212
+    {kDetailIoWorkFile, "I/O ERROR ON WORK FILE:"},                       // 213
+    {kDetailPhaseError, "INPUT PHASE ERROR"},                             // 214
+    {kDetailCurrentModule, "CHECK SUM ERROR"},                            // 215
+    {kDetailNone, "INSUFFICIENT MEMORY"},                                 // 216
+    {kDetailNone, "NO MODULE TO BE PROCESSED"},                           // 217
+    {kDetailFile, "NOT AN OBJECT FILE"},                                  // 218
+    {kDetailFile, "NOT AN 8051 OBJECT FILE"},                             // 219
+    {kDetailCurrentModule, "INVALID INPUT MODULE"},                       // 220
+    {kDetailCommandLine, "MODULE SPECIFIED MORE THAN ONCE"},              // 221
+    {kDetailCommandLine, "SEGMENT SPECIFIED MORE THAN ONCE"},             // 222
+    kUnknown,                                                             // 223
+    {kDetailControlConflict, "DUPLICATE KEYWORD OR CONFLICTING CONTROL"}, // 224
+    {kDetailCommandLine, "SEGMENT ADDRESS ARE NOT IN ASCENDING ORDER"},   // 225
+    {kDetailCommandLine, "SEGMENT ADDRESS INVALID FOR CONTROL"},          // 226
+    {kDetailCommandLine, "PARAMETER OUT OF RANGE"},                       // 227
+    {kDetailCommandLine, "RAMSIZE PARAMETER OUT OF RANGE"},               // 228
+    {kDetailNone, "INTERNAL PROCESS ERROR"},                              // 229
+    {kDetailCommandLine, "START ADDRESS SPECIFIED MORE THAN ONCE"},       // 230
+    {kDetailCommandLine, "ADDRESSRANGE FOR BANKAREA INCORRECT"},          // 231
+    {kDetailNone, "APPLICATION CONTAINS TOO MANY RECURSIONS"},            // 232
+    {kDetailCommandLine, "ILLEGAL USE OF * IN OVERLAY CONTROL"},          // 233
+    {kDetailNone, "USE RONDO CONTROL"},                                   // 234
+    {kDetailCommandLine, "TOO MANY ADDRESS RANGES"},                      // 235
+    {kDetailCommandLine, "ADDRESS IS NOT IN ASCENDING ORDER"},            // 236
     kUnknown,
     kUnknown,
     kUnknown,

@@ -83,6 +83,11 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
         CommandLineDetail();
         ListPrint("    KEYWORD: %s\n", MsgContext.keyword.c_str());
         break;
+    case kDetailControlConflict:
+        CommandLineDetail();
+        ListPrint("    KEYWORD: %s\n", MsgContext.keyword.c_str());
+        ListPrint("    CONFLICTS WITH: %s\n", MsgContext.earlierKeyword.c_str());
+        break;
     case kDetailConflictingFile:
         FileLine(current.c_str());
         ListPrint("    USED AS: %s\n", MsgContext.fileUses.c_str());

@@ -109,6 +109,7 @@ enum DetailKind : uint8_t {
     kDetailSegmentOnly = 36,
     kDetailCommandKeyword = 37,  // the command-line detail and the word read as a keyword
     kDetailConflictingFile = 38, // the file and the two uses it was given
+    kDetailControlConflict = 39, // the command-line detail, the keyword and the earlier one it meets
 };
 
 struct MessageRow {
@@ -163,7 +164,8 @@ struct MessageContext {
     const char *locationTag = nullptr;               // detail kind 35
     uint16_t bankTableStart = 0, bankTableJumps = 0; // detail kind 34
     uint8_t ioError = 0;                             // IoErrorKind
-    std::string keyword;                             // detail kind 37
+    std::string keyword;                             // detail kinds 37 and 39
+    std::string earlierKeyword;                      // detail kind 39
     std::string fileUses;                            // detail kind 38
     // The input file and module being read: the names of messages that show a MODULE line.
     const char *detailFile = nullptr;

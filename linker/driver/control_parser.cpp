@@ -1,6 +1,8 @@
 #include "driver/control_parser.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/messages.h"
 #include "driver/invocation.h"
@@ -8,7 +10,9 @@
 
 namespace {
 
-bool UsedMarks[kControlCount];
+// The keyword as the invocation wrote it (KeywordAsWritten) that used each control; empty while
+// the control is unused. The duplicate-control message names the earlier word.
+std::string UsedBy[kControlCount];
 bool HexaddWarned = false;
 
 constexpr uint32_t kWordMax = 0xFFFF;
@@ -206,7 +210,7 @@ void ParseHexadd() {
         HexaddWarned = true;
         QueueMessage(kWarnHexaddIgnored);
     }
-    UsedMarks[kCtlHexAdd] = false;
+    UsedBy[kCtlHexAdd].clear();
 }
 
 void ParseOutputName() {
@@ -232,10 +236,28 @@ uint8_t ControlClassOf(uint8_t number) {
 
 } // namespace
 
+// The keyword just scanned, for messages: the token, or for an empty one (control number 0) the
+// character that ended it, so that a '-' or ',' between controls shows as what it is.
+std::string KeywordAsWritten() {
+    if (Scan.tokenLength > 0) return TokenText();
+    const unsigned char c = static_cast<unsigned char>(Scan.delimiter);
+    char shown[32];
+    if (c > ' ' && c < 127)
+        std::snprintf(shown, sizeof shown, "NONE BEFORE '%c'", c);
+    else
+        std::snprintf(shown, sizeof shown, "NONE BEFORE CHARACTER %02XH", c);
+    return shown;
+}
+
 void ParseControl(const ControlRow &row) {
     uint8_t number = row.number;
-    if (UsedMarks[row.conflict] || UsedMarks[number]) FatalError(kFatalDuplicateControl);
-    UsedMarks[number] = true;
+    const std::string &earlier = UsedBy[number].empty() ? UsedBy[row.conflict] : UsedBy[number];
+    if (!earlier.empty()) {
+        MsgContext.keyword = KeywordAsWritten();
+        MsgContext.earlierKeyword = earlier;
+        FatalError(kFatalDuplicateControl);
+    }
+    UsedBy[number] = KeywordAsWritten();
     if (number >= kCtlBank0 && number <= kCtlBank31) {
         uint8_t bank = static_cast<uint8_t>(number - kCtlBank0 + 1);
         Ctl.banking = true;
@@ -325,6 +347,6 @@ void ParseControl(const ControlRow &row) {
 
 void ResetControls() {
     Ctl = LinkControls{};
-    std::memset(UsedMarks, 0, sizeof UsedMarks);
+    for (std::string &word : UsedBy) word.clear();
     HexaddWarned = false;
 }
