@@ -44,11 +44,7 @@ for design in "${designs[@]}"; do
   "$tk" new "$type" "$sln" 2>err.txt || status=$?
   [ "$status" -eq 2 ] && grep -q -- "--force" err.txt && cmp -s "$sln" kept.jvtkpro ||
     { echo "new replaced $sln without --force (exit $status)"; exit 1; }
-  # The pin names the IO-mapping page shows (P02) name the same pin as the data's (P0.2).
-  cp "$sln" spelled.jvtkpro
-  "$tk" edit spelled.jvtkpro --assign P02=TK
-  cmp -s <("$tk" pins spelled.jvtkpro) <("$tk" pins "$sln") || { echo "P02 is not P0.2"; exit 1; }
-  rm kept.jvtkpro spelled.jvtkpro
+  rm kept.jvtkpro
   "$tk" check "$sln"
   mkdir -p "h-$sln"
   # shellcheck disable=SC2086
@@ -104,6 +100,29 @@ for design in "${designs[@]}"; do
 done
 [ "$(echo $built_modules | tr ' ' '\n' | sort)" = "$modules" ] ||
   { echo "modules shipped: $modules; built: $built_modules"; exit 1; }
+
+# The pin and rule names the IO-mapping page shows (P02, OUT) and the data's (P0.2, KEYOUT) name
+# the same pin and rule: per type, the assignments in the window's spelling and in the data's make
+# the same design, every rule of the type once, and each pin then holds its rule.
+spellings=(
+  "RQ36KA1100 28-SOP FTK|P02=TK P20=OUT P30=SCL P31=SDA|P0.2=TK P2.0=KEYOUT P3.0=SCL P3.1=SDA"
+  "RQ36K1139 20-SOP STK|P02=TK P12=OUT P30=OUT|P0.2=TK P1.2=KEYOUT P3.0=KEYOUT"
+)
+for row in "${spellings[@]}"; do
+  IFS='|' read -r type shown data <<<"$row"
+  for spelling in shown data; do
+    "$tk" new "$type" "$spelling.jvtkpro"
+    edits=()
+    for pair in ${!spelling}; do edits+=(--assign "$pair"); done
+    "$tk" edit "$spelling.jvtkpro" "${edits[@]}" || { echo "$type: edit ${!spelling} refused"; exit 1; }
+  done
+  cmp -s <("$tk" pins shown.jvtkpro) <("$tk" pins data.jvtkpro) || { echo "$type: $shown is not $data"; exit 1; }
+  for pair in $data; do
+    "$tk" pins data.jvtkpro | awk -F'\t' -v pin="${pair%=*}" -v rule="${pair#*=}" \
+      '$2 == pin && $6 == rule { held = 1 } END { exit !held }' || { echo "$type: ${pair%=*} does not hold ${pair#*=}"; exit 1; }
+  done
+  rm shown.jvtkpro data.jvtkpro
+done
 
 # Folder names with the characters the tools read as separators build: the private folders in a
 # folder whose name holds ';', '&' and '\', and an exported project in a folder whose name holds
