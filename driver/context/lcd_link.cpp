@@ -16,10 +16,6 @@ namespace {
 
 constexpr uint32_t kLcdAddressBase = 0xF000;
 constexpr int kWindowPollMs = 10;
-constexpr const char *kNames[kLcdBlockCount] = {
-    "shareLCDFileName_%d", "shareChipInfo_%d",     "shareRPlaneRameData_%d", "shareProjectPath_%d",
-    "sharePatDir_%d",      "shareZelkorHandle_%d", "shareBreakPoint_%d",
-};
 
 bool EndsWithLcd(const std::string &name) {
     const std::string upper = UpperCase(name);
@@ -27,12 +23,6 @@ bool EndsWithLcd(const std::string &name) {
 }
 
 } // namespace
-
-std::string LcdBlockName(LcdBlock block, int tick) {
-    char name[64];
-    std::snprintf(name, sizeof name, kNames[block], tick);
-    return name;
-}
 
 CLcdEditorLink::CLcdEditorLink(CJorvInfo &context, LCD_LINK_TIMING timing) : context_(context), timing_(timing) {}
 
