@@ -1,5 +1,8 @@
 // Named shared-memory blocks that programs of the same user open by name: POSIX shared memory,
-// named after the block and the user id, mode 0600, never another user's.
+// named after the block and the user id, mode 0600, never another user's. Every holder keeps a
+// shared lock on its block while it is open, so that the last one to close it can tell and remove
+// the name: a block outlives its users no more than a named mapping does where the partners come
+// from, also when its creator was killed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +27,8 @@ class SharedBlock {
     bool CreateFresh(const std::string &name, size_t size);
     // Why the last Create or CreateFresh failed, naming the block ("" after a success).
     const std::string &Refusal() const { return refusal_; }
-    // Unmaps the view; the block's name is removed when this object created it.
+    // Unmaps the view; the block's name is removed when this object created it or no other holder
+    // has the block open (a block left by a process that was killed goes with its last user).
     void Close();
     bool IsOpen() const { return view_ != nullptr; }
     uint8_t *Data() const { return view_; }
@@ -35,6 +39,8 @@ class SharedBlock {
   private:
     bool MapNew(int fd, const std::string &sysName, size_t size);
     bool Refuse(const std::string &sysName, const std::string &why);
+    bool OpenExisting(const std::string &sysName, size_t size, int attempts);
+    int fd_ = -1; // open while mapped: it carries the holder's lock
     uint8_t *view_ = nullptr;
     size_t size_ = 0;
     bool created_ = false;

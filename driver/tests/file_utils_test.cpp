@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "chipdb/file_utils.h"
 #include "chipdb/registry.h"
@@ -197,6 +198,27 @@ TEST(SharedState, AnExistingBlockOfAnotherUserOrAWiderModeIsRefused) {
             EXPECT_EQ(state.Refusals(), "") << c.what;
         }
     }
+}
+
+// A block whose creator was killed (nobody holds it) goes with the last of its later users, and
+// not while another one still holds it: a killed run does not leave it behind every normal end.
+TEST(SharedState, ABlockLeftByAKilledRunGoesWithItsLastUser) {
+    const std::string suffix = ".killed" + std::to_string(::getpid());
+    ForeignBlock block(kQuellinStateBlock + suffix, kQuellinStateSize, 0600, ::getuid());
+    ASSERT_TRUE(block.made);
+    {
+        auto first = std::make_unique<CTargetSharedState>(suffix);
+        CTargetSharedState second(suffix);
+        ASSERT_TRUE(first->CreateMappings("/drv/RQ36Dll.so", "/usr/bin/ide"));
+        ASSERT_TRUE(second.CreateMappings("/drv/RQ36Dll.so", "/usr/bin/palmora"));
+        first.reset();
+        EXPECT_EQ(block.Size(), static_cast<off_t>(kQuellinStateSize)) << "removed while the second holds it";
+        // A user that comes now still finds the block the second one holds.
+        CTargetSharedState third(suffix);
+        ASSERT_TRUE(third.CreateMappings("/drv/RQ36Dll.so", "/usr/bin/third"));
+        EXPECT_STREQ(reinterpret_cast<const char *>(second.StateBlock() + kHostPathAt), "/usr/bin/third");
+    }
+    EXPECT_EQ(block.Size(), -1) << "the block stayed after its last user";
 }
 
 TEST(SharedState, AShortBlockIsGrownBeforeItIsMapped) {
