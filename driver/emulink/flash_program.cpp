@@ -282,14 +282,15 @@ bool CFlashCtrl::WritesOnlyClearBits() const {
 int CFlashCtrl::WriteTracked(const uint8_t *data, uint32_t address, size_t length) {
     bool known = true;
     for (size_t i = 0; i < length && known; ++i) known = tracked_.count(address + static_cast<uint32_t>(i)) != 0;
+    // What a byte new to the list holds before the write: on a flash that only clears bits, what
+    // reads back now (the write ANDs the bytes in); otherwise, and when that read fails, nothing
+    // that matters (the write puts its bytes in, and the verify compares with them).
+    std::vector<uint8_t> held(data, data + length);
     if (!known && WritesOnlyClearBits()) {
         std::vector<uint8_t> before(length, 0);
-        if (!ReadWritten(before.data(), address, length)) return 0;
-        for (size_t i = 0; i < length; ++i) tracked_.emplace(address + static_cast<uint32_t>(i), before[i]);
-    } else {
-        // WriteCode sets what these addresses must hold: the bytes written.
-        for (size_t i = 0; i < length; ++i) tracked_.emplace(address + static_cast<uint32_t>(i), data[i]);
+        if (ReadWritten(before.data(), address, length)) held.swap(before);
     }
+    for (size_t i = 0; i < length; ++i) tracked_.emplace(address + static_cast<uint32_t>(i), held[i]);
     return WriteCode(data, address, length);
 }
 
