@@ -254,27 +254,32 @@ TEST(DownloadFlow, AMarkerOrCrcBitTheBoardLosesFailsTheDownload) {
         const char *chip, *fault;
         bool wholeImage; // the code image's ranges instead of the host's segments
         int result;      // FlashLoad's: 0 done, else the failing address
+        SimKind kind = SimKind::Hid;
     } cases[] = {
         {"RQ36F16", "", false, 0},
         {"RQ36F16", "marker-clear:02", false, 0x33},
         {"RQ36F16", "marker-clear:20@3", false, 0x36},
         {"RQ36F16", "marker-clear:20@3", true, 0x36},
+        {"RQ36F16", "marker-clear:20@3", false, 0x36, SimKind::Scsi},
         {"RQ36F16", "marker-clear:FF@5", false, 0},
         {"RQ36F16", "marker-clear:CD", false, 0},
         {"RQ36F16", "crc-clear:FF", false, 0}, // no on-chip CRC16 on this chip
         {"RQ36KA1100", "", false, 0},
+        {"RQ36KA1100", "", false, 0, SimKind::Scsi},
         {"RQ36KA1100", "marker-clear:10@4", false, 0x37},
         {"RQ36KA1100", "marker-clear:FF@7", false, 0},
         {"RQ36KA1100", "crc-clear:40", false, 0x4018},
+        {"RQ36KA1100", "crc-clear:40", false, 0x4018, SimKind::Scsi},
         {"RQ36KA1100", "crc-clear:80@1", false, 0x4019},
         {"RQ36KA1100", "crc-clear:A5", false, 0},
         {"RQ36KA1100", "crc-clear:5A@1", false, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.chip) + " " + c.fault + (c.wholeImage ? ", code image" : ""));
+        SCOPED_TRACE(std::string(c.chip) + " " + c.fault + (c.wholeImage ? ", code image" : "") +
+                     (c.kind == SimKind::Scsi ? ", SCSI" : ""));
         SimFaults faults;
         ASSERT_TRUE(!*c.fault || ParseSimFault(c.fault, faults));
-        DownloadRig rig(faults, SimKind::Hid, c.chip);
+        DownloadRig rig(faults, c.kind, c.chip);
         ASSERT_TRUE(rig.Open());
         if (c.wholeImage) {
             CCodeImage &image = rig.Ctx().CodeImage();
