@@ -3,6 +3,7 @@
 // system-configuration rules, IAP, checksum and CRC ranges, external RAM, LCD and register lists,
 // and the switches that tell the flash controller and the emulator link how to treat the chip.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -303,6 +304,14 @@ struct IC_INFO {
     bool IsPageSelectChip() const { return nRomInfoEnable == 1 && nRomInfoType == 1 && unWrite1NeedErase == 1; }
     // The blank value of program memory that no file fills.
     uint8_t BlankByte() const { return nRomInfoEnable == 1 ? static_cast<uint8_t>(unMaiRomDefaultValue) : 0; }
+    // The boot area is selected when the chip has a boot vector and its ISP mode value is 0.
+    bool BootAreaSelected() const { return bBootVector && unBOOTV_ISP_MODE == 0; }
+    // Where the two on-chip CRC16 bytes go: the lower of the two CRC16 addresses (the boot area's
+    // when it is selected).
+    uint32_t OnChipCrcAddress() const {
+        return BootAreaSelected() ? std::min(unBootCrc16HiAddr, unBootCrc16LoAddr)
+                                  : std::min(unCrc16HiAddr, unCrc16LoAddr);
+    }
     // The configuration byte at an index, 0 beyond the record's eight.
     uint8_t CfgByteAt(uint32_t index) const { return index < kConfigByteCount ? byCfg[index] : 0; }
 };

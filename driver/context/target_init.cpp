@@ -33,21 +33,13 @@ int Percent(uint64_t done, uint64_t total) {
 
 } // namespace
 
-// The boot area is selected when the chip has a boot vector and its ISP mode value is 0.
-static bool BootSelected(const IC_INFO &chip) { return chip.bBootVector && chip.unBOOTV_ISP_MODE == 0; }
-
-static uint32_t OnChipCrcAddress(const IC_INFO &chip) {
-    return BootSelected(chip) ? std::min(chip.unBootCrc16HiAddr, chip.unBootCrc16LoAddr)
-                              : std::min(chip.unCrc16HiAddr, chip.unCrc16LoAddr);
-}
-
 int CJorvInfo::InitTarget() {
     if (host_.initFailed) return kTargetFailed;
     IC_INFO &chip = *selection_.chip;
     const bool crcActive = folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16;
     if (!work_.toolMode) {
         chip.ParseBootVector();
-        const bool boot = BootSelected(chip);
+        const bool boot = chip.BootAreaSelected();
         if (crcActive && ((!boot && chip.unEnableDebug == 0) || (boot && chip.unBootEnableDebug == 0))) {
             ShowMessage(MessageText("OnChipCRC16_NoDebug"));
             return kTargetFailed;
@@ -89,11 +81,8 @@ bool CJorvInfo::PrepareImage() {
         return false;
     }
     if (!work_.toolMode && folder_.setting.OnChipCRC16 && selection_.switches.onChipCrc16 &&
-        (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
-        const uint32_t at = OnChipCrcAddress(chip);
-        const uint8_t bytes[2] = {burnFileMaker_.crcBytes[6 + at % 2], burnFileMaker_.crcBytes[6 + (at + 1) % 2]};
-        router_->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain, chip.bDelayMode);
-    }
+        (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1))
+        flashCtrl_.WriteOnChipCrc(burnFileMaker_);
     return true;
 }
 
@@ -179,7 +168,6 @@ class DownloadRun {
         return FailureAt(at);
     }
     bool ReadBack();
-    void WriteCrcBytes();
 
     CJorvInfo &ctx_;
     IC_INFO &chip_;
@@ -235,20 +223,12 @@ int DownloadRun::Program() {
                 return WriteFailed(failing);
             bytes_ = chip_.unCodeEndAddr + 1;
         }
-        if (crcActive_ && chip_.bHasCrc16Addr) WriteCrcBytes();
+        if (crcActive_ && chip_.bHasCrc16Addr) flash_.WriteOnChipCrc(ctx_.BurnFileMaker());
     }
     ctx_.Reporter().SetProgress(100);
     ctx_.SendIdeText(FormatChecked("Flash Write Done: %d bytes programmed.\n", {static_cast<int64_t>(bytes_)}));
     ctx_.Reporter().StopProgress();
     return kTargetDone;
-}
-
-void DownloadRun::WriteCrcBytes() {
-    const uint32_t at = OnChipCrcAddress(chip_);
-    const uint8_t *crc = ctx_.BurnFileMaker().crcBytes;
-    const uint8_t bytes[2] = {crc[6 + at % 2], crc[6 + (at + 1) % 2]};
-    ctx_.Router()->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip_.unFlashSize, chip_.unICROM_TYPE, kAreaMain,
-                                           chip_.bDelayMode);
 }
 
 // The whole flash into the read-back buffer, blank bytes first.
@@ -302,6 +282,8 @@ int DownloadRun::Verify() {
         }
         if (!seg) return VerifyFailed(0, false);
     }
+    // The bytes written beside the image (the emulator's marker, the on-chip CRC16 bytes) too.
+    if (flash_.VerifyTrackedWrites(failing) != 0) return VerifyFailed(failing, true);
     return kTargetDone;
 }
 

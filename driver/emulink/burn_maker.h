@@ -32,6 +32,7 @@ constexpr int kPackageUpToDate = 3;
 // The image of one run: 128 KB of code with a reservation map behind it.
 constexpr uint32_t kBurnImageBytes = 0x20000;
 constexpr uint32_t kIdBlockBytes = 64;
+constexpr size_t kOnChipCrcBytes = 6; // where CBurnFileMaker::crcBytes holds the on-chip CRC16 pair
 constexpr uint8_t kMarkerBytes[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0x00, 0x00, 0x00}; // "22222" and three zeros
 constexpr int kHexExpirySeconds = 181;    // a HEX file this old is reported as expired
 constexpr uint32_t kLinkLineBytes = 0x10; // the code-range hint names the first line above the vector area
@@ -69,7 +70,8 @@ class CBurnFileMaker {
     // State and results.
     uint8_t status = 0;
     uint16_t imageChecksum = 0, idBlockCrc = 0, onChipCrc16 = 0;
-    uint8_t crcBytes[10] = {}; // CRC-16 bytes at 6 + address parity, boot checksum bytes at 8 + parity
+    // The on-chip CRC16 bytes at kOnChipCrcBytes + address parity, boot checksum bytes at 8 + parity.
+    uint8_t crcBytes[10] = {};
     bool useContextImage = false;
     bool appChecksumRequest = false;
     uint32_t appChecksumLength = 0;

@@ -320,8 +320,8 @@ int OnChipCrc16(BurnJob &j) {
     work[chip.unCrc16LoAddr] = static_cast<uint8_t>(crc);
     work[chip.unCrc16HiAddr] = static_cast<uint8_t>(crc >> 8);
     m.onChipCrc16 = crc;
-    m.crcBytes[6 + chip.unCrc16LoAddr % 2] = static_cast<uint8_t>(crc);
-    m.crcBytes[6 + chip.unCrc16HiAddr % 2] = static_cast<uint8_t>(crc >> 8);
+    m.crcBytes[kOnChipCrcBytes + chip.unCrc16LoAddr % 2] = static_cast<uint8_t>(crc);
+    m.crcBytes[kOnChipCrcBytes + chip.unCrc16HiAddr % 2] = static_cast<uint8_t>(crc >> 8);
     if (chip.unCalType == 0) {
         std::vector<uint8_t> &image = j.ctx.codeImage.data;
         std::copy(work.begin(), work.begin() + std::min(work.size(), image.size()), image.begin());

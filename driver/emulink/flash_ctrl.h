@@ -5,9 +5,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+class CBurnFileMaker;
 struct DRIVER_RECORDS;
 class CJvDriverRouter;
 struct IC_INFO;
@@ -85,6 +87,14 @@ class CFlashCtrl {
     // IRCF overwrite asks for both.
     bool ConfigWrittenWhole() const;
     bool CheckCodeRange(uint32_t address);
+    // Writes the burn-file maker's two on-chip CRC16 bytes at the chip's CRC16 address, to be read
+    // back by VerifyTrackedWrites.
+    bool WriteOnChipCrc(const CBurnFileMaker &maker);
+    // Reads back every byte written since the target preparation that no image range's
+    // verification covers (the emulator's marker, the vector area's rewrite, the on-chip CRC16
+    // bytes) and compares it with what the flash must hold there: 0 equal, 1 different or unread,
+    // with the first such address in `failing`.
+    int VerifyTrackedWrites(uint32_t &failing);
 
     uint8_t infoArea[kInfoAreaCopyBytes] = {}; // copy of the chip's information area
     std::string message;                       // the last composed error text
@@ -103,7 +113,16 @@ class CFlashCtrl {
     bool ReadConfigStable(std::vector<uint8_t> &stored);
     bool PlaceMonitor(const std::string &monitor, const uint8_t *userImage);
     bool WriteEmulatorImage(bool dump, const std::string &base);
+    // Every flash write of the controller: what the tracked bytes it covers must hold from now on is
+    // followed, then the bytes are written.
     int WriteCode(const uint8_t *data, uint32_t address, size_t length);
+    // A write whose bytes VerifyTrackedWrites reads back (on a flash that only clears bits, the bytes
+    // held before are read first: the flash must hold them AND the bytes written).
+    int WriteTracked(const uint8_t *data, uint32_t address, size_t length);
+    bool WritesOnlyClearBits() const;
+    // Reads chip addresses where a code write puts them: from the flash size up, in the information
+    // area.
+    int ReadWritten(uint8_t *buffer, uint32_t address, size_t length);
     // Writes `count` configuration bytes at [OPT_SADDR] (the two-byte switch as it stands), waits
     // `pauseMs`, reads them back and compares every byte the board wrote with what the flash must
     // hold now: the bytes written, or on a flash that only clears bits until a page erase, those
@@ -119,4 +138,6 @@ class CFlashCtrl {
     // What the configuration bytes of the flash hold after the session's erase and writes
     // (kConfigByteCount bytes; set by the target preparation).
     std::vector<uint8_t> configOnChip_;
+    // What the flash must hold at each address WriteTracked wrote since the target preparation.
+    std::map<uint32_t, uint8_t> tracked_;
 };

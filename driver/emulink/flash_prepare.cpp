@@ -52,6 +52,11 @@ int CFlashCtrl::ReadCode(uint8_t *buffer, uint32_t address, size_t length, int a
 
 int CFlashCtrl::WriteCode(const uint8_t *data, uint32_t address, size_t length) {
     const IC_INFO &chip = *records_->selection.chip;
+    const bool clearsOnly = WritesOnlyClearBits();
+    for (auto at = tracked_.lower_bound(address); at != tracked_.end() && at->first < address + length; ++at) {
+        const uint8_t written = data[at->first - address];
+        at->second = clearsOnly ? static_cast<uint8_t>(at->second & written) : written;
+    }
     return records_->router->API_ICE_WriteCodeAnyLen(data, address, length, chip.unFlashSize, chip.unICROM_TYPE,
                                                      kAreaMain, chip.bDelayMode);
 }
@@ -484,6 +489,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
     chip.ParseBootVector();
     chipConfig.clear();
     configOnChip_.clear();
+    tracked_.clear();
     if (!CheckChipId()) return false;
     progress.SetProgress(1);
     progress.SetProgress(2);

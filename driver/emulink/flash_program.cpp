@@ -191,7 +191,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t lengt
         }
         // The emulator's marker over the debug vector, unless the project keeps its own bytes there.
         if (!records_->project.SKIP_33TO3A_CHECK)
-            WriteCode(kMarkerBytes, chip.unBootVector + kReservedMarkerStart, sizeof kMarkerBytes);
+            WriteTracked(kMarkerBytes, chip.unBootVector + kReservedMarkerStart, sizeof kMarkerBytes);
     }
     log.Write("BOOL CFlashCtrl::WriteToFlash() Exit\n");
     return 0;
@@ -212,7 +212,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image
         const uint32_t rest = (headLead + kVectorAreaBytes) % unit;
         const uint32_t pad = rest != 0 ? unit - rest : 0;
         const uint32_t from = kReservedMarkerStart - headLead;
-        WriteCode(image + from, chip.unBootVector + from, headLead + kVectorAreaBytes + pad);
+        WriteTracked(image + from, chip.unBootVector + from, headLead + kVectorAreaBytes + pad);
     }
     log.Write("BOOL CFlashCtrl::WriteToFlash() Exit\n");
     return 0;
@@ -274,6 +274,66 @@ int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t le
     return 0;
 }
 
+bool CFlashCtrl::WritesOnlyClearBits() const {
+    const IC_INFO &chip = *records_->selection.chip;
+    return chip.nRomInfoEnable == 1 && chip.unWrite1NeedErase == 1;
+}
+
+int CFlashCtrl::WriteTracked(const uint8_t *data, uint32_t address, size_t length) {
+    bool known = true;
+    for (size_t i = 0; i < length && known; ++i) known = tracked_.count(address + static_cast<uint32_t>(i)) != 0;
+    // What a byte new to the list holds before the write: on a flash that only clears bits, what
+    // reads back now (the write ANDs the bytes in); otherwise, and when that read fails, nothing
+    // that matters (the write puts its bytes in, and the verify compares with them).
+    std::vector<uint8_t> held(data, data + length);
+    if (!known && WritesOnlyClearBits()) {
+        std::vector<uint8_t> before(length, 0);
+        if (ReadWritten(before.data(), address, length)) held.swap(before);
+    }
+    for (size_t i = 0; i < length; ++i) tracked_.emplace(address + static_cast<uint32_t>(i), held[i]);
+    return WriteCode(data, address, length);
+}
+
+bool CFlashCtrl::WriteOnChipCrc(const CBurnFileMaker &maker) {
+    const IC_INFO &chip = *records_->selection.chip;
+    const uint32_t at = chip.OnChipCrcAddress();
+    const uint8_t *crc = maker.crcBytes;
+    const uint8_t bytes[2] = {crc[kOnChipCrcBytes + at % 2], crc[kOnChipCrcBytes + (at + 1) % 2]};
+    return WriteTracked(bytes, at, sizeof bytes) != 0;
+}
+
+int CFlashCtrl::ReadWritten(uint8_t *buffer, uint32_t address, size_t length) {
+    const uint32_t flashSize = records_->selection.chip->unFlashSize;
+    return flashSize != 0 && address >= flashSize ? ReadCode(buffer, address % flashSize, length, kAreaSecond)
+                                                  : ReadCode(buffer, address, length);
+}
+
+int CFlashCtrl::VerifyTrackedWrites(uint32_t &failing) {
+    CDriverLog &log = records_->logs[0];
+    const uint32_t flashSize = records_->selection.chip->unFlashSize;
+    failing = 0;
+    // One read per run of consecutive addresses on one side of the flash's end.
+    for (auto run = tracked_.begin(); run != tracked_.end();) {
+        auto end = std::next(run);
+        while (end != tracked_.end() && end->first == std::prev(end)->first + 1 && end->first != flashSize) ++end;
+        std::vector<uint8_t> back(static_cast<size_t>(std::distance(run, end)), 0);
+        if (!ReadWritten(back.data(), run->first, back.size())) {
+            log.Printf("Verify Failed: 0x%04X not read back\n", run->first);
+            failing = run->first;
+            return 1;
+        }
+        for (const uint8_t got : back) {
+            if (got != run->second) {
+                log.Printf("Verify Failed at 0x%04X: W:0x%02X R:0x%02X\n", run->first, run->second, got);
+                failing = run->first;
+                return 1;
+            }
+            ++run;
+        }
+    }
+    return 0;
+}
+
 bool CFlashCtrl::ConfigWrittenWhole() const {
     const SYSCFG_INFO &rules = records_->selection.chip->sysCfg;
     return rules.nFinalWriteOneByte == 1 ? rules.nShowFRCFForTest == 1 && records_->project.IRCF_O : true;
@@ -291,7 +351,7 @@ bool CFlashCtrl::WriteConfigVerified(const uint8_t *bytes, uint32_t count, int p
     // the first as it was (and reads the second alone).
     const uint32_t first =
         count == 2 && !driver.IsWriteSystemConfig2Byte() && driver.Board().WritesSecondConfigByteAlone() ? 1 : 0;
-    const bool clearsOnly = chip.nRomInfoEnable == 1 && chip.unWrite1NeedErase == 1;
+    const bool clearsOnly = WritesOnlyClearBits();
     uint8_t expected[kConfigByteCount] = {}, back[kConfigByteCount] = {};
     for (uint32_t i = 0; i < count; ++i)
         expected[i] = clearsOnly ? static_cast<uint8_t>(configOnChip_[i] & bytes[i]) : bytes[i];

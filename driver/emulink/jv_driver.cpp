@@ -244,11 +244,13 @@ void CJvDriver::ReportIceError(uint8_t code) {
 int CJvDriverBase::SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) {
     const IC_INFO &chip = Chip();
     if (!chip.IsPageSelectChip()) return 0;
-    if (page == lastPage_ && !force) return 0;
     const SETCTRL_PAIR &pair = chip.setCtrl[delayMode == 1 ? 0 : 1];
     if (!pair.enable) return 0;
-    if (!SetCtrol(static_cast<uint8_t>(pair.value + page + region * kPageRegionStep))) return 0;
-    lastPage_ = page;
+    // The control value names the region too: the same page of the other region is selected anew.
+    const uint8_t control = static_cast<uint8_t>(pair.value + page + region * kPageRegionStep);
+    if (control == lastPageControl_ && !force) return 0;
+    if (!SetCtrol(control)) return 0;
+    lastPageControl_ = control;
     return 1;
 }
 

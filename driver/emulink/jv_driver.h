@@ -44,7 +44,7 @@ class CJvDriverBase : public CJV4410ICE_Control {
     int ReadCodeBlocks(uint8_t *buffer, uint32_t address, size_t length, bool secondRegion);
     int WriteCodeBlocks(const uint8_t *data, uint32_t address, size_t length, bool secondRegion);
     ICE_TYPE_STATE iceType_;
-    uint8_t lastPage_ = kNoPageSent;
+    std::optional<uint8_t> lastPageControl_; // the page select's last control value
 };
 
 class CJvDriver : public CJvDriverBase {

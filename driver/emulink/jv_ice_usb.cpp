@@ -337,12 +337,13 @@ int CJvIceUsb::WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t reg
 int CJvIceUsb::SelectPage(uint8_t d, int region, uint8_t page, bool force) {
     const IC_INFO &chip = Chip();
     if (!chip.IsPageSelectChip()) return 0;
-    if (page == lastPage_ && !force) return 0;
     const SETCTRL_PAIR &pair = chip.setCtrl[d == 1 ? 0 : 1];
     if (!pair.enable) return 0;
-    uint8_t control = static_cast<uint8_t>(pair.value + page + region * kPageRegionStep);
+    // The control value names the region too: the same page of the other region is selected anew.
+    const uint8_t control = static_cast<uint8_t>(pair.value + page + region * kPageRegionStep);
+    if (control == lastPageControl_ && !force) return 0;
     if (!API_SetCtrol(control)) return 0;
-    lastPage_ = page;
+    lastPageControl_ = control;
     return 1;
 }
 

@@ -76,7 +76,6 @@ constexpr uint8_t kErasePageFill = 0xFF;
 // Page numbers SelectFlashPage sends: read, write, page erase, whole-region erase.
 enum FlashPageOp : uint8_t { kPageRead = 0, kPageWrite = 1, kPageErase = 2, kPageEraseAll = 3 };
 constexpr uint8_t kPageRegionStep = 16;
-constexpr uint8_t kNoPageSent = 255;
 // Chips that unlock by erasing pages instead of the zero-write sequence.
 constexpr uint32_t kUnlockByPageErase = 0x3742;
 
@@ -177,8 +176,8 @@ class CJvIceUsb final : public BoardLink, public EntryCommands {
     DRIVER_RECORDS *records_ = nullptr;
     bool connected_ = false;
     bool resetAfterWriterEntry_ = false;
-    uint8_t lastPage_ = kNoPageSent;
-    bool errorBoxShown_ = false; // at most one error box while the driver is loaded
+    std::optional<uint8_t> lastPageControl_; // the page select's last control value
+    bool errorBoxShown_ = false;             // at most one error box while the driver is loaded
 };
 
 // A block with "USBC" and the command code, every other byte 0.

@@ -238,16 +238,21 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
         bytes += r.length;
     }
     if (ok) s.ctx.FlowControl().ApplyStep("Verify_FlashRom");
+    bool verified = ok;
+    uint32_t failing = 0;
     for (const AddressRange &r : image.ranges) {
-        if (!ok) break;
+        if (!verified) break;
         std::vector<uint8_t> back(r.length, 0);
-        uint32_t failing = 0;
-        if (!s.router->API_ICE_ReadCodeAnyLen(back.data(), r.start, r.length, c.unICROM_TYPE, kAreaMain) ||
-            flash.VerifyRegion(r.start, back.data(), r.length, failing, image.data.data()) != 0) {
-            std::fprintf(stderr, "Flash Verify Failed!! Please download again!! ***\n");
-            std::printf("failed at 0x%X\n", failing);
-            ok = false;
-        }
+        failing = 0;
+        verified = s.router->API_ICE_ReadCodeAnyLen(back.data(), r.start, r.length, c.unICROM_TYPE, kAreaMain) &&
+                   flash.VerifyRegion(r.start, back.data(), r.length, failing, image.data.data()) == 0;
+    }
+    // The emulator's marker the range writes left beside the image, too.
+    if (verified) verified = flash.VerifyTrackedWrites(failing) == 0;
+    if (ok && !verified) {
+        std::fprintf(stderr, "Flash Verify Failed!! Please download again!! ***\n");
+        std::printf("failed at 0x%X\n", failing);
+        ok = false;
     }
     if (ok && !FinalConfigWrite(s)) {
         s.ctx.ShowMessage(s.ctx.MessageText("FIRCMaybeChanged"));

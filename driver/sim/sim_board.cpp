@@ -6,10 +6,37 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// "MASK" or "MASK@N" of a byte fault: the hexadecimal one-byte mask of byte N (decimal; 0 when left
+// out) of the `count` bytes in `masks`.
+bool ParseByteMask(const char *text, uint8_t *masks, size_t count) {
+    if (*text == '\0') return false;
+    char *end = nullptr;
+    const unsigned long mask = std::strtoul(text, &end, 16);
+    unsigned long index = 0;
+    if (*end == '@' && std::isdigit(static_cast<unsigned char>(end[1]))) index = std::strtoul(end + 1, &end, 10);
+    if (*end != '\0' || mask == 0 || mask > 0xFF || index >= count) return false;
+    masks[index] = static_cast<uint8_t>(mask);
+    return true;
+}
+
+} // namespace
+
 bool ParseSimFault(const std::string &text, SimFaults &faults) {
     static const char kStuck[] = "stuck-bit:";
     static const char kFlaky[] = "flaky-read:";
-    static const char kConfigClear[] = "config-clear:";
+    const struct {
+        const char *name;
+        uint8_t *masks;
+        size_t count;
+    } byteFaults[] = {{"config-clear:", faults.configClear, kConfigByteCount},
+                      {"marker-clear:", faults.markerClear, kReservedMarkerBytes},
+                      {"crc-clear:", faults.crcClear, kSimCrcBytes}};
+    for (const auto &f : byteFaults) {
+        const size_t n = std::strlen(f.name);
+        if (text.compare(0, n, f.name) == 0) return ParseByteMask(text.c_str() + n, f.masks, f.count);
+    }
     if (text == "busy-timeout") {
         faults.busyTimeout = true;
     } else if (text == "writer-fail") {
@@ -30,13 +57,6 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         unsigned long count = std::strtoul(text.c_str() + sizeof kFlaky - 1, &end, 10);
         if (*end != '\0' || count > UINT32_MAX) return false;
         faults.flakyReads = static_cast<uint32_t>(count);
-    } else if (text.compare(0, sizeof kConfigClear - 1, kConfigClear) == 0 && text.size() > sizeof kConfigClear - 1) {
-        char *end = nullptr;
-        unsigned long mask = std::strtoul(text.c_str() + sizeof kConfigClear - 1, &end, 16);
-        unsigned long index = 0;
-        if (*end == '@' && std::isdigit(static_cast<unsigned char>(end[1]))) index = std::strtoul(end + 1, &end, 10);
-        if (*end != '\0' || mask == 0 || mask > 0xFF || index >= kConfigByteCount) return false;
-        faults.configClear[index] = static_cast<uint8_t>(mask);
     } else {
         return false;
     }
@@ -66,6 +86,9 @@ SimChip SimChip::FromRecord(const std::string &name, const IC_INFO &c) {
     s.flashSize = c.unFlashSize;
     s.optAddress = c.unOPT_SADDR;
     s.optCount = std::min<uint32_t>(c.unOptByteCount, kConfigByteCount);
+    s.hasCrc = c.bHasCrc16Addr != 0;
+    s.crcAddress[0] = c.unCrc16LoAddr;
+    s.crcAddress[1] = c.unCrc16HiAddr;
     std::copy(c.byOPT_ICE, c.byOPT_ICE + kConfigByteCount, s.optDefault);
     s.blank = c.BlankByte();
     s.pageSelect = c.IsPageSelectChip();
@@ -100,11 +123,26 @@ SimBoard::SimBoard(const SimChip &chip, SimKind kind, const SimFaults &faults, C
 uint8_t *SimBoard::ConfigBytes() { return const_cast<uint8_t *>(static_cast<const SimBoard *>(this)->ConfigBytes()); }
 
 const uint8_t *SimBoard::ConfigBytes() const {
-    if (chip_.optCount == 0 || chip_.flashSize == 0) return nullptr;
-    if (chip_.optAddress + chip_.optCount <= main_.size()) return main_.data() + chip_.optAddress;
-    uint32_t at = chip_.optAddress % chip_.flashSize;
-    if (chip_.optAddress >= chip_.flashSize && at + chip_.optCount <= info_.size()) return info_.data() + at;
+    return chip_.optCount == 0 ? nullptr : ChipBytes(chip_.optAddress, chip_.optCount);
+}
+
+const uint8_t *SimBoard::ChipBytes(uint32_t address, uint32_t count) const {
+    if (chip_.flashSize == 0) return nullptr;
+    if (address + count <= main_.size()) return main_.data() + address;
+    const uint32_t at = address % chip_.flashSize;
+    if (address >= chip_.flashSize && at + count <= info_.size()) return info_.data() + at;
     return nullptr;
+}
+
+uint8_t SimBoard::LostBits(const uint8_t *byte) const {
+    uint8_t lost = 0;
+    if (const uint8_t *config = ConfigBytes(); config && byte >= config && byte < config + chip_.optCount)
+        lost |= faults_.configClear[byte - config];
+    const uint8_t *marker = ChipBytes(kReservedMarkerStart, kReservedMarkerBytes);
+    if (marker && byte >= marker && byte < marker + kReservedMarkerBytes) lost |= faults_.markerClear[byte - marker];
+    for (size_t i = 0; i < kSimCrcBytes && chip_.hasCrc; ++i)
+        if (byte == ChipBytes(chip_.crcAddress[i], 1)) lost |= faults_.crcClear[i];
+    return lost;
 }
 
 bool SimBoard::Protected() const {
@@ -200,13 +238,11 @@ bool SimBoard::WriteCode(uint16_t address, const uint8_t *data, size_t count) {
         error_ = kBoardErrCode;
         return false;
     }
-    const uint8_t *config = ConfigBytes();
     for (size_t i = 0; i < count; ++i) {
         // A page-select flash only clears bits until its page is erased.
         uint8_t &byte = bytes[address + i];
         byte = chip_.pageSelect ? byte & data[i] : data[i];
-        if (config && &byte >= config && &byte < config + chip_.optCount)
-            byte &= static_cast<uint8_t>(~faults_.configClear[&byte - config]);
+        byte &= static_cast<uint8_t>(~LostBits(&byte));
     }
     if (region_ == 0) cpuLoaded_ = false;
     return true;

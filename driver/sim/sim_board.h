@@ -16,9 +16,12 @@
 
 #include "chipdb/ic_info.h"
 #include "emulink/board_constants.h"
+#include "emulink/code_image.h"
 #include "sim/cpu_core.h"
 
 enum class SimKind { Hid, Scsi };
+
+constexpr size_t kSimCrcBytes = 2; // the on-chip CRC16's low and high byte
 
 // Faults the board can be told to show.
 struct SimFaults {
@@ -29,17 +32,20 @@ struct SimFaults {
     bool noStop = false;             // a running chip does not stop for the hardware break
     std::vector<uint32_t> stuckBits; // bit 0 of these main-flash bytes always reads 1
     uint32_t flakyReads = 0;         // the first N block read-backs of the main flash differ
-    // A write of configuration byte N loses the bits of configClear[N].
+    // A write of configuration byte N, marker byte N (at 0033H + N) or on-chip CRC16 byte N (0 at
+    // LoAddr, 1 at HiAddr) loses the bits of configClear[N], markerClear[N] or crcClear[N].
     uint8_t configClear[kConfigByteCount] = {};
+    uint8_t markerClear[kReservedMarkerBytes] = {};
+    uint8_t crcClear[kSimCrcBytes] = {};
 };
 // A read of this many bytes or more, short of the whole flash, is a block's read-back
 // (configuration words are shorter); a flaky one shows its first byte inverted.
 constexpr size_t kFlakyBlockBytes = 16;
 
 // Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "no-stop", "stuck-bit:ADDR"
-// (ADDR hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK" (MASK hexadecimal, one
-// byte: the first configuration byte) or "config-clear:MASK@N" (configuration byte N, decimal) into
-// the faults; false for anything else.
+// (ADDR hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK", "marker-clear:MASK" or
+// "crc-clear:MASK" (MASK hexadecimal, one byte: the first such byte) with an optional "@N" (byte N,
+// decimal) into the faults; false for anything else.
 bool ParseSimFault(const std::string &text, SimFaults &faults);
 
 // The chip facts the board needs, taken from the chip record.
@@ -50,6 +56,8 @@ struct SimChip {
     uint32_t optAddress = 0; // unOPT_SADDR
     uint32_t optCount = 0;
     uint8_t optDefault[kConfigByteCount] = {}; // the factory configuration bytes
+    bool hasCrc = false;                       // the chip gives both on-chip CRC16 addresses
+    uint32_t crcAddress[kSimCrcBytes] = {};    // LoAddr, HiAddr
     uint8_t blank = 0;                         // erased flash
     bool pageSelect = false;
     bool protectBitInverted = false;
@@ -148,6 +156,11 @@ class SimBoard {
     std::vector<uint8_t> &RegionBytes(int region) { return region == 0 ? main_ : info_; }
     uint8_t *ConfigBytes();
     const uint8_t *ConfigBytes() const;
+    // The stored bytes of `count` chip addresses from `address`: in the main flash, or from the
+    // flash size up in the information area; null when they lie in neither.
+    const uint8_t *ChipBytes(uint32_t address, uint32_t count) const;
+    // The bits a write of this stored byte loses by the faults.
+    uint8_t LostBits(const uint8_t *byte) const;
     bool Cpu();
     void Stop(bool planted);
     void Log(const char *format, ...) const __attribute__((format(printf, 2, 3)));

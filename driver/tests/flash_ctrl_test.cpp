@@ -440,3 +440,29 @@ TEST(FlashProgramming, EachBoardFaultEndsTheDownloadWithItsMessage) {
         }
     }
 }
+
+// The simulated board's byte faults: a hexadecimal one-byte mask of the first byte, or of byte N
+// with "@N"; a zero mask, a mask beyond a byte or a byte the group does not have is refused.
+TEST(SimulatedBoard, AByteFaultNamesItsMaskAndByte) {
+    struct Case {
+        const char *text;
+        bool accepted;
+        int group; // 0 configuration, 1 marker, 2 on-chip CRC16
+        size_t byte;
+        uint8_t mask;
+    } cases[] = {{"config-clear:04", true, 0, 0, 0x04},   {"config-clear:80@1", true, 0, 1, 0x80},
+                 {"marker-clear:20@3", true, 1, 3, 0x20}, {"marker-clear:ff@7", true, 1, 7, 0xFF},
+                 {"crc-clear:5A", true, 2, 0, 0x5A},      {"crc-clear:01@1", true, 2, 1, 0x01},
+                 {"marker-clear:01@8", false, 0, 0, 0},   {"crc-clear:01@2", false, 0, 0, 0},
+                 {"crc-clear:100", false, 0, 0, 0},       {"marker-clear:0", false, 0, 0, 0},
+                 {"marker-clear:", false, 0, 0, 0},       {"crc-clear:01@", false, 0, 0, 0},
+                 {"crc-clear:1G", false, 0, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        SimFaults faults;
+        EXPECT_EQ(ParseSimFault(c.text, faults), c.accepted);
+        if (!c.accepted) continue;
+        const uint8_t *groups[] = {faults.configClear, faults.markerClear, faults.crcClear};
+        EXPECT_EQ(groups[c.group][c.byte], c.mask);
+    }
+}

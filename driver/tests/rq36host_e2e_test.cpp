@@ -236,8 +236,38 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
     }
 }
 
-// The IDE's road (init, then download) on a board that loses configuration bits on every write of
-// the byte: a lost bit that is 1 in the word written (RQ36F16: E4 7F) fails it, one that is 0 passes.
+namespace {
+
+// The IDE's road (lcd-view off, init, then download) for a chip on an rq36sim started with a fault
+// ("" for none).
+ToolResult DownloadOnBoard(const TempDir &dir, const char *chip, const char *fault) {
+    const std::string socket = dir.File("board");
+    ToolRun sim;
+    sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
+    sim.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", socket};
+    if (*fault) sim.args.insert(sim.args.end(), {"--inject", fault});
+    int fd = -1;
+    const pid_t pid = testsupport::StartTool(sim, &fd);
+    std::string got;
+    char ch;
+    while (got.find("ready\n") == std::string::npos && read(fd, &ch, 1) == 1) got += ch;
+    EXPECT_NE(got.find("ready\n"), std::string::npos) << got;
+    ToolRun host;
+    host.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+    host.args = {"--chip", chip, "--project", dir.File("prog"), "lcd-view off", "init", "download"};
+    host.workDir = dir.path();
+    host.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
+    host.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
+    ToolResult r = RunTool(host);
+    kill(pid, SIGTERM);
+    testsupport::FinishTool(pid, fd);
+    return r;
+}
+
+} // namespace
+
+// The IDE's road on a board that loses configuration bits on every write of the byte: a lost bit
+// that is 1 in the word written (RQ36F16: E4 7F) fails it, one that is 0 passes.
 TEST(Rq36Host, ALostConfigurationBitFailsTheDownload) {
     struct Case {
         const char *fault;
@@ -251,28 +281,46 @@ TEST(Rq36Host, ALostConfigurationBitFailsTheDownload) {
         SCOPED_TRACE(c.fault);
         TempDir dir;
         dir.Write("prog.hex", kProgramHex);
-        const std::string socket = dir.File("board");
-        ToolRun sim;
-        sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
-        sim.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", "RQ36F16", "--socket", socket, "--inject", c.fault};
-        int fd = -1;
-        const pid_t pid = testsupport::StartTool(sim, &fd);
-        std::string got;
-        char ch;
-        while (got.find("ready\n") == std::string::npos && read(fd, &ch, 1) == 1) got += ch;
-        ASSERT_NE(got.find("ready\n"), std::string::npos) << got;
-        ToolRun host;
-        host.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-        host.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"};
-        host.workDir = dir.path();
-        host.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
-        host.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
-        ToolResult r = RunTool(host);
-        kill(pid, SIGTERM);
-        testsupport::FinishTool(pid, fd);
+        ToolResult r = DownloadOnBoard(dir, "RQ36F16", c.fault);
         EXPECT_EQ(r.exitCode, c.passes ? 0 : 1) << r.output;
         EXPECT_EQ(Has(r, "RESULT download 0"), c.passes) << r.output;
         EXPECT_EQ(r.output.find("Flash Verify Done") != std::string::npos, c.passes) << r.output;
+    }
+}
+
+// The IDE's road on a board that loses bits of the emulator's marker (32 32 32 32 32 00 00 00 at
+// 0033H) or of an on-chip CRC16 byte as they are written: the download reads both back, and a lost
+// bit that is 1 in the byte written fails it with the byte's address (the download's result); one
+// that is 0 anyway changes nothing. RQ36F16 has no on-chip CRC16; RQ36KA1100's is on by default,
+// and its emulator image's jump holds 0033H-0035H first (a page-select flash only clears bits), so
+// its marker bytes from 0036H are the marker's own. Its CRC16 bytes for this program are nonzero:
+// losing all eight bits of either changes it.
+TEST(Rq36Host, ALostMarkerOrCrcBitFailsTheDownload) {
+    struct Case {
+        const char *chip, *fault;
+        int failsAt; // 0: the download passes
+    } cases[] = {{"RQ36F16", "", 0},
+                 {"RQ36F16", "marker-clear:02", 0x33},
+                 {"RQ36F16", "marker-clear:20@3", 0x36},
+                 {"RQ36F16", "marker-clear:FF@5", 0},
+                 {"RQ36F16", "crc-clear:FF", 0},
+                 {"RQ36KA1100", "", 0},
+                 {"RQ36KA1100", "marker-clear:10@4", 0x37},
+                 {"RQ36KA1100", "marker-clear:FF@6", 0},
+                 {"RQ36KA1100", "crc-clear:FF", 0x4018},
+                 {"RQ36KA1100", "crc-clear:FF@1", 0x4019}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.fault);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        ToolResult r = DownloadOnBoard(dir, c.chip, c.fault);
+        EXPECT_EQ(r.exitCode, c.failsAt == 0 ? 0 : 1) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT download " + std::to_string(c.failsAt))) << r.output;
+        EXPECT_EQ(r.output.find("Flash Verify Done") != std::string::npos, c.failsAt == 0) << r.output;
+        if (c.failsAt == 0) continue;
+        char text[80];
+        std::snprintf(text, sizeof text, "Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", c.failsAt);
+        EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
     }
 }
 

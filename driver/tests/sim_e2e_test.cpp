@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <poll.h>
 
@@ -177,6 +178,41 @@ TEST(ProbeOnSim, ALostConfigurationBitFailsTheDownload) {
         ASSERT_EQ(flash.size(), 0x4000u);
         EXPECT_EQ(flash[0x3FFE], 0xE4);
         EXPECT_EQ(flash[0x3FFF], 0x7F);
+    }
+}
+
+// A board that loses bits of the emulator's marker (32 32 32 32 32 00 00 00 at 0033H) or of an
+// on-chip CRC16 byte as they are written (rq36sim's marker-clear and crc-clear): rq36probe's
+// download reads the marker back and fails at the byte's address when a lost bit is 1 in it; a bit
+// that is 0 anyway changes nothing. The probe's download writes no CRC16 bytes (the tool's download
+// of the code image leaves them to the burn file), so a lost CRC16 bit cannot fail it.
+TEST(ProbeOnSim, ALostMarkerBitFailsTheDownload) {
+    struct Case {
+        const char *chip, *fault;
+        int failsAt; // -1: the download passes
+    } cases[] = {{"RQ36F16", "", -1},
+                 {"RQ36F16", "marker-clear:02", 0x33},
+                 {"RQ36F16", "marker-clear:20@3", 0x36},
+                 {"RQ36F16", "marker-clear:FF@5", -1},
+                 {"RQ36F16", "marker-clear:CD", -1},
+                 {"RQ36KA1100", "marker-clear:10@4", 0x37},
+                 {"RQ36KA1100", "marker-clear:FF@7", -1},
+                 {"RQ36KA1100", "crc-clear:FF", -1},
+                 {"RQ36KA1100", "crc-clear:FF@1", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.fault);
+        TempDir dir;
+        dir.Write("image.hex", Image(DataBytes()));
+        std::vector<std::string> faults;
+        if (*c.fault) faults.push_back(c.fault);
+        Sim sim(dir, c.chip, "hid", faults);
+        ToolResult r = Probe(sim, {"download", c.chip, dir.File("image.hex")});
+        EXPECT_EQ(r.exitCode, c.failsAt < 0 ? 0 : 1) << r.output;
+        if (c.failsAt < 0) continue;
+        EXPECT_NE(r.output.find("Flash Verify Failed!! Please download again!! ***"), std::string::npos) << r.output;
+        char line[32];
+        std::snprintf(line, sizeof line, "failed at 0x%X\n", c.failsAt);
+        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
     }
 }
 

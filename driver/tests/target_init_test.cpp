@@ -3,6 +3,7 @@
 // and the progress a host sees.
 #include <gtest/gtest.h>
 
+#include "chipdb/text_format.h"
 #include "emulink/burn_maker.h"
 #include "tests/link_fixtures.h"
 #include "tool_runner.h"
@@ -239,6 +240,72 @@ TEST(DownloadFlow, TheFinalConfigurationVerifyCoversEveryByteTheBoardWrote) {
         if (c.kind == SimKind::Scsi) {
             EXPECT_EQ(rig.board->MainFlash()[config], factory);
         }
+    }
+}
+
+TEST(DownloadFlow, AMarkerOrCrcBitTheBoardLosesFailsTheDownload) {
+    // Beside the host's segments the download writes the emulator's marker 32 32 32 32 32 00 00 00
+    // at 0033H after each segment and, with the on-chip CRC16 on, the two CRC16 bytes (here 5A at
+    // LoAddr 4018H and A5 at HiAddr 4019H). The board loses bits of one such byte on every write of
+    // it: a lost bit that is 1 in the byte written fails the download with the byte's address, one
+    // that is 0 anyway changes nothing. On RQ36KA1100 the emulator image's jump already holds
+    // 0033H-0035H and a page-select flash only clears bits: the marker bytes from 0036H are its own.
+    struct Case {
+        const char *chip, *fault;
+        bool wholeImage; // the code image's ranges instead of the host's segments
+        int result;      // FlashLoad's: 0 done, else the failing address
+        SimKind kind = SimKind::Hid;
+    } cases[] = {
+        {"RQ36F16", "", false, 0},
+        {"RQ36F16", "marker-clear:02", false, 0x33},
+        {"RQ36F16", "marker-clear:20@3", false, 0x36},
+        {"RQ36F16", "marker-clear:20@3", true, 0x36},
+        {"RQ36F16", "marker-clear:20@3", false, 0x36, SimKind::Scsi},
+        {"RQ36F16", "marker-clear:FF@5", false, 0},
+        {"RQ36F16", "marker-clear:CD", false, 0},
+        {"RQ36F16", "crc-clear:FF", false, 0}, // no on-chip CRC16 on this chip
+        {"RQ36KA1100", "", false, 0},
+        {"RQ36KA1100", "", false, 0, SimKind::Scsi},
+        {"RQ36KA1100", "marker-clear:10@4", false, 0x37},
+        {"RQ36KA1100", "marker-clear:FF@7", false, 0},
+        {"RQ36KA1100", "crc-clear:40", false, 0x4018},
+        {"RQ36KA1100", "crc-clear:40", false, 0x4018, SimKind::Scsi},
+        {"RQ36KA1100", "crc-clear:80@1", false, 0x4019},
+        {"RQ36KA1100", "crc-clear:A5", false, 0},
+        {"RQ36KA1100", "crc-clear:5A@1", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.fault + (c.wholeImage ? ", code image" : "") +
+                     (c.kind == SimKind::Scsi ? ", SCSI" : ""));
+        SimFaults faults;
+        ASSERT_TRUE(!*c.fault || ParseSimFault(c.fault, faults));
+        DownloadRig rig(faults, c.kind, c.chip);
+        ASSERT_TRUE(rig.Open());
+        if (c.wholeImage) {
+            CCodeImage &image = rig.Ctx().CodeImage();
+            image.Allocate(rig.Chip().unFlashSize);
+            std::copy(kLow.begin(), kLow.end(), image.data.begin());
+            image.ranges = {{0x0000, static_cast<uint32_t>(kLow.size())}};
+            image.recordByteTotal = static_cast<uint32_t>(kLow.size());
+            rig.Ctx().Work().wholeImageDownload = true;
+        }
+        if (rig.Chip().bHasCrc16Addr) {
+            // The host's segments with the on-chip CRC16 on (the segment way writes the CRC16 bytes).
+            rig.Ctx().Folder().setting.OnChipCRC16 = 1;
+            rig.Ctx().Selection().switches.onChipCrc16 = true;
+            rig.Ctx().Work().eraseRomBeforeDownload = true;
+            uint8_t *crc = rig.Ctx().BurnFileMaker().crcBytes + kOnChipCrcBytes;
+            crc[rig.Chip().unCrc16LoAddr % 2] = 0x5A;
+            crc[rig.Chip().unCrc16HiAddr % 2] = 0xA5;
+        }
+        ASSERT_EQ(rig.Ctx().InitDevFlash(), kTargetDone);
+        EXPECT_EQ(rig.Ctx().FlashLoad(), c.result);
+        EXPECT_EQ(rig.Sink().Said("Flash Verify Done: " + std::to_string(c.wholeImage ? kLow.size() : 56) +
+                                  " bytes verified.\n"),
+                  c.result == 0);
+        EXPECT_EQ(rig.Sink().Said(FormatChecked("Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)",
+                                                {static_cast<unsigned>(c.result)})),
+                  c.result != 0);
     }
 }
 
