@@ -67,7 +67,16 @@ std::string WindowPath(const std::string &title) {
 bool WindowExists(const std::string &title) {
     struct stat st;
     std::string path = WindowPath(title);
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+    // The socket of a program that ended without closing its window (killed, say) stays behind:
+    // only a socket that its owner still reads is a window.
+    sockaddr_un to;
+    if (!Address(path, to)) return false;
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool open = ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0;
+    ::close(fd);
+    return open;
 }
 
 bool PostWindowMessage(const std::string &title, const WindowMessage &message) {

@@ -21,7 +21,8 @@ static_assert(sizeof(WindowMessage) == 24, "the message record has no padding");
 std::string WindowFolder();
 // The socket path of the window with that title ("" without a runtime folder).
 std::string WindowPath(const std::string &title);
-// Whether a window of that title is open (its socket exists).
+// Whether a window of that title is open: its socket exists and its owner still reads it (the
+// socket a killed program left behind is none).
 bool WindowExists(const std::string &title);
 
 // Posts the message; false when the window does not exist or does not take it.

@@ -29,8 +29,8 @@ void CBoardSession::Stop() {
 void CBoardSession::End() {
     CJvDriverRouter *r = Router();
     if (!r) return;
-    r->API_JV4410_EnterICEMode();
-    r->API_JV4410_ResetNoBreak();
+    r->Call(API_JV4410_EnterICEMode);
+    r->Call(API_JV4410_ResetNoBreak);
     r->API_JV4410_StopTarget();
 }
 
@@ -63,32 +63,32 @@ void CBoardSession::SetChipIceType(uint8_t byteDelay) {
 
 bool CBoardSession::EnterIceMode() {
     CJvDriverRouter *r = Router();
-    return r && r->API_JV4410_EnterICEMode();
+    return r && r->Call(API_JV4410_EnterICEMode);
 }
 
 bool CBoardSession::SetChipReset() {
     CJvDriverRouter *r = Router();
-    return r && r->API_JV4410_SetChipReset();
+    return r && r->Call(API_JV4410_SetChipReset);
 }
 
 bool CBoardSession::SetHwBreak() {
     CJvDriverRouter *r = Router();
-    return r && r->API_JV4410_SetHWBreak();
+    return r && r->Call(API_JV4410_SetHWBreak);
 }
 
 bool CBoardSession::ClearHwBreak() {
     CJvDriverRouter *r = Router();
-    return r && r->API_JV4410_ClearHWBreak();
+    return r && r->Call(API_JV4410_ClearHWBreak);
 }
 
 bool CBoardSession::ResetNoBreak() {
     CJvDriverRouter *r = Router();
-    return r && r->API_JV4410_ResetNoBreak();
+    return r && r->Call(API_JV4410_ResetNoBreak);
 }
 
 bool CBoardSession::ReadPc(uint8_t context[kBreakContextBytes]) {
     CJvDriverRouter *r = Router();
-    return r && r->API_JV4410_ReadPC(context);
+    return r && r->Call(API_JV4410_ReadPC, context);
 }
 
 bool CBoardSession::SetBreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]) {
@@ -103,7 +103,7 @@ bool CBoardSession::SetClearBreakpoint(uint16_t address, uint8_t opcode) {
 
 bool CBoardSession::SetRetroCode(uint8_t opcode) {
     CJvDriverRouter *r = Router();
-    return r && r->API_ICE_SetRetroCode(opcode);
+    return r && r->Call(API_ICE_SetRetroCode, opcode);
 }
 
 bool CBoardSession::ReadCode(uint8_t *buffer, uint32_t address, size_t length, int area) {
@@ -130,12 +130,12 @@ bool CBoardSession::WriteCodeUnchecked(const uint8_t *data, uint32_t address, si
 
 bool CBoardSession::ReadIram(uint8_t *buffer, uint8_t address, size_t length) {
     CJvDriverRouter *r = Router();
-    return r && r->API_ICE_ReadIRAM(buffer, address, length);
+    return r && r->Call(API_ICE_ReadIRAM, buffer, address, length);
 }
 
 bool CBoardSession::WriteIram(const uint8_t *data, uint8_t address, size_t length) {
     CJvDriverRouter *r = Router();
-    return r && r->API_ICE_WriteIRAM(data, address, length);
+    return r && r->Call(API_ICE_WriteIRAM, data, address, length);
 }
 
 bool CBoardSession::ReadXram(uint8_t *buffer, uint16_t address, size_t length) {
@@ -147,26 +147,26 @@ bool CBoardSession::WriteXramUnchecked(const uint8_t *data, uint16_t address, si
     CJvDriverRouter *r = Router();
     if (!r) return false;
     r->m_bSkipRomDataCheck = true;
-    const bool ok = r->API_ICE_WriteXRAM(data, address, length);
+    const bool ok = r->Call(API_ICE_WriteXRAM, data, address, length);
     r->m_bSkipRomDataCheck = false;
     return ok;
 }
 
 bool CBoardSession::ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) {
     CJvDriverRouter *r = Router();
-    return r && r->API_ICE_ReadE2PROM(buffer, address, length);
+    return r && r->Call(API_ICE_ReadE2PROM, buffer, address, length);
 }
 
 void CBoardSession::EraseAllPages(int region) {
     CJvDriverRouter *r = Router();
     if (!r) return;
-    r->SelectFlashPage(context_.Selection().chip->WriteModeByte(), region, kPageEraseAll, false);
-    r->ErasePage(kErasePageAll);
+    r->Call(::SelectFlashPage, context_.Selection().chip->WriteModeByte(), region, kPageEraseAll, false);
+    r->Call(::ErasePage, kErasePageAll);
 }
 
 void CBoardSession::ErasePage(int region, uint8_t page) {
     CJvDriverRouter *r = Router();
     if (!r) return;
-    r->SelectFlashPage(context_.Selection().chip->WriteModeByte(), region, kPageErase, false);
-    r->ErasePage(page);
+    r->Call(::SelectFlashPage, context_.Selection().chip->WriteModeByte(), region, kPageErase, false);
+    r->Call(::ErasePage, page);
 }

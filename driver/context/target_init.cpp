@@ -365,9 +365,9 @@ int CJorvInfo::FlashLoad() {
             return kTargetDone;
         if (result == kTargetDone && !folder_.setting.SkipFinalHardwareResetProc) {
             flowControl_.ApplyStep("Final_Reset_Chip");
-            router_->API_JV4410_EnterICEMode();
-            router_->API_JV4410_ResetNoBreak();
-            if (router_->Board().PowerCyclesAfterFinalReset()) router_->API_JV4410_PowerOnReset();
+            router_->Call(API_JV4410_EnterICEMode);
+            router_->Call(API_JV4410_ResetNoBreak);
+            if (router_->Board().PowerCyclesAfterFinalReset()) router_->Call(API_JV4410_PowerOnReset);
         }
     }
     reporter_.StopProgress();

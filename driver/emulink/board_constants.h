@@ -66,6 +66,8 @@ constexpr uint16_t kPcRunning = 0xFFFF;
 // reach (code, external RAM).
 constexpr size_t kIramBytes = 0x100;
 constexpr uint32_t kBlockAddressSpan = 0x10000;
+// The SFRs 0x80-0xFF, read in one command.
+constexpr size_t kAllSfrBytes = 128;
 
 // Break context (64 bytes, read at a stop).
 constexpr size_t kBreakContextBytes = 64;

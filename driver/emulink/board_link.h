@@ -3,8 +3,10 @@
 // driver classes over it, scsi_control.h and jv_driver.h), and NoBoardLink for a board kind the
 // driver does not know, which sends nothing. CJvDriverRouter chooses one when it finds the board
 // and is the one layer that traces the operations; callers ask the link's capability questions
-// instead of testing the board kind. A board command is one declaration here, one implementation
-// per command set and one front in the simulated board (sim/sim_fronts.cpp).
+// instead of testing the board kind. A board command is one declaration here (the operation, and
+// its BoardCommand row below: how the driver log shows it), one implementation per command set
+// and one front in the simulated board (sim/sim_fronts.cpp); callers run the row through the
+// router (CJvDriverRouter::Call), which traces every row the same way.
 // The writer-mode entry's steps and their one runner live here too: both command sets enter
 // writer mode by the same three commands.
 #pragma once
@@ -169,3 +171,98 @@ class NoBoardLink final : public BoardLink {
     bool StartIceModeAtOnce() override { return false; }
     void ResetChipAfterWriterEntry(bool) override {}
 };
+
+// What the driver log shows of a command's arguments, in the order given: a number under its log
+// name ("NAME = 0x%X"), bytes the command sends (dumped before it is sent) and bytes it reads
+// (dumped once it is done).
+class TraceArgs {
+  public:
+    struct Item {
+        enum Kind : uint8_t { Number, Sent, Read } kind;
+        const char *label; // a number's log name
+        size_t value;      // the number, or the length of the bytes
+        const uint8_t *bytes;
+    };
+
+    TraceArgs &Number(const char *label, size_t value) { return Add({Item::Number, label, value, nullptr}); }
+    TraceArgs &Sent(const uint8_t *bytes, size_t length) { return Add({Item::Sent, nullptr, length, bytes}); }
+    TraceArgs &Read(const uint8_t *bytes, size_t length) { return Add({Item::Read, nullptr, length, bytes}); }
+    const std::vector<Item> &Items() const { return items_; }
+
+  private:
+    TraceArgs &Add(const Item &item) {
+        items_.push_back(item);
+        return *this;
+    }
+    std::vector<Item> items_;
+};
+
+// How the trace of a command ends: "return = %d" and the rule; "return = 0x%X" and the rule; the
+// rule before the command is sent and no result line; nothing (a command the log does not show).
+enum class TraceEnd : uint8_t { Result, HexResult, RuleBeforeSend, None };
+
+// A command whose arguments the log does not show.
+struct NoTraceArgs {
+    template <class... A> void operator()(TraceArgs &, const A &...) const {}
+};
+
+// A board command as callers run it through the router: its name in the driver log ("NAME In"
+// opens its trace; empty: no such line), its operation of BoardLink, what the log shows of its
+// arguments and how the trace ends.
+template <class Op, class Args = NoTraceArgs> struct BoardCommand {
+    const char *name;
+    Op op;
+    Args args = {};
+    TraceEnd end = TraceEnd::Result;
+};
+
+// The commands callers run as they are; the router's own methods (driver_router.h) add what a
+// command needs beyond its trace.
+inline constexpr BoardCommand API_JV4410_EnterICEMode{"API_JV4410_EnterICEMode", &BoardLink::EnterIceMode};
+inline constexpr BoardCommand API_JV4410_ResetNoBreak{"API_JV4410_ResetNoBreak", &BoardLink::ResetNoBreak};
+inline constexpr BoardCommand API_JV4410_SetChipReset{"API_JV4410_SetChipReset", &BoardLink::SetChipReset};
+inline constexpr BoardCommand API_JV4410_SetHWBreak{"API_JV4410_SetHWBreak", &BoardLink::SetHwBreak};
+inline constexpr BoardCommand API_JV4410_ClearHWBreak{"API_JV4410_ClearHWBreak", &BoardLink::ClearHwBreak};
+inline constexpr BoardCommand API_JV4410_PowerOnReset{"", &BoardLink::PowerOnReset, NoTraceArgs{}, TraceEnd::None};
+inline constexpr BoardCommand API_JV4410_ReadPC{
+    "API_JV4410_ReadPC", &BoardLink::ReadPc,
+    [](TraceArgs &t, const uint8_t *context) { t.Read(context, kBreakContextBytes); }};
+inline constexpr BoardCommand API_ICE_SetRetroCode{"API_ICE_SetRetroCode", &BoardLink::SetRetroCode,
+                                                   [](TraceArgs &t, uint8_t opcode) { t.Number("opcode", opcode); }};
+inline constexpr BoardCommand API_ICE_ReadIRAM{
+    "API_ICE_ReadIRAM", &BoardLink::ReadIram, [](TraceArgs &t, const uint8_t *buffer, uint8_t address, size_t length) {
+        t.Number("nAdr", address).Number("nLen", length).Read(buffer, length);
+    }};
+// Traced before it is sent, without a result line.
+inline constexpr BoardCommand API_ICE_WriteIRAM{"API_ICE_WriteIRAM", &BoardLink::WriteIram,
+                                                [](TraceArgs &t, const uint8_t *data, uint8_t address, size_t length) {
+                                                    t.Number("nAdr", address).Number("nLen", length).Sent(data, length);
+                                                },
+                                                TraceEnd::RuleBeforeSend};
+inline constexpr BoardCommand API_ICE_WriteSFR{
+    "API_ICE_WriteSFR", &BoardLink::WriteSfr,
+    [](TraceArgs &t, uint8_t address, uint8_t value) { t.Number("nAdr", address).Number("value", value); }};
+inline constexpr BoardCommand API_ICE_WriteXRAM{"API_ICE_WriteXRAM", &BoardLink::WriteXram,
+                                                [](TraceArgs &t, const uint8_t *data, uint16_t address, size_t length) {
+                                                    t.Number("nAdr", address).Number("nLen", length).Sent(data, length);
+                                                }};
+// The status and the error code: byte 0 of the board's reply, 0xFF when the read fails.
+inline constexpr BoardCommand API_ICE_GetICECtrlStatus{"API_ICE_GetICECtrlStatus", &BoardLink::ControlStatus};
+inline constexpr BoardCommand API_ICE_GetICEErrCode{"API_ICE_GetICEErrCode", &BoardLink::ErrorCode, NoTraceArgs{},
+                                                    TraceEnd::HexResult};
+inline constexpr BoardCommand API_JV4410_ReadAllSFR{
+    "API_JV4410_ReadAllSFR", &BoardLink::ReadAllSfr,
+    [](TraceArgs &t, const uint8_t *sfrs) { t.Read(sfrs, kAllSfrBytes); }};
+// Code in emulator mode (the one-byte read-back after a breakpoint change): the result alone.
+inline constexpr BoardCommand API_ICE_ReadE2PROM{"", &BoardLink::ReadE2prom};
+// The page copies of page-rewrite chips between the code page of the address and the external-RAM
+// work area (the write erases the page first).
+inline constexpr BoardCommand API_ICE_ReadE2PROM2XRAM{
+    "API_ICE_ReadE2PROM2XRAM", &BoardLink::CopyPageToXram,
+    [](TraceArgs &t, uint32_t address) { t.Number("nAdr", address); }};
+inline constexpr BoardCommand API_ICE_WriteXRam2E2ROM{
+    "API_ICE_WriteXRam2E2ROM", &BoardLink::CopyXramToPage,
+    [](TraceArgs &t, uint32_t address) { t.Number("nAdr", address); }};
+// Page select and page erase on page-select chips, not shown in the log.
+inline constexpr BoardCommand SelectFlashPage{"", &BoardLink::SelectPage, NoTraceArgs{}, TraceEnd::None};
+inline constexpr BoardCommand ErasePage{"", &BoardLink::EraseFlashPage, NoTraceArgs{}, TraceEnd::None};

@@ -14,6 +14,30 @@ namespace {
 constexpr uint32_t kPageBytes = 0x100; // the page-wise external-RAM read
 constexpr uint8_t kBusyFromDelayType = 37;
 
+// The rows of the commands the router's own methods run (the others are in board_link.h).
+constexpr BoardCommand kSetBreakReturn{"API_JV4410_SetBreakReturn", &BoardLink::SetBreakReturn,
+                                       [](TraceArgs &t, uint16_t address, const uint8_t *block) {
+                                           t.Number("n_BKaddress", address).Sent(block, kBreakContextBytes);
+                                       }};
+constexpr BoardCommand kSetClrBp{
+    "API_ICE_SetClrBP", &BoardLink::SetClearBreakpoint,
+    [](TraceArgs &t, uint16_t address, uint8_t opcode) { t.Number("n_BKaddress", address).Number("opcode", opcode); }};
+constexpr BoardCommand kSetIceType{"API_ICE_SetICEType", &BoardLink::SetIceType,
+                                   [](TraceArgs &t, const ICE_TYPE_REQUEST &r) {
+                                       t.Number("nType", r.type)
+                                           .Number("waitPowerOn", r.powerOnWait)
+                                           .Number("UseBusyPin", r.busyPin)
+                                           .Number("bDelayMode", r.delay)
+                                           .Number("WriteWord", r.writeWord)
+                                           .Number("ChangeIIC2", r.iic2)
+                                           .Number("LowVDDRead", r.lowVdd);
+                                   }};
+constexpr BoardCommand kUnlockProtect{"", &BoardLink::UnlockProtect, NoTraceArgs{}, TraceEnd::None};
+constexpr BoardCommand kWriteCodeAnyLen{
+    "API_ICE_WriteCodeAnyLen", &BoardLink::WriteCode,
+    [](TraceArgs &t, const uint8_t *data, uint32_t address, size_t length, uint32_t, uint32_t, int, uint8_t,
+       std::optional<uint8_t>) { t.Number("nAdr", address).Number("nLen", length).Sent(data, length); }};
+
 } // namespace
 
 void CJvDriverRouter::Bind(DRIVER_RECORDS *context) {
@@ -51,91 +75,45 @@ void CJvDriverRouter::SelectBoard(BoardKind kind) {
                                 : static_cast<BoardLink *>(&noBoard_);
 }
 
-int CJvDriverRouter::API_JV4410_EnterICEMode() {
-    Trace().Write("API_JV4410_EnterICEMode In\n");
-    return Result(board_->EnterIceMode());
+void CJvDriverRouter::TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end) {
+    if (*name) Trace().Printf("%s In\n", name);
+    for (const TraceArgs::Item &item : traced.Items()) {
+        if (item.kind == TraceArgs::Item::Number) Trace().Printf("%s = 0x%zX\n", item.label, item.value);
+        if (item.kind == TraceArgs::Item::Sent) Trace().HexDump(item.bytes, item.value);
+    }
+    if (end == TraceEnd::RuleBeforeSend) Trace().Write(kTraceRule);
 }
 
-int CJvDriverRouter::API_JV4410_ResetNoBreak() {
-    Trace().Write("API_JV4410_ResetNoBreak In\n");
-    return Result(board_->ResetNoBreak());
-}
-
-int CJvDriverRouter::API_JV4410_SetChipReset() {
-    Trace().Write("API_JV4410_SetChipReset In\n");
-    return Result(board_->SetChipReset());
-}
-
-int CJvDriverRouter::API_JV4410_SetHWBreak() {
-    Trace().Write("API_JV4410_SetHWBreak In\n");
-    return Result(board_->SetHwBreak());
-}
-
-int CJvDriverRouter::API_JV4410_ClearHWBreak() {
-    Trace().Write("API_JV4410_ClearHWBreak In\n");
-    return Result(board_->ClearHwBreak());
-}
-
-int CJvDriverRouter::API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]) {
-    Trace().Write("API_JV4410_ReadPC In\n");
-    int r = board_->ReadPc(buffer);
-    Trace().HexDump(buffer, kBreakContextBytes);
-    return Result(r);
+void CJvDriverRouter::TraceAfter(const TraceArgs &traced, TraceEnd end, int result) {
+    for (const TraceArgs::Item &item : traced.Items())
+        if (item.kind == TraceArgs::Item::Read) Trace().HexDump(item.bytes, item.value);
+    switch (end) {
+    case TraceEnd::Result: Result(result); break;
+    case TraceEnd::HexResult:
+        Trace().Printf("return = 0x%X\n", result);
+        Trace().Write(kTraceRule);
+        break;
+    case TraceEnd::RuleBeforeSend:
+    case TraceEnd::None: break;
+    }
 }
 
 int CJvDriverRouter::API_JV4410_SetBreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]) {
     uint8_t block[kBreakContextBytes] = {};
     std::memcpy(block, record, kReturnRecordBytes);
-    Trace().Write("API_JV4410_SetBreakReturn In\n");
-    Trace().Printf("n_BKaddress = 0x%X\n", address);
-    Trace().HexDump(block, sizeof block);
-    return Result(board_->SetBreakReturn(address, block));
+    return Call(kSetBreakReturn, address, static_cast<const uint8_t *>(block));
 }
 
 int CJvDriverRouter::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
-    Trace().Write("API_ICE_SetClrBP In\n");
-    Trace().Printf("n_BKaddress = 0x%X\n", address);
-    Trace().Printf("opcode = 0x%X\n", opcode);
-    int r = board_->SetClearBreakpoint(address, opcode);
+    int r = Call(kSetClrBp, address, opcode);
     std::this_thread::sleep_for(std::chrono::milliseconds(kBreakPointSettleMs));
-    return Result(r);
-}
-
-int CJvDriverRouter::API_ICE_SetRetroCode(uint8_t opcode) {
-    Trace().Write("API_ICE_SetRetroCode In\n");
-    Trace().Printf("opcode = 0x%X\n", opcode);
-    return Result(board_->SetRetroCode(opcode));
-}
-
-int CJvDriverRouter::API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length) {
-    Trace().Write("API_ICE_ReadIRAM In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    Trace().Printf("nLen = 0x%zX\n", length);
-    int r = board_->ReadIram(buffer, address, length);
-    Trace().HexDump(buffer, length);
-    return Result(r);
-}
-
-int CJvDriverRouter::API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length) {
-    Trace().Write("API_ICE_WriteIRAM In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    Trace().Printf("nLen = 0x%zX\n", length);
-    Trace().HexDump(data, length);
-    Trace().Write(kTraceRule);
-    return board_->WriteIram(data, address, length);
-}
-
-int CJvDriverRouter::API_ICE_WriteSFR(uint8_t address, uint8_t value) {
-    Trace().Write("API_ICE_WriteSFR In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    Trace().Printf("value = 0x%X\n", value);
-    return Result(board_->WriteSfr(address, value));
+    return r;
 }
 
 int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
-    Trace().Write("API_ICE_ReadXRAM In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    Trace().Printf("nLen = 0x%zX\n", length);
+    TraceArgs traced;
+    traced.Number("nAdr", address).Number("nLen", length);
+    TraceBefore("API_ICE_ReadXRAM", traced, TraceEnd::Result);
     if (address + length > kBlockAddressSpan) return Result(0);
     int r = 1;
     for (size_t done = 0; done < length && r;) {
@@ -145,65 +123,22 @@ int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t 
         r = board_->ReadXramPage(buffer + done, a, n);
         done += n;
     }
-    Trace().HexDump(buffer, length);
-    return Result(r);
-}
-
-int CJvDriverRouter::API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length) {
-    Trace().Write("API_ICE_WriteXRAM In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    Trace().Printf("nLen = 0x%zX\n", length);
-    Trace().HexDump(data, length);
-    return Result(board_->WriteXram(data, address, length));
-}
-
-uint8_t CJvDriverRouter::API_ICE_GetICECtrlStatus() {
-    Trace().Write("API_ICE_GetICECtrlStatus In\n");
-    uint8_t r = board_->ControlStatus();
-    return static_cast<uint8_t>(Result(r));
-}
-
-uint8_t CJvDriverRouter::API_ICE_GetICEErrCode() {
-    Trace().Write("API_ICE_GetICEErrCode In\n");
-    uint8_t r = board_->ErrorCode();
-    Trace().Printf("return = 0x%X\n", r);
-    Trace().Write(kTraceRule);
+    TraceAfter(traced.Read(buffer, length), TraceEnd::Result, r);
     return r;
-}
-
-int CJvDriverRouter::API_JV4410_ReadAllSFR(uint8_t buffer[kAllSfrBytes]) {
-    Trace().Write("API_JV4410_ReadAllSFR In\n");
-    int r = board_->ReadAllSfr(buffer);
-    Trace().HexDump(buffer, kAllSfrBytes);
-    return Result(r);
-}
-
-int CJvDriverRouter::API_JV4410_PowerOnReset() { return board_->PowerOnReset(); }
-
-int CJvDriverRouter::API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length) {
-    return Result(board_->ReadE2prom(buffer, address, length));
 }
 
 int CJvDriverRouter::API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd,
                                         uint8_t delay, uint8_t writeWord, uint8_t byteDelay) {
     const IC_INFO &chip = Chip();
     if (type == kBusyFromDelayType) busyPin = !chip.bDelayMode;
-    Trace().Write("API_ICE_SetICEType In\n");
-    Trace().Printf("nType = 0x%X\n", type);
-    Trace().Printf("waitPowerOn = 0x%X\n", powerOnWait);
-    Trace().Printf("UseBusyPin = 0x%X\n", busyPin ? 1 : 0);
-    Trace().Printf("bDelayMode = 0x%X\n", delay);
-    Trace().Printf("WriteWord = 0x%X\n", writeWord);
-    Trace().Printf("ChangeIIC2 = 0x%X\n", iic2 ? 1 : 0);
-    Trace().Printf("LowVDDRead = 0x%X\n", lowVdd);
-    return Result(board_->SetIceType(
-        {type, powerOnWait, busyPin, iic2, lowVdd, delay, writeWord, byteDelay, chip.bDelayMode != 0}));
+    return Call(kSetIceType, ICE_TYPE_REQUEST{type, powerOnWait, busyPin, iic2, lowVdd, delay, writeWord, byteDelay,
+                                              chip.bDelayMode != 0});
 }
 
 int CJvDriverRouter::API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill) {
     const SETCTRL_PAIR &pair = Chip().setCtrl[0];
-    return board_->UnlockProtect(t, eraseAfter, fill,
-                                 pair.enable ? std::optional<uint8_t>(static_cast<uint8_t>(pair.value)) : std::nullopt);
+    return Call(kUnlockProtect, t, eraseAfter, fill,
+                pair.enable ? std::optional<uint8_t>(static_cast<uint8_t>(pair.value)) : std::nullopt);
 }
 
 std::optional<uint8_t> CJvDriverRouter::PairControl(int area, uint8_t delayMode) const {
@@ -214,14 +149,16 @@ std::optional<uint8_t> CJvDriverRouter::PairControl(int area, uint8_t delayMode)
 }
 
 int CJvDriverRouter::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area) {
-    Trace().Write("API_ICE_ReadCodeAnyLen In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    Trace().Printf("nLen = 0x%zX\n", length);
+    TraceArgs traced;
+    traced.Number("nAdr", address).Number("nLen", length);
+    TraceBefore("API_ICE_ReadCodeAnyLen", traced, TraceEnd::Result);
     const IC_INFO &chip = Chip();
     EnterForArea(chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR ? kAreaSecond : area);
     int r = board_->ReadCode(buffer, address, length, t, area, PairControl(area, chip.bDelayMode));
-    if (r) Trace().HexDump(buffer, length);
-    return Result(r);
+    // A failed read shows no bytes.
+    if (r) traced.Read(buffer, length);
+    TraceAfter(traced, TraceEnd::Result, r);
+    return r;
 }
 
 // The driver's protected bytes at the end of the flash must still read as at the configuration
@@ -247,13 +184,8 @@ bool CJvDriverRouter::CheckProtectedData(uint32_t address, int area) {
 int CJvDriverRouter::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize,
                                              uint32_t t, int area, uint8_t delayMode) {
     if (!CheckProtectedData(address, area)) return 0;
-    Trace().Write("API_ICE_WriteCodeAnyLen In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    Trace().Printf("nLen = 0x%zX\n", length);
-    Trace().HexDump(data, length);
     EnterForArea(address >= Chip().unFlashSize ? kAreaSecond : area);
-    return Result(
-        board_->WriteCode(data, address, length, flashSize, t, area, delayMode, PairControl(area, delayMode)));
+    return Call(kWriteCodeAnyLen, data, address, length, flashSize, t, area, delayMode, PairControl(area, delayMode));
 }
 
 // A writer-mode entry serves the code area it was made for (the second area's entry sets the
@@ -265,24 +197,6 @@ void CJvDriverRouter::EnterForArea(int area) {
         state._gEVMode = eIceMode;
     state.lastCodeArea = area;
 }
-
-int CJvDriverRouter::SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) {
-    return board_->SelectPage(delayMode, region, page, force);
-}
-
-int CJvDriverRouter::API_ICE_ReadE2PROM2XRAM(uint32_t address) {
-    Trace().Write("API_ICE_ReadE2PROM2XRAM In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    return Result(board_->CopyPageToXram(address));
-}
-
-int CJvDriverRouter::API_ICE_WriteXRam2E2ROM(uint32_t address) {
-    Trace().Write("API_ICE_WriteXRam2E2ROM In\n");
-    Trace().Printf("nAdr = 0x%X\n", address);
-    return Result(board_->CopyXramToPage(address));
-}
-
-int CJvDriverRouter::ErasePage(uint8_t page) { return board_->EraseFlashPage(page); }
 
 bool CJvDriverRouter::GetFWVersion(std::string &text) {
     Trace().Write("GetFWVersion(CString &strVer) In\n");
@@ -310,11 +224,11 @@ bool CJvDriverRouter::GetFWVersion() {
 
 bool CJvDriverRouter::StartIceMode() {
     if (board_->EntersIceModeWhole()) return board_->StartIceModeAtOnce();
-    bool entered = API_JV4410_EnterICEMode();
+    bool entered = Call(API_JV4410_EnterICEMode);
     if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
-    bool reset = API_JV4410_SetChipReset();
+    bool reset = Call(API_JV4410_SetChipReset);
     if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
-    bool armed = API_JV4410_SetHWBreak();
+    bool armed = Call(API_JV4410_SetHWBreak);
     if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));
     state._gEVMode = eIceMode;
     return entered && reset && armed;

@@ -30,41 +30,31 @@ class CJvDriverRouter : public CJvDriver {
     // The chosen board's capabilities.
     const BoardLink &Board() const { return *board_; }
 
-    int API_JV4410_EnterICEMode();
-    int API_JV4410_ResetNoBreak();
-    int API_JV4410_SetChipReset();
-    int API_JV4410_SetHWBreak();
-    int API_JV4410_ClearHWBreak();
-    int API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]);
+    // A board command (emulink/board_link.h) on the chosen board, traced as its row says: "NAME In",
+    // the arguments and the bytes sent, the command, the bytes read, the end.
+    template <class Op, class Args, class... A> auto Call(const BoardCommand<Op, Args> &command, A... args) {
+        TraceArgs traced;
+        command.args(traced, args...);
+        TraceBefore(command.name, traced, command.end);
+        auto r = (board_->*command.op)(args...);
+        TraceAfter(traced, command.end, r);
+        return r;
+    }
+
+    // The commands that need more than their trace.
     // Resumes at the address with the return record's registers (the record goes to the board in
     // a zero-filled 64-byte block).
     int API_JV4410_SetBreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]);
+    // Waits for the breakpoint change to settle before the result.
     int API_ICE_SetClrBP(uint16_t address, uint8_t opcode);
-    int API_ICE_SetRetroCode(uint8_t opcode);
-    int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
-    int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
-    // One SFR of the stopped chip, on either board.
-    int API_ICE_WriteSFR(uint8_t address, uint8_t value);
     // External RAM up to 64 KB; the read goes page by page (256 bytes).
     int API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length);
-    int API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length);
-    uint8_t API_ICE_GetICECtrlStatus();
-    uint8_t API_ICE_GetICEErrCode();
-    int API_JV4410_ReadAllSFR(uint8_t buffer[kAllSfrBytes]);
-    int API_JV4410_PowerOnReset();
-    int API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length);
     int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
                            uint8_t writeWord, uint8_t byteDelay);
     int API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill);
     int API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area);
     int API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
                                 int area, uint8_t delayMode);
-    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force);
-    // The page copies of page-rewrite chips between the code page of the address and the
-    // external-RAM work area (the write erases the page first), on either board.
-    int API_ICE_ReadE2PROM2XRAM(uint32_t address);
-    int API_ICE_WriteXRam2E2ROM(uint32_t address);
-    int ErasePage(uint8_t page);
 
     // Connects, reads the firmware version ("%x.%x") and disconnects; "No Device" and false when no
     // board answers.
@@ -79,6 +69,9 @@ class CJvDriverRouter : public CJvDriver {
   private:
     CDriverLog &Trace() const;
     int Result(int r);
+    // The trace of a command before it is sent and after it is done.
+    void TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end);
+    void TraceAfter(const TraceArgs &traced, TraceEnd end, int result);
     // The control value of the chip's pair for an area and delay mode; none when disabled.
     std::optional<uint8_t> PairControl(int area, uint8_t delayMode) const;
     bool CheckProtectedData(uint32_t address, int area);

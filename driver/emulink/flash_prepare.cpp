@@ -311,13 +311,13 @@ void CFlashCtrl::ErasePageArea(int region, uint32_t page, int mode) {
     if (!chip.IsPageSelectChip()) return;
     CJvDriverRouter &driver = *records_->router;
     if (mode == 3) {
-        driver.SelectFlashPage(chip.bDelayMode, region, kPageEraseAll, false);
-        driver.ErasePage(kErasePageAll);
+        driver.Call(::SelectFlashPage, chip.bDelayMode, region, kPageEraseAll, false);
+        driver.Call(::ErasePage, kErasePageAll);
         return;
     }
     if (region == kAreaSecond) page |= chip.unInfoPageEraseOrValue;
-    driver.SelectFlashPage(chip.bDelayMode, region, kPageErase, false);
-    driver.ErasePage(static_cast<uint8_t>(page));
+    driver.Call(::SelectFlashPage, chip.bDelayMode, region, kPageErase, false);
+    driver.Call(::ErasePage, static_cast<uint8_t>(page));
 }
 
 void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &chip) {

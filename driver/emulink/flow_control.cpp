@@ -182,7 +182,7 @@ void CFlowControl::ApplyStep(const std::string &name) {
     if (item->forceEmulatorMode) driver->state._gEVMode = eIceMode;
     if (hardware) {
         records_->logs[0].Write("BOOL CJvDriver::PowerOnReset()\n");
-        driver->API_JV4410_PowerOnReset();
+        driver->Call(API_JV4410_PowerOnReset);
     }
 }
 

@@ -66,7 +66,6 @@ constexpr uint8_t kIceTypeBusyPin = 0x01, kIceTypeIic2 = 0x02, kIceTypeLowVdd = 
                   kIceTypeWriteWord = 0x10;
 // IRAM, XRAM and E2PROM blocks count units in one byte: longer transfers take several blocks.
 constexpr size_t kShortCountBlockBytes = 255 * kDataUnitBytes;
-constexpr size_t kAllSfrBytes = 128;
 // Block erase: one command per 8 units of 256 bytes.
 constexpr uint32_t kBlockEraseStep = 8;
 constexpr uint32_t kBlockEraseUnit = 256;

@@ -193,7 +193,7 @@ int CJV4410ICE_Control::ReadE2PROMBlock(uint8_t *buffer, uint16_t address, size_
 }
 
 int CJV4410ICE_Control::ReadAllSfr(uint8_t buffer[]) {
-    return In(MakeScsiCdb(kScsiInBlock, kScsiReadAllSfr), buffer, 2 * kDataUnitBytes);
+    return In(MakeScsiCdb(kScsiInBlock, kScsiReadAllSfr), buffer, kAllSfrBytes);
 }
 
 int CJV4410ICE_Control::SetCtrol(uint8_t control) {

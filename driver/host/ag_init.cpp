@@ -47,7 +47,7 @@ bool StartLcdEditor(CJorvInfo &ctx, const std::string &pattern, const std::strin
     if (!ctx.LcdLink().OpenLcdEditor(pattern, lcd)) return false;
     ctx.LcdLink().NotifyLcdEditorStart();
     uint8_t sfrImage[kSfrImageBytes] = {};
-    if (ctx.Router()) ctx.Router()->API_JV4410_ReadAllSFR(sfrImage + kSfrImageBytes / 2);
+    if (ctx.Router()) ctx.Router()->Call(API_JV4410_ReadAllSFR, sfrImage + kSfrImageBytes / 2);
     UpdateLcdEditorRam(ctx, sfrImage);
     return true;
 }

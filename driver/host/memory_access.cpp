@@ -227,7 +227,7 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
         return 0;
     }
     // The emulator shows code as the chip runs it: the monitor area reads 0, beyond the code 0x99.
-    if (!BoardDone(driver->API_ICE_ReadE2PROM(buffer, static_cast<uint16_t>(offset), count), "ReadE2PROM"))
+    if (!BoardDone(driver->Call(API_ICE_ReadE2PROM, buffer, static_cast<uint16_t>(offset), count), "ReadE2PROM"))
         return CodeError(address);
     const uint32_t size = chip.CodeSize(), limit = chip.CodeLimit();
     for (uint32_t i = 0; i < count; ++i) {
@@ -359,10 +359,10 @@ uint32_t CTargetDebug::WriteIram(const uint8_t *buffer, uint32_t offset, uint32_
         LoseBoard("WriteIRAM");
         return failed;
     }
-    if (!BoardDone(driver->API_ICE_WriteIRAM(copy + from, static_cast<uint8_t>(from), offset + count - from),
+    if (!BoardDone(driver->Call(API_ICE_WriteIRAM, copy + from, static_cast<uint8_t>(from), offset + count - from),
                    "WriteIRAM"))
         return failed;
-    if (!BoardDone(driver->API_ICE_ReadIRAM(iram_, 0, sizeof iram_), "ReadIRAM")) return failed;
+    if (!BoardDone(driver->Call(API_ICE_ReadIRAM, iram_, 0, sizeof iram_), "ReadIRAM")) return failed;
     std::memcpy(iram_, copy, kRegisterBanksEnd);
     return 0;
 }
@@ -397,7 +397,7 @@ uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count
 // refuses is told to the host, so the value shown is never one the chip does not hold.
 bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
     CJvDriverRouter *driver = ctx_.Router();
-    if (driver && driver->API_ICE_WriteSFR(address, value)) return true;
+    if (driver && driver->Call(API_ICE_WriteSFR, address, value)) return true;
     ctx_.SendIdeText(FormatChecked("\nWrite SFR %02X failed\n", {unsigned{address}}));
     return LoseBoard("WriteSFR");
 }
@@ -420,7 +420,7 @@ bool CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count)
         const uint32_t from = std::max(offset, first), to = std::min(offset + count - 1, last);
         if (count == 0 || from > to || !written) return;
         std::fill(inWindow.begin() + (from - offset), inWindow.begin() + (to - offset + 1), true);
-        if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from + 1)) {
+        if (driver->Call(API_ICE_WriteXRAM, buffer + (from - offset), static_cast<uint16_t>(from), to - from + 1)) {
             std::memcpy(store + (from - first), buffer + (from - offset), to - from + 1);
         } else {
             ctx_.SendIdeText(failed);
@@ -525,11 +525,12 @@ uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, ui
 // run plants a breakpoint there.
 void CTargetDebug::ReturnToEmulatorMode() {
     CJvDriverRouter &driver = *ctx_.Router();
-    const bool entered = driver.API_JV4410_EnterICEMode() != 0;
+    const bool entered = driver.Call(API_JV4410_EnterICEMode) != 0;
     driver.state._gEVMode = eIceMode;
     const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     const uint16_t pc = static_cast<uint16_t>(reg.nPC);
-    if (entered && driver.API_JV4410_SetHWBreak() && driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0))
+    if (entered && driver.Call(API_JV4410_SetHWBreak) &&
+        driver.Call(API_ICE_SetRetroCode, pc < image.size() ? image[pc] : 0))
         return;
     breakArmed_ = false;
     runState_ = kRunIdle; // the next step arms the hardware break again

@@ -37,14 +37,15 @@ bool CPageRewriteCopy::SaveWorkArea(CJvDriverRouter &driver) {
 }
 
 bool CPageRewriteCopy::RestoreWorkArea(CJvDriverRouter &driver) {
-    return driver.API_ICE_WriteXRAM(saved_.data(), workArea_, saved_.size()) != 0;
+    return driver.Call(API_ICE_WriteXRAM, saved_.data(), workArea_, saved_.size()) != 0;
 }
 
 bool CPageRewriteCopy::FetchPages(CJvDriverRouter &driver, PageSpan span) {
     for (uint32_t page = span.first; page < span.first + span.count; ++page) {
         if (copied_[page]) continue;
         const uint32_t at = page * pageSize_;
-        if (!driver.API_ICE_ReadE2PROM2XRAM(at) || !driver.API_ICE_ReadXRAM(copy_.data() + at, workArea_, pageSize_))
+        if (!driver.Call(API_ICE_ReadE2PROM2XRAM, at) ||
+            !driver.API_ICE_ReadXRAM(copy_.data() + at, workArea_, pageSize_))
             return false;
         copied_[page] = 1;
     }
@@ -69,7 +70,8 @@ bool CPageRewriteCopy::Read(CJvDriverRouter &driver, uint8_t *out, uint32_t offs
 
 bool CPageRewriteCopy::WritePage(CJvDriverRouter &driver, uint32_t page) {
     const uint32_t at = page * pageSize_;
-    if (!driver.API_ICE_WriteXRAM(copy_.data() + at, workArea_, pageSize_) || !driver.API_ICE_WriteXRam2E2ROM(at))
+    if (!driver.Call(API_ICE_WriteXRAM, copy_.data() + at, workArea_, pageSize_) ||
+        !driver.Call(API_ICE_WriteXRam2E2ROM, at))
         return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(kPageWriteSettleMs));
     return true;

@@ -100,11 +100,11 @@ int CTargetDebug::BoardReadPC() {
     if (link_.disconnected || !ctx_.Router()) return 0;
     CJvDriverRouter &driver = *ctx_.Router();
     uint8_t context[kBreakContextBytes] = {};
-    bool read = driver.API_JV4410_ReadPC(context);
-    uint8_t status = driver.API_ICE_GetICECtrlStatus();
+    bool read = driver.Call(API_JV4410_ReadPC, context);
+    uint8_t status = driver.Call(API_ICE_GetICECtrlStatus);
     for (int n = 1; read && status == 0 && ContextPc(context) == kPcRunning && n < kStopReads; ++n) {
-        read = driver.API_JV4410_ReadPC(context);
-        status = driver.API_ICE_GetICECtrlStatus();
+        read = driver.Call(API_JV4410_ReadPC, context);
+        status = driver.Call(API_ICE_GetICECtrlStatus);
     }
     if (!BoardDone(read, "ReadPC") || ContextPc(context) == kPcRunning) return 0;
     std::memcpy(context_, context, sizeof context_);
@@ -118,10 +118,10 @@ int CTargetDebug::BoardReadPC() {
 void CTargetDebug::BoardReadSFR() {
     CJvDriverRouter &driver = *ctx_.Router();
     uint8_t sfrs[kAllSfrBytes] = {};
-    if (!BoardDone(driver.API_JV4410_ReadAllSFR(sfrs), "ReadAllSFR")) return;
+    if (!BoardDone(driver.Call(API_JV4410_ReadAllSFR, sfrs), "ReadAllSFR")) return;
     std::memcpy(sfr_ + 0x80, sfrs, sizeof sfrs);
-    reg.sts = driver.API_ICE_GetICECtrlStatus();
-    if (!BoardDone(driver.API_ICE_ReadIRAM(iram_, 0, sizeof iram_), "ReadIRAM")) return;
+    reg.sts = driver.Call(API_ICE_GetICECtrlStatus);
+    if (!BoardDone(driver.Call(API_ICE_ReadIRAM, iram_, 0, sizeof iram_), "ReadIRAM")) return;
     sfr_[sfr::kPsw] = context_[kContextPsw];
     sfr_[sfr::kAcc] = context_[kContextAcc];
     sfr_[sfr::kDps] = context_[kContextDps];
@@ -139,7 +139,7 @@ void CTargetDebug::StopExec() {
     link_.stopRequest = true;
     if (stopArmed_) return;
     stopArmed_ = true;
-    if (ctx_.Router() && ctx_.Router()->API_JV4410_SetHWBreak()) {
+    if (ctx_.Router() && ctx_.Router()->Call(API_JV4410_SetHWBreak)) {
         runState_ = kRunStopped;
     } else {
         breakArmed_ = false;
@@ -171,7 +171,7 @@ bool CTargetDebug::WriteRegisterBanks(bool step, bool placed) {
     for (const BankWrite &w : kBankWrites) {
         const bool preset = step && (LoadIramSaveFile(w.preset) || placed);
         const uint8_t from = preset ? 0 : w.from;
-        if (driver.API_ICE_WriteIRAM(iram_ + from, from, preset ? kIramPresetBytes : kBankWriteBytes)) continue;
+        if (driver.Call(API_ICE_WriteIRAM, iram_ + from, from, preset ? kIramPresetBytes : kBankWriteBytes)) continue;
         if (step)
             ctx_.SendIdeText(preset ? w.presetFailed : w.stepFailed);
         else
@@ -207,7 +207,7 @@ bool CTargetDebug::StepOne() {
     CJvDriverRouter &driver = *ctx_.Router();
     const bool traced = LoadIramSaveFile(kIramPresetTraced);
     if (runState_ != kRunStopped) {
-        if (!driver.API_JV4410_SetHWBreak()) {
+        if (!driver.Call(API_JV4410_SetHWBreak)) {
             breakArmed_ = false;
             ctx_.ShowMessage("Step set hardware break failed!");
             runState_ = kRunIdle;
@@ -246,10 +246,10 @@ void CTargetDebug::GoCmd() {
         }
     }
     CJvDriverRouter &driver = *ctx_.Router();
-    if (!(driver.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak)) return;
+    if (!(driver.Call(API_ICE_GetICECtrlStatus) & kStatusPlantedBreak)) return;
     const uint16_t pc = static_cast<uint16_t>(ContextPc(context_) - 1);
     const std::vector<uint8_t> &image = ctx_.CodeImage().data;
-    if (!BoardDone(driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0), "SetRetroCode")) return;
+    if (!BoardDone(driver.Call(API_ICE_SetRetroCode, pc < image.size() ? image[pc] : 0), "SetRetroCode")) return;
     context_[kContextPc] = static_cast<uint8_t>(pc >> 8);
     context_[kContextPc + 1] = static_cast<uint8_t>(pc);
     reg.nPC = pc | 0xFF000000;
@@ -293,7 +293,7 @@ bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
             : (ok ? " CLR Success : adr= %08x opc=%02X  \n" : " CLR FAIL    : adr= %08x opc=%02X  \n"),
         address, opcode);
     uint8_t back = 0;
-    return ok && BoardDone(driver.API_ICE_ReadE2PROM(&back, at, 1), "ReadE2PROM");
+    return ok && BoardDone(driver.Call(API_ICE_ReadE2PROM, &back, at, 1), "ReadE2PROM");
 }
 
 bool CTargetDebug::SaCBreaks(bool set) {
@@ -374,7 +374,7 @@ bool CTargetDebug::GoUntil(uint32_t target) {
         if (other > 0) {
             if (!StepOne()) break;
         } else {
-            if (!driver.API_JV4410_ClearHWBreak()) {
+            if (!driver.Call(API_JV4410_ClearHWBreak)) {
                 breakArmed_ = false;
                 ctx_.SendIdeText("Clear Hardware break Fail!");
                 ctx_.ShowMessage("Clear Hardware break Fail!!");

@@ -86,7 +86,7 @@ int CToolSession::DownloadHex(const char *path, int erase) {
     }
 
     // Step 11: run the chip and close the board; a chip that does not start is no success.
-    if (!driver.API_JV4410_EnterICEMode() || !driver.API_JV4410_ResetNoBreak())
+    if (!driver.Call(API_JV4410_EnterICEMode) || !driver.Call(API_JV4410_ResetNoBreak))
         return DownloadFailed(ctx.MessageText("ICEMsg_ChipResetFailed"));
     ctx.StopTarget();
     Show("Download + Verify Successful!");

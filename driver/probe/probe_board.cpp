@@ -260,9 +260,9 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
     }
     if (ok && !s.ctx.Folder().setting.SkipFinalHardwareResetProc) {
         s.ctx.FlowControl().ApplyStep("Final_Reset_Chip");
-        s.router->API_JV4410_EnterICEMode();
-        s.router->API_JV4410_ResetNoBreak();
-        if (s.router->Board().PowerCyclesAfterFinalReset()) s.router->API_JV4410_PowerOnReset();
+        s.router->Call(API_JV4410_EnterICEMode);
+        s.router->Call(API_JV4410_ResetNoBreak);
+        if (s.router->Board().PowerCyclesAfterFinalReset()) s.router->Call(API_JV4410_PowerOnReset);
     }
     Disconnect(s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -326,7 +326,7 @@ int Read(const ProbeOptions &o, const std::vector<std::string> &a) {
 
 // Internal RAM as the debugger shows it at a stop: the monitor's registers from the break context.
 bool ReadIram(CJvDriverRouter &d, const uint8_t context[kBreakContextBytes], uint8_t iram[0x100]) {
-    if (!d.API_ICE_ReadIRAM(iram, 0, 0x100)) return false;
+    if (!d.Call(API_ICE_ReadIRAM, iram, 0, 0x100)) return false;
     iram[0x00] = context[kContextR0];
     iram[0x01] = context[kContextR1];
     std::memcpy(iram + 0x10, context + kContextIram10, kContextIram10Bytes);
@@ -355,8 +355,9 @@ int Run(const ProbeOptions &o, const std::vector<std::string> &a) {
     d.StartIceMode();
     uint8_t context[kBreakContextBytes];
     uint8_t iram[0x100] = {};
-    bool ok = d.API_JV4410_ReadPC(context) && ReadIram(d, context, iram) &&
-              d.API_ICE_SetClrBP(static_cast<uint16_t>(breakAt), kPlantedBreakOpcode) && d.API_JV4410_ClearHWBreak();
+    bool ok = d.Call(API_JV4410_ReadPC, context) && ReadIram(d, context, iram) &&
+              d.API_ICE_SetClrBP(static_cast<uint16_t>(breakAt), kPlantedBreakOpcode) &&
+              d.Call(API_JV4410_ClearHWBreak);
     if (ok) {
         uint8_t record[kReturnRecordBytes];
         BuildReturnRecord(context, iram, record);
@@ -364,7 +365,7 @@ int Run(const ProbeOptions &o, const std::vector<std::string> &a) {
     }
     uint16_t stopPc = kPcRunning;
     for (int waited = 0; ok && stopPc == kPcRunning; waited += kRunPollMs) {
-        ok = d.API_JV4410_ReadPC(context);
+        ok = d.Call(API_JV4410_ReadPC, context);
         stopPc = ContextPc(context);
         if (stopPc == kPcRunning && waited >= kRunTimeoutMs) {
             std::fprintf(stderr, "the chip did not stop within %d ms\n", kRunTimeoutMs);
@@ -372,7 +373,7 @@ int Run(const ProbeOptions &o, const std::vector<std::string> &a) {
         }
         if (stopPc == kPcRunning) std::this_thread::sleep_for(std::chrono::milliseconds(kRunPollMs));
     }
-    if (ok && (d.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak)) --stopPc;
+    if (ok && (d.Call(API_ICE_GetICECtrlStatus) & kStatusPlantedBreak)) --stopPc;
     if (ok) std::printf("stopped pc=0x%04X\n", stopPc);
     if (ok && haveIram) {
         ok = ReadIram(d, context, iram);

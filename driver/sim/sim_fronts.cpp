@@ -112,7 +112,7 @@ void HidFront::Execute(const UsbBlock &b, const std::vector<uint8_t> &data) {
         break;
     case kUsbReadAllSfr:
         reply.resize(kAllSfrBytes);
-        board_.ReadCpu(CpuSpace::Sfr, 0x80, reply.data(), reply.size());
+        board_.ReadCpu(CpuSpace::Sfr, kSfrBase, reply.data(), reply.size());
         break;
     case kUsbErrorCode: reply.assign(kDataUnitBytes, 0), reply[0] = board_.ErrorCode(); break;
     case kUsbStatus:
@@ -202,7 +202,7 @@ int ScsiFront::Execute(const uint8_t cdb[platform::kScsiCdbBytes], platform::Scs
         if (!enough(kBreakContextBytes)) return 0;
         board_.ReadPc(data);
         return 1;
-    case kScsiReadAllSfr: return enough(kAllSfrBytes) && board_.ReadCpu(CpuSpace::Sfr, 0x80, data, kAllSfrBytes);
+    case kScsiReadAllSfr: return enough(kAllSfrBytes) && board_.ReadCpu(CpuSpace::Sfr, kSfrBase, data, kAllSfrBytes);
     case kScsiErrorByte:
         if (!enough(1)) return 0;
         data[0] = board_.ErrorCode();

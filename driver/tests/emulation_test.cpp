@@ -29,8 +29,8 @@ struct EmulationRig : SimRig {
 
     // Reads the context and the internal RAM at a stop, as the debugger shows them.
     void ReadStop(uint8_t context[kBreakContextBytes], uint8_t iram[0x100]) {
-        ASSERT_TRUE(router->API_JV4410_ReadPC(context));
-        ASSERT_TRUE(router->API_ICE_ReadIRAM(iram, 0, 0x100));
+        ASSERT_TRUE(router->Call(API_JV4410_ReadPC, context));
+        ASSERT_TRUE(router->Call(API_ICE_ReadIRAM, iram, 0, 0x100));
         iram[0x00] = context[kContextR0];
         iram[0x01] = context[kContextR1];
         std::memcpy(iram + 0x10, context + kContextIram10, kContextIram10Bytes);
@@ -39,7 +39,7 @@ struct EmulationRig : SimRig {
     // Polls until the chip stops; its program counter.
     uint16_t WaitForStop(uint8_t context[kBreakContextBytes]) {
         for (int poll = 0; poll < 200; ++poll) {
-            EXPECT_TRUE(router->API_JV4410_ReadPC(context));
+            EXPECT_TRUE(router->Call(API_JV4410_ReadPC, context));
             if (ContextPc(context) != kPcRunning) return ContextPc(context);
         }
         ADD_FAILURE() << "the chip did not stop";
@@ -62,18 +62,18 @@ TEST(Emulation, RunsToAPlantedBreakpointAndStepsOn) {
         EXPECT_EQ(ContextPc(context), 0);
 
         const uint8_t seed = 0x77;
-        ASSERT_TRUE(d.API_ICE_WriteXRAM(&seed, 0x1234, 1));
+        ASSERT_TRUE(d.Call(API_ICE_WriteXRAM, &seed, 0x1234, 1));
         ASSERT_TRUE(d.API_ICE_SetClrBP(kBreakAt, kPlantedBreakOpcode));
         uint8_t code[3];
-        ASSERT_TRUE(d.API_ICE_ReadE2PROM(code, kBreakAt - 1, sizeof code));
+        ASSERT_TRUE(d.Call(API_ICE_ReadE2PROM, code, kBreakAt - 1, sizeof code));
         EXPECT_EQ(code[1], kPlantedBreakOpcode); // code reads show the planted opcode
-        ASSERT_TRUE(d.API_JV4410_ClearHWBreak());
+        ASSERT_TRUE(d.Call(API_JV4410_ClearHWBreak));
         BuildReturnRecord(context, iram, record);
         ASSERT_TRUE(d.API_JV4410_SetBreakReturn(ContextPc(context), record));
 
         // Stopped on the planted opcode: the program counter is one beyond it.
         EXPECT_EQ(rig.WaitForStop(context), kBreakAt + 1);
-        EXPECT_TRUE(d.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak);
+        EXPECT_TRUE(d.Call(API_ICE_GetICECtrlStatus) & kStatusPlantedBreak);
         rig.ReadStop(context, iram);
         EXPECT_EQ(iram[0x30], 0x11);
         EXPECT_EQ(iram[0x31], seed);
@@ -87,12 +87,12 @@ TEST(Emulation, RunsToAPlantedBreakpointAndStepsOn) {
 
         // One step from the breakpoint: the replaced opcode runs, the registers and the stack
         // are those the program had.
-        ASSERT_TRUE(d.API_JV4410_SetHWBreak());
-        ASSERT_TRUE(d.API_ICE_SetRetroCode(kProgram[kBreakAt]));
+        ASSERT_TRUE(d.Call(API_JV4410_SetHWBreak));
+        ASSERT_TRUE(d.Call(API_ICE_SetRetroCode, kProgram[kBreakAt]));
         BuildReturnRecord(context, iram, record);
         ASSERT_TRUE(d.API_JV4410_SetBreakReturn(kBreakAt, record));
         EXPECT_EQ(rig.WaitForStop(context), kBreakAt + 2);
-        EXPECT_FALSE(d.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak);
+        EXPECT_FALSE(d.Call(API_ICE_GetICECtrlStatus) & kStatusPlantedBreak);
         rig.ReadStop(context, iram);
         EXPECT_EQ(iram[0x30], 0x12);
         EXPECT_EQ(iram[0x00], 0x40);
@@ -105,13 +105,13 @@ TEST(Emulation, RunsToAPlantedBreakpointAndStepsOn) {
         // External RAM and SFRs read back what was written.
         std::vector<uint8_t> block(0x300), back(0x300);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 5);
-        ASSERT_TRUE(d.API_ICE_WriteXRAM(block.data(), 0x00F0, block.size()));
+        ASSERT_TRUE(d.Call(API_ICE_WriteXRAM, block.data(), 0x00F0, block.size()));
         ASSERT_TRUE(d.API_ICE_ReadXRAM(back.data(), 0x00F0, back.size()));
         EXPECT_EQ(back, block);
         if (kind == SimKind::Scsi) {
-            ASSERT_TRUE(d.API_ICE_WriteSFR(0x90, 0x3C));
+            ASSERT_TRUE(d.Call(API_ICE_WriteSFR, 0x90, 0x3C));
             uint8_t sfr[kAllSfrBytes];
-            ASSERT_TRUE(d.API_JV4410_ReadAllSFR(sfr));
+            ASSERT_TRUE(d.Call(API_JV4410_ReadAllSFR, sfr));
             EXPECT_EQ(sfr[0x90 - 0x80], 0x3C);
         }
     }

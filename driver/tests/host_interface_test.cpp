@@ -227,7 +227,7 @@ TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
         EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
         ASSERT_FALSE(h.Ctx().Host().initFailed);
         ASSERT_EQ(h.rig.Connect(), 0);
-        h.rig.router->API_JV4410_EnterICEMode();
+        h.rig.router->Call(API_JV4410_EnterICEMode);
         h.Ctx().Log(kDriverLog).Close();
         const std::string log = testsupport::ReadFile(h.base + "_Driver.log");
         EXPECT_EQ(log.find("API_JV4410_EnterICEMode In\r\n") != std::string::npos, *on == '1') << log;

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -187,6 +189,28 @@ TEST_F(LcdLinkTest, PathLongerThanItsBlockIsNotPublished) {
 } // namespace
 
 namespace {
+
+// A session's stop tells the LCD editor (and names the project's LCD file) only when an editor is
+// there: the socket that a killed editor left behind is no window.
+TEST_F(LcdLinkTest, OnlyALiveEditorWindowExists) {
+    EXPECT_FALSE(platform::WindowExists(kLcdEditorTitle)); // no socket
+    {
+        platform::MessageWindow editor;
+        ASSERT_TRUE(editor.Open(kLcdEditorTitle));
+        EXPECT_TRUE(platform::WindowExists(kLcdEditorTitle));
+    }
+    // What a killed editor leaves: the socket file with nobody reading it.
+    const std::string path = platform::WindowPath(kLcdEditorTitle);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr), 0);
+    close(fd);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_FALSE(platform::WindowExists(kLcdEditorTitle));
+}
 
 TEST(FreshBlock, StaleBlockOfTheSameUserIsReplaced) {
     platform::SharedBlock stale, fresh;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "emulink/ice_hid_device.h"
@@ -49,7 +50,7 @@ TEST(Router, TheUsbBoardWinsAndALaterConnectTakesWhatIsThere) {
     BothBoards b;
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
     EXPECT_EQ(b.router.state._gDevType, kDevUsb);
-    b.router.API_JV4410_EnterICEMode();
+    b.router.Call(API_JV4410_EnterICEMode);
     EXPECT_FALSE(b.usb.log.empty());
     EXPECT_TRUE(b.scsi.log.empty());
 
@@ -60,7 +61,7 @@ TEST(Router, TheUsbBoardWinsAndALaterConnectTakesWhatIsThere) {
     b.usb.log.clear();
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
     EXPECT_EQ(b.router.state._gDevType, kDevScsi);
-    b.router.API_JV4410_EnterICEMode();
+    b.router.Call(API_JV4410_EnterICEMode);
     EXPECT_TRUE(b.usb.log.empty());
     ASSERT_FALSE(b.scsi.log.empty());
     EXPECT_EQ(b.scsi.log.front().cdb[6], kScsiEnterIceMode);
@@ -72,7 +73,7 @@ TEST(Router, AnUnknownBoardKindSendsNothing) {
     b.usb.log.clear();
     b.router.SelectBoard(kDevThird);
     uint8_t buffer[16];
-    EXPECT_EQ(b.router.API_JV4410_EnterICEMode(), 0);
+    EXPECT_EQ(b.router.Call(API_JV4410_EnterICEMode), 0);
     EXPECT_EQ(b.router.API_ICE_ReadCodeAnyLen(buffer, 0, sizeof buffer, 5, 0), 0);
     EXPECT_EQ(b.router.API_ICE_ReadXRAM(buffer, 0, sizeof buffer), 0);
     EXPECT_TRUE(b.usb.log.empty());
@@ -141,10 +142,10 @@ TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
         return block[15] == kUsbReadIram ? std::vector<uint8_t>{1, 2, 3, 4} : std::vector<uint8_t>{};
     };
     uint8_t iram[4];
-    b.router.API_JV4410_EnterICEMode();
+    b.router.Call(API_JV4410_EnterICEMode);
     b.router.API_ICE_SetClrBP(0x0123, 0xA5);
-    b.router.API_ICE_ReadIRAM(iram, 0x10, sizeof iram);
-    b.router.API_ICE_GetICEErrCode();
+    b.router.Call(API_ICE_ReadIRAM, iram, 0x10, sizeof iram);
+    b.router.Call(API_ICE_GetICEErrCode);
     b.hand.ctx.Log(kTraceLog).Close();
     const std::string rule = "=================================================\n";
     const std::string expected = "API_JV4410_EnterICEMode In\n"
@@ -170,6 +171,52 @@ TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
                                  "return = 0x0\n" +
                                  rule;
     EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf(expected));
+}
+
+// Every command row is traced the same way, whatever the command: its name with " In", its
+// numbers, the bytes it sends, then the bytes it reads and its end. A board kind that sends nothing
+// leaves the router's own lines alone in the log (every result 0, the buffers as they were).
+TEST(Router, EachRowIsTracedByItsNameArgumentsAndEnd) {
+    const std::string rule = "=================================================\n";
+    uint8_t sent[] = {0xAA, 0xBB}, read[] = {0x11, 0x22}, one[] = {0x7E};
+    // A row of the test's own: a new command needs nothing of the router.
+    constexpr BoardCommand kOwnRow{
+        "OwnCommand", &BoardLink::WriteSfr,
+        [](TraceArgs &t, uint8_t address, uint8_t value) { t.Number("where", address).Number("what", value); }};
+    struct TraceCase {
+        const char *what;
+        std::function<void(CJvDriverRouter &)> run;
+        std::string expected;
+    };
+    const TraceCase cases[] = {
+        {"numbers, bytes read after the command, the result",
+         [&](CJvDriverRouter &r) { r.Call(API_ICE_ReadIRAM, read, 0x10, sizeof read); },
+         "API_ICE_ReadIRAM In\nnAdr = 0x10\nnLen = 0x2\n\n0000: 0x11 0x22\nreturn = 0\n" + rule},
+        {"bytes sent before the command",
+         [&](CJvDriverRouter &r) { r.Call(API_ICE_WriteXRAM, one, 0x1234, sizeof one); },
+         "API_ICE_WriteXRAM In\nnAdr = 0x1234\nnLen = 0x1\n\n0000: 0x7E\nreturn = 0\n" + rule},
+        {"the rule before the command, no result line",
+         [&](CJvDriverRouter &r) { r.Call(API_ICE_WriteIRAM, sent, 0x20, sizeof sent); },
+         "API_ICE_WriteIRAM In\nnAdr = 0x20\nnLen = 0x2\n\n0000: 0xAA 0xBB\n" + rule},
+        {"the result in hex", [](CJvDriverRouter &r) { r.Call(API_ICE_GetICEErrCode); },
+         "API_ICE_GetICEErrCode In\nreturn = 0x0\n" + rule},
+        {"no name: the result alone", [&](CJvDriverRouter &r) { r.Call(API_ICE_ReadE2PROM, read, 0x100, 1); },
+         "return = 0\n" + rule},
+        {"a command the log does not show", [](CJvDriverRouter &r) { r.Call(API_JV4410_PowerOnReset); }, ""},
+        {"a row outside the router", [&](CJvDriverRouter &r) { r.Call(kOwnRow, 0x81, 7); },
+         "OwnCommand In\nwhere = 0x81\nwhat = 0x7\nreturn = 0\n" + rule},
+    };
+    for (const TraceCase &c : cases) {
+        BothBoards b;
+        testsupport::TempDir dir;
+        b.router.SelectBoard(kDevThird);
+        ASSERT_TRUE(b.hand.ctx.Log(kTraceLog).Open(dir.File("trace.log"), "w"));
+        b.hand.ctx.Log(kTraceLog).Enable(true);
+        c.run(b.router);
+        b.hand.ctx.Log(kTraceLog).Close();
+        EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf(c.expected)) << c.what;
+    }
+    EXPECT_EQ(read[0], 0x11); // nothing was read into the buffer
 }
 
 namespace {

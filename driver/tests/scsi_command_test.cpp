@@ -55,45 +55,46 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
     const ScsiCommandCase cases[] = {
         {"enter writer mode", [](CJvDriverRouter &r) { return r.EnterWriterMode(0x35); }, Cdb(O, 1, {{7, 0x35}}), None,
          0},
-        {"enter ICE mode", [](CJvDriverRouter &r) { return r.API_JV4410_EnterICEMode(); }, Cdb(O, 2, {}), None, 0},
-        {"set hardware break", [](CJvDriverRouter &r) { return r.API_JV4410_SetHWBreak(); }, Cdb(O, 3, {}), None, 0},
+        {"enter ICE mode", [](CJvDriverRouter &r) { return r.Call(API_JV4410_EnterICEMode); }, Cdb(O, 2, {}), None, 0},
+        {"set hardware break", [](CJvDriverRouter &r) { return r.Call(API_JV4410_SetHWBreak); }, Cdb(O, 3, {}), None,
+         0},
         {"break return", [&](CJvDriverRouter &r) { return r.API_JV4410_SetBreakReturn(0x1234, record); },
          Cdb(O, 4, {{7, 0x12}, {8, 0x34}}), Out, 64},
-        {"chip reset", [](CJvDriverRouter &r) { return r.API_JV4410_SetChipReset(); }, Cdb(O, 5, {}), None, 0},
+        {"chip reset", [](CJvDriverRouter &r) { return r.Call(API_JV4410_SetChipReset); }, Cdb(O, 5, {}), None, 0},
         // 0x41 bytes: one whole unit, a remainder of 1, two units sent.
         {"code write",
          [&](CJvDriverRouter &r) { return r.API_ICE_WriteCodeAnyLen(data, 0x0123, 0x41, 0x4000, 5, 0, 0); },
          Cdb(O, 6, {{7, 0x01}, {8, 0x23}, {10, 1}, {11, 1}}), Out, 128, eWtriterMode},
-        {"clear hardware break", [](CJvDriverRouter &r) { return r.API_JV4410_ClearHWBreak(); }, Cdb(O, 7, {}), None,
-         0},
+        {"clear hardware break", [](CJvDriverRouter &r) { return r.Call(API_JV4410_ClearHWBreak); }, Cdb(O, 7, {}),
+         None, 0},
         {"breakpoint", [](CJvDriverRouter &r) { return r.API_ICE_SetClrBP(0x0456, 0xA5); },
          Cdb(O, 8, {{7, 0x04}, {8, 0x56}, {9, 0xA5}}), None, 0},
-        {"retro code", [](CJvDriverRouter &r) { return r.API_ICE_SetRetroCode(0x12); }, Cdb(O, 9, {{9, 0x12}}), None,
-         0},
-        {"IRAM write", [&](CJvDriverRouter &r) { return r.API_ICE_WriteIRAM(data, 0x20, 10); },
+        {"retro code", [](CJvDriverRouter &r) { return r.Call(API_ICE_SetRetroCode, 0x12); }, Cdb(O, 9, {{9, 0x12}}),
+         None, 0},
+        {"IRAM write", [&](CJvDriverRouter &r) { return r.Call(API_ICE_WriteIRAM, data, 0x20, 10); },
          Cdb(O, 10, {{8, 0x20}, {11, 10}}), Out, 64},
-        {"XRAM write", [&](CJvDriverRouter &r) { return r.API_ICE_WriteXRAM(data, 0x1234, 100); },
+        {"XRAM write", [&](CJvDriverRouter &r) { return r.Call(API_ICE_WriteXRAM, data, 0x1234, 100); },
          Cdb(O, 11, {{7, 0x12}, {8, 0x34}, {10, 1}, {11, 36}}), Out, 128},
-        {"reset without break", [](CJvDriverRouter &r) { return r.API_JV4410_ResetNoBreak(); }, Cdb(O, 13, {}), None,
-         0},
+        {"reset without break", [](CJvDriverRouter &r) { return r.Call(API_JV4410_ResetNoBreak); }, Cdb(O, 13, {}),
+         None, 0},
         {"NVR", [](CJvDriverRouter &r) { return r.API_ICE_SetNVR(1); }, Cdb(O, 14, {{7, 1}}), None, 0},
         {"ICE type", [](CJvDriverRouter &r) { return r.API_ICE_SetICEType(5, 7, true, false, 1, 1, 1, 9); },
          Cdb(O, 15, {{7, 5}, {8, 7}, {9, 0x1F}, {12, 9}}), None, 0},
         {"block erase", [](CJvDriverRouter &r) { return r.BlockErase(16); }, Cdb(O, 17, {{7, 0}}), None, 0},
-        {"E2PROM page to XRAM", [](CJvDriverRouter &r) { return r.API_ICE_ReadE2PROM2XRAM(0x1234); },
+        {"E2PROM page to XRAM", [](CJvDriverRouter &r) { return r.Call(API_ICE_ReadE2PROM2XRAM, 0x1234); },
          Cdb(O, 18, {{7, 9}}), None, 0},
-        {"XRAM to E2PROM page", [](CJvDriverRouter &r) { return r.API_ICE_WriteXRam2E2ROM(0x1234); },
+        {"XRAM to E2PROM page", [](CJvDriverRouter &r) { return r.Call(API_ICE_WriteXRam2E2ROM, 0x1234); },
          Cdb(O, 19, {{7, 9}}), None, 0},
-        {"SFR write", [](CJvDriverRouter &r) { return r.API_ICE_WriteSFR(0x90, 0x55); },
+        {"SFR write", [](CJvDriverRouter &r) { return r.Call(API_ICE_WriteSFR, 0x90, 0x55); },
          Cdb(O, 20, {{7, 0x90}, {8, 0x55}}), None, 0},
-        {"power-on reset", [](CJvDriverRouter &r) { return r.API_JV4410_PowerOnReset(); }, Cdb(O, 22, {}), None, 0},
+        {"power-on reset", [](CJvDriverRouter &r) { return r.Call(API_JV4410_PowerOnReset); }, Cdb(O, 22, {}), None, 0},
         {"control value", [](CJvDriverRouter &r) { return r.SetCtrol(0xA3); }, Cdb(O, 23, {{7, 0xA3}}), None, 0},
-        {"page erase", [](CJvDriverRouter &r) { return r.ErasePage(0x3F); }, Cdb(O, 24, {{7, 0x3F}}), None, 0},
-        {"read PC", [&](CJvDriverRouter &r) { return r.API_JV4410_ReadPC(buffer); }, Cdb(I, 1, {}), In, 64},
-        {"all SFRs", [&](CJvDriverRouter &r) { return r.API_JV4410_ReadAllSFR(buffer); }, Cdb(I, 2, {}), In, 128},
-        {"error byte", [](CJvDriverRouter &r) { return static_cast<int>(r.API_ICE_GetICEErrCode()); }, Cdb(I, 3, {}),
-         In, 64},
-        {"control status", [](CJvDriverRouter &r) { return static_cast<int>(r.API_ICE_GetICECtrlStatus()); },
+        {"page erase", [](CJvDriverRouter &r) { return r.Call(::ErasePage, 0x3F); }, Cdb(O, 24, {{7, 0x3F}}), None, 0},
+        {"read PC", [&](CJvDriverRouter &r) { return r.Call(API_JV4410_ReadPC, buffer); }, Cdb(I, 1, {}), In, 64},
+        {"all SFRs", [&](CJvDriverRouter &r) { return r.Call(API_JV4410_ReadAllSFR, buffer); }, Cdb(I, 2, {}), In, 128},
+        {"error byte", [](CJvDriverRouter &r) { return static_cast<int>(r.Call(API_ICE_GetICEErrCode)); },
+         Cdb(I, 3, {}), In, 64},
+        {"control status", [](CJvDriverRouter &r) { return static_cast<int>(r.Call(API_ICE_GetICECtrlStatus)); },
          Cdb(I, 4, {}), In, 64},
         {"firmware version",
          [](CJvDriverRouter &r) {
@@ -101,14 +102,14 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
              return r.GetFirmwareVersion(text);
          },
          Cdb(I, 4, {{7, kFirmwareCheckValue[0]}, {8, kFirmwareCheckValue[1]}}), In, 64},
-        {"IRAM read", [&](CJvDriverRouter &r) { return r.API_ICE_ReadIRAM(buffer, 0x10, 100); },
+        {"IRAM read", [&](CJvDriverRouter &r) { return r.Call(API_ICE_ReadIRAM, buffer, 0x10, 100); },
          Cdb(I, 5, {{8, 0x10}, {10, 1}, {11, 36}}), In, 128},
         // A 16 KB code read: 256 units, all of them read.
         {"code read", [&](CJvDriverRouter &r) { return r.API_ICE_ReadCodeAnyLen(buffer, 0, 0x4000, 5, 0); },
          Cdb(I, 6, {{9, 1}}), In, 0x4000, eWtriterMode},
         {"XRAM read", [&](CJvDriverRouter &r) { return r.API_ICE_ReadXRAM(buffer, 0x00F0, 0x10); },
          Cdb(I, 7, {{8, 0xF0}, {11, 0x10}}), In, 64},
-        {"E2PROM read", [&](CJvDriverRouter &r) { return r.API_ICE_ReadE2PROM(buffer, 0x0300, 0x40); },
+        {"E2PROM read", [&](CJvDriverRouter &r) { return r.Call(API_ICE_ReadE2PROM, buffer, 0x0300, 0x40); },
          Cdb(I, 8, {{7, 0x03}, {10, 1}}), In, 64},
     };
     for (const ScsiCommandCase &c : cases) {
@@ -139,7 +140,7 @@ TEST(ScsiCommandSet, UnlockWritesItsZerosAtZeroWhateverCameBefore) {
     ScsiRig rig;
     rig.hand.chip.setCtrl[0] = {1, 0x40};
     uint8_t buffer[0x200];
-    rig.router.API_ICE_ReadIRAM(buffer, 0x80, 0x40); // leaves parameters behind in a shared block
+    rig.router.Call(API_ICE_ReadIRAM, buffer, 0x80, 0x40); // leaves parameters behind in a shared block
     rig.board.log.clear();
     rig.router.API_ICE_UnlockProtect(5, false, 0);
     std::vector<ScsiCdb> writes;

@@ -136,7 +136,7 @@ TEST(RunControl, ConditionalBreakpointsMakeTheRunGoBySingleSteps) {
     EXPECT_EQ(rig.Byte(kData | 0x30), 2); // the second arrival
     // Nothing was planted: code reads show the program.
     uint8_t opcode = 0;
-    ASSERT_TRUE(rig.router->API_ICE_ReadE2PROM(&opcode, kBump, 1));
+    ASSERT_TRUE(rig.router->Call(API_ICE_ReadE2PROM, &opcode, kBump, 1));
     EXPECT_EQ(opcode, 0x05);
 }
 
@@ -318,7 +318,7 @@ TEST(MemoryAccess, RegisterBanksWaitForTheNextRunOtherInternalRamGoesAtOnce) {
     const uint8_t bytes[4] = {0xA1, 0xA2, 0xA3, 0xA4};
     EXPECT_EQ(rig.debug->WriteMemory(kIdata | 0x1E, bytes, 4), 0u);
     uint8_t chip[4] = {};
-    ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip, 0x1E, 4));
+    ASSERT_TRUE(rig.router->Call(API_ICE_ReadIRAM, chip, 0x1E, 4));
     EXPECT_NE(chip[0], 0xA1);
     EXPECT_EQ(chip[2], 0xA3);
     EXPECT_EQ(chip[3], 0xA4);
@@ -364,7 +364,7 @@ TEST(MemoryAccess, SfrWritesReachTheChipOnBothBoards) {
 TEST(MemoryAccess, AnExternalDataWriteAcrossTheWindowEndWritesItsPartInside) {
     DebugRig rig;
     const uint8_t before[4] = {0x11, 0x22, 0x33, 0x44};
-    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(before, 0x00FE, 4));
+    ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, before, 0x00FE, 4));
     uint8_t bytes[4] = {0xA1, 0xA2, 0xA3, 0xA4};
     uint32_t error = 0;
     EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, bytes, kXdata | 0x00FE, error, 4), RQ36_AG_OK);
@@ -382,10 +382,10 @@ TEST(MemoryAccess, ExternalDataIsCachedUntilTheNextRun) {
     rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t seed = 0x6C;
-    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&seed, 0x10, 1));
+    ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, &seed, 0x10, 1));
     EXPECT_EQ(rig.Byte(kXdata | 0x10), seed);
     const uint8_t changed = 0x3D;
-    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&changed, 0x10, 1));
+    ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, &changed, 0x10, 1));
     EXPECT_EQ(rig.Byte(kXdata | 0x10), seed); // served from the cache
     rig.debug->GoStep(kGoStep, 1, 0);
     EXPECT_EQ(rig.Byte(kXdata | 0x10), changed);
@@ -568,7 +568,7 @@ TEST(IramPresets, AStepPlacesTheEnabledPresetOnTheChip) {
         rig.Ctx().Project().m_strProjectBase = dir.File("proj");
         uint8_t before[0x40] = {}, after[0x40] = {};
         for (uint8_t i = 0x20; i < 0x40; ++i) before[i] = static_cast<uint8_t>(0x11 + i);
-        ASSERT_TRUE(rig.router->API_ICE_WriteIRAM(before + 0x20, 0x20, 0x20));
+        ASSERT_TRUE(rig.router->Call(API_ICE_WriteIRAM, before + 0x20, 0x20, 0x20));
         rig.debug->GoStep(kGoStep, 1, 0); // MOV SP,#50h leaves internal RAM alone
         EXPECT_EQ(rig.pc, kCode | 3);
         // As the debugger shows internal RAM at the stop (the board keeps R0, R1 and 0x10-0x14 in
@@ -599,9 +599,9 @@ TEST(MemoryAccess, ExtraWindowsLoadEachPageOnceBetweenStops) {
         window.start = kStart, window.end = kEnd, window.size = kEnd - kStart + 1;
         rig.Chip().xramPlusList.push_back(window);
         const uint8_t first = 0x5A, second = 0xA5;
-        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&first, static_cast<uint16_t>(address), 1));
+        ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, &first, static_cast<uint16_t>(address), 1));
         EXPECT_EQ(rig.Byte(kXdata | address), first);
-        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&second, static_cast<uint16_t>(address), 1));
+        ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, &second, static_cast<uint16_t>(address), 1));
         EXPECT_EQ(rig.Byte(kXdata | address), first); // the page is loaded
         rig.debug->GoStep(kGoStep, 1, 0);
         EXPECT_EQ(rig.Byte(kXdata | address), second);
@@ -651,7 +651,7 @@ TEST(MemoryAccess, PagedDataReadsLeaveTheBufferAndTheCacheAlone) {
     rig.Ctx().Host().targetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t chip = 0x3C;
-    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&chip, 0x20, 1));
+    ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, &chip, 0x20, 1));
     uint8_t buffer = 0xEE;
     uint32_t error = 0;
     EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, &buffer, kPdata | 0x20, error, 1), RQ36_AG_OK);
@@ -708,11 +708,11 @@ TEST(Registers, SfrGroupsAddRowsForTheByteAndItsBitFields) {
     ASSERT_TRUE(rig.debug->SetRow(0x203, 1));
     ASSERT_TRUE(rig.debug->SetRow(0x301, 2));
     uint8_t sfrs[kAllSfrBytes] = {};
-    ASSERT_TRUE(rig.router->API_JV4410_ReadAllSFR(sfrs));
+    ASSERT_TRUE(rig.router->Call(API_JV4410_ReadAllSFR, sfrs));
     EXPECT_EQ(sfrs[0xA8 - 0x80], 0x92);
     EXPECT_EQ(sfrs[0x89 - 0x80], 0x22);
     ASSERT_TRUE(rig.debug->SetRow(0x200, 0x11));
-    ASSERT_TRUE(rig.router->API_JV4410_ReadAllSFR(sfrs));
+    ASSERT_TRUE(rig.router->Call(API_JV4410_ReadAllSFR, sfrs));
     EXPECT_EQ(sfrs[0xA8 - 0x80], 0x11);
 }
 
@@ -838,8 +838,8 @@ TEST(RunControl, TheSavedReturnAddressMovesBackOnlyWhereItHasRoom) {
         const uint8_t s = static_cast<uint8_t>(c.sp + 3);
         const uint8_t low = static_cast<uint8_t>(s - 2), high = static_cast<uint8_t>(s - 1);
         uint8_t chip[2] = {};
-        ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip, low, 1));
-        ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip + 1, high, 1));
+        ASSERT_TRUE(rig.router->Call(API_ICE_ReadIRAM, chip, low, 1));
+        ASSERT_TRUE(rig.router->Call(API_ICE_ReadIRAM, chip + 1, high, 1));
         if (c.moved) {
             EXPECT_EQ(rig.Byte(kIdata | low), kBreak & 0xFF);
             EXPECT_EQ(rig.Byte(kIdata | high), kBreak >> 8);
@@ -858,7 +858,7 @@ TEST(MemoryAccess, TheLcdWindowIsReadAndWrittenThroughTheBoard) {
     rig.Chip().unLCD_SIZE = 0xC8;
     std::vector<uint8_t> ram(0x100);
     for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(i + 1);
-    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF200, static_cast<uint32_t>(ram.size())));
+    ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, ram.data(), 0xF200, static_cast<uint32_t>(ram.size())));
     struct Read {
         uint32_t address;
         uint8_t value;
@@ -895,7 +895,7 @@ TEST(MemoryAccess, TheLcdMirrorFamilyReadsTheLowBitsOfItsLcdRam) {
         if (!c.family) rig.Ctx().Folder().setting.LcdMirrorFamily = kNoChipFamily;
         std::vector<uint8_t> ram(0x100);
         for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(0xF0 | (i & 0x0F));
-        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF000, static_cast<uint32_t>(ram.size())));
+        ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, ram.data(), 0xF000, static_cast<uint32_t>(ram.size())));
         const uint8_t expected[] = {c.f02a, c.f02b, c.f03f, c.f040, c.f043, c.f06a, c.f06b};
         const uint32_t at[] = {0xF02A, 0xF02B, 0xF03F, 0xF040, 0xF043, 0xF06A, 0xF06B};
         for (size_t i = 0; i < std::size(at); ++i) EXPECT_EQ(rig.Byte(kXdata | at[i]), expected[i]) << at[i];
@@ -976,7 +976,7 @@ TEST(PageRewrite, BreakpointsGoThroughTheFlashAndLeaveTheProgram) {
         const std::vector<uint8_t> flash = rig.board->MainFlash();
         std::vector<uint8_t> work(kE2promPageBytes);
         for (size_t i = 0; i < work.size(); ++i) work[i] = static_cast<uint8_t>(i * 3 + 1);
-        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(work.data(), 0, work.size()));
+        ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, work.data(), 0, work.size()));
 
         uint8_t code[0x40] = {};
         ASSERT_EQ(rig.debug->ReadMemory(kCode, code, sizeof code), 0u);
