@@ -5,6 +5,7 @@
 // falls back to the plain handler of its cell when its 80C251 form does not apply.
 #include "codegen/gen_251.h"
 #include "codegen/codegen_dispatch.h"
+#include "codegen/gen_generic_stores.h"
 #include "codegen/gen_mx.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
@@ -150,12 +151,53 @@ bool StoreLong251() {
     }
 }
 
+// Whether the store's own value is wanted after it (a = (*p = q)): it stays in R1:WR2, where the
+// forms through a pointer leave the target instead.
+bool KeepsStoredPointer(const Triple &t) {
+    const uint8_t code = RegCode(t);
+    return code != 0 && code != LOC_UNUSED && code != LOC_NO_VALUE;
+}
+
+// A generic pointer stored through the generic pointer in R1:WR2, at displacement d: the value was
+// pushed for the store (memory type, then the address word), the target stayed in R1:WR2.
+void StorePushedPointerAtDr0(uint16_t d) {
+    EmitOp(MN_POP, kWr10Kind251);
+    MoveKind(kAtDr0DispKind251, static_cast<uint16_t>(d + kAddressWordOffset251), kWr10Kind251);
+    EmitOp(MN_POP, OK_ACC);
+    MoveKind(d ? kAtDr0DispKind251 : kAtDr0Kind251, d, OK_A); // the memory type from R11
+}
+
+// The value in R1:WR2 set aside in R0 and WR10 while R1:WR2 takes the target's address.
+void SetPointerAside() {
+    MoveKind(OK_R0, 0, OK_R0 + 1);
+    MoveKind(kWr10Kind251, 0, kWr2Kind251);
+}
+
 bool StorePtr251() {
     const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
-    if (!IsFixedVariable(var) || IsRegisterVariable(var) || !IsOperation(v) || StackingMode(*v) != kStackNone ||
-        RegCode(*v) != LOC_R1R2R3)
-        return false;
+    const bool throughPointer = IsOperation(var) && var->op != TO_REGPARM && var->op != TO_REGVAR;
+    if (throughPointer) {
+        // The target in R1:WR2 (plus a displacement), the value left on the stack for the store by
+        // its PUSH R1, PUSH WR2. A pushed target is back in R1:WR2 by now: the driver reloads it.
+        if (!IsThroughDr0(var) || !IsValueLeftOnStack(v) || KeepsStoredPointer(t)) return false;
+        StorePushedPointerAtDr0(TakeDisplacement251());
+        return true;
+    }
+    if (!IsPointerInDr0(v)) return false;
+    if (IsHdataThroughDr0(t) && !IsOperation(var)) {
+        // R1:WR2 takes the far variable's address: the value waits in R0 and WR10.
+        SetPointerAside();
+        PointDr0AtHdata(var);
+        MoveKind(kAtDr0Kind251, 0, OK_R0);
+        MoveKind(kAtDr0DispKind251, kAddressWordOffset251, kWr10Kind251);
+        if (KeepsStoredPointer(t)) { // the value again where the store's users read it
+            MoveKind(kWr2Kind251, 0, kWr10Kind251);
+            MoveKind(OK_R0 + 1, 0, OK_R0);
+        }
+        return true;
+    }
+    if (!IsFixedVariable(var) || IsRegisterVariable(var)) return false;
     switch (SpaceOf(t)) {
     case MS_DATA:
         if (!TargetCore().Mcs251Source()) return false;

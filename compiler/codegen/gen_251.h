@@ -38,6 +38,9 @@ void PointDr0AtHdata(const Triple *var);
 // MakeDeferredOperand251: that operand made now, where the triple's form does not take it over
 // (ADD WR2,#d, for an offset MOV DPTR,#d as the offset routines take it; the constant moved into
 // its double-word register).
+// IsPointerInDr0: a generic-pointer value held in R1:WR2 (made there, or a register variable's
+// read there), not pushed.
+bool IsPointerInDr0(const Triple *v);
 bool IsThroughDr0(const Triple *var);
 uint16_t TakeDisplacement251();
 bool HasDeferredOperand251();

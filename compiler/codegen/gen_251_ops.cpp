@@ -53,12 +53,6 @@ bool IntConstantOf(const Triple *v, uint16_t &k) {
     return IsLeaf(v) && ConstOf(v, k);
 }
 
-// A generic-pointer value held in R1:WR2.
-bool IsPointerInDr0(const Triple *v) {
-    const Triple *h = HolderOf(v);
-    return h && h->column == TC_PTR && RegCode(*h) == LOC_R1R2R3;
-}
-
 // The sides of an ADD of a generic pointer held in R1:WR2 (either side) and an int constant: the
 // constant; false for any other ADD.
 bool PointerPlusConstant(const Triple &a, uint16_t &d) {
@@ -851,6 +845,11 @@ bool AddToPointer251() {
 }
 
 } // namespace
+
+bool IsPointerInDr0(const Triple *v) {
+    const Triple *h = HolderOf(v);
+    return h && h->column == TC_PTR && RegCode(*h) == LOC_R1R2R3;
+}
 
 bool IsThroughDr0(const Triple *var) { return IsPointerInDr0(var) || (HasDeferredStep() && var == Gen().deferred); }
 

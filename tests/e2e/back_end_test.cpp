@@ -282,6 +282,42 @@ TEST(CopyIntrinsics, OneMovbEachOnTheMode2Core) {
     }
 }
 
+// The coverage tripkeep writes for an 80C251 compilation tells, for the STORE PTR cell (operator
+// 6, column 9: 6 x 14 + 9 = 93), whether its own form ran, the plain handler ran, or both: with
+// SPEED a parameter's store into XDATA takes the 80C251 form, with SIZE the run-time routine.
+TEST(CoverageDump, TellsWhetherAn80C251CellRanItsOwnForm) {
+    struct Case {
+        const char *what;
+        const char *source;
+        bool own, plain;
+    };
+    const Case cases[] = {
+        {"SPEED: own form", "char *keep(char *p) { f(); return p; }", true, false},
+        {"SIZE: plain form", "#pragma OPTIMIZE(8, SIZE)\nchar *keep(char *p) { f(); return p; }", false, true},
+        {"both",
+         "char *keep(char *p) { f(); return p; }\n#pragma OPTIMIZE(8, SIZE)\n"
+         "char *keeps(char *p) { f(); return p; }",
+         true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir tmp;
+        dir.Write("t.c", std::string("extern void f(void);\n") + c.source + "\n");
+        ToolResult r = RunTool({TRIPKEEP_PATH,
+                                {"--after=coverage", "t.cells", "t.c", "MODSRC", "LARGE"},
+                                "",
+                                dir.path(),
+                                {{"TMP", tmp.path()}},
+                                {}});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::string cells = dir.Read("t.cells");
+        EXPECT_NE(cells.find("HANDLER251 93\n"), std::string::npos) << cells;
+        EXPECT_EQ(cells.find("OWN251 93\n") != std::string::npos, c.own) << cells;
+        EXPECT_EQ(cells.find("PLAIN251 93\n") != std::string::npos, c.plain) << cells;
+    }
+}
+
 // The operator corpus compiled by tripkeep under each set of controls at OPTIMIZE(0), (3), (8) and
 // (11), the cells each compilation reached written beside it; the result is codegen_coverage's
 // table over them all, which fails for a cell that holds a handler and is never reached (but for

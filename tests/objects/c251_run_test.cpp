@@ -2,7 +2,9 @@
 // machine from the module's content (omfdump's text of it): each function's segment placed in
 // the code space, its data segments in the on-chip data space with their 8-bit direct fixups
 // applied, the arguments in the registers the calling convention gives them, and the result
-// compared with the same C computed on the host (int 16 bits, char signed).
+// compared with the same C computed on the host (int 16 bits, char signed). The functions of
+// c251_store_run.c alike, its near (EDATA) segments placed in the data space above the stack and
+// its far (HDATA) ones in XDATA, each stored generic pointer compared with the value given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,9 +32,16 @@ constexpr uint16_t kCodeBase = 0x1000;  // the code segments one after the other
 constexpr uint8_t kDataBase = 0x30;     // the module's DATA segments from here
 constexpr unsigned kCodeEnd = 0xFF00;   // below the return address a call pushes (FFFFH)
 constexpr unsigned kDataEnd = 0x80;     // up to the SFRs (the machine's stack above)
-constexpr uint16_t kXdataBase = 0x0100; // its XDATA segments from here
-constexpr unsigned kClassXdata = 0x0001, kClassData = 0x0002;
-constexpr unsigned kFixupLow8 = 0, kFixupImm16 = 4, kFixupDir8 = 9, kFixupWord0 = 13, kFixupCode16 = 19;
+constexpr uint16_t kXdataBase = 0x0100; // its XDATA and far (HDATA) segments from here
+constexpr uint16_t kEdataBase = 0x0200; // its near (EDATA) segments from here, above the stack
+constexpr uint8_t kXdataRegion = 0x01;  // the memory type of XDATA, the far segments' region
+constexpr unsigned kClassXdata = 0x0001, kClassData = 0x0002, kClassEdata = 0x0007, kClassHdata = 0x0008;
+constexpr unsigned kFixupLow8 = 0, kFixupImm16 = 4, kFixupDir8 = 9, kFixupDir16 = 10, kFixupMbyte = 12,
+                   kFixupWord0 = 13, kFixupCode16 = 19;
+
+bool IsVariableClass(unsigned cls) {
+    return cls == kClassData || cls == kClassXdata || cls == kClassEdata || cls == kClassHdata;
+}
 
 // One number written after `key=` in an omfdump line (hex with 0x, else decimal).
 unsigned long Field(const std::string &line, const std::string &key) {
@@ -80,7 +89,7 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
     if (kDataBase + moduleData + functionData > kDataEnd) out.fault = "DATA beyond the direct addresses";
     uint8_t nextData = kDataBase;
     const auto functionBase = static_cast<uint8_t>(kDataBase + moduleData);
-    uint16_t nextXdata = kXdataBase;
+    uint16_t nextXdata = kXdataBase, nextEdata = kEdataBase;
     unsigned nextCode = kCodeBase;
     std::istringstream in(dump);
     std::vector<uint8_t> content;
@@ -100,9 +109,12 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
             } else if (cls == kClassData) {
                 bases.push_back(nextData);
                 nextData = static_cast<uint8_t>(nextData + size);
-            } else if (cls == kClassXdata) {
+            } else if (cls == kClassXdata || cls == kClassHdata) {
                 bases.push_back(nextXdata);
                 nextXdata = static_cast<uint16_t>(nextXdata + size);
+            } else if (cls == kClassEdata) {
+                bases.push_back(nextEdata);
+                nextEdata = static_cast<uint16_t>(nextEdata + size);
             } else {
                 if (nextCode + size > kCodeEnd) out.fault = "code beyond 64K: " + line;
                 bases.push_back(static_cast<uint16_t>(nextCode));
@@ -131,7 +143,7 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
             const bool segment = line.find("ref=SEGMENT") != std::string::npos;
             const unsigned long fix = Field(line, "fix"), loc = Field(line, "loc");
             const uint16_t address = static_cast<uint16_t>(segment ? bases.at(target) + Field(line, "value") : 0);
-            const bool variable = segment && (classes.at(target) == kClassData || classes.at(target) == kClassXdata);
+            const bool variable = segment && IsVariableClass(classes.at(target));
             if (segment && fix == kFixupDir8 && classes.at(target) == kClassData) {
                 content.at(loc) = static_cast<uint8_t>(address);
             } else if (variable && fix == kFixupLow8) { // #LOW var
@@ -139,8 +151,12 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
             } else if (variable && fix == kFixupWord0) { // #WORD0 var, high byte first
                 content.at(loc) = static_cast<uint8_t>(address >> 8);
                 content.at(loc + 1) = static_cast<uint8_t>(address);
-            } else if (segment && fix == kFixupCode16 && classes.at(target) != kClassData &&
-                       classes.at(target) != kClassXdata) { // a call or jump into common code
+            } else if (segment && fix == kFixupDir16 && classes.at(target) == kClassEdata) {
+                content.at(loc) = static_cast<uint8_t>(address >> 8); // high byte first
+                content.at(loc + 1) = static_cast<uint8_t>(address);
+            } else if (segment && fix == kFixupMbyte && classes.at(target) == kClassHdata) {
+                content.at(loc) = kXdataRegion;
+            } else if (segment && fix == kFixupCode16 && !variable) { // a call or jump into common code
                 content.at(loc) = static_cast<uint8_t>(address >> 8);
                 content.at(loc + 1) = static_cast<uint8_t>(address);
             } else if (segment && fix == kFixupImm16 && classes.at(target) == kClassXdata) {
@@ -250,12 +266,14 @@ const int32_t kWords[] = {0, 1, -1, 5, 200, -300, 0x1234, 0x7FFF, -32768, 0x00FF
 const int32_t kLongs[] = {0, 1, -1, 16, 0xFFFF, 0x10000, 0x12345678, -16, 0x7FFFFFFF, -0x12345, 999, 1000, 0x12345};
 const int32_t kCounts[] = {0, 1, 3, 8, 15};
 
-std::string ModuleDump(const char *mode, const char *level) {
+std::string ModuleDump(const char *mode, const char *level, const char *fixture = "c251_run.c",
+                       const std::vector<std::string> &controls = {}) {
     TempDir dir;
-    dir.Write("t.c", ReadFile(std::string(OBJECT_FIXTURES) + "/c251_run.c"));
+    dir.Write("t.c", ReadFile(std::string(OBJECT_FIXTURES) + "/" + fixture));
     ToolRun compile;
     compile.program = TAMSK_BINARY;
     compile.args = {"t.c", mode, "NOPRINT"};
+    compile.args.insert(compile.args.end(), controls.begin(), controls.end());
     if (*level) compile.args.push_back(level);
     compile.workDir = dir.path();
     const ToolResult compiled = RunTool(compile);
@@ -364,15 +382,91 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, C251Run,
-                         testing::Combine(testing::Values("MODBIN", "MODSRC"),
-                                          testing::Values("OPTIMIZE(0)", "OPTIMIZE(3)", "", "OPTIMIZE(11)")),
-                         [](const testing::TestParamInfo<ModeLevel> &i) {
-                             std::string level = std::get<1>(i.param);
-                             for (const char *drop : {"OPTIMIZE(", ")"})
-                                 if (level.find(drop) != std::string::npos) level.erase(level.find(drop), strlen(drop));
-                             return std::string(std::get<0>(i.param)) + "_" +
-                                    (level.empty() ? "default" : "level" + level);
-                         });
+const auto kModesAndLevels = testing::Combine(testing::Values("MODBIN", "MODSRC"),
+                                              testing::Values("OPTIMIZE(0)", "OPTIMIZE(3)", "", "OPTIMIZE(11)"));
+
+std::string ModeLevelName(const testing::TestParamInfo<ModeLevel> &i) {
+    std::string level = std::get<1>(i.param);
+    for (const char *drop : {"OPTIMIZE(", ")"})
+        if (level.find(drop) != std::string::npos) level.erase(level.find(drop), strlen(drop));
+    return std::string(std::get<0>(i.param)) + "_" + (level.empty() ? "default" : "level" + level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, C251Run, kModesAndLevels, ModeLevelName);
+
+// c251_store_run.c: a generic pointer (memory type, then the address word, high byte first)
+// stored by the 80C251 forms through a generic pointer and into near and far variables. Each case
+// names the variable that must hold the value afterwards and where in it; Through: the value is
+// in gv and the function is handed a pointer to the target's variable (memory type 00H, the
+// on-chip data space), else the value comes in R1:WR2.
+struct StoreCase {
+    const char *function;
+    const char *target;
+    uint16_t at;
+    bool through;
+    bool returnsValue; // the stored value also returned in R1:WR2
+};
+
+const StoreCase kStoreCases[] = {
+    {"putp", "np", 0, true, false},    {"putm", "gk", 1, true, false},   {"nearput", "np", 0, false, false},
+    {"farput", "fp", 0, false, false}, {"farret", "fp", 0, false, true},
+};
+
+constexpr uint8_t kUntouched = 0x5A; // a target's bytes, and the member's before it, ahead of the store
+
+class C251StoreRun : public testing::TestWithParam<ModeLevel> {};
+
+TEST_P(C251StoreRun, GenericPointersLandWhereTheirStoreSays) {
+    const auto [mode, level] = GetParam();
+    const std::string dump = ModuleDump(mode, level, "c251_store_run.c", {"OMF2", "HOLD(0,4,0)"});
+    const struct {
+        uint8_t type;
+        uint16_t address;
+    } values[] = {{0x00, 0x0000}, {0x01, 0x1234}, {0xFE, 0x00FF}, {0xFF, 0xFFFF}, {0x00, 0x8001}};
+    for (const StoreCase &c : kStoreCases) {
+        SCOPED_TRACE(c.function);
+        for (const auto &v : values) {
+            c251::Machine m(std::string(mode) == "MODBIN");
+            const Loaded loaded = Load(dump, m);
+            ASSERT_EQ(loaded.fault, "");
+            for (const char *name : {c.function, c.target, "gv"}) ASSERT_EQ(loaded.entries.count(name), 1u) << name;
+            const bool far = std::string(c.target) == "fp";
+            auto target = [&](int k) -> uint8_t & {
+                const uint16_t at = static_cast<uint16_t>(loaded.entries.at(c.target) + c.at + k);
+                return far ? m.XData(at) : m.Data(at);
+            };
+            for (int k = c.at > 0 ? -1 : 0; k < 3; ++k) target(k) = kUntouched;
+            const uint8_t bytes[3] = {v.type, static_cast<uint8_t>(v.address >> 8), static_cast<uint8_t>(v.address)};
+            if (c.through) {
+                const uint16_t gv = loaded.entries.at("gv");
+                for (int k = 0; k < 3; ++k) m.Data(static_cast<uint16_t>(gv + k)) = bytes[k];
+                m.R(1) = 0;
+                m.SetWr(2, loaded.entries.at(c.target));
+            } else {
+                m.R(1) = v.type;
+                m.SetWr(2, v.address);
+            }
+            // The bytes just before and after the target, as they were before the call.
+            const uint8_t before = c.at > 0 ? target(-1) : 0, after = target(3);
+            try {
+                m.Call(loaded.entries.at(c.function));
+            } catch (const c251::Unmodelled &e) {
+                FAIL() << e.what();
+            }
+            const std::string value = "value " + std::to_string(v.type) + ":" + std::to_string(v.address);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(target(k), bytes[k]) << value << ", byte " << k;
+            if (c.at > 0) {
+                EXPECT_EQ(target(-1), before) << value << ", the byte before";
+            }
+            EXPECT_EQ(target(3), after) << value << ", the byte after";
+            if (c.returnsValue) {
+                EXPECT_EQ(m.R(1), v.type) << value;
+                EXPECT_EQ(m.Wr(2), v.address) << value;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, C251StoreRun, kModesAndLevels, ModeLevelName);
 
 } // namespace

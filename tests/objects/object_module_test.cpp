@@ -238,6 +238,10 @@ const FixtureCase kListingCases[] = {
     {"c251_far", "MODBIN OMF2"},
     {"c251_store_ptr", "MODSRC LARGE"},
     {"c251_store_ptr", "MODBIN LARGE"},
+    {"c251_store_ptr_at", "MODSRC LARGE"},
+    {"c251_store_ptr_at", "MODBIN LARGE"},
+    {"c251_store_ptr_far", "MODSRC OMF2 HOLD(0,4,0)"},
+    {"c251_store_ptr_far", "MODBIN OMF2 HOLD(0,4,0)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),

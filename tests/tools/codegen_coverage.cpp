@@ -6,9 +6,9 @@
 // those the corpus leaves out (no C input found, or only a senseless one), those the handlers
 // must refuse with error 253, and those whose C forms still end in an internal error. For the
 // 80C251 table, when an 80C251 compilation was read, it prints every cell that holds an 80C251
-// handler of its own with the compilations that called it and those in which it ran the plain
-// handler of its cell (its 80C251 form not applying), and the count of cells it leaves to the
-// plain table. It exits with 1 when a cell of a table read was neither reached nor is explained
+// handler of its own with the compilations that called it, those in which it ran the plain
+// handler of its cell (its 80C251 form not applying) and those in which it ran its own 80C251
+// form, and the count of cells it leaves to the plain table. It exits with 1 when a cell of a table read was neither reached nor is explained
 // (the same reasons hold for both tables), or when a cell explained as unreachable from C was
 // reached after all; any other explained cell that was reached is listed so that its entry can go.
 #include <cstdio>
@@ -144,10 +144,11 @@ const Explained *Explanation(bool cast, uint16_t index) {
 }
 
 // What the compilations read made of one cell: how many reached it, and (80C251 table) how many
-// ran the plain handler in its place.
+// ran the plain handler in its place and how many ran the cell's own 80C251 form.
 struct Count {
     int reached = 0;
     int plain = 0;
+    int own = 0;
 };
 struct Reached {
     std::map<Key, Count> table51, table251;
@@ -170,6 +171,8 @@ bool ReadReached(const char *name, Reached &reached) {
             ++reached.table251[key].reached;
         else if (kind == "PLAIN251" || kind == "PLAINCAST251")
             ++reached.table251[key].plain;
+        else if (kind == "OWN251" || kind == "OWNCAST251")
+            ++reached.table251[key].own;
         else
             return false;
     }
@@ -190,7 +193,7 @@ TableReport PrintTable(const CodegenTable &table, const std::map<Key, Count> &re
     TableReport r;
     std::map<const Explained *, std::string> left; // the unreached cells of each explanation
     if (withPlain)
-        std::printf("%-28s %-13s %s\n", "CELL", "COMPILATIONS", "PLAIN FORM");
+        std::printf("%-28s %-13s %-11s %s\n", "CELL", "COMPILATIONS", "PLAIN FORM", "80C251 FORM");
     else
         std::printf("%-28s %s\n", "CELL", "COMPILATIONS");
     for (bool cast : {false, true}) {
@@ -204,7 +207,7 @@ TableReport PrintTable(const CodegenTable &table, const std::map<Key, Count> &re
             const std::string name = CellName(cast, static_cast<uint16_t>(index));
             const Explained *e = Explanation(cast, static_cast<uint16_t>(index));
             if (withPlain)
-                std::printf("%-28s %-13d %d\n", name.c_str(), c.reached, c.plain);
+                std::printf("%-28s %-13d %-11d %d\n", name.c_str(), c.reached, c.plain, c.own);
             else
                 std::printf("%-28s %d\n", name.c_str(), c.reached);
             const int n = c.reached;

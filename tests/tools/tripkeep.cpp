@@ -8,11 +8,13 @@
 // it, after the module-wide common-code factoring (the common-code function first); or (coverage) the cells of the plain-8051 dispatch table that code generation
 // called, one "HANDLER n" or "CAST n" line per cell (n its index in the table), in index order,
 // which codegen_coverage reads; in the 80C251 modes the cells of the 80C251 table instead
-// ("HANDLER251 n", "CAST251 n"), and "PLAIN251 n", "PLAINCAST251 n" for each of them whose
-// handler ran the plain table's handler of its cell at least once (its 80C251 form not applying). The compiler's console output goes to stdout as usual; the work files are removed
+// ("HANDLER251 n", "CAST251 n"), "PLAIN251 n", "PLAINCAST251 n" for each of them whose
+// handler ran the plain table's handler of its cell at least once (its 80C251 form not applying),
+// and "OWN251 n", "OWNCAST251 n" for each whose handler ran its own 80C251 form at least once. The compiler's console output goes to stdout as usual; the work files are removed
 // afterwards. It runs the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,33 +42,38 @@ BackEndStage DumpStage = BackEndStage::Jumps;
 bool DumpCode = false;
 bool DumpSized = false;
 bool DumpCoverage = false;
-std::set<std::pair<bool, uint16_t>> ReachedCells;    // (conversion cell, index) of table 3
-std::set<std::pair<bool, uint16_t>> Reached251Cells; // the same of table 1
-std::set<std::pair<bool, uint16_t>> PlainIn251Cells; // table-1 cells whose handler fell back
+using Cell = std::pair<bool, uint16_t>; // (conversion cell, index)
+std::set<Cell> ReachedCells;            // of table 3
+std::map<Cell, int> Calls251;           // table-1 cells: how often each was called
+std::map<Cell, int> PlainIn251;         // and how often the plain table's handler of it ran
 
 // In an 80C251 compilation a plain-table cell is called by an 80C251 handler whose form does not
 // apply, or for a cell the 80C251 table leaves to the plain one.
 void NoteCell(const CodegenTable &table, bool cast, uint16_t index) {
     if (&table == &CodegenTable251())
-        Reached251Cells.insert({cast, index});
+        ++Calls251[{cast, index}];
     else if (&table == &CodegenTable51() && TargetCore().Port() == CorePort::Mcs251)
-        PlainIn251Cells.insert({cast, index});
+        ++PlainIn251[{cast, index}];
     else if (&table == &CodegenTable51())
         ReachedCells.insert({cast, index});
 }
 
+// A table-1 cell ran its own 80C251 form when it was called more often than it fell back.
 std::string FormatReachedCells() {
     std::string s;
-    auto lines = [&s](const std::set<std::pair<bool, uint16_t>> &cells, const char *cast, const char *handler) {
-        for (const auto &[isCast, index] : cells)
-            s += std::string(isCast ? cast : handler) + " " + std::to_string(index) + "\n";
+    auto line = [&s](bool cast, const char *castWord, const char *handlerWord, uint16_t index) {
+        s += std::string(cast ? castWord : handlerWord) + " " + std::to_string(index) + "\n";
     };
-    lines(ReachedCells, "CAST", "HANDLER");
-    lines(Reached251Cells, "CAST251", "HANDLER251");
-    for (const auto &[cast, index] : PlainIn251Cells) {
-        const CodegenTable &t1 = CodegenTable251();
-        if ((cast ? t1.casts : t1.handlers)[index] != DefaultCodegenHandler)
-            s += std::string(cast ? "PLAINCAST251 " : "PLAIN251 ") + std::to_string(index) + "\n";
+    for (const auto &[cast, index] : ReachedCells) line(cast, "CAST", "HANDLER", index);
+    for (const auto &[cell, calls] : Calls251) line(cell.first, "CAST251", "HANDLER251", cell.second);
+    const CodegenTable &t1 = CodegenTable251();
+    for (const auto &[cell, plain] : PlainIn251)
+        if ((cell.first ? t1.casts : t1.handlers)[cell.second] != DefaultCodegenHandler)
+            line(cell.first, "PLAINCAST251", "PLAIN251", cell.second);
+    for (const auto &[cell, calls] : Calls251) {
+        const auto fallbacks = PlainIn251.find(cell);
+        if (fallbacks == PlainIn251.end() || fallbacks->second < calls)
+            line(cell.first, "OWNCAST251", "OWN251", cell.second);
     }
     return s;
 }
