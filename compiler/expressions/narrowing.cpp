@@ -360,6 +360,10 @@ ExprNode *NarrowAssignment(ExprNode *node) {
             value = Deliver(value, valueType);
         else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) && value->type != valueType)
             value = ToPointerType(value, valueType);
+        else if (IsPtr(value->type) && IsIntegerKind(valueType->kind))
+            // An address stored into a number is converted as a cast converts it: an object's
+            // address left as it is would be read as the object (u = &x storing x).
+            value = ToPointerType(value, valueType);
     }
     node->right = value;
     node->vspace = target->vspace;
@@ -371,7 +375,7 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
     if (IsPtr(node->type) || IsStructOrUnion(node->type)) {
         // Address arithmetic: the index in the offset width of the space the sum points into.
         NarrowAddressArithmetic(&node, true);
-        return t->kind >= TK_CHAR && t->kind <= TK_ULONG ? ToPointerType(node, t) : node;
+        return IsIntegerKind(t->kind) ? ToPointerType(node, t) : node;
     }
     if (IsMspacePointer(t)) {
         // An integer sum that becomes a memory-specific pointer: computed in its offset width.
