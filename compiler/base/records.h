@@ -380,6 +380,8 @@ inline bool IsMspacePointer(const TypeRec *t) {
 }
 // A number: bit, the integer kinds and float.
 inline bool IsNumberKind(uint8_t kind) { return kind >= TK_BIT && kind <= TK_FLOAT; }
+// An integer: char to unsigned long.
+inline bool IsIntegerKind(uint8_t kind) { return kind >= TK_CHAR && kind <= TK_ULONG; }
 inline bool IsSmallIntKind(uint8_t kind) { return kind >= TK_INT && kind <= TK_USHORT; }
 inline bool IsCharIntKind(const TypeRec *t) { return t && t->kind >= TK_CHAR && t->kind <= TK_UINT; }
 inline bool IsCharKind(const TypeRec *t) { return t && (t->kind == TK_CHAR || t->kind == TK_UCHAR); }

@@ -276,8 +276,6 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
 
 namespace {
 
-bool IsIntegerKind(uint8_t k) { return k >= TK_CHAR && k <= TK_ULONG; }
-
 // The declared types an intrinsic's code can take: a rotate returns an integer; a copy
 // intrinsic's block addresses are one- or two-byte pointers of the size its code moves.
 bool IntrinsicTypesFit(const ExprNode *call, int id, const TypeRec *ft) {

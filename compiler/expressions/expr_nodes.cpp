@@ -639,12 +639,19 @@ TypeRec *FitConstantToType(const ExprNode *c, const TypeRec *other) {
     const bool signedConst = IsSignedKind(kind);
     v = signedConst ? Sext16(static_cast<uint32_t>(v)) : (v & 0xFFFF);
     if (!other || other->kind < TK_CHAR || other->kind > TK_ULONG) return nullptr;
+    // A char beside an unsigned int constant is C's unsigned int: u - 5U is 65531 for u = 0 and
+    // s + 5U is 65531 for s = -10, widened to long or compared.
+    if ((kind == TK_UINT || kind == TK_USHORT) && (other->kind == TK_CHAR || other->kind == TK_UCHAR)) return UIntType;
     TypeRec *t = const_cast<TypeRec *>(other);
     if (IsUnsignedKind(other->kind)) {
         if (v >= 0 && v < 256) return t;
         if (other->kind == TK_UCHAR) {
             if (kind == TK_INT && v < 0 && v >= -256) return t; // high byte 0xFF
-            return v >= 0 && v <= 0xFFFF ? UIntType : nullptr;
+            // An unsigned char promotes to int: beside a signed constant beyond a byte the
+            // operation is C's int (v - 300 is negative), beside an unsigned long one that
+            // 16 bits hold unsigned int.
+            if (v < 0) return nullptr;
+            return signedConst ? IntType : UIntType;
         }
         return v >= 0 && v <= 0xFFFF ? t : nullptr;
     }

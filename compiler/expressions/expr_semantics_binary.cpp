@@ -246,11 +246,12 @@ void BalanceCharOperand(ExprNode *node) {
     // the larger operand type, so that u * (signed char)-3 computes as u * s does.
     if (lChar == rChar) return;
     if (KindOf(l) > TK_USHORT || KindOf(r) > TK_USHORT) return;
+    // The constant beside the char operand is fitted to the char's type, so that constants fold
+    // as the same expression of variables computes. A char constant beside a wider variable
+    // narrows nothing: (unsigned char)5 - i is C's int operation, as 5 - i is.
     ExprNode *charSide = lChar ? l : r, *other = lChar ? r : l;
-    if (charSide->op != EO_CONST && other->op != EO_CONST) return;
-    ExprNode *c = charSide->op == EO_CONST ? charSide : other;
-    const TypeRec *against = c == charSide ? other->type : charSide->type;
-    if (TypeRec *t = FitConstantToType(c, against)) SetType(node, t);
+    if (other->op != EO_CONST) return;
+    if (TypeRec *t = FitConstantToType(other, charSide->type)) SetType(node, t);
 }
 
 bool CheckStructOperands(const ExprNode *a, const ExprNode *b, uint8_t op) {

@@ -266,6 +266,10 @@ namespace {
 // A conversion to or from a pointer form. Its operand keeps its own type; the result reaches T
 // through the pointer form of T's size while T is a number narrower than long.
 ExprNode *NarrowPointerConversion(ExprNode *node, TypeRec *t) {
+    // A conditional of pointers converted to another pointer type converts each arm (its null
+    // constant arm becomes that type's null).
+    if (node->left->op == EO_COND && IsPtr(node->left->type) && IsPointerType(node->type))
+        return Deliver(NarrowTo(node->left, node->type, false, false), t);
     const bool castOfMspacePointer = Fixed(node) && IsMspacePointer(node->left->type);
     node->left = NarrowTo(node->left, node->left->type, false, false);
     node = MergeConversions(node);
@@ -356,6 +360,10 @@ ExprNode *NarrowAssignment(ExprNode *node) {
             value = Deliver(value, valueType);
         else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) && value->type != valueType)
             value = ToPointerType(value, valueType);
+        else if (IsPtr(value->type) && IsIntegerKind(valueType->kind))
+            // An address stored into a number is converted as a cast converts it: an object's
+            // address left as it is would be read as the object (u = &x storing x).
+            value = ToPointerType(value, valueType);
     }
     node->right = value;
     node->vspace = target->vspace;
@@ -367,7 +375,7 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
     if (IsPtr(node->type) || IsStructOrUnion(node->type)) {
         // Address arithmetic: the index in the offset width of the space the sum points into.
         NarrowAddressArithmetic(&node, true);
-        return t->kind >= TK_CHAR && t->kind <= TK_ULONG ? ToPointerType(node, t) : node;
+        return IsIntegerKind(t->kind) ? ToPointerType(node, t) : node;
     }
     if (IsMspacePointer(t)) {
         // An integer sum that becomes a memory-specific pointer: computed in its offset width.
@@ -505,6 +513,15 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
         // structure, whose address its consumer (a member access, a copy) uses.
         branches->left = NarrowTo(branches->left, branches->left->type, false, false);
         branches->right = NarrowTo(branches->right, branches->right->type, false, false);
+        return node;
+    }
+    if (IsPtr(node->type) && IsPointerType(t)) {
+        // Each arm is brought to the pointer type the value is used as: a null constant arm is
+        // then that type's null (k ? &x : 0 made generic is null for k = 0, not XDATA 0000H).
+        for (ExprNode **arm : {&branches->left, &branches->right})
+            *arm = Deliver(NarrowTo(*arm, node->type, true, false), t);
+        RetypeNarrowed(branches, t);
+        RetypeNarrowed(node, t);
         return node;
     }
     const ExprNode *l = branches->left, *r = branches->right;

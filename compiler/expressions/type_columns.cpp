@@ -81,10 +81,6 @@ ExprNode *ConvertColumn(ExprNode *operand, uint8_t to, TypeRec *type, uint8_t sp
     return conv;
 }
 
-bool IsAddressColumn(uint8_t column) {
-    return column == TC_PTR || column == TC_OFFS || column == TC_OFFS1 || column == TC_OFFS2;
-}
-
 // A generic pointer constant whose tag (bits 16..23) names a space the offset form can reach.
 bool TagNarrowable(uint8_t tag) {
     if (tag >= MS_IDATA && tag <= MS_CODE) return true;
@@ -417,6 +413,23 @@ void StructArgumentValue(ExprNode *node) {
     if ((*slot)->op == EO_ADDROF) *slot = (*slot)->left;
 }
 
+// Both arms of a conditional of pointer type deliver to one place, in the form of the node's
+// pointer type. An object's own address (an address node) is made as a generic pointer whatever
+// its type: an arm `&x` of a `char xdata *` conditional is converted to the 2-byte form the other
+// arm (a null constant, another xdata pointer) is in.
+void DeliverBranchesInPointerForm(ExprNode *node) {
+    ExprNode *branches = node->right;
+    if (!node->type || !IsPointerType(node->type) || !branches || branches->op != EO_SEQ) return;
+    const uint8_t want = PointerColumn(node->type);
+    for (ExprNode **arm : {&branches->left, &branches->right}) {
+        ExprNode *b = *arm;
+        const bool objectAddress = IsAddressNode(b) || (b->op == EO_ADDROF && IsAddressNode(b->left));
+        if (b->vkind == want || !objectAddress) continue;
+        *arm = ConvertColumn(b, want, node->type, IsMspacePointer(node->type) ? node->type->space : b->vspace);
+    }
+    branches->vkind = want;
+}
+
 ExprNode *ColumnsOfBinary(ExprNode *node) {
     const uint8_t op = node->op;
     // The value of an assignment or argument (the argument's left) is its right or left operand.
@@ -431,6 +444,7 @@ ExprNode *ColumnsOfBinary(ExprNode *node) {
     if (TargetCore().HasMxInstructions() && op == EO_ADD && node->vkind == TC_PTR && node->left->vkind == TC_PTR &&
         IsLongColumn(node->right->vkind))
         node->right = ConvertColumn(node->right, TC_PTR, node->type, 0);
+    if (op == EO_COND) DeliverBranchesInPointerForm(node);
     if (node->vkind == TC_STRU &&
         (node->left->vkind == TC_OFFS || node->left->vkind == TC_OFFS1 || node->left->vkind == TC_OFFS2))
         node->vkind = node->left->vkind;

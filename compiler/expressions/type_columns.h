@@ -11,6 +11,10 @@ extern const uint8_t KindToColumn[24];
 uint8_t ColumnOfType(const TypeRec *type);
 // A column of char, int or long values.
 inline bool IsIntegerColumn(uint8_t column) { return column >= TC_CHAR && column <= TC_ULONG; }
+// A column of addresses: generic pointers, offsets and one- and two-byte pointers.
+inline bool IsAddressColumn(uint8_t column) {
+    return column == TC_PTR || column == TC_OFFS || column == TC_OFFS1 || column == TC_OFFS2;
+}
 
 uint16_t SimplifyConversionCode(uint16_t code, bool final, uint8_t qual);
 uint8_t PointerSpaceOf(const ExprNode *node, bool flag);

@@ -203,7 +203,13 @@ TEST_F(ExprNodesTest, SmallestTypesAndFits) {
     EXPECT_EQ(SmallestTypeForConstant(Const(0xFF00, IntType)), IntType);
     EXPECT_EQ(FitConstantToType(Const(100, IntType), CharType), CharType);
     EXPECT_EQ(FitConstantToType(Const(300, IntType), CharType), IntType);
-    EXPECT_EQ(FitConstantToType(Const(300, IntType), UCharType), UIntType);
+    // An unsigned char promotes to int: beside an int constant beyond a byte the operation is
+    // int, beside an unsigned int constant unsigned int, as for a signed char.
+    EXPECT_EQ(FitConstantToType(Const(300, IntType), UCharType), IntType);
+    EXPECT_EQ(FitConstantToType(Const(300, UIntType), UCharType), UIntType);
+    EXPECT_EQ(FitConstantToType(Const(5, UIntType), UCharType), UIntType);
+    EXPECT_EQ(FitConstantToType(Const(5, UIntType), CharType), UIntType);
+    EXPECT_EQ(FitConstantToType(Const(300, IntType), UIntType), UIntType);
     EXPECT_EQ(FitConstantToType(Const(0xFFFF, IntType), UCharType), UCharType);
     EXPECT_EQ(FitConstantToType(Const(0x12345, LongType), IntType), nullptr);
     EXPECT_EQ(FitConstantToType(Const(FloatToBits(1.0f), FloatType), IntType), nullptr);

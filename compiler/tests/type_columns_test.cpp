@@ -437,6 +437,25 @@ TEST_F(ColumnsTest, GenericPointerNodesTakeTheirOperandsForms) {
     EXPECT_EQ(rel->OperandColumn(), TC_OFFS2);
 }
 
+TEST_F(ColumnsTest, ConditionalArmOfAnObjectsAddressTakesTheNodesPointerForm) {
+    // k ? &x : 0 of an XDATA object x, typed char xdata *: the address is made as a generic
+    // pointer and converted to the 2-byte form of the null arm and of the node.
+    TypeRec *xptr = PointerTo(CharType, 2, MS_XDATA);
+    Symbol *x = MakeTestSymbol("x", CharType, SC_STATIC, MS_XDATA);
+    ExprNode *address = MakeUnary(EO_ADDROF, AddressOf(x, PointerTo(CharType, 3, MS_XDATA)));
+    address->type = xptr;
+    address->vkind = xptr->kind;
+    address->vspace = MS_XDATA;
+    ExprNode *branches = Bin(EO_SEQ, address, Const(0, xptr), xptr);
+    ExprNode *cond = Bin(EO_COND, StaticVar(MakeTestSymbol("k", CharType, SC_STATIC, MS_DATA)), branches, xptr);
+    cond = AssignColumns(cond);
+    EXPECT_EQ(cond->vkind, TC_OFFS2);
+    ASSERT_EQ(cond->right->left->op, EO_CONV);
+    EXPECT_EQ(cond->right->left->code, TC_PTR << 8 | TC_OFFS2);
+    EXPECT_EQ(cond->right->left->left, address);
+    EXPECT_EQ(cond->right->right->vkind, TC_OFFS2);
+}
+
 TEST_F(ColumnsTest, CallsAndArgumentsTakeThePointerSizeColumn) {
     TypeRec *xptr = PointerTo(CharType, 2, MS_XDATA);
     // A call without arguments is still a call: a 2-byte pointer result is OFFS2.

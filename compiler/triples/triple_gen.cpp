@@ -548,7 +548,11 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
     case EO_CONV: {
         uint8_t to = node->code & 0xFF, from = node->code >> 8;
         if (to > 13) to = node->vkind;
-        const uint8_t castFlags = node->vspace == MS_DATA ? CastProps(to, from) : 0;
+        // A DATA variable may be converted as a leaf. A number made a pointer into DATA has the
+        // pointer's space, not its own: the number is read first (the leaf would stand for the
+        // variable's address).
+        const bool numberToPointer = IsIntegerColumn(from) && IsAddressColumn(to);
+        const uint8_t castFlags = node->vspace == MS_DATA && !numberToPointer ? CastProps(to, from) : 0;
         Triple *operand = GenExpr(node->left, castFlags);
         // An object's or a function's address made by a VALUE (or, in a reentrant function, by
         // a FRAMEADDR) is the generic pointer of that operation's column, whatever column the

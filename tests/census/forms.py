@@ -1222,6 +1222,42 @@ def make_sizeof_fold(obj):
     return make
 
 
+# A char beside an integer constant that no byte holds, or an unsigned int one: (text, C type).
+# C promotes the char to int, so v - 300 is negative and v - 5U unsigned int; the same operators
+# as sizeof's (SIZEOF_OPS, {S} the constant).
+WIDE_CONSTANTS = {"k300": ("300", "s16"), "km300": ("-300", "s16"), "k7fff": ("0x7FFF", "s16"),
+                  "k300u": ("300U", "u16"), "k5u": ("5U", "u16")}
+
+
+def wide_forms(builder):
+    """wide.*: a signed or unsigned char variable with an int constant beyond a byte and with an
+    unsigned int constant, by - + * / % (either side) and relations, returned as long."""
+    for constant in WIDE_CONSTANTS:
+        for name, _ in SIZEOF_OPS:
+            for t in ("s8", "u8"):
+                builder.add("wide.%s.%s.%s" % (name, t, constant), make_wide(constant, name, t))
+
+
+def make_wide(constant, name, t):
+    def make(number):
+        text_k, k_type = WIDE_CONSTANTS[constant]
+        ctype = common_type(k_type, t)
+        form = dict(SIZEOF_OPS)[name]
+        expr = form.format(S=text_k, V="v")
+        host_k, host_v = "(%s)%s" % (ctype, text_k), "(%s)v" % ctype
+        if name in SIZEOF_RELATIONS:
+            ret = "s16"
+            host = "(%s)(%s - %s) > 0" % (ctype, host_k, host_v) if name == "gt0" else "%s < %s" % (host_v, host_k)
+        else:
+            ret = "s32"
+            host = "(%s)(%s)" % (ctype, form.format(S=host_k, V=host_v))
+        text = split_function(number, ret, ["%s v" % t], [], ["return %s;" % expr], ["return %s;" % host])
+        skip = "A_%s[ci] == 0" % t if name == "divby" else None
+        calls = [put(ret, "F%d(A_%s[ci])" % (number, t))]
+        return text, runner_loops((len(A_VALUES[t]), 1), calls, skip), [table_decl("A_" + t, t, A_VALUES[t])], SIZE[t]
+    return make
+
+
 # Pointers to rows of an array m[ROWS_COUNT][ROWS_LENGTH]: a generic one into XDATA and into
 # IDATA (declared T (*p)[N]) and one of each memory-specific kind (declared through the row's
 # typedef, R pdata *p: the dialect puts a memory space directly before the name, so T pdata (*p)[N]
@@ -1738,6 +1774,7 @@ def all_cases():
     onebyte_forms(builder)
     union_forms(builder)
     switch_forms(builder)
+    wide_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
