@@ -319,22 +319,29 @@ class Rounds {
 
     // An access through a computed address reads or writes through a pointer register: R0 or R1
     // into IDATA, DATA and PDATA, DPTR into XDATA and CODE; none while another pointer of the
-    // same register is still live.
+    // same register is still live. The address stays in that register up to its last use: a
+    // later access through the same address (a common one, *(p + 1) |= v reading and writing
+    // through it) goes through the same register, and no other address takes it meanwhile.
     uint8_t PickPointerRegister(const Triple &t) {
         const uint8_t space = SpaceOf(t);
         const uint16_t from = t.left->index;
-        auto freeSince = [&](int r) { return pointerBusyUntil_[r] <= from; };
+        auto usable = [&](int r) { return pointerAddress_[r] == t.left || pointerBusyUntil_[r] <= from; };
+        auto take = [&](int r) {
+            const Triple *last = t.left->lastUser;
+            pointerBusyUntil_[r] = last ? std::max<uint16_t>(t.index, last->index) : t.index;
+            pointerAddress_[r] = t.left;
+        };
         if (space == MS_IDATA || space == MS_DATA || space == MS_PDATA) {
             const uint8_t r0Form = space == MS_PDATA ? LOC_R0_PDATA : LOC_R0_DATA;
             for (int r = 0; r < 2; ++r)
-                if (freeSince(r)) {
-                    pointerBusyUntil_[r] = t.index;
+                if (usable(r)) {
+                    take(r);
                     return static_cast<uint8_t>(r0Form + r);
                 }
             return 0;
         }
-        if ((space == MS_XDATA || space == MS_CODE) && freeSince(2)) {
-            pointerBusyUntil_[2] = t.index;
+        if ((space == MS_XDATA || space == MS_CODE) && usable(2)) {
+            take(2);
             return space == MS_XDATA ? LOC_DPTR_XDATA : LOC_DPTR_CODE;
         }
         return 0;
@@ -390,6 +397,7 @@ class Rounds {
 
     void DefaultLocations() {
         pointerBusyUntil_.fill(0);
+        pointerAddress_.fill(nullptr);
         ForEachLive([this](Triple &t) {
             if (t.loc) return;
             if (IsRegisterVariable(t)) {
@@ -695,9 +703,16 @@ class Rounds {
     }
 
     // The index up to which a value keeps its register: its last user, and for a register
-    // variable the end of its range (a loop may come back to a use before it).
+    // variable the end of its range (a loop may come back to a use before it). An address whose
+    // last user is a LOAD read through its pointer register where it is used is read there: it is
+    // needed up to the LOAD's user, whose result must not take its register before the last byte
+    // is read (a word's second byte is read after the first byte of the result is made).
     static uint32_t HeldUntil(const Triple &h) {
-        const uint32_t last = h.lastUser ? h.lastUser->index : 0;
+        const Triple *user = h.lastUser;
+        if (user && user->op == TO_LOAD && user->left == &h && PointerHolder(user->loc) && !user->loc2 &&
+            user->lastUser)
+            user = user->lastUser;
+        const uint32_t last = user ? user->index : 0;
         return IsRegisterVariable(h) ? std::max<uint32_t>(last, h.value) : last;
     }
 
@@ -1101,7 +1116,8 @@ class Rounds {
     Table table_;
     std::vector<Triple *> replaced_;
     std::vector<bool> intoStoreRefused_;         // words whose operands clashed with their store's address
-    std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
+    std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last use of the address it holds
+    std::array<const Triple *, 3> pointerAddress_{}; // R0, R1, DPTR: the address it holds
     std::vector<Triple *> jumps_;
     bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used
     std::vector<bool> readIntoRegisters_; // by operation index: such values, for the later rounds
