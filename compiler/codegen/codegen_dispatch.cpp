@@ -453,6 +453,12 @@ bool IsOtherArmValue(const Triple *o, const Triple *at, uint16_t lastJumpBeforeA
            lastJumpBeforeAt < at->index;
 }
 
+// Whether `user` is an operand of `at` read through its pointer register where `at` uses it: its
+// address is still needed at `at`, whose pops come before that read.
+bool IsReadInPlaceBy(const Triple *user, const Triple *at) {
+    return (at->left == user || at->right == user) && IsThroughPointer(user);
+}
+
 // True when no value made before `at` and still needed there (other than `except`, which is on
 // the stack) holds a register of `code`. A spilled address that is made again where it is used
 // holds no register until then.
@@ -464,7 +470,7 @@ bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
         if (o == except || o->kind != kTripleKindOp || o->index >= at->index || !o->lastUser ||
-            o->lastUser->index < at->index || IsOtherArmValue(o, at, lastJump))
+            (o->lastUser->index < at->index && !IsReadInPlaceBy(o->lastUser, at)) || IsOtherArmValue(o, at, lastJump))
             continue;
         if (StackingMode(*o) != kStackNone && !(o->flags4 & kReloadedMark)) continue; // on the stack
         if (o->mark == kMarkSpilled && IsMadeAgainWhereUsed(*o)) continue;
