@@ -319,9 +319,9 @@ class Rounds {
 
     // An access through a computed address reads or writes through a pointer register: R0 or R1
     // into IDATA, DATA and PDATA, DPTR into XDATA and CODE; none while another pointer of the
-    // same register is still live. The address stays in that register up to its last use: a
-    // later access through the same address (a common one, *(p + 1) |= v reading and writing
-    // through it) goes through the same register, and no other address takes it meanwhile.
+    // same register is still live. An address in R0 or R1 stays there up to its last use: a later
+    // access through the same address (a common one, *(p + 1) |= v reading and writing through
+    // it) goes through the same register, and no other address takes it meanwhile.
     uint8_t PickPointerRegister(const Triple &t) {
         const uint8_t space = SpaceOf(t);
         const uint16_t from = t.left->index;
@@ -340,8 +340,8 @@ class Rounds {
                 }
             return 0;
         }
-        if ((space == MS_XDATA || space == MS_CODE) && usable(2)) {
-            take(2);
+        if ((space == MS_XDATA || space == MS_CODE) && pointerBusyUntil_[2] <= from) {
+            pointerBusyUntil_[2] = t.index;
             return space == MS_XDATA ? LOC_DPTR_XDATA : LOC_DPTR_CODE;
         }
         return 0;
@@ -704,13 +704,14 @@ class Rounds {
 
     // The index up to which a value keeps its register: its last user, and for a register
     // variable the end of its range (a loop may come back to a use before it). An address whose
-    // last user is a LOAD read through its pointer register where it is used is read there: it is
-    // needed up to the LOAD's user, whose result must not take its register before the last byte
-    // is read (a word's second byte is read after the first byte of the result is made).
+    // last user is a LOAD read through R0 or R1 where it is used is read there: it is needed up to
+    // the LOAD's user, whose result must not take its register before the last byte is read (a
+    // word's second byte is read after the first byte of the result is made, R0 set from the
+    // address again).
     static uint32_t HeldUntil(const Triple &h) {
         const Triple *user = h.lastUser;
-        if (user && user->op == TO_LOAD && user->left == &h && PointerHolder(user->loc) && !user->loc2 &&
-            user->lastUser)
+        const uint8_t holder = user && user->op == TO_LOAD && user->left == &h ? PointerHolder(user->loc) : 0;
+        if ((holder == LOC_R0 || holder == LOC_R1) && !user->loc2 && user->lastUser)
             user = user->lastUser;
         const uint32_t last = user ? user->index : 0;
         return IsRegisterVariable(h) ? std::max<uint32_t>(last, h.value) : last;
@@ -1117,7 +1118,7 @@ class Rounds {
     std::vector<Triple *> replaced_;
     std::vector<bool> intoStoreRefused_;         // words whose operands clashed with their store's address
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last use of the address it holds
-    std::array<const Triple *, 3> pointerAddress_{}; // R0, R1, DPTR: the address it holds
+    std::array<const Triple *, 2> pointerAddress_{}; // R0, R1: the address it holds
     std::vector<Triple *> jumps_;
     bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used
     std::vector<bool> readIntoRegisters_; // by operation index: such values, for the later rounds
