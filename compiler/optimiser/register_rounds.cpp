@@ -321,14 +321,21 @@ class Rounds {
     // into IDATA, DATA and PDATA, DPTR into XDATA and CODE; none while another pointer of the
     // same register is still live. An address in R0 or R1 stays there up to its last use: a later
     // access through the same address (a common one, *(p + 1) |= v reading and writing through
-    // it) goes through the same register, and no other address takes it meanwhile.
+    // it) goes through the same register, and no other address takes it meanwhile; unless an
+    // operation in between destroys that register (a shift counting in R0), when each access
+    // takes its register alone.
     uint8_t PickPointerRegister(const Triple &t) {
         const uint8_t space = SpaceOf(t);
         const uint16_t from = t.left->index;
         auto usable = [&](int r) { return pointerAddress_[r] == t.left || pointerBusyUntil_[r] <= from; };
         auto take = [&](int r) {
             const Triple *last = t.left->lastUser;
-            pointerBusyUntil_[r] = last ? std::max<uint16_t>(t.index, last->index) : t.index;
+            if (!last || last->index <= t.index || (ClobberedBetween(t.index, last->index) & RegR(r))) {
+                pointerBusyUntil_[r] = t.index;
+                pointerAddress_[r] = nullptr;
+                return;
+            }
+            pointerBusyUntil_[r] = last->index;
             pointerAddress_[r] = t.left;
         };
         if (space == MS_IDATA || space == MS_DATA || space == MS_PDATA) {
@@ -675,9 +682,12 @@ class Rounds {
 
     // The registers that the code of the operations after the value's definition, up to its last
     // use, destroys.
-    uint16_t ClobberedInRange(const Triple &t) const {
+    uint16_t ClobberedInRange(const Triple &t) const { return ClobberedBetween(t.index, t.lastUser->index); }
+
+    // The registers that the code of the operations strictly between two indexes destroys.
+    uint16_t ClobberedBetween(uint32_t after, uint32_t before) const {
         uint16_t mask = 0;
-        for (uint32_t i = t.index + 1u; i < t.lastUser->index; ++i)
+        for (uint32_t i = after + 1u; i < before; ++i)
             if (fn_.Op(static_cast<uint16_t>(i))->kind == kTripleKindOp)
                 mask |= RegistersClobbered(*fn_.Op(static_cast<uint16_t>(i)));
         return mask;
