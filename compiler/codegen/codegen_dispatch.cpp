@@ -672,6 +672,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     Gen().previousCompareCode = Gen().compareCode;
     Gen().compareCode = 0;
     Gen().resultPlaced = false;
+    Gen().resultInSecondCode = false;
     BuiltRec().mnemonic = kMnemonicNone;
     const bool jumps = IsConditionalJump(t->op) || t->op == TO_SWITCH;
     const Triple *exitJump = jumps ? t : next != t && IsConditionalJump(next->op) ? next : nullptr;
@@ -930,7 +931,8 @@ void PlaceResult251(const Triple &t) {
     }
     // A result moved from its first registers to its second: one word or double-word move.
     const uint8_t from = StackRegister251(t.loc), to = StackRegister251(t.loc2);
-    if (t.loc2 && t.loc2 != t.loc && from && to && IsDwordRegister251(from) == IsDwordRegister251(to))
+    if (t.loc2 && t.loc2 != t.loc && from && to && IsDwordRegister251(from) == IsDwordRegister251(to) &&
+        !Gen().resultInSecondCode)
         return EmitOp(MN_MOV, to, from);
     PlaceResult(t);
 }
@@ -960,12 +962,15 @@ bool LabelReachesExit(uint16_t label) {
 
 // A value made in its first location (a call's return registers) moves to its second. A load
 // whose first code is the pointer register that reaches its variable has no value there: the
-// load put the value straight into the second code's registers.
+// load put the value straight into the second code's registers. Nor has a value whose handler
+// stored it into the second code's registers itself (a byte address *(p + 2) made in R1 for its
+// write while its read wanted R0): its first location holds something else.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
         Gen().joinPush = &t;
         return;
     }
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
-    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
+    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc) && !Gen().resultInSecondCode)
+        MoveResult(t, t.loc, t.loc2);
 }

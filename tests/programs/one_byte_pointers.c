@@ -5,7 +5,8 @@
  *   int and long elements: it is the element's address in the pointer's own form (a one-byte
  *   pointer once received the memory-type byte of a generic address);
  * - a constant offset from a one-byte pointer set from &a[i], the element there updated by each
- *   compound operator (*(p + 1) |= v read and wrote a[i] once the address was shared).
+ *   compound operator (*(p + 1) |= v read and wrote a[i] once the address was shared; a shift
+ *   that counts in R0 between the read and the write once stored through a stale R0).
  * The indexes come as parameters or from XDATA variables, so that no level folds them; the
  * expected values are worked out by hand from the initial contents. one_byte_updates.c goes on
  * with members and rows (two programs: a SMALL program below OPTIMIZE(2) gives every function's
@@ -126,6 +127,14 @@ static void shift_global(u8 i)
     g_ip = &c_i[i];
     *(g_ip + 2) <<= 1;
 }
+/* Shifts that count in R0 (a variable count, an arithmetic right shift by 3) between the read
+ * and the write: the address is kept elsewhere meanwhile. */
+static void shift_counted(u8 i, u8 n)
+{
+    g_ip = &c_i[i];
+    *(g_ip + 1) <<= n;
+    *(g_ip + 2) >>= 3;
+}
 static void step_parameter(u8 pdata *p, u8 v)
 {
     *(p + 1) += v;
@@ -160,6 +169,14 @@ static void constant_offsets(void)
     shift_global(3);
     CHECK(c_i[3], -1);
     CHECK(c_i[5], 12);
+    shift_counted(1, 3);
+    CHECK(c_i[1], -46 | 0x20);
+    CHECK(c_i[2], -40);
+    CHECK(c_i[3], -1);
+    shift_counted(3, 1);
+    CHECK(c_i[3], -1);
+    CHECK(c_i[4], 10);
+    CHECK(c_i[5], 1);
     step_parameter(&c_p[2], 7);
     CHECK(c_p[2], 3);
     CHECK(c_p[3], 21);
