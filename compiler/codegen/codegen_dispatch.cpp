@@ -522,9 +522,10 @@ void KeepPointerOperands(const Triple *t) {
 // Where a value lying above a pushed operand waits while the operand comes off the stack: a
 // register group of its width that no value needed at `at` holds and `taken` does not name (added
 // to `taken`), its own registers among them (a generic pointer's R1..R3, an address's DPTR, which
-// have no other group of their width); else, for a byte or a word, B and A, which the pops in
-// between leave alone, and for a generic pointer B, A and DPL, when no value needed at `at` is in
-// DPTR. The registers in pop order and their count; 0 when there is no room.
+// have no other group of their width); else, for a byte, B or (B taken by another such value) A,
+// for a word B and A, which the pops in between leave alone, and for a generic pointer B, A and
+// DPL, when no value needed at `at` is in DPTR. The registers in pop order and their count; 0 when
+// there is no room.
 int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uint8_t regs[4]) {
     const uint8_t own = RegCode(*above);
     auto fits = [&](uint8_t c) { return !(LocationMask(c) & taken) && GroupFreeAt(at, c, above); };
@@ -537,6 +538,13 @@ int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uin
     if (n > 0 && LocationMask(own) && fits(own)) {
         taken |= LocationMask(own);
         return n;
+    }
+    if (n == 1) {
+        const RegMask wanted = (taken & kRegB) ? kRegA : kRegB;
+        if (taken & wanted) return 0;
+        taken |= wanted;
+        regs[0] = wanted == kRegB ? OK_B : OK_ACC;
+        return 1;
     }
     RegMask wanted = kRegA | kRegB;
     if (n == 3) wanted |= kRegDPTR;
