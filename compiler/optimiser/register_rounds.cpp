@@ -896,13 +896,23 @@ class Rounds {
             else
                 t.loc = code;
             if (t.loc2 == t.loc) t.loc2 = 0;
-            table_.Take(t, LocationMask(code));
+            if (!ReadThroughHeldAddress(t, code)) table_.Take(t, LocationMask(code));
             if (code == t.loc && PointerHolder(code)) TakeCopyRegisters(t);
             if (mode_ == RoundsMode::AfterStages && code == LOC_DPTR && t.column != TC_OFFS &&
                 !(t.flags4 & kFlags4HadDptr))
                 conflict = true;
         });
         return conflict || readInPlaceSpilled_;
+    }
+
+    // A LOAD read through the register that holds its address shares that register with the
+    // address: while the address is needed beyond the LOAD's own use (p[1][j] <<= v writes
+    // through it after the shift), the address keeps its place in the table, so that an operation
+    // in between that destroys the register (the shift counting in R0) spills the address.
+    bool ReadThroughHeldAddress(const Triple &t, uint8_t code) const {
+        const Triple *address = t.op == TO_LOAD && PointerHolder(code) ? t.left : nullptr;
+        return IsOperation(address) && (table_.MaskOf(*address) & LocationMask(code)) &&
+               HeldUntil(*address) > HeldUntil(t);
     }
 
     // The jump that ends a conditional's arm takes the arm's value to the join in the join's
@@ -1269,7 +1279,8 @@ uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
     constexpr RegMask kLongArithmetic = kArithmetic | kBank; // a runtime routine without B
     constexpr RegMask kRuntimeRoutine = kLongArithmetic | kRegB;
-    constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    // The int routines (?C?IMUL, ?C?UIDIV, ?C?SIDIV) count partial results in R0.
+    constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(0) | RegR(4) | RegR(5) | RegR(6) | RegR(7);
     constexpr RegMask kTableJump = kArithmetic | kRegDPTR;
     constexpr RegMask kFarCompare = kTableJump | RegR(0);
     constexpr RegMask kGenericAccess = kAccumulator | kRegB | kRegDPTR;
