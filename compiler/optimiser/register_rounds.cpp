@@ -721,8 +721,7 @@ class Rounds {
     static uint32_t HeldUntil(const Triple &h) {
         const Triple *user = h.lastUser;
         const uint8_t holder = user && user->op == TO_LOAD && user->left == &h ? PointerHolder(user->loc) : 0;
-        if ((holder == LOC_R0 || holder == LOC_R1) && !user->loc2 && user->lastUser)
-            user = user->lastUser;
+        if ((holder == LOC_R0 || holder == LOC_R1) && !user->loc2 && user->lastUser) user = user->lastUser;
         const uint32_t last = user ? user->index : 0;
         return IsRegisterVariable(h) ? std::max<uint32_t>(last, h.value) : last;
     }
@@ -1136,8 +1135,8 @@ class Rounds {
     int round_ = 0;
     Table table_;
     std::vector<Triple *> replaced_;
-    std::vector<bool> intoStoreRefused_;         // words whose operands clashed with their store's address
-    std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last use of the address it holds
+    std::vector<bool> intoStoreRefused_;             // words whose operands clashed with their store's address
+    std::array<uint16_t, 3> pointerBusyUntil_{};     // R0, R1, DPTR: the last use of the address it holds
     std::array<const Triple *, 2> pointerAddress_{}; // R0, R1: the address it holds
     std::vector<Triple *> jumps_;
     bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used
