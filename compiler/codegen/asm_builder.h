@@ -54,6 +54,10 @@ struct TripleGenState {
     const Triple *lastGenerated;
     uint16_t resultCount; // 1, or 2 when the next triple was fused
     bool resultPlaced;
+    // The handler wrote the result into its second code's registers (the byte and word handlers
+    // store their result where the value finally lives): nothing is left in the first code to
+    // move there.
+    bool resultInSecondCode;
     uint8_t compareCode, previousCompareCode;
     bool dphLoaded; // a MOV DPH,... closed under a contiguous ROM mode
     uint8_t generatedMark;

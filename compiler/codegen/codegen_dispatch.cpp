@@ -453,6 +453,12 @@ bool IsOtherArmValue(const Triple *o, const Triple *at, uint16_t lastJumpBeforeA
            lastJumpBeforeAt < at->index;
 }
 
+// Whether `user` is an operand of `at` read through its pointer register where `at` uses it: its
+// address is still needed at `at`, whose pops come before that read.
+bool IsReadInPlaceBy(const Triple *user, const Triple *at) {
+    return (at->left == user || at->right == user) && IsThroughPointer(user);
+}
+
 // True when no value made before `at` and still needed there (other than `except`, which is on
 // the stack) holds a register of `code`. A spilled address that is made again where it is used
 // holds no register until then.
@@ -464,7 +470,7 @@ bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
         if (o == except || o->kind != kTripleKindOp || o->index >= at->index || !o->lastUser ||
-            o->lastUser->index < at->index || IsOtherArmValue(o, at, lastJump))
+            (o->lastUser->index < at->index && !IsReadInPlaceBy(o->lastUser, at)) || IsOtherArmValue(o, at, lastJump))
             continue;
         if (StackingMode(*o) != kStackNone && !(o->flags4 & kReloadedMark)) continue; // on the stack
         if (o->mark == kMarkSpilled && IsMadeAgainWhereUsed(*o)) continue;
@@ -516,9 +522,10 @@ void KeepPointerOperands(const Triple *t) {
 // Where a value lying above a pushed operand waits while the operand comes off the stack: a
 // register group of its width that no value needed at `at` holds and `taken` does not name (added
 // to `taken`), its own registers among them (a generic pointer's R1..R3, an address's DPTR, which
-// have no other group of their width); else, for a byte or a word, B and A, which the pops in
-// between leave alone, and for a generic pointer B, A and DPL, when no value needed at `at` is in
-// DPTR. The registers in pop order and their count; 0 when there is no room.
+// have no other group of their width); else, for a byte, B or (B taken by another such value) A,
+// for a word B and A, which the pops in between leave alone, and for a generic pointer B, A and
+// DPL, when no value needed at `at` is in DPTR. The registers in pop order and their count; 0 when
+// there is no room.
 int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uint8_t regs[4]) {
     const uint8_t own = RegCode(*above);
     auto fits = [&](uint8_t c) { return !(LocationMask(c) & taken) && GroupFreeAt(at, c, above); };
@@ -531,6 +538,13 @@ int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uin
     if (n > 0 && LocationMask(own) && fits(own)) {
         taken |= LocationMask(own);
         return n;
+    }
+    if (n == 1) {
+        const RegMask wanted = (taken & kRegB) ? kRegA : kRegB;
+        if (taken & wanted) return 0;
+        taken |= wanted;
+        regs[0] = wanted == kRegB ? OK_B : OK_ACC;
+        return 1;
     }
     RegMask wanted = kRegA | kRegB;
     if (n == 3) wanted |= kRegDPTR;
@@ -666,6 +680,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     Gen().previousCompareCode = Gen().compareCode;
     Gen().compareCode = 0;
     Gen().resultPlaced = false;
+    Gen().resultInSecondCode = false;
     BuiltRec().mnemonic = kMnemonicNone;
     const bool jumps = IsConditionalJump(t->op) || t->op == TO_SWITCH;
     const Triple *exitJump = jumps ? t : next != t && IsConditionalJump(next->op) ? next : nullptr;
@@ -924,7 +939,8 @@ void PlaceResult251(const Triple &t) {
     }
     // A result moved from its first registers to its second: one word or double-word move.
     const uint8_t from = StackRegister251(t.loc), to = StackRegister251(t.loc2);
-    if (t.loc2 && t.loc2 != t.loc && from && to && IsDwordRegister251(from) == IsDwordRegister251(to))
+    if (t.loc2 && t.loc2 != t.loc && from && to && IsDwordRegister251(from) == IsDwordRegister251(to) &&
+        !Gen().resultInSecondCode)
         return EmitOp(MN_MOV, to, from);
     PlaceResult(t);
 }
@@ -954,12 +970,15 @@ bool LabelReachesExit(uint16_t label) {
 
 // A value made in its first location (a call's return registers) moves to its second. A load
 // whose first code is the pointer register that reaches its variable has no value there: the
-// load put the value straight into the second code's registers.
+// load put the value straight into the second code's registers. Nor has a value whose handler
+// stored it into the second code's registers itself (a byte address *(p + 2) made in R1 for its
+// write while its read wanted R0): its first location holds something else.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
         Gen().joinPush = &t;
         return;
     }
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
-    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
+    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc) && !Gen().resultInSecondCode)
+        MoveResult(t, t.loc, t.loc2);
 }

@@ -234,6 +234,7 @@ bool LoadResultPart(Part part) {
         ReportAsmGenError();
         return false;
     }
+    if (t.loc2 && t.loc2 != t.loc) Gen().resultInSecondCode = true;
     if (code == LOC_DPTR || code == LOC_LAST_REGISTER) {
         SetOperand(part == Part::High ? OK_DPH : OK_DPL);
         return true;

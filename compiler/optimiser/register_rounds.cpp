@@ -319,21 +319,35 @@ class Rounds {
 
     // An access through a computed address reads or writes through a pointer register: R0 or R1
     // into IDATA, DATA and PDATA, DPTR into XDATA and CODE; none while another pointer of the
-    // same register is still live.
+    // same register is still live. An address in R0 or R1 stays there up to its last use: a later
+    // access through the same address (a common one, *(p + 1) |= v reading and writing through
+    // it) goes through the same register, and no other address takes it meanwhile; unless an
+    // operation in between destroys that register (a shift counting in R0), when each access
+    // takes its register alone.
     uint8_t PickPointerRegister(const Triple &t) {
         const uint8_t space = SpaceOf(t);
         const uint16_t from = t.left->index;
-        auto freeSince = [&](int r) { return pointerBusyUntil_[r] <= from; };
+        auto usable = [&](int r) { return pointerAddress_[r] == t.left || pointerBusyUntil_[r] <= from; };
+        auto take = [&](int r) {
+            const Triple *last = t.left->lastUser;
+            if (!last || last->index <= t.index || (ClobberedBetween(t.index, last->index) & RegR(r))) {
+                pointerBusyUntil_[r] = t.index;
+                pointerAddress_[r] = nullptr;
+                return;
+            }
+            pointerBusyUntil_[r] = last->index;
+            pointerAddress_[r] = t.left;
+        };
         if (space == MS_IDATA || space == MS_DATA || space == MS_PDATA) {
             const uint8_t r0Form = space == MS_PDATA ? LOC_R0_PDATA : LOC_R0_DATA;
             for (int r = 0; r < 2; ++r)
-                if (freeSince(r)) {
-                    pointerBusyUntil_[r] = t.index;
+                if (usable(r)) {
+                    take(r);
                     return static_cast<uint8_t>(r0Form + r);
                 }
             return 0;
         }
-        if ((space == MS_XDATA || space == MS_CODE) && freeSince(2)) {
+        if ((space == MS_XDATA || space == MS_CODE) && pointerBusyUntil_[2] <= from) {
             pointerBusyUntil_[2] = t.index;
             return space == MS_XDATA ? LOC_DPTR_XDATA : LOC_DPTR_CODE;
         }
@@ -390,6 +404,7 @@ class Rounds {
 
     void DefaultLocations() {
         pointerBusyUntil_.fill(0);
+        pointerAddress_.fill(nullptr);
         ForEachLive([this](Triple &t) {
             if (t.loc) return;
             if (IsRegisterVariable(t)) {
@@ -667,9 +682,12 @@ class Rounds {
 
     // The registers that the code of the operations after the value's definition, up to its last
     // use, destroys.
-    uint16_t ClobberedInRange(const Triple &t) const {
+    uint16_t ClobberedInRange(const Triple &t) const { return ClobberedBetween(t.index, t.lastUser->index); }
+
+    // The registers that the code of the operations strictly between two indexes destroys.
+    uint16_t ClobberedBetween(uint32_t after, uint32_t before) const {
         uint16_t mask = 0;
-        for (uint32_t i = t.index + 1u; i < t.lastUser->index; ++i)
+        for (uint32_t i = after + 1u; i < before; ++i)
             if (fn_.Op(static_cast<uint16_t>(i))->kind == kTripleKindOp)
                 mask |= RegistersClobbered(*fn_.Op(static_cast<uint16_t>(i)));
         return mask;
@@ -695,9 +713,16 @@ class Rounds {
     }
 
     // The index up to which a value keeps its register: its last user, and for a register
-    // variable the end of its range (a loop may come back to a use before it).
+    // variable the end of its range (a loop may come back to a use before it). An address whose
+    // last user is a LOAD read through R0 or R1 where it is used is read there: it is needed up to
+    // the LOAD's user, whose result must not take its register before the last byte is read (a
+    // word's second byte is read after the first byte of the result is made, R0 set from the
+    // address again).
     static uint32_t HeldUntil(const Triple &h) {
-        const uint32_t last = h.lastUser ? h.lastUser->index : 0;
+        const Triple *user = h.lastUser;
+        const uint8_t holder = user && user->op == TO_LOAD && user->left == &h ? PointerHolder(user->loc) : 0;
+        if ((holder == LOC_R0 || holder == LOC_R1) && !user->loc2 && user->lastUser) user = user->lastUser;
+        const uint32_t last = user ? user->index : 0;
         return IsRegisterVariable(h) ? std::max<uint32_t>(last, h.value) : last;
     }
 
@@ -870,13 +895,23 @@ class Rounds {
             else
                 t.loc = code;
             if (t.loc2 == t.loc) t.loc2 = 0;
-            table_.Take(t, LocationMask(code));
+            if (!ReadThroughHeldAddress(t, code)) table_.Take(t, LocationMask(code));
             if (code == t.loc && PointerHolder(code)) TakeCopyRegisters(t);
             if (mode_ == RoundsMode::AfterStages && code == LOC_DPTR && t.column != TC_OFFS &&
                 !(t.flags4 & kFlags4HadDptr))
                 conflict = true;
         });
         return conflict || readInPlaceSpilled_;
+    }
+
+    // A LOAD read through the register that holds its address shares that register with the
+    // address: while the address is needed beyond the LOAD's own use (p[1][j] <<= v writes
+    // through it after the shift), the address keeps its place in the table, so that an operation
+    // in between that destroys the register (the shift counting in R0) spills the address.
+    bool ReadThroughHeldAddress(const Triple &t, uint8_t code) const {
+        const Triple *address = t.op == TO_LOAD && PointerHolder(code) ? t.left : nullptr;
+        return IsOperation(address) && (table_.MaskOf(*address) & LocationMask(code)) &&
+               HeldUntil(*address) > HeldUntil(t);
     }
 
     // The jump that ends a conditional's arm takes the arm's value to the join in the join's
@@ -1100,8 +1135,9 @@ class Rounds {
     int round_ = 0;
     Table table_;
     std::vector<Triple *> replaced_;
-    std::vector<bool> intoStoreRefused_;         // words whose operands clashed with their store's address
-    std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
+    std::vector<bool> intoStoreRefused_;             // words whose operands clashed with their store's address
+    std::array<uint16_t, 3> pointerBusyUntil_{};     // R0, R1, DPTR: the last use of the address it holds
+    std::array<const Triple *, 2> pointerAddress_{}; // R0, R1: the address it holds
     std::vector<Triple *> jumps_;
     bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used
     std::vector<bool> readIntoRegisters_; // by operation index: such values, for the later rounds
@@ -1242,7 +1278,8 @@ uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
     constexpr RegMask kLongArithmetic = kArithmetic | kBank; // a runtime routine without B
     constexpr RegMask kRuntimeRoutine = kLongArithmetic | kRegB;
-    constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    // The int routines (?C?IMUL, ?C?UIDIV, ?C?SIDIV) count partial results in R0.
+    constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(0) | RegR(4) | RegR(5) | RegR(6) | RegR(7);
     constexpr RegMask kTableJump = kArithmetic | kRegDPTR;
     constexpr RegMask kFarCompare = kTableJump | RegR(0);
     constexpr RegMask kGenericAccess = kAccumulator | kRegB | kRegDPTR;
