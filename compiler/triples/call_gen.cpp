@@ -341,6 +341,11 @@ Triple *GenReentrantParams(ExprNode *args, uint8_t stackSpace, int registerCount
             value->space = stackSpace;
         } else {
             value = GenExpr(a->left, CodegenProps(TO_REGPARM, c));
+            // An object's address made by a VALUE is a generic pointer whatever the argument's
+            // column; a one- or two-byte pointer parameter receives it converted to its column
+            // (else the register would get the memory-type byte).
+            if ((c == TC_OFFS1 || c == TC_OFFS2) && value->kind == kTripleKindOp && value->column == TC_PTR)
+                value = ConvertColumn(value, TC_PTR, c, a->vspace);
         }
         Triple *rp = AppendOp(TO_REGPARM, c, value, next);
         rp->value = static_cast<uint16_t>(i + 1);

@@ -186,8 +186,12 @@ uint8_t OperandProps(uint8_t op, uint8_t column) {
 
 Triple *GenValueOf(ExprNode *node, uint8_t flags, Triple **madeAddress = nullptr) {
     ExprNode *addr = node->left;
+    // A reentrant function's automatic object lies in its frame whatever space its symbol names
+    // (a pointer parameter keeps its declared DATA in SMALL): it is read through the frame, never
+    // addressed directly.
+    const bool frameObject = FunctionReentrant && addr && addr->op == EO_AUTOADDR;
     if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
-        addr->op != EO_ABSADDR && AccessSpaceOf(node) == MS_DATA)
+        addr->op != EO_ABSADDR && !frameObject && AccessSpaceOf(node) == MS_DATA)
         return LeafOf(addr);
     if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
         (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
@@ -197,13 +201,16 @@ Triple *GenValueOf(ExprNode *node, uint8_t flags, Triple **madeAddress = nullptr
     return t;
 }
 
-// CONV of a value from one column to another.
+} // namespace
+
 Triple *ConvertColumn(Triple *operand, uint8_t from, uint8_t to, uint8_t space) {
     Triple *t = AppendOp(TO_CONV, to, operand, nullptr);
     t->rdata = static_cast<uint32_t>(from << 8 | to);
     t->space = space;
     return t;
 }
+
+namespace {
 
 // An object's, a string's or a register's address: its leaf where the operation reads a constant
 // or a DATA leaf in the address's column, else the generic pointer (or the offset) a VALUE makes.

@@ -13,6 +13,8 @@ extern bool CostSawCall;
 extern bool CostSawRuntimeMulDiv;
 
 Triple *GenExpr(ExprNode *node, uint8_t flags);
+// CONV of a value from one column to another, in the space given.
+Triple *ConvertColumn(Triple *operand, uint8_t from, uint8_t to, uint8_t space);
 Triple *GenExprStatement(ExprNode *node, int depth);
 // An && or || whose value is not used: the right operand evaluated only where C says.
 void GenLogicalStatement(ExprNode *node);

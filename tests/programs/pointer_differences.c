@@ -2,7 +2,8 @@
  * p - &a[k], &a[k] - p, p == &a[k], p < &a[k], p + (&a[k] - q), for pointers into each memory
  * space and generic ones, over elements of 1, 2 and 4 bytes. The element's address is a constant
  * of the link: each operation must use the address itself, never the bytes stored at it (the
- * arrays hold values that differ from their addresses). */
+ * arrays hold values that differ from their addresses). Last, the same operations on two pointers
+ * that are parameters and locals of reentrant functions, which live in the function's frame. */
 #include "prog.h"
 
 static unsigned char data dc[6] = { 0x51, 0x52, 0x53, 0x54, 0x55, 0x56 };
@@ -26,6 +27,10 @@ static int code ci[6] = { 0x2121, 0x2222, 0x2323, 0x2424, 0x2525, 0x2626 };
 static long code cl[6] = { 0x21212121L, 0x22222222L, 0x23232323L, 0x24242424L, 0x25252525L,
                            0x26262626L };
 static unsigned char code cm[2][4] = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
+struct triple { char a; int b; char c; };
+static struct triple xdata xt[6];
+static struct triple code ct[6] = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 }, { 10, 11, 12 }, { 13, 14, 15 },
+                                    { 16, 17, 18 } };
 
 /* The family for one array through a pointer of type T SPACE *, given &ARR[4]: differences both
  * ways (the second one negative), equality and order, and a pointer rebased by a difference. */
@@ -94,6 +99,47 @@ static void pointer_variables(void)
     group_end();
 }
 
+/* The family for one array through two pointers of type T SPACE * held in a reentrant function's
+ * frame (its parameters, its locals): difference both ways (divided by the element size), order,
+ * equality and a pointer less an int. */
+#define FRAME_FAMILY(NAME, T, SPACE, ARR)                                                          \
+    static int NAME##_diff(T SPACE *a, T SPACE *q) reentrant { return a - q; }                    \
+    static int NAME##_less(T SPACE *a, T SPACE *q) reentrant { return a < q; }                    \
+    static int NAME##_same(T SPACE *a, T SPACE *q) reentrant { return a == q; }                   \
+    static T SPACE *NAME##_back(T SPACE *a, int i) reentrant { return a - i; }                    \
+    static int NAME##_locals(T SPACE *a, T SPACE *q) reentrant                                     \
+    {                                                                                              \
+        T SPACE *x = a;                                                                            \
+        T SPACE *y = q;                                                                            \
+        return y - x;                                                                              \
+    }                                                                                              \
+    static void NAME(void)                                                                         \
+    {                                                                                              \
+        group_begin(#NAME);                                                                        \
+        CHECK(NAME##_diff(&ARR[5], &ARR[1]), 4);                                                   \
+        CHECK(NAME##_diff(&ARR[1], &ARR[5]), -4);                                                  \
+        CHECK(NAME##_less(&ARR[1], &ARR[5]), 1);                                                   \
+        CHECK(NAME##_less(&ARR[5], &ARR[1]), 0);                                                   \
+        CHECK(NAME##_same(&ARR[2], &ARR[2]), 1);                                                   \
+        CHECK(NAME##_same(&ARR[2], &ARR[3]), 0);                                                   \
+        CHECK(NAME##_back(&ARR[5], 3) == &ARR[2], 1);                                              \
+        CHECK(NAME##_locals(&ARR[0], &ARR[5]), 5);                                                 \
+        group_end();                                                                               \
+    }
+
+FRAME_FAMILY(frame_data_bytes, unsigned char, data, dc)
+FRAME_FAMILY(frame_idata_ints, int, idata, ii)
+FRAME_FAMILY(frame_pdata_bytes, signed char, pdata, pc)
+FRAME_FAMILY(frame_pdata_longs, long, pdata, pl)
+FRAME_FAMILY(frame_xdata_bytes, signed char, xdata, xc)
+FRAME_FAMILY(frame_xdata_ints, int, xdata, xi)
+FRAME_FAMILY(frame_xdata_longs, long, xdata, xl)
+FRAME_FAMILY(frame_xdata_structs, struct triple, xdata, xt)
+FRAME_FAMILY(frame_code_bytes, unsigned char, code, cc)
+FRAME_FAMILY(frame_code_structs, struct triple, code, ct)
+FRAME_FAMILY(frame_generic_xdata_bytes, signed char, , xc)
+FRAME_FAMILY(frame_generic_code_ints, int, , ci)
+
 void main(void)
 {
     prog_begin("pointer_differences: pointers against element addresses");
@@ -117,5 +163,17 @@ void main(void)
     generic_xdata_bytes(&xc[4]);
     generic_code_bytes(&cc[4]);
     pointer_variables();
+    frame_data_bytes();
+    frame_idata_ints();
+    frame_pdata_bytes();
+    frame_pdata_longs();
+    frame_xdata_bytes();
+    frame_xdata_ints();
+    frame_xdata_longs();
+    frame_xdata_structs();
+    frame_code_bytes();
+    frame_code_structs();
+    frame_generic_xdata_bytes();
+    frame_generic_code_ints();
     prog_end();
 }
