@@ -53,8 +53,6 @@ quick_core_levels="default"
 fixture_folders="codegen crashes expressions initialisers jumps locations objects operators sized src symbols"
 quick_core_folders="codegen objects operators src"
 support_modules="progio progfloat progcycles"
-# The clock every tool sees: 2026-01-02 03:04:05 UTC.
-fixed_time=1767323045
 
 usage() {
     sed -n '5p' "$0" >&2
@@ -275,34 +273,8 @@ for side in A B; do
 done
 cp -a "$build_a/inc" "$out/inc"
 
-# The stopped clock: time() and the modification time fstat() gives (tamsk takes the object
-# module's own time from its open file).
-cat >"$out/fixed_time.c" <<EOF
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stddef.h>
-#include <sys/stat.h>
-#include <time.h>
-time_t time(time_t *t) {
-    if (t != NULL) *t = $fixed_time;
-    return $fixed_time;
-}
-int fstat(int fd, struct stat *st) {
-    static int (*real)(int, struct stat *);
-    if (real == NULL) real = (int (*)(int, struct stat *))dlsym(RTLD_NEXT, "fstat");
-    int r = real(fd, st);
-    if (r == 0) st->st_mtime = $fixed_time;
-    return r;
-}
-int fstat64(int fd, struct stat64 *st) {
-    static int (*real)(int, struct stat64 *);
-    if (real == NULL) real = (int (*)(int, struct stat64 *))dlsym(RTLD_NEXT, "fstat64");
-    int r = real(fd, st);
-    if (r == 0) st->st_mtime = $fixed_time;
-    return r;
-}
-EOF
-"${CC:-cc}" -shared -fPIC -O2 -o "$out/fixed_time.so" "$out/fixed_time.c" -ldl || exit 2
+# The stopped clock every program sees (scripts/fixed_time.c).
+"${CC:-cc}" -shared -fPIC -O2 -o "$out/fixed_time.so" "$root/scripts/fixed_time.c" -ldl || exit 2
 
 program_names="$(cd "$root/tests/programs" && for f in *.c; do [ -f "${f%.c}.expected" ] && echo "${f%.c}"; done) fibonacci"
 export out root program_names support_modules reuse_a

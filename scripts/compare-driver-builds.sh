@@ -41,27 +41,8 @@ else
     out="$(mktemp -d "${TMPDIR:-/tmp}/compare-driver-XXXXXX")"
     trap 'rm -rf "$out"' EXIT
 fi
-# The clock every program sees: 2026-01-02 03:04:05 UTC.
-fixed_time=1767323045
-cat >"$out/fixed_time.c" <<EOF
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stddef.h>
-#include <sys/stat.h>
-#include <time.h>
-time_t time(time_t *t) {
-    if (t != NULL) *t = $fixed_time;
-    return $fixed_time;
-}
-int fstat(int fd, struct stat *st) {
-    static int (*real)(int, struct stat *);
-    if (real == NULL) real = (int (*)(int, struct stat *))dlsym(RTLD_NEXT, "fstat");
-    int r = real(fd, st);
-    if (r == 0) st->st_mtime = $fixed_time;
-    return r;
-}
-EOF
-"${CC:-cc}" -shared -fPIC -O2 -o "$out/fixed_time.so" "$out/fixed_time.c" -ldl || exit 2
+# The stopped clock every program sees (scripts/fixed_time.c).
+"${CC:-cc}" -shared -fPIC -O2 -o "$out/fixed_time.so" "$root/scripts/fixed_time.c" -ldl || exit 2
 
 # Starts rq36sim of the side's driver on a socket of the folder; its pid in $sim.
 start_sim() {
