@@ -11,6 +11,7 @@
 namespace palmora {
 
 using touchtool::NoticeIcon;
+using touchtool::StartsWith;
 
 namespace {
 // The page's template size and its controls' design rectangles (template units).
@@ -42,8 +43,6 @@ std::string ValueAfterColon(const std::string &line) {
     const size_t start = line.find_first_not_of(" \t", colon + 1);
     return start == std::string::npos ? std::string() : line.substr(start);
 }
-
-bool StartsWith(const std::string &text, const char *prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A document path of the chip database: absolute paths and web addresses as stored, others in the
 // program folder.

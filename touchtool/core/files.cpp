@@ -319,6 +319,8 @@ bool CopyFileReplacing(const std::string &source, const std::string &target) {
     return WriteFileReplacing(target, bytes);
 }
 
+bool StartsWith(const std::string &text, const char *prefix) { return text.rfind(prefix, 0) == 0; }
+
 bool WildcardMatch(const std::string &pattern, const std::string &name) {
     // Iterative match with one backtracking point for the last '*'.
     size_t p = 0, n = 0, star = std::string::npos, mark = 0;

@@ -65,6 +65,8 @@ std::vector<FolderEntry> ListFolder(const std::string &folder, const std::string
 std::string FirstMatchingFile(const std::string &folder, const std::string &pattern);
 // Case-blind wildcard match.
 bool WildcardMatch(const std::string &pattern, const std::string &name);
+// Whether the text begins with the prefix (case counts).
+bool StartsWith(const std::string &text, const char *prefix);
 
 // The path of `target` as seen from the folder `from`, relative ("../x/y") when both resolve, so
 // that no name of a folder the two share appears in it; `target` itself when either does not.

@@ -97,10 +97,6 @@ std::vector<std::string> TokenizeMarker(const std::string &text) {
     return tokens;
 }
 
-bool StartsWith(const std::string &text, const char *prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 // Whether the chip type's timing value comes from the CTK mode attributes: all six, or also the
 // hold time and the two update periods.
 bool AllTimingFromCtk(const CChipType &type) { return TypeTraitsOf(type.typeName).ctkTiming == CtkTiming::kAll; }
