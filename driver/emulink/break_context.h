@@ -13,7 +13,7 @@ inline uint16_t ContextPc(const uint8_t context[kBreakContextBytes]) {
 
 // `iram` holds the internal RAM as the debugger shows it: 0x00, 0x01 and 0x10-0x14 taken from the
 // context. The stack byte is the program's SP + 1: the context's stack byte minus 2 at a stop.
-inline void BuildReturnRecord(const uint8_t context[kBreakContextBytes], const uint8_t iram[0x100],
+inline void BuildReturnRecord(const uint8_t context[kBreakContextBytes], const uint8_t iram[kIramBytes],
                               uint8_t record[kReturnRecordBytes]) {
     std::memcpy(record + kReturnDptr0, context + kContextDptr0, 2);
     std::memcpy(record + kReturnDptr1, context + kContextDptr1, 2);

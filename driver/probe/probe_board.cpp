@@ -325,8 +325,8 @@ int Read(const ProbeOptions &o, const std::vector<std::string> &a) {
 }
 
 // Internal RAM as the debugger shows it at a stop: the monitor's registers from the break context.
-bool ReadIram(CJvDriverRouter &d, const uint8_t context[kBreakContextBytes], uint8_t iram[0x100]) {
-    if (!d.Call(API_ICE_ReadIRAM, iram, 0, 0x100)) return false;
+bool ReadIram(CJvDriverRouter &d, const uint8_t context[kBreakContextBytes], uint8_t iram[kIramBytes]) {
+    if (!d.Call(API_ICE_ReadIRAM, iram, 0, kIramBytes)) return false;
     iram[0x00] = context[kContextR0];
     iram[0x01] = context[kContextR1];
     std::memcpy(iram + 0x10, context + kContextIram10, kContextIram10Bytes);
@@ -354,7 +354,7 @@ int Run(const ProbeOptions &o, const std::vector<std::string> &a) {
     d.state._gEVMode = eWtriterMode;
     d.StartIceMode();
     uint8_t context[kBreakContextBytes];
-    uint8_t iram[0x100] = {};
+    uint8_t iram[kIramBytes] = {};
     bool ok = d.Call(API_JV4410_ReadPC, context) && ReadIram(d, context, iram) &&
               d.API_ICE_SetClrBP(static_cast<uint16_t>(breakAt), kPlantedBreakOpcode) &&
               d.Call(API_JV4410_ClearHWBreak);

@@ -28,9 +28,9 @@ struct EmulationRig : SimRig {
     }
 
     // Reads the context and the internal RAM at a stop, as the debugger shows them.
-    void ReadStop(uint8_t context[kBreakContextBytes], uint8_t iram[0x100]) {
+    void ReadStop(uint8_t context[kBreakContextBytes], uint8_t iram[kIramBytes]) {
         ASSERT_TRUE(router->Call(API_JV4410_ReadPC, context));
-        ASSERT_TRUE(router->Call(API_ICE_ReadIRAM, iram, 0, 0x100));
+        ASSERT_TRUE(router->Call(API_ICE_ReadIRAM, iram, 0, kIramBytes));
         iram[0x00] = context[kContextR0];
         iram[0x01] = context[kContextR1];
         std::memcpy(iram + 0x10, context + kContextIram10, kContextIram10Bytes);
@@ -57,7 +57,7 @@ TEST(Emulation, RunsToAPlantedBreakpointAndStepsOn) {
         // Emulator mode, reset, hardware break: the chip stands at its reset address.
         d.state._gEVMode = eWtriterMode;
         ASSERT_TRUE(d.StartIceMode());
-        uint8_t context[kBreakContextBytes], iram[0x100], record[kReturnRecordBytes];
+        uint8_t context[kBreakContextBytes], iram[kIramBytes], record[kReturnRecordBytes];
         rig.ReadStop(context, iram);
         EXPECT_EQ(ContextPc(context), 0);
 
