@@ -9,11 +9,16 @@
 #include <cstring>
 
 #include "paths.h"
+#include "user_folders.h"
 
 namespace touchtool {
 
 bool DownloadPackageList(const std::string &appFolder, const std::string &serverAddress, std::string &error) {
-    const std::string kept = JoinPath(appFolder, kSoftPackageFile);
+    const std::string kept = KeptPackageListPath(appFolder);
+    if (kept.empty()) {
+        error = "no folder takes the package list: the program folder is read-only and the user has no home folder";
+        return false;
+    }
     TemporaryFolder work(GetTempFolder(), "SoftPackage_");
     if (!work.ok()) {
         error = GetTempFolder() + ": no private folder can be made there";
@@ -32,7 +37,7 @@ bool DownloadPackageList(const std::string &appFolder, const std::string &server
     if (!ExtractSingleFile(archive, unpacked, kPackageListLimit, error) ||
         !LoadSoftPackageFile(unpacked, checked, error))
         return false;
-    if (!CopyFileReplacing(unpacked, kept)) {
+    if (!platform::MakeFolders(platform::DirName(kept)) || !CopyFileReplacing(unpacked, kept)) {
         error = kept + ": cannot be written: " + std::strerror(errno);
         return false;
     }
