@@ -569,7 +569,7 @@ const char kUsage[] =
 int main(int argc, char **argv) {
     if (platform::AnswerInfoRequest(argc, argv, "tkcore", TOOLCHAIN_TOOL_VERSION, kUsage)) return kExitDone;
     std::string command = argv[1];
-    RemoveTemporaryFoldersOnSignal();
+    RemoveTemporaryFoldersOnSignal("tkcore");
     try {
         Args a = ParseArgs(argc, argv);
         Tool tool;
