@@ -6,7 +6,7 @@
 
 namespace touchtool {
 
-// The one status whose reply GetUrl takes.
+// The one status whose reply Fetch takes.
 constexpr long kHttpOk = 200;
 
 static void InitCurlOnce() {

@@ -1,6 +1,6 @@
 // The small HTTP client of the package list download and the update check (libcurl): every
-// request bypasses caches, identifies itself as "TorWendle", uses the proxy the environment names
-// and gives up after its time-outs.
+// request bypasses caches, identifies itself as "TorWendle", uses the proxy the environment names,
+// follows redirects within http and https and gives up after its time-outs.
 #pragma once
 #include <string>
 
