@@ -15,17 +15,16 @@ static std::string EnvOr(const char *name, const std::string &fallback) {
 
 std::string HomeFolder() { return EnvOr("HOME", ""); }
 
-std::string UserConfigFolder() {
-    std::string folder = EnvOr("XDG_CONFIG_HOME", HomeFolder().empty() ? "" : HomeFolder() + "/.config");
+// The folder the variable names, else `belowHome` in the home folder; no trailing '/'.
+static std::string XdgFolder(const char *variable, const char *belowHome) {
+    std::string folder = EnvOr(variable, HomeFolder().empty() ? "" : HomeFolder() + belowHome);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
 
-std::string UserStateFolder() {
-    std::string folder = EnvOr("XDG_STATE_HOME", HomeFolder().empty() ? "" : HomeFolder() + "/.local/state");
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
-}
+std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", "/.local/state"); }
+std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
 
 std::string SystemTempFolder() {
     std::string folder = EnvOr("TMPDIR", "/tmp");

@@ -1,5 +1,6 @@
-// The folders of the user's session: settings under $XDG_CONFIG_HOME, temporary files under
-// $TMPDIR, and the language the user's locale names.
+// The folders of the user's session: settings under $XDG_CONFIG_HOME, state and data under
+// $XDG_STATE_HOME and $XDG_DATA_HOME, temporary files under $TMPDIR, and the language the user's
+// locale names.
 #pragma once
 #include <string>
 
@@ -9,6 +10,8 @@ namespace platform {
 std::string UserConfigFolder();
 // $XDG_STATE_HOME, else $HOME/.local/state: logs and other state a program keeps; no trailing '/'.
 std::string UserStateFolder();
+// $XDG_DATA_HOME, else $HOME/.local/share: data a program keeps for the user; no trailing '/'.
+std::string UserDataFolder();
 // The user's home folder ($HOME), "" when unknown.
 std::string HomeFolder();
 // $TMPDIR, else "/tmp", with a trailing '/'.

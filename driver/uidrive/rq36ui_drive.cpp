@@ -1,4 +1,4 @@
-// rq36ui-drive [rq36host's options] [--shots DIR] [LINE...]
+// rq36ui-drive [rq36host's options] [--shots DIR] [LINE...]   (no argument, -h, --help: the usage)
 // A host of RQ36Dll.so like rq36host (its options and commands), with a window system of its own
 // (offscreen unless QT_QPA_PLATFORM says otherwise) on which it drives the driver's dialogs:
 //   open settings | open options | open view 0|1   the settings sheet (109, then 110), the options
@@ -16,18 +16,44 @@
 #include <cstdlib>
 
 #include "hostapp/host_tool.h"
+#include "info_request.h"
 #include "uidrive/ui_driver.h"
 
 namespace {
-constexpr int kExitFailed = 1, kExitUsage = 2;
+
+constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2;
+
+void Usage(std::FILE *out) {
+    std::fprintf(out, "usage: rq36ui-drive [--driver SO] [--chip NAME] [--project BASE] [--map M51] [--options TEXT]"
+                      " [--sim] [--script FILE|-] [--shots DIR] [LINE...]\n"
+                      "Hosts RQ36Dll.so as rq36host does, with an offscreen window system (unless\n"
+                      "QT_QPA_PLATFORM says otherwise) on which the lines drive the driver's dialogs.\n"
+                      "A window action waits up to 10 s for its control; every message box prints \"BOX <text>\".\n"
+                      "Exit 0 when every line succeeded, else 1.\n"
+                      "window lines:\n"
+                      "  open settings | open options | open view 0|1\n"
+                      "  tab DIALOG-ID | set ID TEXT | click ID | check ID 0|1 | choose ID TEXT | expect ID TEXT\n"
+                      "  answer yes|no|ok | file PATH | shot NAME | ok | cancel\n"
+                      "commands:\n");
+    for (const HostCommand &command : CommandTable()) std::fprintf(out, "  %s\n", command.usage);
 }
 
+} // namespace
+
 int main(int argc, char **argv) {
+    switch (platform::InfoRequestOf(argc, argv)) {
+    case platform::InfoRequest::Usage: Usage(stdout); return kExitDone;
+    case platform::InfoRequest::Version: std::printf("rq36ui-drive %s\n", TOOLCHAIN_TOOL_VERSION); return kExitDone;
+    case platform::InfoRequest::None: break;
+    }
     HostOptions options;
     if (!ParseHostArguments(argc, argv, options)) {
-        std::fprintf(stderr, "usage: rq36ui-drive [--driver SO] [--chip NAME] [--project BASE] [--map M51]"
-                             " [--options TEXT] [--sim] [--script FILE|-] [--shots DIR] [LINE...]\n");
+        Usage(stderr);
         return kExitUsage;
+    }
+    if (options.help) {
+        Usage(stdout);
+        return kExitDone;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);

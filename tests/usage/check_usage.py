@@ -26,6 +26,7 @@ PROGRAMS = [
     ("omfdump", ["a", "b"], 2),
     ("rq36sim", ["--driver-dir"], 2),
     ("rq36host", ["--frobnicate"], 2),
+    ("rq36ui-drive", ["--frobnicate"], 2),
     ("rq36probe", ["nosuchcommand"], 2),
     ("tkcore", ["nosuchcommand"], 2),
 ]

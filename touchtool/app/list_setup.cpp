@@ -22,9 +22,12 @@ void SetupListColumns(C3DListCtrl *list, int kind, const ListSources &sources) {
                            Qt::AlignLeft, columns[i].width);
     if (kind == kListChipFamilies)
         for (const auto &family : sources.chips.families) AppendRow(*list, family->icName, family->genDate);
-    if (kind == kListPackageChips)
-        for (const auto &chip : sources.packages.chips) AppendRow(*list, chip.icName, chip.genDate);
+    if (kind == kListPackageChips) AppendPackageChipRows(*list, sources.packages);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void AppendPackageChipRows(C3DListCtrl &list, const touchtool::CSoftPackageList &packages) {
+    for (const auto &chip : packages.chips) AppendRow(list, chip.icName, chip.genDate);
 }
 
 int SaveColumnWidths(const C3DListCtrl &list, int kind, touchtool::CUiSettings &settings) {

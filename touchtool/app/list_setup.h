@@ -29,6 +29,8 @@ struct ListSources {
 // Prepares a list of the kind: its columns (all left-aligned) and, for the chip families and the
 // package list's chips, one row per entry. Nothing happens to a null list.
 void SetupListColumns(C3DListCtrl *list, int kind, const ListSources &sources);
+// Appends one row per chip of the package list: its name and date.
+void AppendPackageChipRows(C3DListCtrl &list, const touchtool::CSoftPackageList &packages);
 // Stores the list's column widths in the settings; returns the column count, or the kind when it
 // is negative (nothing stored).
 int SaveColumnWidths(const C3DListCtrl &list, int kind, touchtool::CUiSettings &settings);

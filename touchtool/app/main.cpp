@@ -16,6 +16,6 @@ int main(int argc, char **argv) {
     // Palmora without arguments opens its window; a lone -h, --help or --version is answered here,
     // before anything needs a display.
     if (argc > 1 && platform::AnswerInfoRequest(argc, argv, "Palmora", TOOLCHAIN_TOOL_VERSION, kUsage)) return 0;
-    touchtool::RemoveTemporaryFoldersOnSignal();
+    touchtool::RemoveTemporaryFoldersOnSignal("Palmora");
     return palmora::RunPalmora(argc, argv);
 }

@@ -154,7 +154,10 @@ void CMainFrameWnd::ShowStkModePage() { ShowPageAt(kStkModePage, true); }
 void CMainFrameWnd::ShowIoMappingPage() { ShowPageAt(kIoMappingPage, true); }
 void CMainFrameWnd::ShowTuningPage() { ShowPageAt(kTuningPage, true); }
 void CMainFrameWnd::ShowFinishPage() { ShowPageAt(kFinishPage, true); }
-void CMainFrameWnd::ShowPackagePage() { ShowPageAt(kPackagePage, false); }
+void CMainFrameWnd::ShowPackagePage() {
+    if (auto *page = static_cast<CPannelPackage *>(pages_[kPackagePage])) page->Open();
+    ShowPageAt(kPackagePage, false);
+}
 
 void CMainFrameWnd::ConnectModePageSteps(CPannelBase &page, QPushButton &back, QPushButton &next) {
     connect(&back, &QPushButton::clicked, &page, [this, &page] {

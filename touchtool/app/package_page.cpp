@@ -49,9 +49,6 @@ CPannelPackage::CPannelPackage(CViewMain *view, CMainFrameWnd &frame)
     packages_ = new C3DListCtrl(this);
     packages_->setGeometry(kPackageListRect);
     ProgramObjects &objects = frame_.Objects();
-    std::string error;
-    touchtool::DownloadPackageList(objects.appFolder, touchtool::UpdateServerAddress(), error);
-    touchtool::LoadSoftPackageList(objects.appFolder, objects.packages, error);
     RecordChildRects();
     chips_->SetListStyle(kPackageListRowHeight, kPackageListFontHeight, false);
     packages_->SetListStyle(kPackageListRowHeight, kPackageListFontHeight, true);
@@ -60,6 +57,18 @@ CPannelPackage::CPannelPackage(CViewMain *view, CMainFrameWnd &frame)
     SetupListColumns(packages_, kListPackages, sources);
     connect(chips_, &QTreeWidget::itemClicked, this, [this] { OnChipClick(); });
     connect(packages_, &QTreeWidget::itemDoubleClicked, this, [this] { OnPackageDblClick(); });
+}
+
+void CPannelPackage::Open() {
+    if (listFetched_) return;
+    listFetched_ = true;
+    ProgramObjects &objects = frame_.Objects();
+    std::string error;
+    touchtool::DownloadPackageList(objects.appFolder, touchtool::UpdateServerAddress(), error);
+    touchtool::LoadSoftPackageList(objects.appFolder, objects.packages, error);
+    chips_->clear();
+    packages_->clear();
+    AppendPackageChipRows(*chips_, objects.packages);
 }
 
 void CPannelPackage::Redraw() {

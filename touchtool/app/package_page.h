@@ -22,6 +22,11 @@ class CPannelPackage : public CPannelBase {
   public:
     CPannelPackage(CViewMain *view, CMainFrameWnd &frame);
 
+    // The page opens: the first time in a run it fetches the package list from the update server
+    // (kept where LoadSoftPackageList reads it, whatever the fetch gave) and shows the list read.
+    // Nothing is fetched or written before, so a start writes nothing.
+    void Open();
+
     void OnChipClick();
     void OnPackageDblClick();
     C3DListCtrl &ChipList() { return *chips_; }
@@ -32,6 +37,7 @@ class CPannelPackage : public CPannelBase {
   private:
     CMainFrameWnd &frame_;
     C3DListCtrl *chips_, *packages_;
+    bool listFetched_ = false;
 };
 
 } // namespace palmora

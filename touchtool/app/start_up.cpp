@@ -7,7 +7,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "app/main_frame_wnd.h"
@@ -75,7 +78,34 @@ bool SingleInstanceLock::Acquire(const std::string &folder) {
     return true;
 }
 
+bool HasWindowPlatform(int argc, char **argv) {
+    std::string named;
+    if (const char *platform = std::getenv("QT_QPA_PLATFORM")) named = platform;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) named = argv[i + 1];
+    auto has = [](const char *variable) {
+        const char *value = std::getenv(variable);
+        return value && *value;
+    };
+    if (named.empty()) return has("DISPLAY") || has("WAYLAND_DISPLAY");
+    for (size_t start = 0; start <= named.size();) {
+        size_t end = named.find(';', start);
+        if (end == std::string::npos) end = named.size();
+        const std::string name = named.substr(start, std::min(named.find(':', start), end) - start);
+        if (name == "xcb"                            ? has("DISPLAY")
+            : touchtool::StartsWith(name, "wayland") ? has("WAYLAND_DISPLAY")
+                                                     : !name.empty())
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 int RunPalmora(int argc, char **argv) {
+    if (!HasWindowPlatform(argc, argv)) {
+        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
+        return kExitNoDisplay;
+    }
     QApplication app(argc, argv);
     ProgramObjects objects;
     objects.appFolder = touchtool::GetAppFolder();

@@ -36,7 +36,18 @@ class SingleInstanceLock {
     int fd_ = -1;
 };
 
-// The program: start-up, the window's event loop, and the UI settings written at the end.
+// Whether Qt finds a platform to open the window on (QApplication aborts without one): the
+// platforms that "-platform NAME" or else QT_QPA_PLATFORM names (a ';' list of NAME[:OPTIONS]), or
+// else the session's display. X11 (xcb) needs DISPLAY and Wayland WAYLAND_DISPLAY; the other
+// platforms (offscreen, vnc, linuxfb, ...) need neither.
+bool HasWindowPlatform(int argc, char **argv);
+// What Palmora says, on one line, when it has none, and its exit code then.
+constexpr const char *kNoDisplayMessage =
+    "Palmora: no display to open the window on: set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen";
+constexpr int kExitNoDisplay = 1;
+
+// The program: start-up (none without a window platform: kNoDisplayMessage), the window's event
+// loop, and the UI settings written at the end.
 int RunPalmora(int argc, char **argv);
 
 } // namespace palmora

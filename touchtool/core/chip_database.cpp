@@ -4,6 +4,7 @@
 #include "core/json_file.h"
 
 #include <json/json.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -11,6 +12,9 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+
+#include "paths.h"
+#include "user_folders.h"
 
 namespace touchtool {
 
@@ -314,8 +318,21 @@ bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &er
     return true;
 }
 
+std::string KeptPackageListPath(const std::string &appFolder) {
+    const std::string own = JoinPath(appFolder, kSoftPackageFile);
+    if (::access(platform::DirName(own).c_str(), W_OK | X_OK) == 0) return own;
+    const std::string userData = platform::UserDataFolder();
+    if (userData.empty()) return std::string();
+    return JoinPath(JoinPath(userData, kUserPackageListFolder), platform::BaseName(kSoftPackageFile));
+}
+
+std::string PackageListPath(const std::string &appFolder) {
+    const std::string kept = KeptPackageListPath(appFolder);
+    return !kept.empty() && IsRegularFile(kept) ? kept : JoinPath(appFolder, kSoftPackageFile);
+}
+
 bool LoadSoftPackageList(const std::string &appFolder, CSoftPackageList &list, std::string &error) {
-    return LoadSoftPackageFile(JoinPath(appFolder, kSoftPackageFile), list, error);
+    return LoadSoftPackageFile(PackageListPath(appFolder), list, error);
 }
 
 bool LoadSoftPackageFile(const std::string &path, CSoftPackageList &list, std::string &error) {

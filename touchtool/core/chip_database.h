@@ -14,7 +14,7 @@ extern const char *const kChipInfoFileError;
 // is missing; false with the report (kChipInfoFileError, then "FILE: PATH: what") when it is
 // malformed. The model changes only when the whole file was read.
 bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &error);
-// The same for the software-package list.
+// The same for the software-package list that is read (PackageListPath).
 bool LoadSoftPackageList(const std::string &appFolder, CSoftPackageList &list, std::string &error);
 // The same for a software-package list at `path` (a new list is checked so before it is taken).
 bool LoadSoftPackageFile(const std::string &path, CSoftPackageList &list, std::string &error);
@@ -22,5 +22,15 @@ bool LoadSoftPackageFile(const std::string &path, CSoftPackageList &list, std::s
 // The two files below the program folder.
 constexpr const char *kChipDatabaseFile = "data/JorvChips.cfg";
 constexpr const char *kSoftPackageFile = "data/SoftPackage.cfg";
+// The folder below the user's data folder ($XDG_DATA_HOME, else ~/.local/share) that keeps a
+// refreshed package list, under the list's own name, when the program folder takes no new file.
+constexpr const char *kUserPackageListFolder = "Palmora";
+
+// The package list a refresh replaces: the program folder's own where its folder takes new files
+// (a read-only install does not), else the one below the user's data folder (empty when the user
+// has no home folder).
+std::string KeptPackageListPath(const std::string &appFolder);
+// The package list that is read: the kept one when it is there, else the program folder's own.
+std::string PackageListPath(const std::string &appFolder);
 
 } // namespace touchtool

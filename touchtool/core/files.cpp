@@ -121,15 +121,57 @@ void TemporaryFolder::Release() {
     path_.clear();
 }
 
-void RemoveTemporaryFoldersOnSignal() {
+FileBeside::FileBeside(const std::string &target) : target_(target) {
+    char temp[PATH_MAX];
+    std::lock_guard<std::mutex> guard(Held().lock);
+    fd_ = platform::CreateTemporaryBeside(target, temp, sizeof temp);
+    if (fd_ < 0) return;
+    temp_ = temp;
+    Held().paths.insert(temp_);
+}
+
+FileBeside::~FileBeside() {
+    if (temp_.empty()) return;
+    const int kept = errno;
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(temp_.c_str());
+    LetGo(temp_);
+    errno = kept;
+}
+
+bool FileBeside::Commit(std::optional<mode_t> mode) {
+    if (temp_.empty()) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    bool ok = ::close(fd) == 0;
+    // Renamed and let go under the lock: once a terminating signal's cleanup has begun the file is
+    // never renamed in, and a file renamed in is whole.
+    std::lock_guard<std::mutex> guard(Held().lock);
+    if (ok && mode)
+        ok = ::chmod(temp_.c_str(), *mode) == 0 && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    else if (ok)
+        ok = platform::CommitTemporary(temp_, target_);
+    const int failure = errno;
+    if (!ok) ::unlink(temp_.c_str());
+    Held().paths.erase(temp_);
+    temp_.clear();
+    errno = failure;
+    return ok;
+}
+
+void RemoveTemporaryFoldersOnSignal(const char *program) {
     sigset_t ending;
     sigemptyset(&ending);
     sigaddset(&ending, SIGINT);
     sigaddset(&ending, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-    std::thread([ending] {
+    std::thread([ending, program] {
         int caught = 0;
         if (sigwait(&ending, &caught) != 0) return;
+        // Standard output and error stay taken too: a step of another thread that the removal
+        // makes fail (an unpacking into a removed folder) says nothing before the program ends.
+        flockfile(stdout);
+        flockfile(stderr);
         // The lock stays taken until the program ends: no folder is made or held after the cleanup.
         std::lock_guard<std::mutex> guard(Held().lock);
         EndChildGroups(Held().childGroups);
@@ -140,6 +182,8 @@ void RemoveTemporaryFoldersOnSignal() {
             if (allGone) break;
         }
         Held().paths.clear();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: interrupted by %s\n", program, caught == SIGINT ? "SIGINT" : "SIGTERM");
         // The signal's own end of the program, so the caller sees how it ended.
         ::signal(caught, SIG_DFL);
         sigset_t one;
@@ -283,30 +327,15 @@ bool ReadTextFile(const std::string &path, std::string &out) {
 }
 
 bool WriteFileReplacing(const std::string &path, const std::string &bytes) {
-    char temp[PATH_MAX];
-    int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
-    if (fd < 0) return false;
+    FileBeside file(path);
+    if (file.fd() < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
+        ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return false; // the file's end removes it, errno kept
         done += static_cast<size_t>(n);
     }
-    bool ok = done == bytes.size();
-    int failure = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        failure = errno;
-        ok = false;
-    }
-    if (ok && !platform::CommitTemporary(temp, path)) {
-        failure = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp);
-        errno = failure; // the caller reports the write's reason, not the clean-up's
-    }
-    return ok;
+    return file.Commit();
 }
 
 bool WriteTextFileCrLf(const std::string &path, const std::string &text) {

@@ -2,8 +2,11 @@
 // folders, text files with CR LF line ends, outputs written beside their final name and renamed
 // into place, folder listings and deletion that never follows links.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,27 @@ bool DeleteFileForced(const std::string &path);
 bool ReadWholeFile(const std::string &path, std::string &out);
 // Reads a text file: CR before LF belongs to the line end and is dropped.
 bool ReadTextFile(const std::string &path, std::string &out);
+// A file written under a temporary name beside `target` and renamed over it when complete
+// (Commit). Until then a terminating signal removes it (RemoveTemporaryFoldersOnSignal), and so
+// does the object's end: no half-written file stays, whatever ends the writing.
+class FileBeside {
+  public:
+    explicit FileBeside(const std::string &target);
+    ~FileBeside(); // keeps errno
+    FileBeside(const FileBeside &) = delete;
+    FileBeside &operator=(const FileBeside &) = delete;
+    // The file to write; -1 (errno the reason) when it could not be made.
+    int fd() const { return fd_; }
+    // Closes the file and renames it over the target, with `mode` or else the permissions a new
+    // file gets. False (errno the reason, the temporary file removed) when one of them fails.
+    bool Commit(std::optional<mode_t> mode = std::nullopt);
+
+  private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
 // Writes `bytes` to a new file beside `path` and renames it into place; false (and the old file
 // untouched, errno the reason) when that fails.
 bool WriteFileReplacing(const std::string &path, const std::string &bytes);
@@ -114,10 +138,12 @@ constexpr auto kChildTermLimit = std::chrono::seconds(5);
 int StartHeldChildGroup(const std::function<int()> &start, ChildEnding ending = ChildEnding::kKill);
 void LetGoChildGroup(int pid);
 
-// From now on SIGINT and SIGTERM end the child groups held, remove every temporary folder held at
-// that moment and then end the program as the signal does. Call it before any other thread starts: the signals are blocked
-// in the calling thread (which the threads started later inherit) and taken by a thread of their
-// own; processes the program starts get them unblocked.
-void RemoveTemporaryFoldersOnSignal();
+// From now on SIGINT and SIGTERM end the child groups held, remove every temporary folder and
+// FileBeside file held at that moment, say "PROGRAM: interrupted by SIGNAL" on standard error and
+// then end the program as the signal does. What the program's other threads print meanwhile waits
+// for that end, so a step the removal makes fail reports nothing. Call it before any other thread
+// starts: the signals are blocked in the calling thread (which the threads started later inherit)
+// and taken by a thread of their own; processes the program starts get them unblocked.
+void RemoveTemporaryFoldersOnSignal(const char *program);
 
 } // namespace touchtool

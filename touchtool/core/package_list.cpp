@@ -5,25 +5,43 @@
 #include "core/http_client.h"
 #include "core/zip_archive.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+
+#include "paths.h"
+#include "user_folders.h"
 
 namespace touchtool {
 
 bool DownloadPackageList(const std::string &appFolder, const std::string &serverAddress, std::string &error) {
-    const std::string address = serverAddress + kPackageListAddressPath;
-    const std::string archive = JoinPath(appFolder, kPackageListArchive);
-    const std::string candidate = JoinPath(appFolder, kPackageListCandidate);
-    CSoftPackageList checked;
-    bool ok = DownloadUrlToFile(address, archive, kPackageListArchiveLimit, error) &&
-              ExtractSingleFile(archive, candidate, kPackageListLimit, error) &&
-              LoadSoftPackageFile(candidate, checked, error);
-    if (ok && ::rename(candidate.c_str(), JoinPath(appFolder, kSoftPackageFile).c_str()) != 0) {
-        error = candidate + ": cannot replace " + kSoftPackageFile;
-        ok = false;
+    const std::string kept = KeptPackageListPath(appFolder);
+    if (kept.empty()) {
+        error = "no folder takes the package list: the program folder is read-only and the user has no home folder";
+        return false;
     }
-    DeleteFileForced(archive);
-    if (!ok) DeleteFileForced(candidate);
-    return ok;
+    TemporaryFolder work(GetTempFolder(), "SoftPackage_");
+    if (!work.ok()) {
+        error = GetTempFolder() + ": no private folder can be made there";
+        return false;
+    }
+    const std::string archive = JoinPath(work.path(), kPackageListArchive);
+    const std::string unpacked = JoinPath(work.path(), platform::BaseName(kSoftPackageFile));
+    CHttpGetter http;
+    std::string bytes;
+    CSoftPackageList checked;
+    if (!http.Fetch(serverAddress + kPackageListAddressPath, kPackageListArchiveLimit, bytes, error)) return false;
+    if (!WriteFileReplacing(archive, bytes)) {
+        error = archive + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    if (!ExtractSingleFile(archive, unpacked, kPackageListLimit, error) ||
+        !LoadSoftPackageFile(unpacked, checked, error))
+        return false;
+    if (!platform::MakeFolders(platform::DirName(kept)) || !CopyFileReplacing(unpacked, kept)) {
+        error = kept + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace touchtool

@@ -9,12 +9,9 @@
 #include <minizip/unzip.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <ctime>
 #include <vector>
-
-#include "output_file.h"
 
 namespace touchtool {
 
@@ -129,10 +126,9 @@ bool ExtractCurrent(unzFile zip, const std::string &target, mode_t mode, const c
     writeError = 0;
     int opened = password ? unzOpenCurrentFilePassword(zip, password) : unzOpenCurrentFile(zip);
     if (opened != UNZ_OK) return false;
-    char temp[PATH_MAX];
-    int fd = platform::CreateTemporaryBeside(target, temp, sizeof temp);
-    if (fd < 0) writeError = errno;
-    bool ok = fd >= 0;
+    FileBeside file(target);
+    if (file.fd() < 0) writeError = errno;
+    bool ok = file.fd() >= 0;
     std::vector<char> buffer(65536);
     uint64_t written = 0;
     while (ok) {
@@ -140,18 +136,13 @@ bool ExtractCurrent(unzFile zip, const std::string &target, mode_t mode, const c
         if (n < 0) ok = false;
         if (n <= 0) break;
         written += static_cast<uint64_t>(n);
-        ok = written <= limit && ::write(fd, buffer.data(), static_cast<size_t>(n)) == n;
+        ok = written <= limit && ::write(file.fd(), buffer.data(), static_cast<size_t>(n)) == n;
         if (!ok && written <= limit) writeError = errno;
     }
     ok = unzCloseCurrentFile(zip) == UNZ_OK && ok; // also checks the CRC
-    if (fd >= 0) {
-        ok = ::fchmod(fd, mode) == 0 && ok;
-        if (::close(fd) != 0) {
-            if (ok) writeError = errno;
-            ok = false;
-        }
-        if (ok) ok = ::rename(temp, target.c_str()) == 0;
-        if (!ok) ::unlink(temp);
+    if (ok && !file.Commit(mode)) {
+        writeError = errno;
+        ok = false;
     }
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace touchtool::test {
@@ -14,6 +15,8 @@ namespace touchtool::test {
 // The server stops by itself after this long.
 constexpr auto kServerLifetime = std::chrono::seconds(60);
 constexpr int kPollMs = 50;
+// The size of the chunks a chunked reply is sent in.
+constexpr size_t kChunkBytes = 1000;
 
 TestHttpServer::TestHttpServer(std::map<std::string, Reply> routes) : routes_(std::move(routes)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -62,6 +65,18 @@ static std::string Header(const std::string &request, const std::string &name) {
     return request.substr(start, request.find("\r\n", start) - start);
 }
 
+// The body in chunks of kChunkBytes (the last one shorter), each with its size line.
+static std::string Chunks(const std::string &body) {
+    std::string chunks;
+    for (size_t at = 0; at < body.size(); at += kChunkBytes) {
+        const std::string chunk = body.substr(at, kChunkBytes);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        chunks += size + chunk + "\r\n";
+    }
+    return chunks;
+}
+
 void TestHttpServer::Answer(int connection) {
     std::string request;
     char buffer[4096];
@@ -79,10 +94,22 @@ void TestHttpServer::Answer(int connection) {
         requests_.push_back(path + " " + Header(request, "User-Agent"));
     }
     auto it = routes_.find(path);
-    Reply reply = it != routes_.end() ? it->second : Reply{404, "not here", true};
+    Reply reply = it != routes_.end() ? it->second : Reply{404, "not here"};
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nConnection: close\r\n";
-    if (reply.withLength) head += "Content-Length: " + std::to_string(reply.body.size() + reply.missing) + "\r\n";
-    std::string whole = head + "\r\n" + reply.body;
+    if (!reply.location.empty()) head += "Location: " + reply.location + "\r\n";
+    std::string whole;
+    switch (reply.framing) {
+    case Framing::kLength:
+        head += "Content-Length: " + std::to_string(reply.body.size() + reply.missing) + "\r\n";
+        whole = head + "\r\n" + reply.body;
+        break;
+    case Framing::kUntilClose: whole = head + "\r\n" + reply.body; break;
+    case Framing::kChunked:
+    case Framing::kChunkedCut:
+        whole = head + "Transfer-Encoding: chunked\r\n\r\n" + Chunks(reply.body);
+        if (reply.framing == Framing::kChunked) whole += "0\r\n\r\n";
+        break;
+    }
     for (size_t sent = 0; sent < whole.size();) {
         ssize_t n = ::send(connection, whole.data() + sent, whole.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return;

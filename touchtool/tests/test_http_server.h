@@ -13,11 +13,19 @@ namespace touchtool::test {
 
 class TestHttpServer {
   public:
+    // How a reply's body is framed.
+    enum class Framing {
+        kLength,     // with its Content-Length
+        kUntilClose, // without its length: the body ends with the connection
+        kChunked,    // in chunks (Transfer-Encoding: chunked), ended by the last (empty) chunk
+        kChunkedCut, // in chunks, the body whole but the last chunk never sent
+    };
     struct Reply {
         int status = 200;
         std::string body;
-        bool withLength = true; // send Content-Length (else the body ends with the connection)
-        size_t missing = 0;     // bytes of the announced length that are never sent
+        Framing framing = Framing::kLength;
+        size_t missing = 0;        // bytes of the announced length that are never sent
+        std::string location = {}; // a Location header (a redirect), when not empty
     };
     explicit TestHttpServer(std::map<std::string, Reply> routes);
     ~TestHttpServer();

@@ -124,6 +124,33 @@ for row in "${spellings[@]}"; do
   rm shown.jvtkpro data.jvtkpro
 done
 
+# Pins and rules are named in any letter case. An edit naming a pin or rule the type lacks is bad
+# input (exit 2) whose message names it, and the design stays as it was.
+ftk="RQ36KA1100 28-SOP FTK"
+"$tk" new "$ftk" names.jvtkpro
+"$tk" edit names.jvtkpro --assign P03=tk --assign p0.4=Tk --assign p20=out --assign p30=Scl --assign P3.1=sda
+for pair in P0.3=TK P0.4=TK P2.0=KEYOUT P3.0=SCL P3.1=SDA; do
+  "$tk" pins names.jvtkpro | awk -F'\t' -v pin="${pair%=*}" -v rule="${pair#*=}" \
+    '$2 == pin && $6 == rule { held = 1 } END { exit !held }' || { echo "names: ${pair%=*} does not hold ${pair#*=}"; exit 1; }
+done
+unknown=(
+  "--assign|P99=TK|no such pin \"P99\" in $ftk (tkcore pins FILE lists them)"
+  "--assign|P00=NOPE|no such rule \"NOPE\" in $ftk (tkcore rules FILE lists them)"
+  "--assign|P0.0=|no such rule \"\" in $ftk"
+  "--unassign|P9.9|no such pin \"P9.9\" in $ftk"
+  "--mode|PX=1|no such pin \"PX\" in $ftk"
+  "--link|P00=P77|no such pin \"P77\" in $ftk"
+)
+for row in "${unknown[@]}"; do
+  IFS='|' read -r option value message <<<"$row"
+  cp names.jvtkpro names-before.jvtkpro
+  status=0
+  "$tk" edit names.jvtkpro "$option" "$value" 2> err.txt || status=$?
+  [ "$status" = 2 ] && grep -qF "tkcore: $message" err.txt ||
+    { echo "edit $option $value: exit $status, $(cat err.txt)"; exit 1; }
+  cmp -s names.jvtkpro names-before.jvtkpro || { echo "edit $option $value changed the design"; exit 1; }
+done
+
 # Folder names with the characters the tools read as separators build: the private folders in a
 # folder whose name holds ';', '&' and '\', and an exported project in a folder whose name holds
 # all four of ';', '&', '"' and '\' (a Linux name, beside a twin its '\' would split it into).

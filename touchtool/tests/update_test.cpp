@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace touchtool {
@@ -35,11 +36,27 @@ std::string Zip(const std::vector<test::ZipEntrySpec> &entries) {
     return test::ReadFile(dir / "a.zip");
 }
 
+using Framing = TestHttpServer::Framing;
+using Routes = std::map<std::string, TestHttpServer::Reply>;
+
+// A redirect to `target`.
+TestHttpServer::Reply MovedTo(const std::string &target, int status = 302) {
+    return {status, "moved", Framing::kLength, 0, target};
+}
+// The routes PREFIX1 .. PREFIXn, each redirecting to the next, the last to `target`.
+Routes RedirectChain(const std::string &prefix, int count, const std::string &target) {
+    Routes routes;
+    for (int i = 1; i <= count; ++i)
+        routes[prefix + std::to_string(i)] = MovedTo(i < count ? prefix + std::to_string(i + 1) : target);
+    return routes;
+}
+
 struct ListCase {
     const char *name;
-    TestHttpServer::Reply reply;
+    TestHttpServer::Reply reply; // at the list's path
     bool readOnlyOldList;
     bool fetched;
+    Routes elsewhere = {}; // the server's other paths (where redirects lead)
 };
 
 class PackageListTest : public ::testing::TestWithParam<ListCase> {};
@@ -49,12 +66,17 @@ TEST_P(PackageListTest, ReplacesTheListOnlyWhenAWholeOneArrived) {
     TempFolder app;
     WriteFile(app / "data/SoftPackage.cfg", kOldList);
     if (c.readOnlyOldList) ::chmod((app / "data/SoftPackage.cfg").c_str(), 0444);
-    TestHttpServer server({{kListPath, c.reply}});
+    Routes routes = c.elsewhere;
+    routes[kListPath] = c.reply;
+    TestHttpServer server(routes);
     std::string error;
     EXPECT_EQ(DownloadPackageList(app.path(), server.Url(), error), c.fetched) << error;
     EXPECT_EQ(test::ReadFile(app / "data/SoftPackage.cfg"), c.fetched ? kNewList : kOldList);
     EXPECT_FALSE(IsRegularFile(app / "data/SoftPackage.cfg.zip"));
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{kListPath + " TorWendle"});
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0], kListPath + " TorWendle");
+    for (const std::string &request : requests) EXPECT_TRUE(request.ends_with(" TorWendle")) << request;
     std::vector<FolderEntry> left = ListFolder(app / "data", "*");
     EXPECT_EQ(left.size(), 1u) << "something was left beside the list";
 }
@@ -64,12 +86,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{"Served", {200, Zip({{"SoftPackage.cfg", kNewList}})}, false, true},
         ListCase{"ReadOnlyOldList", {200, Zip({{"SoftPackage.cfg", kNewList}})}, true, true},
+        ListCase{"Chunked", {200, Zip({{"SoftPackage.cfg", kNewList}}), Framing::kChunked}, false, true},
+        ListCase{"MovedPermanently",
+                 MovedTo("/moved/SoftPackage.cfg.zip", 301),
+                 false,
+                 true,
+                 {{"/moved/SoftPackage.cfg.zip", {200, Zip({{"SoftPackage.cfg", kNewList}})}}}},
+        ListCase{"FoundThenChunked",
+                 MovedTo("/front/list"),
+                 false,
+                 true,
+                 {{"/front/list", {200, Zip({{"SoftPackage.cfg", kNewList}}), Framing::kChunked}}}},
+        // The list's path and four more redirect: five in all.
+        ListCase{"FiveRedirects", MovedTo("/r1"), false, true,
+                 [] {
+                     Routes routes = RedirectChain("/r", 4, "/list");
+                     routes["/list"] = {200, Zip({{"SoftPackage.cfg", kNewList}})};
+                     return routes;
+                 }()},
+        ListCase{"SixRedirects", MovedTo("/r1"), false, false,
+                 [] {
+                     Routes routes = RedirectChain("/r", 5, "/list");
+                     routes["/list"] = {200, Zip({{"SoftPackage.cfg", kNewList}})};
+                     return routes;
+                 }()},
+        ListCase{"RedirectToNowhere", {302, Zip({{"SoftPackage.cfg", kNewList}})}, false, false},
+        ListCase{"RedirectToAnError", MovedTo("/gone"), false, false, {{"/gone", {404, "gone"}}}},
         ListCase{"NotFound", {404, Zip({{"SoftPackage.cfg", kNewList}})}, false, false},
-        ListCase{"ServerError", {500, "busy"}, false, false},
-        ListCase{"Redirect", {302, Zip({{"SoftPackage.cfg", kNewList}})}, false, false},
-        ListCase{"NoContent", {204, ""}, false, false},
-        ListCase{"CutByTheServer", {200, Zip({{"SoftPackage.cfg", kNewList}}), true, 20}, false, false},
-        ListCase{"WithoutItsLength", {200, Zip({{"SoftPackage.cfg", kNewList}}), false}, false, false},
+        ListCase{"ServerError", {500, "busy"}, false, false}, ListCase{"NoContent", {204, ""}, false, false},
+        ListCase{"CutByTheServer", {200, Zip({{"SoftPackage.cfg", kNewList}}), Framing::kLength, 20}, false, false},
+        ListCase{"ChunkedWithoutItsLastChunk",
+                 {200, Zip({{"SoftPackage.cfg", kNewList}}), Framing::kChunkedCut},
+                 false,
+                 false},
+        ListCase{"WithoutItsLength", {200, Zip({{"SoftPackage.cfg", kNewList}}), Framing::kUntilClose}, false, false},
         ListCase{"NotAnArchive", {200, "<html>maintenance</html>"}, false, false},
         ListCase{"TwoFiles", {200, Zip({{"SoftPackage.cfg", kNewList}, {"x", "y"}})}, false, false},
         ListCase{"CutShort", {200, Zip({{"SoftPackage.cfg", kNewList}}).substr(0, 40)}, false, false},
@@ -85,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         ListCase{"ArchiveBeyondItsLimit", {200, std::string(kPackageListArchiveLimit + 1, 'z')}, false, false},
         ListCase{"ArchiveBeyondItsLimitUnannounced",
-                 {200, std::string(kPackageListArchiveLimit + 1, 'z'), false},
+                 {200, std::string(kPackageListArchiveLimit + 1, 'z'), Framing::kUntilClose},
+                 false,
+                 false},
+        ListCase{"ArchiveBeyondItsLimitChunked",
+                 {200, std::string(kPackageListArchiveLimit + 1, 'z'), Framing::kChunked},
                  false,
                  false}),
     [](const auto &param) { return std::string(param.param.name); });
@@ -105,24 +159,54 @@ TEST(PackageList, UnreachableServerKeepsTheOldList) {
     EXPECT_FALSE(IsRegularFile(app / "data/SoftPackage.cfg.zip"));
 }
 
-TEST(HttpGetter, ReplyNeedsASuccessfulStatusAndItsLength) {
-    std::string big(kHttpReplyLimit + 1000, 'x');
-    big[kHttpReplyLimit - 1] = 'y';
-    TestHttpServer server({{"/a", {200, "hello", true}},
-                           {"/missing", {404, "PALMORA_STANDARD:0,9,9,x,", true}},
-                           {"/nolength", {200, "PALMORA_STANDARD:0,9,9,x,", false}},
-                           {"/moved", {302, "PALMORA_STANDARD:0,9,9,x,", true}},
-                           {"/short", {200, "PALMORA_STANDARD:0,9,9,x,", true, 40}},
-                           {"/big", {200, big, true}}});
+// Only a whole reply of status 200 within the limit is taken, framed by its length or in chunks,
+// also at the end of up to five redirects within http and https.
+TEST(HttpGetter, TakesOnlyAWholeReplyOfStatus200) {
+    const std::string entry = "PALMORA_STANDARD:0,9,9,x,";
+    const std::string chunks = entry + std::string(2500, '.'); // three chunks
+    TempFolder dir;
+    WriteFile(dir / "reply.txt", entry);
+    Routes routes = {{"/a", {200, entry}},
+                     {"/missing", {404, entry}},
+                     {"/nocontent", {204, ""}},
+                     {"/nolength", {200, entry, Framing::kUntilClose}},
+                     {"/moved", {302, entry}},
+                     {"/short", {200, entry, Framing::kLength, 40}},
+                     {"/big", {200, std::string(kHttpReplyLimit + 1, 'x')}},
+                     {"/chunked", {200, chunks, Framing::kChunked}},
+                     {"/chunked-cut", {200, chunks, Framing::kChunkedCut}},
+                     {"/chunked-big", {200, std::string(kHttpReplyLimit + 1, 'x'), Framing::kChunked}},
+                     {"/permanently", MovedTo("/a", 301)},
+                     {"/to-chunked", MovedTo("/chunked")},
+                     {"/to-missing", MovedTo("/missing")},
+                     {"/to-file", MovedTo("file://" + (dir / "reply.txt"))}};
+    routes.merge(RedirectChain("/five", 5, "/a"));
+    routes.merge(RedirectChain("/six", 6, "/a"));
+    TestHttpServer server(routes);
+    struct Case {
+        const char *path;
+        std::string reply;
+    } cases[] = {{"/a", entry},
+                 {"/missing", kHttpFileError},
+                 {"/nocontent", kHttpFileError},
+                 {"/nolength", kHttpFileError},
+                 {"/moved", kHttpFileError},
+                 {"/short", kHttpFileError},
+                 {"/big", kHttpFileError},
+                 {"/chunked", chunks},
+                 {"/chunked-cut", kHttpFileError},
+                 {"/chunked-big", kHttpFileError},
+                 {"/permanently", entry},
+                 {"/to-chunked", chunks},
+                 {"/to-missing", kHttpFileError},
+                 {"/to-file", kHttpFileError},
+                 {"/five1", entry},
+                 {"/six1", kHttpFileError}};
     CHttpGetter http;
-    EXPECT_EQ(http.GetUrl(server.Url() + "/a"), "hello");
-    EXPECT_EQ(http.GetUrl(server.Url() + "/missing"), kHttpFileError);
-    EXPECT_EQ(http.GetUrl(server.Url() + "/nolength"), kHttpFileError);
-    EXPECT_EQ(http.GetUrl(server.Url() + "/moved"), kHttpFileError);
-    EXPECT_EQ(http.GetUrl(server.Url() + "/short"), kHttpFileError);
-    std::string reply = http.GetUrl(server.Url() + "/big");
-    EXPECT_EQ(reply.size(), kHttpReplyLimit);
-    EXPECT_EQ(reply.back(), 'y');
+    for (const Case &c : cases) {
+        const std::string reply = http.GetUrl(server.Url() + c.path);
+        EXPECT_TRUE(reply == c.reply) << c.path << ": " << reply.size() << " bytes, " << reply.substr(0, 40);
+    }
     EXPECT_EQ(server.Requests()[0], "/a TorWendle");
 }
 

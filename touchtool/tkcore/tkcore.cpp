@@ -19,6 +19,7 @@
 #include "paths.h"
 #include "tkcore/updater_kit.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,11 +142,17 @@ std::pair<std::string, std::string> SplitPair(const std::string &text) {
     return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
-int32_t Number(const std::string &text) {
+// The text read as a number (decimal, 0x.. hexadecimal or 0.. octal); false when it is none.
+bool ReadNumber(const std::string &text, int32_t &value) {
     char *end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end) throw UsageError("a number expected: " + text);
-    return static_cast<int32_t>(v);
+    value = static_cast<int32_t>(std::strtol(text.c_str(), &end, 0));
+    return !text.empty() && !*end;
+}
+
+int32_t Number(const std::string &text) {
+    int32_t value = 0;
+    if (!ReadNumber(text, value)) throw UsageError("a number expected: " + text);
+    return value;
 }
 
 struct Tool {
@@ -192,16 +199,23 @@ struct Tool {
 };
 
 // The index of the first item whose name is `text`, else of the first whose shown text is `text`
-// (the IO-mapping page shows the pin P0.0 as "P00" and the rule KEYOUT as "OUT"), else `text` read
-// as an index.
-template <typename Item> int32_t IndexByNameOrText(const std::vector<Item> &items, const std::string &text) {
+// (the IO-mapping page shows the pin P0.0 as "P00" and the rule KEYOUT as "OUT"), either in any
+// letter case, else `text` read as an index. A text that is neither is no `kind` of the type.
+template <typename Item> int32_t IndexByNameOrText(const CChipType &t, const std::vector<Item> &items,
+                                                   const std::string &text, const char *kind, const char *listCommand) {
     for (std::string Item::*field : {&Item::name, &Item::text})
         for (size_t i = 0; i < items.size(); ++i)
-            if (items[i].*field == text) return static_cast<int32_t>(i);
-    return Number(text);
+            if (strcasecmp((items[i].*field).c_str(), text.c_str()) == 0) return static_cast<int32_t>(i);
+    int32_t index = 0;
+    if (!ReadNumber(text, index))
+        throw UsageError(std::string("no such ") + kind + " \"" + text + "\" in " + t.typeName + " (tkcore " +
+                         listCommand + " FILE lists them)");
+    return index;
 }
-int32_t PinOf(const CChipType &t, const std::string &text) { return IndexByNameOrText(t.pins, text); }
-int32_t RuleOf(const CChipType &t, const std::string &text) { return IndexByNameOrText(t.rules, text); }
+int32_t PinOf(const CChipType &t, const std::string &text) { return IndexByNameOrText(t, t.pins, text, "pin", "pins"); }
+int32_t RuleOf(const CChipType &t, const std::string &text) {
+    return IndexByNameOrText(t, t.rules, text, "rule", "rules");
+}
 size_t ModeAttributeOf(const std::vector<ModeAttribute> &table, const std::string &text) {
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].name == text) return i;
@@ -555,7 +569,7 @@ const char kUsage[] =
 int main(int argc, char **argv) {
     if (platform::AnswerInfoRequest(argc, argv, "tkcore", TOOLCHAIN_TOOL_VERSION, kUsage)) return kExitDone;
     std::string command = argv[1];
-    RemoveTemporaryFoldersOnSignal();
+    RemoveTemporaryFoldersOnSignal("tkcore");
     try {
         Args a = ParseArgs(argc, argv);
         Tool tool;

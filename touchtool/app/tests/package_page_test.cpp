@@ -85,8 +85,9 @@ TEST_F(PackagePage, ListsAChipsPackagesAndOpensTheirPage) {
     EXPECT_EQ(page->PackageList().topLevelItemCount(), 0);
 }
 
-// The list the page shows is the one fetched from the update server when the page was made.
-TEST(PackagePageServer, ShowsTheListFetchedFromTheServer) {
+// Nothing is fetched or written when the window is made; the list the page shows is the one
+// fetched from the update server when the page opened first in the run.
+TEST(PackagePageServer, FetchesTheListWhenThePageOpens) {
     test::ScratchFolder scratch;
     touchtool::test::WriteFile(scratch.File("data/SoftPackage.cfg"), R"({"Chips": [{"IC_Name": "OLD"}]})");
     const std::string archive = scratch.File("list.zip");
@@ -103,17 +104,21 @@ TEST(PackagePageServer, ShowsTheListFetchedFromTheServer) {
     objects.texts.Load(test::ShippedDataFolder() + "Palmora.xml");
     objects.appFolder = scratch.path() + "/";
     CMainFrameWnd frame(objects);
-    qputenv("PALMORA_UPDATE_URL", keptAddress);
     frame.resize(1060, 640);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(touchtool::ListFolder(scratch.File("data"), "*").size(), 1u);
     frame.ShowPackagePage();
+    frame.ShowBaseSettingPage();
+    frame.ShowPackagePage();
+    qputenv("PALMORA_UPDATE_URL", keptAddress);
     auto *page = static_cast<CPannelPackage *>(frame.Page(kPackagePage));
     ASSERT_EQ(page->ChipList().topLevelItemCount(), 1);
     EXPECT_EQ(page->ChipList().topLevelItem(0)->text(0), "NEW");
     EXPECT_EQ(server.Requests(),
               std::vector<std::string>{std::string(touchtool::kPackageListAddressPath) + " TorWendle"});
-    EXPECT_FALSE(touchtool::IsRegularFile(scratch.File("data/SoftPackage.cfg.zip")));
+    EXPECT_EQ(touchtool::ListFolder(scratch.File("data"), "*").size(), 1u);
     frame.close();
 }
 

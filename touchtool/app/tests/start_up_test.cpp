@@ -1,10 +1,12 @@
-// The start-up's language choice and single-instance rule.
+// The start-up's language choice, single-instance rule and window platform.
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "app/start_up.h"
 #include "app/tests/ui_test_support.h"
@@ -80,6 +82,78 @@ TEST(SingleInstanceLock, ASecondPalmoraSaysSoAndEndsWithoutAWindow) {
     EXPECT_EQ(palmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(palmora.exitCode(), 0);
     EXPECT_EQ(test::ReadFile(notices), "notice\tT_ISEXIST\tPalmora is already running.\n");
+}
+
+// The variables that tell Qt's platform, set as given (unset for nullopt) and restored at the end.
+class PlatformVariables {
+  public:
+    PlatformVariables(std::optional<std::string> display, std::optional<std::string> wayland,
+                      std::optional<std::string> platform) {
+        for (auto [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", wayland},
+                                   std::pair{"QT_QPA_PLATFORM", platform}}) {
+            if (const char *old = std::getenv(name))
+                kept_.emplace_back(name, old);
+            else
+                kept_.emplace_back(name, std::nullopt);
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        }
+    }
+    ~PlatformVariables() {
+        for (const auto &[name, value] : kept_) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+
+  private:
+    std::vector<std::pair<const char *, std::optional<std::string>>> kept_;
+};
+
+TEST(HasWindowPlatform, ADisplayOrAPlatformThatNeedsNone) {
+    const std::nullopt_t none = std::nullopt;
+    const struct {
+        std::optional<std::string> display, wayland, platform;
+        std::vector<std::string> args;
+        bool has;
+    } cases[] = {
+        {none, none, none, {}, false},
+        {"", "", none, {}, false},
+        {":0", none, none, {}, true},
+        {none, "wayland-0", none, {}, true},
+        {none, none, "offscreen", {}, true},
+        {none, none, "vnc:size=800x600", {}, true},
+        {none, none, "xcb", {}, false},
+        {":0", none, "xcb", {}, true},
+        {":0", none, "wayland", {}, false},
+        {none, "wayland-0", "wayland-egl", {}, true},
+        {none, none, "xcb;wayland", {}, false},
+        {none, none, "xcb;offscreen", {}, true},
+        {none, none, "", {}, false},
+        {none, none, "xcb", {"-platform", "offscreen"}, true},
+        {none, none, "offscreen", {"-platform", "xcb"}, false},
+        {none, none, none, {"-platform"}, false},
+    };
+    for (const auto &c : cases) {
+        PlatformVariables set(c.display, c.wayland, c.platform);
+        std::vector<std::string> args = {"Palmora"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char *> argv;
+        for (std::string &arg : args) argv.push_back(arg.data());
+        EXPECT_EQ(HasWindowPlatform(static_cast<int>(argv.size()), argv.data()), c.has)
+            << c.display.value_or("-") << " " << c.wayland.value_or("-") << " " << c.platform.value_or("-") << " "
+            << args.size();
+    }
+}
+
+TEST(HasWindowPlatform, PalmoraWithoutADisplaySaysSoAndEnds) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    env.insert("PALMORA_HOME", QString::fromStdString(test::ShippedDataFolder()));
+    QProcess palmora;
+    palmora.setProcessEnvironment(env);
+    palmora.start(PALMORA_PROGRAM, {});
+    ASSERT_TRUE(palmora.waitForFinished(30000));
+    EXPECT_EQ(palmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(palmora.exitCode(), kExitNoDisplay);
+    EXPECT_EQ(palmora.readAllStandardError().toStdString(), std::string(kNoDisplayMessage) + "\n");
+    EXPECT_TRUE(palmora.readAllStandardOutput().isEmpty());
 }
 
 } // namespace

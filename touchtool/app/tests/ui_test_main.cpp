@@ -5,7 +5,7 @@
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The package page fetches its list at start; no test reaches out of the machine.
+    // The package page fetches its list when it opens; no test reaches out of the machine.
     qputenv("PALMORA_UPDATE_URL", "http://127.0.0.1:9");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
