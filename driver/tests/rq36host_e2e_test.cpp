@@ -216,8 +216,9 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
     } cases[] = {{"RQ36F16", "RQ36P16", "E4 7F"},   {"RQ36KA1100", "RQ36F16", "00 C3 00"},
                  {"RQ36F64", "RQ36KA1100", "64"},   {"RQ36K1139", "RQ36F64", "00 C3 00"},
                  {"RQ36L16", "RQ36K1139", "E4 7F"}, {"RQ36P16", "RQ36L16", "E4 7F"}};
-    const std::string notice = "RQ36 NOTICE: New project: the configuration word is set to the chip's defaults";
     for (const Case &c : cases) {
+        const std::string notice = std::string("RQ36 NOTICE: The project was made for ") + c.madeFor +
+                                   ": the configuration word is set to the defaults of " + c.chip + ";";
         SCOPED_TRACE(std::string(c.madeFor) + " then " + c.chip);
         TempDir dir;
         dir.Write("prog.hex", kProgramHex);
@@ -233,6 +234,7 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
         // Opened again with the same chip, the project keeps its word without a notice.
         ToolResult again = Host(dir, {"--sim", "init"}, "", c.chip);
         EXPECT_EQ(again.output.find(notice), std::string::npos) << again.output;
+        EXPECT_EQ(again.output.find("RQ36 NOTICE: New project"), std::string::npos) << again.output;
     }
 }
 
