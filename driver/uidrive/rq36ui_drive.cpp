@@ -24,7 +24,9 @@ constexpr int kExitFailed = 1, kExitUsage = 2;
 
 int main(int argc, char **argv) {
     HostOptions options;
-    if (!ParseHostArguments(argc, argv, options)) {
+    std::string why;
+    if (!ParseHostArguments(argc, argv, options, why)) {
+        std::fprintf(stderr, "rq36ui-drive: %s\n", why.c_str());
         std::fprintf(stderr, "usage: rq36ui-drive [--driver SO] [--chip NAME] [--project BASE] [--map M51]"
                              " [--options TEXT] [--sim] [--script FILE|-] [--shots DIR] [LINE...]\n");
         return kExitUsage;
