@@ -89,6 +89,31 @@ ToolRun Simulator(const TempDir &dir, const std::string &chip, const std::vector
     return run;
 }
 
+// rq36sim and rq36probe of the driver folder find the folder beside themselves without
+// --driver-dir, wherever they are started from: the board comes up and the probe reads its chip ID.
+TEST(DriverFolder, ItsProgramsFindTheFolderBesideThemselves) {
+    TempDir dir;
+    ToolRun sim;
+    sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
+    sim.args = {"--chip", "RQ36F16", "--socket", dir.File("board")};
+    sim.workDir = dir.path();
+    Child board(sim);
+    ASSERT_TRUE(board.ReadUntil("ready")) << board.output;
+    ToolRun probe;
+    probe.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36probe";
+    probe.workDir = dir.path();
+    probe.env = {{"RQ36_BOARD", "sim:" + dir.File("board")}};
+    for (const auto &[args, line] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"chips"}, "RQ36F16 id=0x3616A0\n"}, {{"readid", "RQ36F16"}, "id=0x3616A0\n"}}) {
+        probe.args = args;
+        ToolResult r = RunTool(probe);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+    }
+    kill(board.pid, SIGTERM);
+    board.Finish();
+}
+
 TEST(Rq36Host, NamesTheChipsAndTheVersion) {
     TempDir dir;
     ToolResult r = Host(dir, {"chips", "version"});

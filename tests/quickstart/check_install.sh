@@ -59,13 +59,14 @@ rq36host --chip RQ36F16 --project "$work/counter" --sim --time-limit 30 init dow
 grep -q 'RESULT download 0' debug.txt && grep -q '^STOP 0x' debug.txt ||
     { cat debug.txt; echo "rq36host did not stop at the breakpoint" >&2; exit 1; }
 
-# The same program downloaded by rq36probe into a simulated board, the driver folder the install's.
+# The same program downloaded by rq36probe into a simulated board: both take the install's driver
+# folder, where bin/ leads them, without --driver-dir.
 driver=$(dirname "$(readlink -f "$(command -v rq36probe)")")
 [ "$driver" = "$(readlink -f "$prefix/rq36driver")" ] || { echo "bin/rq36probe leads to $driver" >&2; exit 1; }
-rq36sim --driver-dir "$driver" --chip RQ36F16 --socket "$work/board" >sim.txt 2>&1 &
+rq36sim --chip RQ36F16 --socket "$work/board" >sim.txt 2>&1 &
 sim=$!
 timeout 10 sh -c 'until grep -q ready sim.txt; do sleep 0.1; done' || { cat sim.txt; echo "rq36sim did not start" >&2; exit 1; }
-RQ36_BOARD=sim:$work/board rq36probe --driver-dir "$driver" download RQ36F16 counter.hex >probe.txt 2>&1 ||
+RQ36_BOARD=sim:$work/board rq36probe download RQ36F16 counter.hex >probe.txt 2>&1 ||
     { cat probe.txt; echo "rq36probe download failed from the install" >&2; exit 1; }
 kill "$sim"
 wait "$sim" || true
