@@ -38,7 +38,18 @@ readme = open(os.path.join(docs, "README.md")).read()
 lost = [m for m in ("compiler.md", "linker.md", "tools.md") if "](%s)" % m not in readme]
 for m in lost:
     print("docs/README.md: no link to %s" % m, file=sys.stderr)
-sys.exit(1 if broken or lost else 0)
+# No installed manual names another by its source path (docs/NAME.md, FOLDER/README.md) where the
+# install holds it as NAME.md or FOLDER.md beside it.
+def installed_name(path):
+    folder, name = path.split("/")
+    return name if folder == "docs" else folder + ".md"
+source_names = [(name, path) for name in sorted(os.listdir(docs)) if name.endswith(".md")
+                for path in re.findall(r"(?<![\w./-])((?:docs/[\w-]+\.md)|(?:[\w-]+/README\.md))",
+                                       open(os.path.join(docs, name)).read())
+                if os.path.exists(os.path.join(docs, installed_name(path)))]
+for name, path in source_names:
+    print("docs/%s names %s, installed as %s" % (name, path, installed_name(path)), file=sys.stderr)
+sys.exit(1 if broken or lost or source_names else 0)
 LINKS
 python3 "$here/check_quickstart.py" --path "$2" "$prefix/bin"
 
