@@ -83,10 +83,11 @@ echo "== fibonacci.hex (Intel HEX, $(wc -l <fibonacci.hex) records): the first t
 head -n 3 fibonacci.hex
 echo
 # The program sends its text through the serial port, which s51 writes to a file, and stops the
-# simulator by writing 's' to XDATA 0FFFFH (the simulator's interface).
-echo "== s51 -t 8052 -S in=/dev/null,out=fibonacci.out -I 'if=xram[0xffff]' -G fibonacci.hex < /dev/null"
+# simulator by writing 's' to XDATA 0FFFFH (the simulator's interface). s51 also quits when its
+# console input ends: it reads a pipe that it holds open for writing itself (README.md).
+echo "== s51 -t 8052 -S in=/dev/null,out=fibonacci.out -I 'if=xram[0xffff]' -G fibonacci.hex <> <(:)"
 timeout 30 s51 -t 8052 -S "in=/dev/null,out=fibonacci.out" -I "if=xram[0xffff]" -G fibonacci.hex \
-    </dev/null >/dev/null 2>&1 || echo "   s51 ended with status $?"
+    <> <(:) >/dev/null 2>&1 || echo "   s51 ended with status $?"
 echo "== what fibonacci printed in the simulator"
 cat fibonacci.out
 
@@ -122,7 +123,7 @@ echo
 echo "== counter.c: main adds bump(i) for i = 0..4 to total, then calls finish()"
 "$BIN/tamsk" counter.c DEBUG >/dev/null
 "$BIN/fennic" counter.OBJ TO counter NOAMAKE "CODE(0040H-3BFFH)" >/dev/null
-srec_cat counter -aomf -o counter.hex -intel 2>/dev/null
+"$BIN/jvHexo" counter >/dev/null
 echo "== rq36host --chip RQ36F16 --project counter --sim init download init reset \\"
 echo "       'break bump' go 'read counter 2' 'step 3' 'kill bump' 'break finish' go \\"
 echo "       'read counter 2' 'read total 2' uninit"

@@ -103,6 +103,9 @@ class CJorvInfo : public DriverServices {
     void FlushProjectState() {
         if (host_.initialised) SaveProjectState();
     }
+    // The notice of a configuration word the load set to the chip's defaults: a new project's, or
+    // a project's made for another chip, named with the selected one.
+    std::string ConfigResetText() const;
     void ResolveProjectPaths();
     bool FindProjectFiles(const std::string &path, std::string &out) const;
     int ReadProjectTargets(const std::string &file);

@@ -103,6 +103,6 @@ void CJorvInfo::Init() {
         return;
     }
     if ((project_.m_bNewProject || project_.m_bConfigReset) && !host_.m_bToolHost && !host_.quietInit)
-        ShowMessage(MessageText("CFGWordReset"));
+        ShowMessage(ConfigResetText());
     CheckTouchProjectFolder();
 }

@@ -64,6 +64,13 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 
 } // namespace
 
+std::string CJorvInfo::ConfigResetText() const {
+    if (!project_.m_bConfigReset) return MessageText("CFGWordReset");
+    if (project_.m_strConfigMadeFor.empty())
+        return FormatChecked(MessageText("CFGWordOtherChip"), {project_.m_strForeignConfig, selection_.name});
+    return FormatChecked(MessageText("CFGWordChipChanged"), {project_.m_strConfigMadeFor, selection_.name});
+}
+
 bool CJorvInfo::ExchangeProjectState(bool load) {
     const std::string file = ProjectStateFile();
     const std::string backup = project_.StateBackupFile();
@@ -99,6 +106,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
             !syscfg.empty() &&
             (madeFor.empty() ? SplitTokens(syscfg).size() != selection_.chip->unOPT_SIZE : madeFor != selection_.name);
         if (project_.m_bConfigReset) {
+            project_.m_strConfigMadeFor = madeFor;
+            project_.m_strForeignConfig = syscfg;
             logs_[kMainLog].Printf("SYSCFG %s of %s: the defaults of %s\n", syscfg.c_str(),
                                    madeFor.empty() ? "another chip" : madeFor.c_str(), selection_.name.c_str());
             selection_.chip->LoadDefaultConfig();

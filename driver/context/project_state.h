@@ -30,6 +30,8 @@ struct PROJECT_STATE {
     bool m_bNoProjectFile = false;    // a load or save found no settings file
     bool m_bNewProject = false;       // the load found no settings file
     bool m_bConfigReset = false;      // the load set the chip's default configuration: the project's was another chip's
+    std::string m_strConfigMadeFor;   // and the chip it was made for ("" when the file does not name it)
+    std::string m_strForeignConfig;   // and that chip's bytes (SYSCFG)
     bool m_bAskedProjectPath = false; // the IDE project file was not found
     bool m_bTouchProject = false;     // the touch-key tool made the project
     int m_nTouchVersion = 0;          // and this version of it

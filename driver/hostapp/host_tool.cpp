@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdarg>
@@ -21,6 +23,8 @@
 #include <unistd.h>
 
 #include "board_lock.h"
+#include "context/jorv_info.h"
+#include "emulink/board_constants.h"
 #include "paths.h"
 #include "user_folders.h"
 
@@ -68,8 +72,9 @@ intptr_t WindowSend(void *context, uint32_t, uintptr_t wparam, intptr_t lparam) 
         const auto *serial = reinterpret_cast<const RQ36SerialRecord *>(lparam);
         tool->Line("SERIAL 0x%X 0x%X 0x%X", serial->a, serial->b, serial->c);
     } else if (wparam == RQ36_MSG_CONNECTION_LOST) {
+        // The driver ends every session with this message: uninit's is the normal end.
         tool->linkLost = true;
-        tool->Line("LOST");
+        tool->Line(tool->ending ? "END" : "LOST");
     }
     return 0;
 }
@@ -93,9 +98,17 @@ bool ParseMapValue(const std::string &value, MapPublic &out) {
     return true;
 }
 
+// A time limit: a number of seconds above 0 (a fraction allowed); false for anything else.
+bool ParseSeconds(const std::string &text, double &seconds) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+    char *end = nullptr;
+    seconds = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(seconds) && seconds > 0;
+}
+
 } // namespace
 
-bool ParseHostArguments(int argc, char **argv, HostOptions &options) {
+bool ParseHostArguments(int argc, char **argv, HostOptions &options, std::string &why) {
     struct Valued {
         const char *flag;
         std::string HostOptions::*field;
@@ -103,7 +116,7 @@ bool ParseHostArguments(int argc, char **argv, HostOptions &options) {
     static const Valued kValued[] = {{"--driver", &HostOptions::driver},   {"--chip", &HostOptions::chip},
                                      {"--project", &HostOptions::project}, {"--map", &HostOptions::map},
                                      {"--options", &HostOptions::options}, {"--script", &HostOptions::script},
-                                     {"--shots", &HostOptions::shots},     {"--time-limit", &HostOptions::timeLimit}};
+                                     {"--shots", &HostOptions::shots}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sim") {
@@ -114,16 +127,34 @@ bool ParseHostArguments(int argc, char **argv, HostOptions &options) {
             options.help = true;
             continue;
         }
-        bool taken = false;
-        for (const Valued &v : kValued)
-            if (arg == v.flag) {
-                if (i + 1 >= argc) return false;
-                options.*v.field = argv[++i];
-                taken = true;
+        const bool valued = arg == "--time-limit" || std::any_of(std::begin(kValued), std::end(kValued),
+                                                                 [&arg](const Valued &v) { return arg == v.flag; });
+        if (valued && i + 1 >= argc) {
+            why = arg + " needs a value";
+            return false;
+        }
+        if (arg == "--time-limit") {
+            const std::string value = argv[++i];
+            if (!ParseSeconds(value, options.timeLimit)) {
+                why = "--time-limit takes a number of seconds above 0, not \"" + value + "\"";
+                return false;
             }
-        if (taken) continue;
-        if (arg.compare(0, 2, "--") == 0) return false;
+            continue;
+        }
+        if (valued) {
+            for (const Valued &v : kValued)
+                if (arg == v.flag) options.*v.field = argv[++i];
+            continue;
+        }
+        if (arg.compare(0, 2, "--") == 0) {
+            why = arg + " is no option";
+            return false;
+        }
         options.commands.push_back(arg);
+    }
+    if (options.sim && options.chip.empty()) {
+        why = "--sim needs --chip NAME: the simulated board plays one chip";
+        return false;
     }
     return true;
 }
@@ -282,32 +313,85 @@ bool HostTool::Check(const std::string &command, const std::vector<std::string> 
     return Fail(command, args, why, result);
 }
 
-bool HostTool::ParseLocation(const std::string &text, uint32_t &address, std::string &why) const {
-    static const struct {
-        const char *prefix;
-        uint32_t space;
-    } kSpaces[] = {{"sfr:", RQ36_SPACE_DATA},
-                   {"c:", RQ36_SPACE_CODE},
-                   {"d:", RQ36_SPACE_DATA},
-                   {"i:", RQ36_SPACE_IDATA},
-                   {"x:", RQ36_SPACE_XDATA}};
+namespace {
+
+// The spaces of the locations: the prefix, the host's space, the addresses and what they hold. The
+// code's last address is the chip's (HostTool::codeSize).
+struct SpaceInfo {
+    MemorySpace space;
+    const char *prefix;
+    uint32_t hostSpace;
+    uint32_t first, last;
+    const char *what;
+};
+constexpr uint32_t kDirectLast = 0x7F; // direct addresses above it are the SFRs
+constexpr uint32_t kSfrFirst = kDirectLast + 1, kSfrLast = 0xFF;
+constexpr uint32_t kOffsetLast = 0xFFFF; // a location's offset in its space has 16 bits
+constexpr SpaceInfo kSpaces[] = {
+    {MemorySpace::Sfr, "sfr:", RQ36_SPACE_DATA, kSfrFirst, kSfrLast, "the special function registers"},
+    {MemorySpace::Code, "c:", RQ36_SPACE_CODE, 0, kOffsetLast, "the chip's code memory"},
+    {MemorySpace::Data, "d:", RQ36_SPACE_DATA, 0, kDirectLast, "the directly addressed internal RAM"},
+    {MemorySpace::Idata, "i:", RQ36_SPACE_IDATA, 0, kIramBytes - 1, "the internal RAM"},
+    {MemorySpace::Xdata, "x:", RQ36_SPACE_XDATA, 0, kOffsetLast, "the external data memory"},
+};
+
+const SpaceInfo &InfoOf(MemorySpace space) {
+    for (const SpaceInfo &info : kSpaces)
+        if (info.space == space) return info;
+    std::fprintf(stderr, "rq36host: internal error: memory space %d has no entry\n", static_cast<int>(space));
+    std::abort();
+}
+
+// The space of a map public by its letter (C, and any other, is code).
+MemorySpace SpaceOfPublic(char letter) {
+    switch (letter) {
+    case 'X': return MemorySpace::Xdata;
+    case 'I': return MemorySpace::Idata;
+    case 'D': return MemorySpace::Data;
+    default: return MemorySpace::Code;
+    }
+}
+
+// An address of a space as the MEM lines write it: two hex digits in the 256-byte spaces, else four.
+std::string Hex(const SpaceInfo &space, uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, space.last > kSfrLast ? "0x%04X" : "0x%02X", value);
+    return text;
+}
+
+// The notices of the chip read that init makes for the host's own use: the driver shows its own.
+class QuietSink : public HostSink {
+  public:
+    void ShowMessage(const std::string &text) override { last = text; }
+    bool AskOkCancel(const std::string &) override { return false; }
+    void IdeText(const std::string &) override {}
+    void Progress(ProgressEvent, int, const std::string &) override {}
+    std::string last;
+};
+
+} // namespace
+
+const char *SpacePrefix(MemorySpace space) { return InfoOf(space).prefix; }
+
+bool HostTool::ParseLocation(const std::string &text, Location &location, std::string &why) const {
     const std::string lower = [&text] {
         std::string l = text;
         for (char &c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return l;
     }();
-    for (const auto &space : kSpaces) {
+    for (const SpaceInfo &space : kSpaces) {
         size_t n = std::strlen(space.prefix);
         if (lower.compare(0, n, space.prefix) != 0) continue;
         std::string digits = text.substr(n);
         if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
         char *end = nullptr;
         unsigned long offset = std::strtoul(digits.c_str(), &end, 16);
-        if (digits.empty() || *end != '\0' || offset > 0xFFFF) {
+        if (digits.empty() || *end != '\0' || offset > kOffsetLast) {
             why = text + " is not " + space.prefix + " and a hex address from 0 to FFFF";
             return false;
         }
-        address = RQ36_ADDRESS(space.space, offset);
+        location.address = RQ36_ADDRESS(space.hostSpace, offset);
+        location.space = space.space;
         return true;
     }
     const MapPublic *pub = FindPublic(text);
@@ -317,11 +401,40 @@ bool HostTool::ParseLocation(const std::string &text, uint32_t &address, std::st
                                : text + " is no c:, d:, i:, x: or sfr: address nor a public of " + options.map;
         return false;
     }
-    const uint32_t space = pub->space == 'X'   ? RQ36_SPACE_XDATA
-                           : pub->space == 'I' ? RQ36_SPACE_IDATA
-                           : pub->space == 'D' ? RQ36_SPACE_DATA
-                                               : RQ36_SPACE_CODE;
-    address = RQ36_ADDRESS(space, pub->address);
+    location.space = SpaceOfPublic(pub->space);
+    location.address = RQ36_ADDRESS(InfoOf(location.space).hostSpace, pub->address);
+    return true;
+}
+
+bool HostTool::CheckSpan(const Location &location, uint32_t count, std::string &why) const {
+    const SpaceInfo &space = InfoOf(location.space);
+    if (location.space == MemorySpace::Code && codeSize == 0) {
+        why = "the chip's code memory is not known: init has not read the chip";
+        return false;
+    }
+    const uint32_t last = location.space == MemorySpace::Code ? std::min(codeSize - 1, space.last) : space.last;
+    const uint32_t from = location.address & kOffsetLast;
+    const uint32_t to = from + count - 1;
+    if (from >= space.first && to <= last) return true;
+    const bool startsInside = from >= space.first && from <= last;
+    std::string span = space.prefix + Hex(space, from);
+    if (count > 1) span += '-' + Hex(space, to);
+    why = span + (startsInside ? " runs past the end of " : " is outside ") + space.what + " (" + space.prefix +
+          Hex(space, space.first) + "-" + Hex(space, last) + ")";
+    return false;
+}
+
+bool HostTool::ReadChipMemory(std::string &why) {
+    QuietSink sink;
+    IC_INFO chip;
+    CJorvInfo context(chip, sink);
+    context.Host().driverPath = options.driver;
+    if (context.LoadLibraryFolder(why) != LoadStatus::Loaded ||
+        context.LoadChip(options.chip, why) != LoadStatus::Loaded) {
+        if (why.empty()) why = sink.last;
+        return false;
+    }
+    codeSize = chip.CodeSize();
     return true;
 }
 
@@ -466,7 +579,7 @@ RunWatch::RunWatch(HostTool &tool, RQ36AgGoStep goStep, bool running) : running_
     if (!running_) return;
     gRunStop = goStep;
     if (gEndRequested) RequestStop();
-    const double seconds = tool.options.timeLimit.empty() ? 0 : std::atof(tool.options.timeLimit.c_str());
+    const double seconds = tool.options.timeLimit;
     if (seconds <= 0) return;
     timer_ = std::make_unique<Timer>();
     Timer &t = *timer_;

@@ -14,16 +14,16 @@
 #include "rq36_host_abi.h"
 
 struct HostOptions {
-    std::string driver;    // the driver library (default: RQ36Dll.so beside rq36host)
-    std::string chip;      // the chip name
-    std::string project;   // the project base (folder and name without extension)
-    std::string map;       // the map listing (default: the project base + ".M51")
-    std::string options;   // the target option text
-    bool sim = false;      // start rq36sim and use it as the board
-    std::string script;    // a script file, "-" for stdin
-    std::string shots;     // rq36ui-drive: the folder of its screenshots
-    std::string timeLimit; // seconds a go or step may run before the stop request (empty: no limit)
-    bool help = false;     // -h, --help
+    std::string driver;   // the driver library (default: RQ36Dll.so beside rq36host)
+    std::string chip;     // the chip name
+    std::string project;  // the project base (folder and name without extension)
+    std::string map;      // the map listing (default: the project base + ".M51")
+    std::string options;  // the target option text
+    bool sim = false;     // start rq36sim and use it as the board
+    std::string script;   // a script file, "-" for stdin
+    std::string shots;    // rq36ui-drive: the folder of its screenshots
+    double timeLimit = 0; // seconds a go or step may run before the stop request (0: no limit)
+    bool help = false;    // -h, --help
     std::vector<std::string> commands;
 };
 
@@ -32,6 +32,18 @@ struct MapPublic {
     char space = 'C';
     uint32_t address = 0;
 };
+
+// The memory spaces a location names ("c:", "d:", "i:", "x:", "sfr:"): d: and sfr: are the two
+// halves of the host's DATA space.
+enum class MemorySpace { Code, Data, Idata, Xdata, Sfr };
+
+// A location: the host address (its space in the top byte) and the space it was named in.
+struct Location {
+    uint32_t address = 0;
+    MemorySpace space = MemorySpace::Code;
+};
+// The prefix that names a space ("c:", "sfr:", ...).
+const char *SpacePrefix(MemorySpace space);
 
 class HostTool {
   public:
@@ -64,7 +76,10 @@ class HostTool {
     bool Identify();
     // A location: "c:", "d:", "i:", "x:" or "sfr:" and a hex address, or a public of the map;
     // false with the reason in `why`.
-    bool ParseLocation(const std::string &text, uint32_t &address, std::string &why) const;
+    bool ParseLocation(const std::string &text, Location &location, std::string &why) const;
+    // Whether `count` bytes from the location lie in its space (c: the chip's code memory, known
+    // once init has read the chip); false with the reason in `why`.
+    bool CheckSpan(const Location &location, uint32_t count, std::string &why) const;
     const MapPublic *FindPublic(const std::string &name) const;
 
     HostOptions options;
@@ -93,10 +108,17 @@ class HostTool {
     // The driver posted the connection-lost message (the end of a session, or a board link that
     // failed); init clears it.
     bool linkLost = false;
+    // An uninit is under way: the connection-lost message it brings is the session's normal end.
+    bool ending = false;
+    // The size of the chip's code memory (its flash), read from the driver folder by init; 0 before.
+    uint32_t codeSize = 0;
     // Fails the command when no init was made; true when one was.
     bool NeedsInit(const std::string &command, const std::vector<std::string> &args) {
         return initTried || Fail(command, args, "no debugging session: give init first");
     }
+    // Reads the chip's code size from the driver folder beside the driver library; false with the
+    // reason in `why`.
+    bool ReadChipMemory(std::string &why);
 
   private:
     void LoadMap();
@@ -108,8 +130,8 @@ class HostTool {
 };
 
 // The command line of rq36host and rq36ui-drive ("--shots DIR" is rq36ui-drive's); false for a bad
-// one.
-bool ParseHostArguments(int argc, char **argv, HostOptions &options);
+// one, with what does not fit in `why`.
+bool ParseHostArguments(int argc, char **argv, HostOptions &options, std::string &why);
 // The script's lines (stdin for "-"; nothing for ""); false, with a line on stderr, when it cannot
 // be read.
 bool ReadScriptLines(const std::string &script, std::vector<std::string> &lines);

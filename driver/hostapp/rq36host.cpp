@@ -21,8 +21,9 @@ void Usage(std::FILE *out) {
                       " [--sim] [--time-limit SECONDS] [--script FILE|-] [COMMAND...]\n"
                       "Loads RQ36Dll.so as an IDE does and runs the commands, then the script's lines.\n"
                       "A failing command says why on stderr; exit 0 when every command succeeded, else 1.\n"
-                      "--time-limit: a go or step that runs longer gets the stop request; the commands go on,\n"
-                      "  and the run ends with exit 1.\n"
+                      "--time-limit: a go or step that runs longer than SECONDS (a number above 0) gets the\n"
+                      "  stop request; the commands go on, and the run ends with exit 1.\n"
+                      "--sim needs --chip, as does init.\n"
                       "SIGINT or SIGTERM stops a go or step and ends the run (exit 1).\n"
                       "commands:\n");
     for (const HostCommand &command : CommandTable()) std::fprintf(out, "  %s\n", command.usage);
@@ -37,7 +38,9 @@ int main(int argc, char **argv) {
     case platform::InfoRequest::None: break;
     }
     HostOptions options;
-    if (!ParseHostArguments(argc, argv, options)) {
+    std::string why;
+    if (!ParseHostArguments(argc, argv, options, why)) {
+        std::fprintf(stderr, "rq36host: %s\n", why.c_str());
         Usage(stderr);
         return kExitUsage;
     }

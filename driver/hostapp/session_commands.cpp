@@ -64,6 +64,10 @@ bool LcdView(HostTool &tool, const std::vector<std::string> &args) {
 bool Init(HostTool &tool, const std::vector<std::string> &args) {
     auto init = tool.Fn<RQ36AgInit>("AG_Init");
     if (!init) return tool.Fail("init", args, "the driver has no AG_Init");
+    if (tool.options.chip.empty())
+        return tool.Fail("init", args, "no chip was given: give --chip NAME (the command chips lists them)");
+    std::string why;
+    if (!tool.ReadChipMemory(why)) return tool.Fail("init", args, "the chip cannot be read: " + why);
     if (!tool.Identify()) return tool.Fail("init", args, "the driver did not take the chip and project");
     tool.initTried = true;
     tool.linkLost = false;
@@ -105,7 +109,10 @@ bool Init(HostTool &tool, const std::vector<std::string> &args) {
 bool Uninit(HostTool &tool, const std::vector<std::string> &args) {
     auto init = tool.Fn<RQ36AgInit>("AG_Init");
     if (!init) return tool.Fail("uninit", args, "the driver has no AG_Init");
-    return tool.Check("uninit", args, init(RQ36_AG_UNINIT, nullptr));
+    tool.ending = true;
+    const uint32_t result = init(RQ36_AG_UNINIT, nullptr);
+    tool.ending = false;
+    return tool.Check("uninit", args, result);
 }
 
 const HostCommand kSessionCommands[] = {

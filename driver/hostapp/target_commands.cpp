@@ -98,12 +98,12 @@ void RelinkBreakpoints(HostTool &tool) {
 }
 
 bool Break(HostTool &tool, const std::vector<std::string> &args) {
-    uint32_t address = 0;
+    Location at;
     std::string why = "the location is missing";
-    if (args.empty() || !tool.ParseLocation(args[0], address, why)) return tool.Fail("break", args, why);
+    if (args.empty() || !tool.ParseLocation(args[0], at, why)) return tool.Fail("break", args, why);
     HostBreakpoint b;
     b.record.flags = RQ36_BP_ENABLED | RQ36_BP_EXEC;
-    b.record.address = address;
+    b.record.address = at.address;
     b.record.passCount = 1;
     for (size_t i = 1; i < args.size(); i += 2) {
         unsigned long count = 0;
@@ -120,16 +120,17 @@ bool Break(HostTool &tool, const std::vector<std::string> &args) {
     HostBreakpoint &added = Breakpoints().back();
     if (!added.command.empty()) added.record.command = added.command.c_str();
     RelinkBreakpoints(tool);
-    RQ36Address at = {address, 0};
-    if (auto breakFunc = tool.Fn<RQ36AgBreakFunc>("AG_BreakFunc")) breakFunc(RQ36_BRK_SET, 0, &at, &added.record);
+    RQ36Address set = {at.address, 0};
+    if (auto breakFunc = tool.Fn<RQ36AgBreakFunc>("AG_BreakFunc")) breakFunc(RQ36_BRK_SET, 0, &set, &added.record);
     tool.Result("break", 0);
     return true;
 }
 
 bool Kill(HostTool &tool, const std::vector<std::string> &args) {
-    uint32_t address = 0;
+    Location location;
     std::string why = "the location is missing";
-    if (args.empty() || !tool.ParseLocation(args[0], address, why)) return tool.Fail("kill", args, why);
+    if (args.empty() || !tool.ParseLocation(args[0], location, why)) return tool.Fail("kill", args, why);
+    const uint32_t address = location.address;
     size_t removed = 0;
     for (auto it = Breakpoints().begin(); it != Breakpoints().end();) {
         if (it->record.address != address) {
@@ -173,9 +174,10 @@ bool RunCode(HostTool &tool, const char *command, const std::vector<std::string>
 
 bool Go(HostTool &tool, const std::vector<std::string> &args) {
     if (args.empty()) return RunCode(tool, "go", args, RQ36_GO_RUN, 0, nullptr);
-    RQ36Address target = {};
+    Location location;
     std::string why;
-    if (!tool.ParseLocation(args[0], target.address, why)) return tool.Fail("go", args, why);
+    if (!tool.ParseLocation(args[0], location, why)) return tool.Fail("go", args, why);
+    RQ36Address target = {location.address, 0};
     return RunCode(tool, "go", args, RQ36_GO_UNTIL, 0, &target);
 }
 
@@ -215,13 +217,10 @@ bool Regs(HostTool &tool, const std::vector<std::string> &args) {
     return true;
 }
 
-const char *SpaceName(uint32_t address) {
-    switch (address >> RQ36_SPACE_SHIFT) {
-    case RQ36_SPACE_XDATA: return "x";
-    case RQ36_SPACE_IDATA: return "i";
-    case RQ36_SPACE_DATA: return (address & 0xFF) >= 0x80 ? "sfr" : "d";
-    default: return "c";
-    }
+// The location and the byte count of a read or a write, checked against the location's space;
+// false with the reason in `why`.
+bool ParseSpan(const HostTool &tool, const std::string &text, uint32_t count, Location &at, std::string &why) {
+    return tool.ParseLocation(text, at, why) && tool.CheckSpan(at, count, why);
 }
 
 bool Read(HostTool &tool, const std::vector<std::string> &args) {
@@ -229,12 +228,13 @@ bool Read(HostTool &tool, const std::vector<std::string> &args) {
     if (!memAcc) return tool.Fail("read", args, "the driver has no AG_MemAcc");
     if (!tool.NeedsInit("read", args)) return false;
     if (args.size() != 2) return tool.Fail("read", args, "read takes a location and a length (read LOC LEN)");
-    RQ36Address at = {};
-    std::string why;
-    if (!tool.ParseLocation(args[0], at.address, why)) return tool.Fail("read", args, why);
     unsigned long n = 0;
     if (!ParseCount(args[1], kMaxReadBytes, n))
         return tool.Fail("read", args, args[1] + " is no length from 1 to " + std::to_string(kMaxReadBytes));
+    Location location;
+    std::string why;
+    if (!ParseSpan(tool, args[0], static_cast<uint32_t>(n), location, why)) return tool.Fail("read", args, why);
+    RQ36Address at = {location.address, 0};
     std::vector<uint8_t> bytes(n, 0);
     const uint32_t result = memAcc(RQ36_MEM_READ, bytes.data(), &at, static_cast<uint32_t>(n));
     if (result == RQ36_AG_OK) {
@@ -244,7 +244,7 @@ bool Read(HostTool &tool, const std::vector<std::string> &args) {
             std::snprintf(hex, sizeof hex, " %02X", b);
             text += hex;
         }
-        tool.Line("MEM %s:0x%04X%s", SpaceName(at.address), at.address & 0xFFFF, text.c_str());
+        tool.Line("MEM %s0x%04X%s", SpacePrefix(location.space), at.address & 0xFFFF, text.c_str());
     }
     return tool.Check("read", args, result);
 }
@@ -254,9 +254,6 @@ bool Write(HostTool &tool, const std::vector<std::string> &args) {
     if (!memAcc) return tool.Fail("write", args, "the driver has no AG_MemAcc");
     if (!tool.NeedsInit("write", args)) return false;
     if (args.size() < 2) return tool.Fail("write", args, "write takes a location and hex bytes (write LOC BYTE...)");
-    RQ36Address at = {};
-    std::string why;
-    if (!tool.ParseLocation(args[0], at.address, why)) return tool.Fail("write", args, why);
     std::vector<uint8_t> bytes;
     for (size_t i = 1; i < args.size(); ++i) {
         char *end = nullptr;
@@ -264,6 +261,11 @@ bool Write(HostTool &tool, const std::vector<std::string> &args) {
         if (args[i].empty() || *end != '\0' || v > 0xFF) return tool.Fail("write", args, args[i] + " is no hex byte");
         bytes.push_back(static_cast<uint8_t>(v));
     }
+    Location location;
+    std::string why;
+    if (!ParseSpan(tool, args[0], static_cast<uint32_t>(bytes.size()), location, why))
+        return tool.Fail("write", args, why);
+    RQ36Address at = {location.address, 0};
     const uint32_t result = memAcc(RQ36_MEM_WRITE, bytes.data(), &at, static_cast<uint32_t>(bytes.size()));
     return tool.Check("write", args, result);
 }

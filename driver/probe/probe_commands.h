@@ -25,7 +25,7 @@ class StderrSink : public HostSink {
 };
 
 struct ProbeOptions {
-    std::string driverDir = ".";
+    std::string driverDir; // --driver-dir, else the folder rq36probe lies in (links resolved)
     PROJECT_SETTINGS project;
     bool answerYes = false;
 };

@@ -1,10 +1,12 @@
-// rq36probe: the driver core's developer CLI. Loads a driver folder and shows its chips, chip
-// records, chip-ID matches, messages, settings files, HEX images, CRCs, burn files and make packages.
+// rq36probe: the driver core's developer CLI. Loads a driver folder (--driver-dir, else its own) and
+// shows its chips, chip records, chip-ID matches, messages, settings files, HEX images, CRCs, burn
+// files and make packages.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "info_request.h"
+#include "paths.h"
 #include "probe/probe_commands.h"
 
 static void PrintUsage(std::FILE *out) {
@@ -17,6 +19,7 @@ static void PrintUsage(std::FILE *out) {
                       "          verify NAME FILE.hex | read NAME --out FILE [--area 0|1] |\n"
                       "          run NAME --break ADDR [--iram ADDR] | fwversion NAME | fwupdate FILE [--yes] |\n"
                       "          rawreports COUNT\n"
+                      "the driver folder: --driver-dir, else the folder rq36probe lies in\n"
                       "the board: RQ36_BOARD=sim:SOCKET for rq36sim, unset for the USB and SCSI devices\n");
 }
 
@@ -32,6 +35,8 @@ int main(int argc, char **argv) {
     case platform::InfoRequest::None: break;
     }
     ProbeOptions options;
+    // The driver folder it lies in, as installed and in the build, unless --driver-dir names another.
+    options.driverDir = platform::DirName(platform::OwnExecutablePath("./rq36probe"));
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

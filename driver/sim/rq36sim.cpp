@@ -1,7 +1,7 @@
-// rq36sim: the emulator/writer board for one chip of a driver folder, played over a private Unix
-// socket (the board link of board_link.h). It prints "ready" once it listens, answers the driver's
-// frames, runs the chip's program while it runs, and on SIGTERM (or when the process that started
-// it ends) prints "reports=N" and ends. With RQ36_SIM_LOG naming a file, it appends a line for each
+// rq36sim: the emulator/writer board for one chip of a driver folder (--driver-dir, else its own),
+// played over a private Unix socket (the board link of board_link.h). It prints "ready" once it
+// listens, answers the driver's frames, runs the chip's program while it runs, and on SIGTERM (or
+// when the process that started it ends) prints "reports=N" and ends. With RQ36_SIM_LOG naming a file, it appends a line for each
 // emulator-side request, code write and code read it gets there (tests read what the driver asked).
 #include <poll.h>
 #include <signal.h>
@@ -22,6 +22,7 @@
 #include "context/jorv_info.h"
 #include "emulink/board_link.h"
 #include "info_request.h"
+#include "paths.h"
 #include "sim/s51_core.h"
 #include "sim/sim_endpoint.h"
 
@@ -44,9 +45,10 @@ class StderrNotices : public HostSink {
 };
 
 const char kUsage[] =
-    "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
+    "usage: rq36sim [--driver-dir DIR] --chip NAME --socket PATH [--kind hid|scsi] "
     "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|no-stop|stuck-bit:ADDR|flaky-read:N|"
-    "config-clear:MASK[@N]|marker-clear:MASK[@N]|crc-clear:MASK[@N]]...\n";
+    "config-clear:MASK[@N]|marker-clear:MASK[@N]|crc-clear:MASK[@N]]...\n"
+    "the driver folder: --driver-dir, else the folder rq36sim lies in\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -132,7 +134,9 @@ int main(int argc, char **argv) {
     const pid_t starter = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != starter || starter == 1) return kExitFailed;
-    std::string driverDir, chipName, socketPath, kind = "hid";
+    // The driver folder it lies in, as installed and in the build, unless --driver-dir names another.
+    std::string driverDir = platform::DirName(platform::OwnExecutablePath("./rq36sim"));
+    std::string chipName, socketPath, kind = "hid";
     SimFaults faults;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -155,8 +159,7 @@ int main(int argc, char **argv) {
             return Usage();
         }
     }
-    if (driverDir.empty() || chipName.empty() || socketPath.empty() || (kind != "hid" && kind != "scsi"))
-        return Usage();
+    if (chipName.empty() || socketPath.empty() || (kind != "hid" && kind != "scsi")) return Usage();
 
     StderrNotices notices;
     IC_INFO global;

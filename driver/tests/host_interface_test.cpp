@@ -245,6 +245,35 @@ TEST(SessionLoad, ANewProjectShowsTheConfigurationResetOnceButNotToTheToolHost) 
     }
 }
 
+// A project's configuration word made for another chip is set to the chip's defaults: the notice
+// names the chip the word was made for, or shows the word when the file does not name its chip
+// (its byte count is not RQ36F16's two).
+TEST(SessionLoad, TheConfigurationResetNamesTheChipTheWordWasMadeFor) {
+    const struct {
+        const char *settings; // the project settings file, none when null
+        const char *notice;   // none when null
+    } cases[] = {
+        {nullptr, "New project: the configuration word is set to the chip's defaults; check it under \"Setting...\"."},
+        {"SYSCFG = 64 \r\nCONFIG_CHIP = RQ36F64\r\n",
+         "The project was made for RQ36F64: the configuration word is set to the defaults of RQ36F16; check it under "
+         "\"Setting...\"."},
+        {"SYSCFG = 00 C3 00 \r\n", "The project's configuration word 00 C3 00 is another chip's: it is set to the "
+                                   "defaults of RQ36F16; check it under \"Setting...\"."},
+        {"SYSCFG = E4 7C \r\nCONFIG_CHIP = RQ36F16\r\n", nullptr},
+        {"SYSCFG = E4 7C \r\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no settings file");
+        HostRig h;
+        if (c.settings) h.dir.Write("prog_.tin", std::string("[Project Data state]\r\n") + c.settings);
+        EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+        ASSERT_FALSE(h.Ctx().Host().initFailed);
+        std::vector<std::string> expected;
+        if (c.notice) expected.push_back(c.notice);
+        EXPECT_EQ(h.rig.Sink().messages, expected);
+    }
+}
+
 // ---- The project settings exchange ----
 
 TEST(ProjectState, TheFirstSaveWritesTheBytesAndTheFlags) {

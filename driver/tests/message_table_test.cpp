@@ -174,7 +174,10 @@ TEST(MessageFile, DataDriverHasEveryKeyInBothLanguages) {
                           "DlgPageUpdate_UpdateCheck",
                           "DlgPageUpdate_UpdateLatest",
                           "DlgPageUpdate_UpdateNote",
-                          "DlgPageUpdate_UpdateSuccess"};
+                          "DlgPageUpdate_UpdateSuccess",
+                          "CFGWordReset",
+                          "CFGWordChipChanged",
+                          "CFGWordOtherChip"};
     for (int language : {2052, 1033}) {
         table.SelectLanguage(language);
         for (const char *key : keys) {

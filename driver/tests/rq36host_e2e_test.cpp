@@ -89,6 +89,31 @@ ToolRun Simulator(const TempDir &dir, const std::string &chip, const std::vector
     return run;
 }
 
+// rq36sim and rq36probe of the driver folder find the folder beside themselves without
+// --driver-dir, wherever they are started from: the board comes up and the probe reads its chip ID.
+TEST(DriverFolder, ItsProgramsFindTheFolderBesideThemselves) {
+    TempDir dir;
+    ToolRun sim;
+    sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
+    sim.args = {"--chip", "RQ36F16", "--socket", dir.File("board")};
+    sim.workDir = dir.path();
+    Child board(sim);
+    ASSERT_TRUE(board.ReadUntil("ready")) << board.output;
+    ToolRun probe;
+    probe.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36probe";
+    probe.workDir = dir.path();
+    probe.env = {{"RQ36_BOARD", "sim:" + dir.File("board")}};
+    for (const auto &[args, line] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"chips"}, "RQ36F16 id=0x3616A0\n"}, {{"readid", "RQ36F16"}, "id=0x3616A0\n"}}) {
+        probe.args = args;
+        ToolResult r = RunTool(probe);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+    }
+    kill(board.pid, SIGTERM);
+    board.Finish();
+}
+
 TEST(Rq36Host, NamesTheChipsAndTheVersion) {
     TempDir dir;
     ToolResult r = Host(dir, {"chips", "version"});
@@ -107,15 +132,27 @@ TEST(Rq36Host, TellsTheVersionWithoutAChip) {
     EXPECT_EQ(r.output.find("NOTICE"), std::string::npos) << r.output;
 }
 
+// uninit's connection-lost message is the session's normal end: END, not the LOST of a failed link.
 TEST(Rq36Host, StartsAndEndsADebuggingSessionOnTheSimulatedBoard) {
     TempDir dir;
     dir.Write("prog.hex", kProgramHex);
     ToolResult r = Host(dir, {"--sim", "init", "uninit"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char *line :
-         {"PROGRESS START Initialize target board...", "HOSTCMD U $", "RESULT init 0", "LOST", "RESULT uninit 0"})
+         {"PROGRESS START Initialize target board...", "HOSTCMD U $", "RESULT init 0", "END", "RESULT uninit 0"})
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
-    EXPECT_LT(r.output.find("RESULT init 0"), r.output.find("LOST"));
+    EXPECT_LT(r.output.find("RESULT init 0"), r.output.find("END"));
+    EXPECT_EQ(CountLines(r.output, "LOST"), 0) << r.output;
+}
+
+// init needs the chip: without --chip the host says so and asks the driver nothing.
+TEST(Rq36Host, InitWithoutAChipSaysThatNoneWasGiven) {
+    TempDir dir;
+    ToolResult r = Host(dir, {"init"}, "", nullptr);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("rq36host: init: no chip was given: give --chip NAME"), std::string::npos) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT init -1")) << r.output;
+    EXPECT_EQ(r.output.find("NOTICE"), std::string::npos) << r.output;
 }
 
 // RQ36L16 is of the LCD-mirror family: on the simulated board its external data F02B-F03F reads
@@ -206,9 +243,52 @@ TEST(Rq36Host, AFailingCommandSaysWhy) {
         << early.output;
 }
 
+// A read or write stays in the space its location names: sfr: 80H-FFH, d: 00H-7FH, i: the internal
+// RAM (00H-FFH), x: 0000H-FFFFH, c: the chip's code memory (RQ36F16: 16 KB, 0000H-3FFFH). Bytes
+// past a space's end are refused by the host, before the driver reads another space or nothing.
+TEST(Rq36Host, ReadsAndWritesStayInTheSpaceTheyName) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    const struct {
+        const char *command, *says; // null: the command is carried out
+    } cases[] = {
+        {"read sfr:0x10 1", "sfr:0x10 is outside the special function registers (sfr:0x80-0xFF)"},
+        {"read sfr:0x80 1", nullptr},
+        {"read sfr:0xFF 2", "sfr:0xFF-0x100 runs past the end of the special function registers (sfr:0x80-0xFF)"},
+        {"read d:0x7F 1", nullptr},
+        {"read d:0x80 1", "d:0x80 is outside the directly addressed internal RAM (d:0x00-0x7F)"},
+        {"read d:0x100 2", "d:0x100-0x101 is outside the directly addressed internal RAM (d:0x00-0x7F)"},
+        {"write d:0x7F 1 2", "d:0x7F-0x80 runs past the end of the directly addressed internal RAM (d:0x00-0x7F)"},
+        {"read i:0xFF 1", nullptr},
+        {"read i:0x100 1", "i:0x100 is outside the internal RAM (i:0x00-0xFF)"},
+        {"write i:0xFE 1 2 3", "i:0xFE-0x100 runs past the end of the internal RAM (i:0x00-0xFF)"},
+        {"read x:0xFFFF 1", nullptr},
+        {"read x:0xFFFF 2", "x:0xFFFF-0x10000 runs past the end of the external data memory (x:0x0000-0xFFFF)"},
+        {"read c:0x3FFF 1", nullptr},
+        {"read c:0x3FFF 2", "c:0x3FFF-0x4000 runs past the end of the chip's code memory (c:0x0000-0x3FFF)"},
+        {"read c:0xFFFF 2", "c:0xFFFF-0x10000 is outside the chip's code memory (c:0x0000-0x3FFF)"},
+    };
+    std::vector<std::string> commands = {"--sim", "init", "reset"};
+    for (const auto &c : cases) commands.push_back(c.command);
+    commands.push_back("uninit");
+    ToolResult r = Host(dir, commands);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    int refused = 0;
+    for (const auto &c : cases) {
+        if (!c.says) continue;
+        ++refused;
+        EXPECT_NE(r.output.find(std::string("rq36host: ") + c.command + ": " + c.says + "\n"), std::string::npos)
+            << c.command << "\n"
+            << r.output;
+    }
+    // The accepted reads each show their bytes, the refused commands reach the driver not at all.
+    EXPECT_EQ(CountLines(r.output, "MEM"), static_cast<int>(std::size(cases)) - refused) << r.output;
+    EXPECT_EQ(CountLines(r.output, "RESULT read -1") + CountLines(r.output, "RESULT write -1"), refused) << r.output;
+}
+
 // A project downloaded for one chip and then opened with another: its configuration word was the
 // other chip's (on RQ36F64 RQ36F16's E4 turns the code protection on), so the chip's defaults take
-// its place with the configuration-reset notice, and the download works. Each shipped chip gets a
+// its place with a notice naming both chips, and the download works. Each shipped chip gets a
 // project made for the chip before it in the list.
 TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
     struct Case {
@@ -216,8 +296,9 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
     } cases[] = {{"RQ36F16", "RQ36P16", "E4 7F"},   {"RQ36KA1100", "RQ36F16", "00 C3 00"},
                  {"RQ36F64", "RQ36KA1100", "64"},   {"RQ36K1139", "RQ36F64", "00 C3 00"},
                  {"RQ36L16", "RQ36K1139", "E4 7F"}, {"RQ36P16", "RQ36L16", "E4 7F"}};
-    const std::string notice = "RQ36 NOTICE: New project: the configuration word is set to the chip's defaults";
     for (const Case &c : cases) {
+        const std::string notice = std::string("RQ36 NOTICE: The project was made for ") + c.madeFor +
+                                   ": the configuration word is set to the defaults of " + c.chip + ";";
         SCOPED_TRACE(std::string(c.madeFor) + " then " + c.chip);
         TempDir dir;
         dir.Write("prog.hex", kProgramHex);
@@ -233,6 +314,7 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
         // Opened again with the same chip, the project keeps its word without a notice.
         ToolResult again = Host(dir, {"--sim", "init"}, "", c.chip);
         EXPECT_EQ(again.output.find(notice), std::string::npos) << again.output;
+        EXPECT_EQ(again.output.find("RQ36 NOTICE: New project"), std::string::npos) << again.output;
     }
 }
 

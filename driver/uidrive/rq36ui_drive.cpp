@@ -47,7 +47,9 @@ int main(int argc, char **argv) {
     case platform::InfoRequest::None: break;
     }
     HostOptions options;
-    if (!ParseHostArguments(argc, argv, options)) {
+    std::string why;
+    if (!ParseHostArguments(argc, argv, options, why)) {
+        std::fprintf(stderr, "rq36ui-drive: %s\n", why.c_str());
         Usage(stderr);
         return kExitUsage;
     }

@@ -100,6 +100,10 @@ void SkipRecord() {
     Rdr.unchecked = true;
 }
 
+void DropRecord() {
+    while (Rdr.remaining > 0) ReadRecordByte();
+}
+
 void ReadHeaderPastMakeInformation(void (*take)()) {
     Rdr.unchecked = false;
     ReadRecordHeader();

@@ -39,7 +39,12 @@ void ReadName(uint8_t *buffer, int maxLength);
 uint16_t ReadTypeIndex();
 void ReadRecordHeader();
 void EndInputRecord();
+// Moves past the current record's content without reading it: EndInputRecord then does not check
+// the record's checksum.
 void SkipRecord();
+// Reads the current record's content and drops it: EndInputRecord checks the checksum as for a
+// record a handler reads.
+void DropRecord();
 // Reads record headers from the reader's position, handing each make-information record (any
 // number may lead a module or a library) to `take`, which reads or skips its content; stops with
 // the header of the first other record read.

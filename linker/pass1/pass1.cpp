@@ -35,10 +35,10 @@ void InvalidRecord() { FatalError(kFatalInvalidModule); }
 void SkippedRecord() { SkipRecord(); }
 
 // Make information of an object file goes to the absolute module and turns AMAKE on, unless
-// NOAMAKE was given.
+// NOAMAKE was given; its checksum is checked either way, so NOAMAKE does not pass a damaged file.
 void TakeMakeInformation() {
     if (Ctl.noAmake) {
-        SkipRecord();
+        DropRecord();
         return;
     }
     Ctl.amake = true;

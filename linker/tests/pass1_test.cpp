@@ -148,6 +148,34 @@ TEST_F(Pass1Files, StartCodePublicIsRemembered) {
     EXPECT_EQ(P1.startCodePublic->Value(), 0x40);
 }
 
+// Make information, before the module header or inside the module, is copied to the absolute
+// module unless NOAMAKE is given; its checksum is checked either way (fatal error 215).
+TEST_F(Pass1Files, MakeInformationChecksumIsCheckedWithNoAmakeToo) {
+    const Bytes good = Record(0x70, {0x01, 0x02, 0x03});
+    Bytes bad = good;
+    bad.back() ^= 0x55;
+    struct Case {
+        const Bytes &info;
+        bool insideModule;
+        const char *controls;
+        int fatal;
+    };
+    const Case cases[] = {{good, false, "", 0},
+                          {good, false, "NOAMAKE", 0},
+                          {bad, false, "", kFatalChecksum},
+                          {bad, false, "NOAMAKE", kFatalChecksum},
+                          {good, true, "", 0},
+                          {good, true, "NOAMAKE", 0},
+                          {bad, true, "", kFatalChecksum},
+                          {bad, true, "NOAMAKE", kFatalChecksum}};
+    for (const Case &c : cases) {
+        const Bytes module =
+            c.insideModule ? Cat({Header("M"), c.info, CodeSegment("?PR?M"), End("M")}) : Cat({c.info, Module("M")});
+        EXPECT_EQ(Run(Write("m.obj", module), c.controls), c.fatal)
+            << (&c.info == &good ? "good" : "bad") << (c.insideModule ? " inside " : " before ") << c.controls;
+    }
+}
+
 TEST(JoinLibraryPath, FolderAndFileName) {
     struct Case {
         const char *folder, *joined;

@@ -179,6 +179,30 @@ INSTANTIATE_TEST_SUITE_P(
                        {}},
         InvocationCase{
             "TrailingCommaIsHarmless", {"a.obj", "RS(256)", "PW(80),"}, nullptr, 0, {kClean}, {"a", "a.M51"}},
+        // A comma that follows a control word without an argument only ends the word.
+        InvocationCase{
+            "CommaEndsABareControlWord", {"a.obj", "NOMAP,", "PW(80)"}, nullptr, 0, {kClean}, {"a", "a.M51"}},
+        // The empty control word conflicts only with the controls that have no opposite.
+        InvocationCase{"ControlWithAnOppositeAfterTheEmptyKeyword",
+                       {"a.obj", "RS(256),", "NOMAP"},
+                       nullptr,
+                       0,
+                       {kClean},
+                       {"a", "a.M51"}},
+        InvocationCase{"SecondCommaAfterABareControlWordIsAnEmptyKeyword",
+                       {"a.obj", "NOMAP,,PW(80)"},
+                       nullptr,
+                       3,
+                       {Fatal(224, "DUPLICATE KEYWORD OR CONFLICTING CONTROL"),
+                        "    KEYWORD: PW\n    CONFLICTS WITH: NONE BEFORE ','\n"},
+                       {}},
+        InvocationCase{"EmptyKeywordTwice",
+                       {"a.obj", "RS(256),,NOMAP"},
+                       nullptr,
+                       3,
+                       {Fatal(224, "DUPLICATE KEYWORD OR CONFLICTING CONTROL"),
+                        "    KEYWORD: NONE BEFORE ','\n    CONFLICTS WITH: NONE BEFORE ','\n"},
+                       {}},
         InvocationCase{
             "MissingCloseParen", {"a.obj", "PW(80"}, nullptr, 3, {Fatal(201, "INVALID COMMAND LINE SYNTAX")}, {}},
         InvocationCase{"ParameterOutOfRange",

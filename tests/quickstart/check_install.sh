@@ -38,7 +38,18 @@ readme = open(os.path.join(docs, "README.md")).read()
 lost = [m for m in ("compiler.md", "linker.md", "tools.md") if "](%s)" % m not in readme]
 for m in lost:
     print("docs/README.md: no link to %s" % m, file=sys.stderr)
-sys.exit(1 if broken or lost else 0)
+# No installed manual names another by its source path (docs/NAME.md, FOLDER/README.md) where the
+# install holds it as NAME.md or FOLDER.md beside it.
+def installed_name(path):
+    folder, name = path.split("/")
+    return name if folder == "docs" else folder + ".md"
+source_names = [(name, path) for name in sorted(os.listdir(docs)) if name.endswith(".md")
+                for path in re.findall(r"(?<![\w./-])((?:docs/[\w-]+\.md)|(?:[\w-]+/README\.md))",
+                                       open(os.path.join(docs, name)).read())
+                if os.path.exists(os.path.join(docs, installed_name(path)))]
+for name, path in source_names:
+    print("docs/%s names %s, installed as %s" % (name, path, installed_name(path)), file=sys.stderr)
+sys.exit(1 if broken or lost or source_names else 0)
 LINKS
 python3 "$here/check_quickstart.py" --path "$2" "$prefix/bin"
 
@@ -59,13 +70,14 @@ rq36host --chip RQ36F16 --project "$work/counter" --sim --time-limit 30 init dow
 grep -q 'RESULT download 0' debug.txt && grep -q '^STOP 0x' debug.txt ||
     { cat debug.txt; echo "rq36host did not stop at the breakpoint" >&2; exit 1; }
 
-# The same program downloaded by rq36probe into a simulated board, the driver folder the install's.
+# The same program downloaded by rq36probe into a simulated board: both take the install's driver
+# folder, where bin/ leads them, without --driver-dir.
 driver=$(dirname "$(readlink -f "$(command -v rq36probe)")")
 [ "$driver" = "$(readlink -f "$prefix/rq36driver")" ] || { echo "bin/rq36probe leads to $driver" >&2; exit 1; }
-rq36sim --driver-dir "$driver" --chip RQ36F16 --socket "$work/board" >sim.txt 2>&1 &
+rq36sim --chip RQ36F16 --socket "$work/board" >sim.txt 2>&1 &
 sim=$!
 timeout 10 sh -c 'until grep -q ready sim.txt; do sleep 0.1; done' || { cat sim.txt; echo "rq36sim did not start" >&2; exit 1; }
-RQ36_BOARD=sim:$work/board rq36probe --driver-dir "$driver" download RQ36F16 counter.hex >probe.txt 2>&1 ||
+RQ36_BOARD=sim:$work/board rq36probe download RQ36F16 counter.hex >probe.txt 2>&1 ||
     { cat probe.txt; echo "rq36probe download failed from the install" >&2; exit 1; }
 kill "$sim"
 wait "$sim" || true

@@ -49,8 +49,15 @@ MESSAGES = [
      ["    FILE: prog\n    USED AS: OUTPUT FILE AND LISTING FILE\n"]),
     # A name with a blank, not quoted for fennic: the rest of it is read as a control.
     ("fennic", ["my", "prog.OBJ"], {}, 3, ["FATAL ERROR L204: INVALID KEYWORD\n", "    KEYWORD: PROG.OBJ\n"]),
+    # The simulated board plays the chip --chip names.
+    ("rq36host", ["--sim", "init"], {}, 2,
+     ["rq36host: --sim needs --chip NAME: the simulated board plays one chip\n", "usage: rq36host"]),
+    ("rq36host", ["--frobnicate"], {}, 2, ["rq36host: --frobnicate is no option\n", "usage: rq36host"]),
 ]
-
+# rq36host's time limit is a number of seconds above 0: anything else would leave a go without an end.
+MESSAGES += [("rq36host", ["--time-limit", limit, "version"], {}, 2,
+              ['rq36host: --time-limit takes a number of seconds above 0, not "%s"\n' % limit, "usage: rq36host"])
+             for limit in ("abc", "-5", "", "10x", "0")]
 
 def run(program, args, folder):
     return subprocess.run([program] + args, cwd=folder, capture_output=True, text=True, timeout=60)

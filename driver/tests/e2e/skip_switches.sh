@@ -37,7 +37,7 @@ hexfile vector.hex 0000:020040 0033:1112131415161718 0040:753005053080FC
 # The same with one byte beyond RQ36F16's code end 3FEFH (below its configuration bytes).
 hexfile beyond.hex 0000:020040 0040:753005053080FC 3FF0:A5
 
-RUN=(init download init reset step step "read d:0x30 1" "read d:0x81 1" "read x:0x0 2" uninit)
+RUN=(init download init reset step step "read d:0x30 1" "read sfr:0x81 1" "read x:0x0 2" uninit)
 LOAD=(init download "read c:0x30 12" uninit)
 
 fail=0
