@@ -25,6 +25,7 @@
 #include "board_lock.h"
 #include "context/jorv_info.h"
 #include "emulink/board_constants.h"
+#include "info_request.h"
 #include "paths.h"
 #include "user_folders.h"
 
@@ -157,6 +158,26 @@ bool ParseHostArguments(int argc, char **argv, HostOptions &options, std::string
         return false;
     }
     return true;
+}
+
+int TakeHostCommandLine(const char *program, const char *version, void (*usage)(std::FILE *out), int argc, char **argv,
+                        HostOptions &options) {
+    switch (platform::InfoRequestOf(argc, argv)) {
+    case platform::InfoRequest::Usage: usage(stdout); return kHostExitDone;
+    case platform::InfoRequest::Version: std::printf("%s %s\n", program, version); return kHostExitDone;
+    case platform::InfoRequest::None: break;
+    }
+    std::string why;
+    if (!ParseHostArguments(argc, argv, options, why)) {
+        std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+        usage(stderr);
+        return kHostExitUsage;
+    }
+    if (options.help) {
+        usage(stdout);
+        return kHostExitDone;
+    }
+    return kHostGoOn;
 }
 
 bool ReadScriptLines(const std::string &script, std::vector<std::string> &lines) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -132,6 +133,14 @@ class HostTool {
 // The command line of rq36host and rq36ui-drive ("--shots DIR" is rq36ui-drive's); false for a bad
 // one, with what does not fit in `why`.
 bool ParseHostArguments(int argc, char **argv, HostOptions &options, std::string &why);
+// Exit codes of rq36host and rq36ui-drive, and what TakeHostCommandLine gives to go on.
+constexpr int kHostExitDone = 0, kHostExitFailed = 1, kHostExitUsage = 2, kHostGoOn = -1;
+// The opening of rq36host's and rq36ui-drive's main: answers a usage or version request (and -h
+// among the options) on stdout, refuses a bad command line with a line naming what does not fit
+// and the usage on stderr. The exit code when the program ends there, else kHostGoOn with the
+// options read.
+int TakeHostCommandLine(const char *program, const char *version, void (*usage)(std::FILE *out), int argc, char **argv,
+                        HostOptions &options);
 // The script's lines (stdin for "-"; nothing for ""); false, with a line on stderr, when it cannot
 // be read.
 bool ReadScriptLines(const std::string &script, std::vector<std::string> &lines);

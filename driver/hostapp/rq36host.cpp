@@ -10,11 +10,8 @@
 #include <cstring>
 
 #include "hostapp/host_tool.h"
-#include "info_request.h"
 
 namespace {
-
-constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2;
 
 void Usage(std::FILE *out) {
     std::fprintf(out, "usage: rq36host [--driver SO] [--chip NAME] [--project BASE] [--map M51] [--options TEXT]"
@@ -32,32 +29,20 @@ void Usage(std::FILE *out) {
 } // namespace
 
 int main(int argc, char **argv) {
-    switch (platform::InfoRequestOf(argc, argv)) {
-    case platform::InfoRequest::Usage: Usage(stdout); return kExitDone;
-    case platform::InfoRequest::Version: std::printf("rq36host %s\n", TOOLCHAIN_TOOL_VERSION); return kExitDone;
-    case platform::InfoRequest::None: break;
-    }
     HostOptions options;
-    std::string why;
-    if (!ParseHostArguments(argc, argv, options, why)) {
-        std::fprintf(stderr, "rq36host: %s\n", why.c_str());
-        Usage(stderr);
-        return kExitUsage;
-    }
-    if (options.help) {
-        Usage(stdout);
-        return kExitDone;
-    }
+    if (int exit = TakeHostCommandLine("rq36host", TOOLCHAIN_TOOL_VERSION, Usage, argc, argv, options);
+        exit != kHostGoOn)
+        return exit;
     StartEndSignalThread();
     HostTool tool(options);
-    if (!tool.LoadDriver()) return kExitUsage;
-    if (tool.options.sim && !tool.StartSimulator()) return kExitFailed;
+    if (!tool.LoadDriver()) return kHostExitUsage;
+    if (tool.options.sim && !tool.StartSimulator()) return kHostExitFailed;
     bool allDone = true;
     for (const std::string &line : tool.options.commands)
         if (!EndRequested()) allDone = tool.Run(line) && allDone;
     std::vector<std::string> lines;
-    if (!EndRequested() && !ReadScriptLines(tool.options.script, lines)) return kExitUsage;
+    if (!EndRequested() && !ReadScriptLines(tool.options.script, lines)) return kHostExitUsage;
     for (const std::string &line : lines)
         if (!EndRequested()) allDone = tool.Run(line) && allDone;
-    return allDone && !EndRequested() && !TimeLimitReached() ? kExitDone : kExitFailed;
+    return allDone && !EndRequested() && !TimeLimitReached() ? kHostExitDone : kHostExitFailed;
 }

@@ -16,12 +16,9 @@
 #include <cstdlib>
 
 #include "hostapp/host_tool.h"
-#include "info_request.h"
 #include "uidrive/ui_driver.h"
 
 namespace {
-
-constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2;
 
 void Usage(std::FILE *out) {
     std::fprintf(out, "usage: rq36ui-drive [--driver SO] [--chip NAME] [--project BASE] [--map M51] [--options TEXT]"
@@ -41,30 +38,18 @@ void Usage(std::FILE *out) {
 } // namespace
 
 int main(int argc, char **argv) {
-    switch (platform::InfoRequestOf(argc, argv)) {
-    case platform::InfoRequest::Usage: Usage(stdout); return kExitDone;
-    case platform::InfoRequest::Version: std::printf("rq36ui-drive %s\n", TOOLCHAIN_TOOL_VERSION); return kExitDone;
-    case platform::InfoRequest::None: break;
-    }
     HostOptions options;
-    std::string why;
-    if (!ParseHostArguments(argc, argv, options, why)) {
-        std::fprintf(stderr, "rq36ui-drive: %s\n", why.c_str());
-        Usage(stderr);
-        return kExitUsage;
-    }
-    if (options.help) {
-        Usage(stdout);
-        return kExitDone;
-    }
+    if (int exit = TakeHostCommandLine("rq36ui-drive", TOOLCHAIN_TOOL_VERSION, Usage, argc, argv, options);
+        exit != kHostGoOn)
+        return exit;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // the script ends the run, not a closed view
     HostTool tool(options);
-    if (!tool.LoadDriver()) return kExitUsage;
-    if (tool.options.sim && !tool.StartSimulator()) return kExitFailed;
+    if (!tool.LoadDriver()) return kHostExitUsage;
+    if (tool.options.sim && !tool.StartSimulator()) return kHostExitFailed;
     std::vector<std::string> lines = tool.options.commands;
-    if (!ReadScriptLines(tool.options.script, lines)) return kExitUsage;
+    if (!ReadScriptLines(tool.options.script, lines)) return kHostExitUsage;
     CUiDriver driver(tool, lines);
     return driver.Exec();
 }
