@@ -923,9 +923,20 @@ void ReloadOperand(Triple *t, const Triple *src) { ReloadOperandBy(t, src, Reloa
 
 void ReloadOperand251(Triple *t, const Triple *src) { ReloadOperandBy(t, src, ReloadOne251); }
 
+namespace {
+
+// The code of the registers that the current operation's handler left its result in (see
+// PlaceResult).
+uint8_t MadeInCode(const Triple &t) {
+    const bool moves = t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc) && !Gen().resultInSecondCode;
+    return moves ? t.loc : RegCode(t);
+}
+
+} // namespace
+
 void PlaceResult251(const Triple &t) {
     const uint8_t mode = StackingMode(t);
-    const uint8_t code = RegCode(t), reg = StackRegister251(code);
+    const uint8_t code = MadeInCode(t), reg = StackRegister251(code);
     // A pushed value joining a conditional's arms is pushed behind the join label.
     if (mode != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) return PlaceResult(t);
     if (mode != kStackNone) {
@@ -968,17 +979,18 @@ bool LabelReachesExit(uint16_t label) {
     return false;
 }
 
-// A value made in its first location (a call's return registers) moves to its second. A load
-// whose first code is the pointer register that reaches its variable has no value there: the
-// load put the value straight into the second code's registers. Nor has a value whose handler
-// stored it into the second code's registers itself (a byte address *(p + 2) made in R1 for its
-// write while its read wanted R0): its first location holds something else.
+// A value made in its first location (a call's return registers) moves to its second; pushed, it
+// goes on the stack from the first and comes back into the second. A load whose first code is the
+// pointer register that reaches its variable has no value there: the load put the value straight
+// into the second code's registers. Nor has a value whose handler stored it into the second
+// code's registers itself (a byte address *(p + 2) made in R1 for its write while its read wanted
+// R0): its first location holds something else.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
         Gen().joinPush = &t;
         return;
     }
-    if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
-    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc) && !Gen().resultInSecondCode)
-        MoveResult(t, t.loc, t.loc2);
+    const uint8_t made = MadeInCode(t);
+    if (StackingMode(t) != kStackNone) return PushResult(t, made);
+    if (made != RegCode(t)) MoveResult(t, made, t.loc2);
 }
