@@ -689,7 +689,10 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     if (next != t && IsConditionalJump(next->op)) Gen().next.value = JumpLabel(Gen().next.value);
 
     uint8_t n = OperandCount(*t);
-    if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) n = 0;
+    if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) {
+        n = 0;
+        if (IsOperation(t->left) && !TakesPushedValueAtCall(*t)) steps.reload(t->left, t);
+    }
     if (t->op == TO_CALL) n = 0;
     if (t->op == TO_ICALL) n = 1;
     const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
@@ -842,6 +845,15 @@ void GenerateSubTriple(Triple *t) {
 
 namespace {
 
+// Whether a value pushed after an operand being reloaded at `at` is needed after `at`: it has uses
+// left, or it is an argument's transfer whose call comes later (the transfer of the argument
+// before it, which links it into the call's chain, counts its last use).
+bool IsNeededAfter(const Triple &later, const Triple &at) {
+    if (later.uses > 0) return true;
+    return later.op == TO_REGPARM && (later.flags & kRegParmTransfer) && later.lastUser &&
+           later.lastUser->index > at.index;
+}
+
 // Brings a pushed operand back: the values pushed after it first (see below), then the value
 // itself by `reloadOne` (the 8051 pops, or the 80C251's word and double-word ones).
 void ReloadOperandBy(Triple *t, const Triple *src, void (*reloadOne)(Triple *, uint16_t, const Triple *)) {
@@ -860,7 +872,7 @@ void ReloadOperandBy(Triple *t, const Triple *src, void (*reloadOne)(Triple *, u
             if (later->index <= t->index || later->index >= until) continue;
             const uint8_t mode = StackingMode(*later);
             if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
-            if (mode == kStackPushedBit || later->uses == 0 || !Gen().address) {
+            if (mode == kStackPushedBit || !Gen().address || !IsNeededAfter(*later, *Gen().address)) {
                 ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
                 continue;
             }

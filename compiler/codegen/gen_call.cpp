@@ -49,8 +49,8 @@ void ReloadCallOperands() {
             stacked[count++] = {p, nullptr};
             continue;
         }
+        if (!TakesPushedValueAtCall(*p)) continue;
         Triple *v = p->left;
-        if (!IsOperation(v)) continue;
         const uint8_t mode = StackingMode(*v);
         if (mode != kStackPushed && mode != kStackPushedBit) continue;
         stacked[count++] = {v, RegCode(*p) == kCodeHeldByOperand || RegCode(*p) == RegCode(*v) ? nullptr : p};

@@ -557,10 +557,14 @@ void BindRegisterVariable(const Triple &t) {
 void GenRegBind() {
     const Triple &t = Gen().current;
     const Triple *v = t.left;
-    if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v)) {
+    if (TakesPushedValueAtCall(*Gen().address)) {
         Gen().resultPlaced = true;
         return;
     }
+    // A pushed value still needed after the argument came back into the argument's registers
+    // (Drive), unless it was made right before and still sits in its own (ReloadOne).
+    if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v) != kStackNone && v != Gen().lastGenerated)
+        return;
     if (t.flags & kRegParmRegisterVariable) return BindRegisterVariable(t);
     // An argument of a reentrant function passed on its stack: its STORE has put it there.
     if ((t.flags & kRegParmOnStack) == kRegParmOnStack) return;
