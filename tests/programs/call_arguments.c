@@ -4,8 +4,9 @@
  * whose registers an earlier one holds, and every one after it), with constants and globals as
  * arguments (passed_arguments.c passes parameters and results of calls). Each callee notes what
  * arrived in seen[], a pointer the byte it points at; the values were worked out by hand. The
- * globals lie in IDATA and XDATA: at OPTIMIZE(0), where no function's data is overlaid, the
- * parameters fill DATA in SMALL and the PDATA page beside the reentrant stack in COMPACT. */
+ * globals lie in IDATA and XDATA (at OPTIMIZE(0), where no function's data is overlaid, the
+ * parameters fill DATA in SMALL and the PDATA page beside the reentrant stack in COMPACT), but
+ * for a generic pointer in DATA, which is read again from there when its registers are taken. */
 #include "prog.h"
 
 static unsigned long xdata seen[4];
@@ -20,7 +21,7 @@ static unsigned char idata gc = 0x3C;
 static int idata gi = -1234;
 static unsigned int xdata gu = 600;
 static long xdata gl = -100000L;
-static const unsigned char *idata gp = cbytes + 3;
+static const unsigned char *data gp = cbytes + 3;
 static const unsigned char *xdata gq = xbytes + 2;
 
 #define SEEN2(a, b) \
