@@ -24,6 +24,13 @@ static long xdata gl = -100000L;
 static const unsigned char *data gp = cbytes + 3;
 static const unsigned char *xdata gq = xbytes + 2;
 
+/* What a callee notes of its parameters, and the checks of it. */
+#define NOTE2(a, b) \
+    seen[0] = (a); \
+    seen[1] = (b)
+#define NOTE3(a, b, c) \
+    NOTE2(a, b); \
+    seen[2] = (c)
 #define SEEN2(a, b) \
     CHECK(seen[0], a); \
     CHECK(seen[1], b)
@@ -34,93 +41,70 @@ static const unsigned char *xdata gq = xbytes + 2;
 /* Three parameters in registers each. */
 static void chars3(unsigned char a, unsigned char b, unsigned char c)
 {
-    seen[0] = a;
-    seen[1] = b;
-    seen[2] = c;
+    NOTE3(a, b, c);
 }
 
 static void ints3(int a, int b, int c)
 {
-    seen[0] = a;
-    seen[1] = b;
-    seen[2] = c;
+    NOTE3(a, b, c);
 }
 
 static void char_int_char(unsigned char a, int b, unsigned char c)
 {
-    seen[0] = a;
-    seen[1] = b;
-    seen[2] = c;
+    NOTE3(a, b, c);
 }
 
 static void char_ptr(unsigned char a, const unsigned char *p)
 {
-    seen[0] = a;
-    seen[1] = *p;
+    NOTE2(a, *p);
 }
 
 static void spaces3(const unsigned char xdata *p, const unsigned char code *q, const unsigned char idata *r)
 {
-    seen[0] = *p;
-    seen[1] = *q;
-    seen[2] = *r;
+    NOTE3(*p, *q, *r);
 }
 
 static void bytes3(const unsigned char idata *p, const unsigned char pdata *q, const unsigned char data *r)
 {
-    seen[0] = *p;
-    seen[1] = *q;
-    seen[2] = *r;
+    NOTE3(*p, *q, *r);
 }
 
 /* A parameter whose registers an earlier one holds goes to the parameter block, and so does every
  * one after it. */
 static void long_char_int(long a, unsigned char b, int c)
 {
-    seen[0] = a;
-    seen[1] = b;
-    seen[2] = c;
+    NOTE3(a, b, c);
 }
 
 static void char_long(unsigned char a, long b)
 {
-    seen[0] = a;
-    seen[1] = b;
+    NOTE2(a, b);
 }
 
 static void int_int_long(int a, int b, long c)
 {
-    seen[0] = a;
-    seen[1] = b;
-    seen[2] = c;
+    NOTE3(a, b, c);
 }
 
 static void ptr_char_int(const unsigned char *p, unsigned char b, int c)
 {
-    seen[0] = *p;
-    seen[1] = b;
-    seen[2] = c;
+    NOTE3(*p, b, c);
 }
 
 static void ptr_ptr(const unsigned char *p, const unsigned char *q)
 {
-    seen[0] = *p;
-    seen[1] = *q;
+    NOTE2(*p, *q);
 }
 
 static void ptrs3(const unsigned char *p, const unsigned char *q, const unsigned char *r)
 {
-    seen[0] = *p;
-    seen[1] = *q;
-    seen[2] = *r;
+    NOTE3(*p, *q, *r);
 }
 
 /* The fourth parameter goes to the block. */
 static void chars4(unsigned char a, unsigned char b, unsigned char c, signed char d)
 {
-    seen[0] = a;
-    seen[1] = b;
-    seen[2] = c;
+    NOTE3(a, b, c);
     seen[3] = d;
 }
 
