@@ -140,6 +140,12 @@ PeepholeState &BuiltPeephole();
 
 // The operation's final register code: the second location when set, else the first.
 inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
+// Where a pushed value given to an argument's transfer comes back: into the transfer's registers
+// (nullptr: the value's own, where the transfer reads it).
+inline const Triple *ArgumentRegisters(const Triple &transfer) {
+    const uint8_t code = RegCode(transfer);
+    return code == kCodeHeldByOperand || code == RegCode(*transfer.left) ? nullptr : &transfer;
+}
 // Codes that say through which pointer register a value is reached (DPTR, R0, R1), not where a
 // value is held.
 inline bool IsPointerRegisterCode(uint8_t code) {

@@ -691,7 +691,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     uint8_t n = OperandCount(*t);
     if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) {
         n = 0;
-        if (IsOperation(t->left) && !TakesPushedValueAtCall(*t)) steps.reload(t->left, t);
+        if (IsOperation(t->left) && !TakesPushedValueAtCall(*t)) steps.reload(t->left, ArgumentRegisters(*t));
     }
     if (t->op == TO_CALL) n = 0;
     if (t->op == TO_ICALL) n = 1;

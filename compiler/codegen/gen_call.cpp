@@ -53,7 +53,7 @@ void ReloadCallOperands() {
         Triple *v = p->left;
         const uint8_t mode = StackingMode(*v);
         if (mode != kStackPushed && mode != kStackPushedBit) continue;
-        stacked[count++] = {v, RegCode(*p) == kCodeHeldByOperand || RegCode(*p) == RegCode(*v) ? nullptr : p};
+        stacked[count++] = {v, ArgumentRegisters(*p)};
     }
     std::sort(stacked, stacked + count,
               [](const Stacked &a, const Stacked &b) { return a.value->index > b.value->index; });
