@@ -24,6 +24,15 @@ constexpr uint8_t kStackPushedForUse = 3;    // pushed for its consumer, which p
 constexpr uint8_t kStackPushedForUseLow = 4; // the same, low byte first
 constexpr uint8_t kStackGeneratedEarly = 0x80;
 inline uint8_t StackingMode(const Triple &t) { return t.stackMode & 0x7F; }
+// An argument's transfer whose value was pushed when it was made and is last used by the
+// transfer: the value waits on the stack, in the pushing order, and comes back into the
+// argument's registers right before the call (the transfer itself moves and pushes nothing). A
+// value still needed after its transfer comes back into the argument's registers at the transfer.
+inline bool TakesPushedValueAtCall(const Triple &transfer) {
+    const Triple *v = transfer.left;
+    return transfer.op == TO_REGPARM && (transfer.flags & kRegParmTransfer) && v && v->kind == kTripleKindOp &&
+           StackingMode(*v) != kStackNone && v->lastUser == &transfer;
+}
 
 // Register-location codes with a meaning for the loaders (the rest are in LocationCode).
 constexpr uint8_t kCodeFirstByteR3 = 9; // generic pointer: R3 type, R2 high, R1 low
@@ -131,6 +140,12 @@ PeepholeState &BuiltPeephole();
 
 // The operation's final register code: the second location when set, else the first.
 inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
+// Where a pushed value given to an argument's transfer comes back: into the transfer's registers
+// (nullptr: the value's own, where the transfer reads it).
+inline const Triple *ArgumentRegisters(const Triple &transfer) {
+    const uint8_t code = RegCode(transfer);
+    return code == kCodeHeldByOperand || code == RegCode(*transfer.left) ? nullptr : &transfer;
+}
 // Codes that say through which pointer register a value is reached (DPTR, R0, R1), not where a
 // value is held.
 inline bool IsPointerRegisterCode(uint8_t code) {

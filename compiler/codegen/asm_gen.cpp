@@ -140,6 +140,7 @@ void MarkSpilledValues(BackEndFunction &fn) {
         if (IsMadeAgainWhereUsed(t)) continue;
         const Triple *join = t.lastUser;
         if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;
+        if (TakesPushedValueAtCall(t)) continue;
         const uint8_t code = RegCode(t);
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)

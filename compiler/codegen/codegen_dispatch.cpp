@@ -689,7 +689,10 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     if (next != t && IsConditionalJump(next->op)) Gen().next.value = JumpLabel(Gen().next.value);
 
     uint8_t n = OperandCount(*t);
-    if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) n = 0;
+    if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) {
+        n = 0;
+        if (IsOperation(t->left) && !TakesPushedValueAtCall(*t)) steps.reload(t->left, ArgumentRegisters(*t));
+    }
     if (t->op == TO_CALL) n = 0;
     if (t->op == TO_ICALL) n = 1;
     const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
@@ -842,6 +845,15 @@ void GenerateSubTriple(Triple *t) {
 
 namespace {
 
+// Whether a value pushed after an operand being reloaded at `at` is needed after `at`: it has uses
+// left, or it is an argument's transfer whose call comes later (the transfer of the argument
+// before it, which links it into the call's chain, counts its last use).
+bool IsNeededAfter(const Triple &later, const Triple &at) {
+    if (later.uses > 0) return true;
+    return later.op == TO_REGPARM && (later.flags & kRegParmTransfer) && later.lastUser &&
+           later.lastUser->index > at.index;
+}
+
 // Brings a pushed operand back: the values pushed after it first (see below), then the value
 // itself by `reloadOne` (the 8051 pops, or the 80C251's word and double-word ones).
 void ReloadOperandBy(Triple *t, const Triple *src, void (*reloadOne)(Triple *, uint16_t, const Triple *)) {
@@ -860,7 +872,7 @@ void ReloadOperandBy(Triple *t, const Triple *src, void (*reloadOne)(Triple *, u
             if (later->index <= t->index || later->index >= until) continue;
             const uint8_t mode = StackingMode(*later);
             if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
-            if (mode == kStackPushedBit || later->uses == 0 || !Gen().address) {
+            if (mode == kStackPushedBit || !Gen().address || !IsNeededAfter(*later, *Gen().address)) {
                 ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
                 continue;
             }
@@ -923,9 +935,20 @@ void ReloadOperand(Triple *t, const Triple *src) { ReloadOperandBy(t, src, Reloa
 
 void ReloadOperand251(Triple *t, const Triple *src) { ReloadOperandBy(t, src, ReloadOne251); }
 
+namespace {
+
+// The code of the registers that the current operation's handler left its result in (see
+// PlaceResult).
+uint8_t MadeInCode(const Triple &t) {
+    const bool moves = t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc) && !Gen().resultInSecondCode;
+    return moves ? t.loc : RegCode(t);
+}
+
+} // namespace
+
 void PlaceResult251(const Triple &t) {
     const uint8_t mode = StackingMode(t);
-    const uint8_t code = RegCode(t), reg = StackRegister251(code);
+    const uint8_t code = MadeInCode(t), reg = StackRegister251(code);
     // A pushed value joining a conditional's arms is pushed behind the join label.
     if (mode != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) return PlaceResult(t);
     if (mode != kStackNone) {
@@ -968,17 +991,18 @@ bool LabelReachesExit(uint16_t label) {
     return false;
 }
 
-// A value made in its first location (a call's return registers) moves to its second. A load
-// whose first code is the pointer register that reaches its variable has no value there: the
-// load put the value straight into the second code's registers. Nor has a value whose handler
-// stored it into the second code's registers itself (a byte address *(p + 2) made in R1 for its
-// write while its read wanted R0): its first location holds something else.
+// A value made in its first location (a call's return registers) moves to its second; pushed, it
+// goes on the stack from the first and comes back into the second. A load whose first code is the
+// pointer register that reaches its variable has no value there: the load put the value straight
+// into the second code's registers. Nor has a value whose handler stored it into the second
+// code's registers itself (a byte address *(p + 2) made in R1 for its write while its read wanted
+// R0): its first location holds something else.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
         Gen().joinPush = &t;
         return;
     }
-    if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
-    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc) && !Gen().resultInSecondCode)
-        MoveResult(t, t.loc, t.loc2);
+    const uint8_t made = MadeInCode(t);
+    if (StackingMode(t) != kStackNone) return PushResult(t, made);
+    if (made != RegCode(t)) MoveResult(t, made, t.loc2);
 }

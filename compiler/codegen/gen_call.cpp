@@ -49,11 +49,11 @@ void ReloadCallOperands() {
             stacked[count++] = {p, nullptr};
             continue;
         }
+        if (!TakesPushedValueAtCall(*p)) continue;
         Triple *v = p->left;
-        if (!IsOperation(v)) continue;
         const uint8_t mode = StackingMode(*v);
         if (mode != kStackPushed && mode != kStackPushedBit) continue;
-        stacked[count++] = {v, RegCode(*p) == kCodeHeldByOperand || RegCode(*p) == RegCode(*v) ? nullptr : p};
+        stacked[count++] = {v, ArgumentRegisters(*p)};
     }
     std::sort(stacked, stacked + count,
               [](const Stacked &a, const Stacked &b) { return a.value->index > b.value->index; });

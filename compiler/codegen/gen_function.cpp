@@ -2,10 +2,12 @@
 // the reentrant-stack frame adjustments.
 #include <strings.h>
 
+#include "codegen/asm_gen.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
 #include "module/segments.h"
 #include "peephole/reg_values.h"
 #include "target/core.h"
@@ -454,10 +456,18 @@ namespace {
 
 // Moves a value into the registers of code r by its column, unless it already sits there.
 void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
-    // A generic-pointer constant whose registers a later value took is made again from its leaf.
-    if (column == TC_PTR && IsOperation(v) && v->op == TO_VALUE && v->mark == kMarkSpilled && IsLeaf(v->left) &&
-        StackingMode(*v) == kStackNone)
-        v = v->left;
+    // A generic pointer whose registers a later value took, a constant address or one read from a
+    // DATA variable, is made again from where it came: its code still names the registers it
+    // lost (an argument in R1..R3 staged before one stored into the parameter block).
+    if (column == TC_PTR && IsOperation(v) && v->mark == kMarkSpilled && StackingMode(*v) == kStackNone &&
+        IsMadeAgainWhereUsed(*v)) {
+        for (int which = 0; which < 3; ++which) {
+            StartMov();
+            SetOperand(OperandCodeMap[kCodeFirstByteR3 + which]);
+            LoadPtrByte(v, which);
+        }
+        return;
+    }
     if (IsOperation(v) && RegCode(*v) == r) return;
     if (r == 0 || r >= kOperandCodes) return ReportAsmGenError();
     const bool word = column == TC_INT || column == TC_UINT || column == TC_OFFS2;
@@ -547,10 +557,14 @@ void BindRegisterVariable(const Triple &t) {
 void GenRegBind() {
     const Triple &t = Gen().current;
     const Triple *v = t.left;
-    if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v)) {
+    if (TakesPushedValueAtCall(*Gen().address)) {
         Gen().resultPlaced = true;
         return;
     }
+    // A pushed value still needed after the argument came back into the argument's registers
+    // (Drive), unless it was made right before and still sits in its own (ReloadOne).
+    if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v) != kStackNone && v != Gen().lastGenerated)
+        return;
     if (t.flags & kRegParmRegisterVariable) return BindRegisterVariable(t);
     // An argument of a reentrant function passed on its stack: its STORE has put it there.
     if ((t.flags & kRegParmOnStack) == kRegParmOnStack) return;
