@@ -112,6 +112,9 @@ constexpr uint8_t kSegWildcardMatched = 0x04;
 constexpr uint8_t kSegBanking = 0x08;
 constexpr uint8_t kSegEndsWithInblockJump = 0x10;
 constexpr uint8_t kSegNoCallers = 0x20;
+// The common code of a C module: the code segment the compiler names after the module ("?PR?" and
+// the module's name), which holds pieces taken out of several of the module's functions.
+constexpr uint8_t kSegCommonCode = 0x40;
 
 struct SegmentRec {
     SegmentRec *next;

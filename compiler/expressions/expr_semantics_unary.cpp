@@ -541,6 +541,18 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
     return node;
 }
 
+namespace {
+
+// A structure result goes back as a generic pointer to it: the address of a structure reached
+// through a one- or two-byte pointer (`return *p;`, `return p[i];`, `return p->member;`) is
+// converted to that form, with the memory type of its space.
+ExprNode *ResultAddress(ExprNode *address) {
+    const TypeRec *t = address->type;
+    return IsPointerType(t) && t->size < 3 ? ToPointerOfSize(address, GenericPtrType) : address;
+}
+
+} // namespace
+
 ExprNode *StructReturnValue(ExprNode *node, TypeRec *returnType) {
     if (ExprErrorFlag) return node;
     ExprNode expected{};
@@ -555,9 +567,9 @@ ExprNode *StructReturnValue(ExprNode *node, TypeRec *returnType) {
     case EO_ASSIGN:
     case EO_STRUCTCOPY:
     case EO_COND: return node;
-    case EO_DEREF: return node->left;
+    case EO_DEREF: return ResultAddress(node->left);
     case EO_ADD:
-    case EO_SUB: return AddressOf(node);
+    case EO_SUB: return ResultAddress(AddressOf(node));
     default: {
         ExprNode *p = MakeUnary(EO_ADDROF, node);
         p->type = NewTempType(TK_PTR, 3, returnType);

@@ -566,6 +566,18 @@ ExprNode *NarrowRelation(ExprNode *node, bool condition) {
     return node;
 }
 
+// A relation whose value, 0 or 1, its user takes in type T: a bit is made as a bit, a number
+// is the relation's char converted to T (an operand of a long sum is a long 0 or 1, also where
+// the sum's operands are not delivered again, as in a sum of a fixed type).
+ExprNode *RelationValue(ExprNode *node, TypeRec *t, bool condition) {
+    ExprNode *relation = NarrowRelation(node, condition);
+    if (t->kind == TK_BIT) {
+        RetypeNarrowed(relation, BitType);
+        return relation;
+    }
+    return IsNumberKind(t->kind) ? Deliver(relation, t) : relation;
+}
+
 // Warning 214 for an argument that mixes pointers and non-pointers against its parameter. An
 // implicit conversion is looked through; an explicit cast is taken at its word.
 void ArgumentWarnings(const ExprNode *value, const TypeRec *param) {
@@ -755,11 +767,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_DEREF: NarrowAddressArithmetic(&node->left, false); return node;
     case EO_UPLUS:
         if (node->left->op == EO_CONST) return Deliver(node->left, t);
-        if (IsRelationOp(node->left->op)) {
-            ExprNode *rel = NarrowRelation(node->left, condition);
-            if (t->kind == TK_BIT) RetypeNarrowed(rel, BitType);
-            return rel;
-        }
+        if (IsRelationOp(node->left->op)) return RelationValue(node->left, t, condition);
         if (IsCallNode(node->left) || (node->left->op >= EO_VALUE && node->left->op <= EO_VALUE2))
             node->left = NarrowTo(node->left, node->left->type, false, condition);
         else
@@ -818,7 +826,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_LE:
     case EO_GE:
     case EO_GT:
-    case EO_LT: return NarrowRelation(node, condition);
+    case EO_LT: return RelationValue(node, t, condition);
     case EO_SHL:
     case EO_SHR: return NarrowShift(node, t);
     case EO_ADD:

@@ -570,7 +570,9 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
             from = TC_PTR;
         if ((castFlags & kPropOwnConv) || from == to) return operand;
         Triple *t = ConvertColumn(operand, from, to, node->vspace);
-        t->column = node->vkind;
+        // A structure goes by its address: a conversion of a structure passed by value converts
+        // that address (a memory-specific pointer to the generic pointer the copy reads).
+        t->column = node->vkind == TC_STRU ? to : node->vkind;
         return t;
     }
     case EO_POSTINC:

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "banking/interbank.h"
 #include "base/controls.h"
@@ -199,6 +201,7 @@ OverlayName ResolveOverlayName(const char *text, size_t length) {
 void RemoveEdgeAt(CallNode *caller, size_t at, bool countCaller) {
     CallNode *callee = caller->callees[at];
     caller->callees.erase(caller->callees.begin() + static_cast<std::ptrdiff_t>(at));
+    std::erase(caller->shared, callee);
     if (!countCaller) return;
     if (callee->callers > 0) --callee->callers;
     if (callee->callers == 0) callee->visit = kVisitNone;
@@ -281,6 +284,42 @@ void SeparateAddressTakenFunctions() {
     }
 }
 
+// --- Common code ---
+
+bool Calls(const CallNode &caller, const CallNode *callee) {
+    return std::find(caller.callees.begin(), caller.callees.end(), callee) != caller.callees.end();
+}
+
+// A C module's common code holds pieces taken out of several functions, and each function calls
+// only its own pieces; the tree sees one segment whose references are those of all its pieces, and
+// through it a function would call what the other functions' pieces call: a cycle where the source
+// has none (a function in a table of function pointers whose piece lies beside the piece that reads
+// the table). So every caller of the common code takes the common code's callees as its own
+// (shared: what the common code may reach for it), and the common code becomes a leaf: what a
+// piece calls still gets its data above the data of every function that calls the common code.
+void ShareCommonCode() {
+    std::unordered_map<CallNode *, std::vector<CallNode *>> reached; // by common code, its callees
+    for (CallNode &node : Nodes)
+        if (node.segment->flags & kSegCommonCode) reached[&node] = node.callees;
+    std::vector<std::pair<CallNode *, CallNode *>> calls; // (caller, common code), in tree order
+    for (CallNode &caller : Nodes)
+        for (CallNode *callee : caller.callees)
+            if (reached.contains(callee) && !reached.contains(&caller)) calls.emplace_back(&caller, callee);
+    for (auto &entry : reached)
+        while (!entry.first->callees.empty()) RemoveEdgeAt(entry.first, entry.first->callees.size() - 1, true);
+    // A callee that is common code itself passes its own callees on as well.
+    for (size_t i = 0; i < calls.size(); ++i) {
+        auto [caller, common] = calls[i];
+        for (CallNode *callee : reached[common]) {
+            if (callee == caller || Calls(*caller, callee)) continue;
+            AddEdge(caller->segment, callee->segment);
+            if (!Calls(*caller, callee)) continue;
+            caller->shared.push_back(callee);
+            if (reached.contains(callee)) calls.emplace_back(caller, callee);
+        }
+    }
+}
+
 // --- Step 5: recursions ---
 
 struct RecursionWalk {
@@ -300,6 +339,20 @@ void PrintRecursion(const RecursionWalk &w, int from) {
     ListOut("\n\n");
 }
 
+// A cycle from path position `from` back to `callee` that passes an edge the common code shared
+// is made by the common code: that edge (the last such) is removed without a warning. False when
+// every edge of the cycle is a call of the source.
+bool RemoveSharedEdge(const RecursionWalk &w, int from, CallNode *callee) {
+    for (int i = w.depth - 1; i >= from; --i) {
+        CallNode *caller = w.path[i]->CallTreeNode();
+        CallNode *next = i == w.depth - 1 ? callee : w.path[i + 1]->CallTreeNode();
+        if (std::find(caller->shared.begin(), caller->shared.end(), next) == caller->shared.end()) continue;
+        RemoveEdges(caller, next);
+        return true;
+    }
+    return false;
+}
+
 // False when the walk ended early (an edge was removed).
 bool Walk(RecursionWalk &w, CallNode *node) {
     if (w.depth >= kPathStackSize - 1) FatalError(kFatalNoMemory);
@@ -311,6 +364,8 @@ bool Walk(RecursionWalk &w, CallNode *node) {
         CallNode *callee = node->callees[e];
         if (callee->pathPosition >= 0) {
             int from = callee->pathPosition;
+            complete = false;
+            if (RemoveSharedEdge(w, from, callee)) break;
             bool locals = false;
             for (int i = from; i < w.depth; ++i) locals = locals || w.path[i]->CallTreeNode()->HasLocals();
             if (locals) {
@@ -320,7 +375,6 @@ bool Walk(RecursionWalk &w, CallNode *node) {
                 if (Ctl.recursionLimit != 0 && Overlay.recursions > Ctl.recursionLimit) w.tooMany = true;
             }
             RemoveEdgeAt(node, e, true);
-            complete = false;
         } else if (callee->segment->type & kTypeCutByOverlay) {
             RemoveEdgeAt(node, e, false);
             complete = false;
@@ -478,6 +532,7 @@ void AnalyzeCallTree() {
     if (!Ctl.overlay) return;
     Overlay.analysed = true;
     SeparateAddressTakenFunctions();
+    ShareCommonCode();
     bool withinLimit = RemoveRecursions();
     CollectRoots();
     if (!withinLimit) {

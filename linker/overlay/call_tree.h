@@ -24,6 +24,7 @@ constexpr uint16_t kVisitNone = 0xFFFF;
 struct CallNode {
     SegmentRec *segment;
     std::vector<CallNode *> callees; // in the order the calls were found
+    std::vector<CallNode *> shared;  // those of its callees that only the common code it calls reaches
     SegmentRec *locals[kOverlaySpaceCount] = {};
     uint32_t nextStart[kOverlaySpaceCount] = {}; // one more than the start last allocated with
     uint16_t callers = 0;                        // distinct nodes with an edge to this one

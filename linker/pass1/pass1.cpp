@@ -79,6 +79,14 @@ uint8_t CodeBankOf(uint16_t id, uint8_t type, const uint8_t *name) {
     return fileBank;
 }
 
+// The code segment a C module names after itself holds the module's common code.
+bool IsCommonCodeSegment(uint8_t type, const uint8_t *name) {
+    if (P1.translator != omf51::kTranslatorCompiler || P1.modelByte == 0) return false;
+    if ((type & kTypeSpaceMask) != kSpaceCode || !StartsWith(name, "?PR?")) return false;
+    const uint8_t *module = P1.moduleName;
+    return name[0] == module[0] + 4 && std::memcmp(name + 5, module + 1, module[0]) == 0;
+}
+
 uint16_t ReadSegmentId(bool wide) {
     uint16_t id = ReadIndex(wide);
     if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
@@ -102,6 +110,7 @@ template <bool Wide> void Pass1SegmentDefs() {
             def.type |= kTypeRoot;
             def.flags |= kSegNoCallers;
         }
+        if (IsCommonCodeSegment(rawType, name)) def.flags |= kSegCommonCode;
         int vector = id == 0 && (rawType & kTypeSpaceMask) == kSpaceCode ? VectorAt(def.base) : -1;
         def.bank = CodeBankOf(id, rawType, name);
         bool kernel = IsKernelModule();

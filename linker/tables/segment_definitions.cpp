@@ -161,7 +161,7 @@ SegmentRec *DefineSegment(uint16_t index, const SegmentDefinition &def, const ch
     } else {
         EnterIndex(index, seg, seg->PublicTail());
         seg->moduleOffset = seg->length;
-        seg->flags |= defined.flags & kSegNoCallers;
+        seg->flags |= defined.flags & (kSegNoCallers | kSegCommonCode);
         if (seg->ClassNumber() != kClassErroneous) {
             uint32_t existing = seg->Length();
             uint8_t space = defined.type & kTypeSpaceMask;

@@ -3,12 +3,14 @@
 # runs it in the s51 simulator until it stops itself (by writing 's' to XDATA 0FFFFH) and compares
 # the XDATA bytes it left with the expected ones.
 #
-#   run-linked.sh --inputs LIST --dump FROM TO --expect HEX [--map-has TEXT]... [--banks N]
-#                 MODULE... [-- FENNIC CONTROL...]
+#   run-linked.sh --inputs LIST --dump FROM TO --expect HEX [--map-has TEXT]... [--map-lacks TEXT]...
+#                 [--compile CONTROLS] [--banks N] MODULE... [-- FENNIC CONTROL...]
 #
 # MODULE is NAME.c (compiled by tamsk into NAME.OBJ) or NAME.desc (made by omfmake into NAME.obj);
 # LIST is fennic's input list (for example "main.OBJ,switch.obj,BANK0{f.OBJ}"). HEX is the bytes
-# expected from FROM to TO, as hex digits. --map-has: a text the map listing must hold.
+# expected from FROM to TO, as hex digits. --map-has: a text the map listing must hold; --map-lacks:
+# one it must not hold (a warning). --compile: tamsk's controls for every C module, separated by
+# spaces (for example "LARGE OPTIMIZE(9)").
 # --banks N: s51 cannot switch code banks; the code of BANK0 to BANKN-1 (which srec_cat reads to
 # (10H + k) shl 16 and up) is laid over the one address space, so that a program whose banks' code
 # lies apart (BANKk(address) controls) runs, its bank switches going through the interbank table
@@ -20,13 +22,15 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 inputs= from= to= expect= banks=0 timeout_s=20
-map_texts=()
+map_texts=() map_absent=() compile=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --inputs) inputs="$2"; shift 2 ;;
     --dump) from="$2"; to="$3"; shift 3 ;;
     --expect) expect="$2"; shift 2 ;;
     --map-has) map_texts+=("$2"); shift 2 ;;
+    --map-lacks) map_absent+=("$2"); shift 2 ;;
+    --compile) read -ra compile <<<"$2"; shift 2 ;;
     --banks) banks="$2"; shift 2 ;;
     --) shift; break ;;
     -*) echo "run-linked.sh: unknown option $1" >&2; exit 2 ;;
@@ -52,7 +56,7 @@ fail_build() {
 for m in "${modules[@]}"; do
     cp "$here/$m" "$work/"
     case "$m" in
-    *.c) (cd "$work" && "${TAMSK:-tamsk}" "$m") >>"$log" 2>&1 || fail_build "tamsk failed on $m" ;;
+    *.c) (cd "$work" && "${TAMSK:-tamsk}" "$m" "${compile[@]}") >>"$log" 2>&1 || fail_build "tamsk failed on $m" ;;
     *.desc) (cd "$work" && "${OMFMAKE:-omfmake}" "$m" "${m%.desc}.obj") >>"$log" 2>&1 ||
         fail_build "omfmake failed on $m" ;;
     *) fail_build "no way to build $m" ;;
@@ -63,6 +67,9 @@ export TAMSKLIB
     fail_build "fennic failed"
 for text in "${map_texts[@]}"; do
     grep -qF -- "$text" "$work/prog.M51" || { echo "the map lacks: $text" >&2; cat "$work/prog.M51" >&2; exit 1; }
+done
+for text in "${map_absent[@]}"; do
+    ! grep -qF -- "$text" "$work/prog.M51" || { echo "the map holds: $text" >&2; cat "$work/prog.M51" >&2; exit 1; }
 done
 
 # srec_cat accepts nothing before the module header: a leading bank configuration record (2EH) is
