@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "app/main_frame_wnd.h"
 #include "core/chip_database.h"
 #include "core/files.h"
+#include "paths.h"
+#include "user_folders.h"
 
 namespace palmora {
 
@@ -101,6 +104,15 @@ bool HasWindowPlatform(int argc, char **argv) {
     return false;
 }
 
+// The window settings (column widths) go where the program keeps files between runs; the window is
+// gone by now, so a failure is told on stderr.
+static void KeepUiSettings(const ProgramObjects &objects) {
+    const std::string kept = touchtool::KeptFilePath(objects.appFolder, kUiSettingsFile);
+    if (!kept.empty() && platform::MakeFolders(platform::DirName(kept)) && objects.uiSettings.Save(kept)) return;
+    std::fprintf(stderr, "Palmora: the window settings could not be kept%s%s: %s\n", kept.empty() ? "" : " in ",
+                 kept.c_str(), kept.empty() ? "no folder takes them" : std::strerror(errno));
+}
+
 int RunPalmora(int argc, char **argv) {
     if (!HasWindowPlatform(argc, argv)) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
@@ -122,8 +134,7 @@ int RunPalmora(int argc, char **argv) {
         objects.ui.Notify("T_ISEXIST", text("T_ISEXIST"), text("ID_WIN_TITLE"), NoticeIcon::Warning);
         return 0;
     }
-    const std::string settingsPath = touchtool::JoinPath(objects.appFolder, kUiSettingsFile);
-    objects.uiSettings.Load(settingsPath);
+    objects.uiSettings.Load(touchtool::ReadFilePath(objects.appFolder, kUiSettingsFile));
     std::string error;
     if (!touchtool::LoadChipInfo(objects.appFolder, objects.chips, error))
         objects.ui.Notify("T_NOCHIPFOUND", error.empty() ? text("T_NOCHIPFOUND") : error, text("ID_WIN_TITLE"),
@@ -143,7 +154,7 @@ int RunPalmora(int argc, char **argv) {
     }
     frame.showMaximized();
     const int result = app.exec();
-    objects.uiSettings.Save(settingsPath);
+    KeepUiSettings(objects);
     return result;
 }
 

@@ -4,7 +4,6 @@
 #include "core/json_file.h"
 
 #include <json/json.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -12,9 +11,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-
-#include "paths.h"
-#include "user_folders.h"
 
 namespace touchtool {
 
@@ -318,18 +314,9 @@ bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &er
     return true;
 }
 
-std::string KeptPackageListPath(const std::string &appFolder) {
-    const std::string own = JoinPath(appFolder, kSoftPackageFile);
-    if (::access(platform::DirName(own).c_str(), W_OK | X_OK) == 0) return own;
-    const std::string userData = platform::UserDataFolder();
-    if (userData.empty()) return std::string();
-    return JoinPath(JoinPath(userData, kUserPackageListFolder), platform::BaseName(kSoftPackageFile));
-}
+std::string KeptPackageListPath(const std::string &appFolder) { return KeptFilePath(appFolder, kSoftPackageFile); }
 
-std::string PackageListPath(const std::string &appFolder) {
-    const std::string kept = KeptPackageListPath(appFolder);
-    return !kept.empty() && IsRegularFile(kept) ? kept : JoinPath(appFolder, kSoftPackageFile);
-}
+std::string PackageListPath(const std::string &appFolder) { return ReadFilePath(appFolder, kSoftPackageFile); }
 
 bool LoadSoftPackageList(const std::string &appFolder, CSoftPackageList &list, std::string &error) {
     return LoadSoftPackageFile(PackageListPath(appFolder), list, error);

@@ -22,15 +22,8 @@ bool LoadSoftPackageFile(const std::string &path, CSoftPackageList &list, std::s
 // The two files below the program folder.
 constexpr const char *kChipDatabaseFile = "data/JorvChips.cfg";
 constexpr const char *kSoftPackageFile = "data/SoftPackage.cfg";
-// The folder below the user's data folder ($XDG_DATA_HOME, else ~/.local/share) that keeps a
-// refreshed package list, under the list's own name, when the program folder takes no new file.
-constexpr const char *kUserPackageListFolder = "Palmora";
-
-// The package list a refresh replaces: the program folder's own where its folder takes new files
-// (a read-only install does not), else the one below the user's data folder (empty when the user
-// has no home folder).
+// The package list a refresh replaces and the one that is read (KeptFilePath, ReadFilePath).
 std::string KeptPackageListPath(const std::string &appFolder);
-// The package list that is read: the kept one when it is there, else the program folder's own.
 std::string PackageListPath(const std::string &appFolder);
 
 } // namespace touchtool

@@ -2,6 +2,7 @@
 
 #include "output_file.h"
 #include "paths.h"
+#include "user_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -435,6 +436,19 @@ bool IsRegularFile(const std::string &path) {
 bool IsFolder(const std::string &path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string KeptFilePath(const std::string &appFolder, const std::string &relative) {
+    const std::string own = JoinPath(appFolder, relative);
+    if (::access(platform::DirName(own).c_str(), W_OK | X_OK) == 0) return own;
+    const std::string userData = platform::UserDataFolder();
+    if (userData.empty()) return std::string();
+    return JoinPath(JoinPath(userData, kUserFilesFolder), platform::BaseName(relative));
+}
+
+std::string ReadFilePath(const std::string &appFolder, const std::string &relative) {
+    const std::string kept = KeptFilePath(appFolder, relative);
+    return !kept.empty() && IsRegularFile(kept) ? kept : JoinPath(appFolder, relative);
 }
 
 } // namespace touchtool

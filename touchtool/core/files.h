@@ -99,6 +99,17 @@ std::string RelativePath(const std::string &from, const std::string &target);
 bool IsRegularFile(const std::string &path);
 bool IsFolder(const std::string &path);
 
+// The folder below the user's data folder ($XDG_DATA_HOME, else ~/.local/share) that keeps the
+// files a run changes (the package list, the window settings), under their own names, when the
+// program folder takes no new file.
+constexpr const char *kUserFilesFolder = "Palmora";
+// Where a file the program keeps between runs (`relative` to the program folder, e.g.
+// "data/SoftPackage.cfg") is written: the program folder's own where its folder takes new files (a
+// read-only install does not), else the one in kUserFilesFolder (empty when the user has no home).
+std::string KeptFilePath(const std::string &appFolder, const std::string &relative);
+// The file that is read: the kept one when it is there, else the program folder's own.
+std::string ReadFilePath(const std::string &appFolder, const std::string &relative);
+
 // A folder that is deleted when the object ends, or when SIGINT or SIGTERM ends the program
 // (RemoveTemporaryFoldersOnSignal).
 class TemporaryFolder {
