@@ -2,6 +2,7 @@
 // logic operators, the long and float routines with their argument placement, the long and
 // float compares, pointer subtraction and the OFFS copies and loads.
 #include "codegen/arith_units.h"
+#include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
@@ -14,7 +15,6 @@ namespace {
 
 // Compare codes read by the conditional jump that follows (GenJumpCond): the routine computed
 // left - right - C (0: C cleared, 1: C set) or right - left - C (3, 4).
-constexpr uint8_t kCompareDirect = 0, kCompareDirectSet = 1, kCompareSwapped = 3, kCompareSwappedSet = 4;
 constexpr uint8_t kDefaultFloatFuzzy = 3;
 
 // A constant operand: the leaf itself or a VALUE of it.
@@ -180,7 +180,7 @@ void LongCompare(bool isSigned) {
         SetOperandA();
         LoadLongByte(t.left, 0);
         EmitOp(MN_RLC, OK_A);
-        Gen().compareCode = kCompareDirect;
+        Gen().compareCode = kCompareBorrowClear;
         return;
     }
     const bool direct = PlaceLongArgs(true);
@@ -188,7 +188,7 @@ void LongCompare(bool isSigned) {
     const bool setCarry = direct ? next == TO_JLE || next == TO_JGT : next == TO_JGE || next == TO_JLT;
     EmitOp(setCarry ? MN_SETB : MN_CLR, OK_C);
     Gen().compareCode =
-        direct ? (setCarry ? kCompareDirectSet : kCompareDirect) : (setCarry ? kCompareSwappedSet : kCompareSwapped);
+        direct ? (setCarry ? kCompareBorrowSet : kCompareBorrowClear) : (setCarry ? kCompareSwappedSet : kCompareSwappedClear);
     CallRoutineVariant(isSigned ? RT_SLCMP : RT_ULCMP);
 }
 
@@ -385,7 +385,7 @@ void GenFloatCompare() {
     Gen().resultPlaced = true;
     if (IsZeroConstOperand(t.right) && IsEqualityJump(Gen().next.op)) return ZeroTest(t.left, true);
     const bool direct = PlaceLongArgs(true);
-    Gen().compareCode = direct ? kCompareDirect : kCompareSwapped;
+    Gen().compareCode = direct ? kCompareBorrowClear : kCompareSwappedClear;
     if (Opt.floatFuzzy == kDefaultFloatFuzzy) return CallRuntimeRoutine(RT_FPCMP3);
     StartMov();
     SetOperandA();

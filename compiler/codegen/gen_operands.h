@@ -71,6 +71,8 @@ void CountedLoopOnR0(bool constantCount, const std::function<void()> &step);
 // Compare codes left for the conditional jump (kept by the jump handler).
 constexpr uint8_t kCompareBorrowClear = 0; // CLR C before SUBB
 constexpr uint8_t kCompareBorrowSet = 1;   // SETB C before SUBB
+constexpr uint8_t kCompareSwappedClear = 3; // the long compare routine given its operands swapped, C clear
+constexpr uint8_t kCompareSwappedSet = 4;   // the same with C set
 constexpr uint8_t kCompareSigned251 = 5;   // the 80C251's CMP: signed relations in the flags
 constexpr uint8_t kCompareWordEqual = 6;   // the 80C251's unsigned CMP, the extended variant's CMPW
 // The carry before an ordered subtraction: SETB C for JLE and JGT, else CLR C.

@@ -144,7 +144,6 @@ void SetSymbolSegment(Symbol *sym, uint16_t ref);
 void NumberSegments();
 uint16_t MapSegmentRef(uint16_t ref);
 uint8_t MspacePtrTag(uint8_t space);
-uint16_t NewLabel();
 // The segment type (SegmentType) that a segment of the slot gets; `variable` for a constant
 // segment that holds variables.
 uint8_t SegmentTypeOfSlot(int slot, bool variable);

@@ -10,8 +10,9 @@
 // which codegen_coverage reads; in the 80C251 modes the cells of the 80C251 table instead
 // ("HANDLER251 n", "CAST251 n"), "PLAIN251 n", "PLAINCAST251 n" for each of them whose
 // handler ran the plain table's handler of its cell at least once (its 80C251 form not applying),
-// and "OWN251 n", "OWNCAST251 n" for each whose handler ran its own 80C251 form at least once. The compiler's console output goes to stdout as usual; the work files are removed
-// afterwards. It runs the same start and front-end passes as tamsk.
+// and "OWN251 n", "OWNCAST251 n" for each whose handler was called more often than it fell back
+// to the plain table's (so ran its own 80C251 form at least once). The compiler's console output
+// goes to stdout as usual; the work files are removed afterwards. It runs the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <cstring>
 #include <map>
