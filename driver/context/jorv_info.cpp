@@ -70,7 +70,14 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
     const bool listed = selection_.chip->LoadChipList(folder_.chipDb, name, notices);
     ShowNotices(notices);
     if (!listed) {
-        error = folder_.chipDb.FileName() + ":0: no chip " + name;
+        // Not in the chip list (named where it would be listed), or listed as changed into another.
+        CHIP_ENTRY entry;
+        const CXmlReader &db = folder_.chipDb;
+        error = selection_.chip->FindChip(name, entry)
+                    ? FormatChecked("%s:%d: %s is changed into %s (ChangeInto)",
+                                    {db.FileName(), db.LineAt({"ChipList", name.c_str(), "ChangeInto"}), name,
+                                     entry.strChangeInto})
+                    : FormatChecked("%s:%d: no chip %s", {db.FileName(), db.LineAt({"ChipList"}), name});
         return LoadStatus::Failed;
     }
     notices.clear();

@@ -98,6 +98,25 @@ TEST_F(ChipListTest, SelectionFailures) {
     EXPECT_FALSE(f.global.FindChip("#comment", out));
 }
 
+// A chip that the load cannot select is named at its line of the chip database: an unlisted one at
+// the chip list, one changed into another at its ChangeInto.
+TEST_F(ChipListTest, AChipThatCannotBeSelectedIsNamedAtItsLine) {
+    f.ctx.Folder().chipDb = db;
+    struct Case {
+        const char *chip;
+        int line;
+        std::string what;
+    } cases[] = {
+        {"NONE", LineOf(kDatabase, "<ChipList>"), "no chip NONE"},
+        {"OLD", LineOf(kDatabase, "<OLD>"), "OLD is changed into PLAIN (ChangeInto)"},
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        EXPECT_EQ(f.ctx.LoadChip(c.chip, error), LoadStatus::Failed) << c.chip;
+        EXPECT_EQ(error, dir.File("db.xml") + ":" + std::to_string(c.line) + ": " + c.what);
+    }
+}
+
 TEST_F(ChipListTest, IdDecisions) {
     ASSERT_TRUE(Select("PLAIN"));
     struct Case {
