@@ -414,8 +414,10 @@ int CJvIceUsb::WriteCodeEntered(const uint8_t *data, uint32_t address, size_t le
 }
 
 int CJvIceUsb::UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) {
+    // The USB board unlocks nothing, not even by erasing pages, without the chip's control pair 0.
+    if (!control) return 0;
     const IC_INFO &chip = Chip();
-    if (UnlockByErasingPages(*this, chip) || !control) return 0;
+    if (UnlockByErasingPages(*this, chip)) return 0;
     const uint8_t c = *control;
     uint32_t size = UsbUnlockSize(t);
     if (size == 0) size = chip.unFlashSize;

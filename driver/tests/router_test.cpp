@@ -162,9 +162,9 @@ TEST(Router, PageSelectAndThePageEraseUnlockAreOneRuleOnBothBoards) {
              r.Call(::SelectFlashPage, 1, kAreaMain, kPageRead, true);
          },
          {}},
-        // The unlock control value comes from pair 0, disabled now: the page erase needs none.
         {"unlock by erasing pages",
          [](CJvDriverRouter &r, IC_INFO &chip) {
+             chip.setCtrl[0].enable = 1;
              chip.unUnLockProtectMode = kUnlockByPageErase;
              chip.unInfoPageEraseOrValue = kInfoErase;
              EXPECT_EQ(r.API_ICE_UnlockProtect(5, false, 0), 0);
@@ -206,6 +206,25 @@ TEST(Router, PageSelectAndThePageEraseUnlockAreOneRuleOnBothBoards) {
                     sent.push_back({t.cdb[kCdbCode] == kScsiSetControl ? 'c' : 'e', t.cdb[kCdbParam1]});
             EXPECT_EQ(sent, step.sent) << step.what;
         }
+    }
+}
+
+// The unlock's control value is pair 0's: without it the USB board does nothing at all, while the
+// SCSI-class board still unlocks a page-erase chip, which needs no control value.
+TEST(Router, UsbUnlockWithoutItsControlPairDoesNothing) {
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB board" : "SCSI-class board");
+        BothBoards b;
+        b.usb.present = usb;
+        ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+        IC_INFO &chip = b.hand.chip;
+        chip.unUnLockProtectMode = kUnlockByPageErase;
+        chip.setCtrl[0].enable = 0;
+        b.usb.log.clear();
+        b.scsi.log.clear();
+        EXPECT_EQ(b.router.API_ICE_UnlockProtect(5, false, 0), 0);
+        EXPECT_TRUE(b.usb.log.empty());
+        EXPECT_EQ(b.scsi.log.empty(), usb);
     }
 }
 
