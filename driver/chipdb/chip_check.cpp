@@ -1,6 +1,8 @@
 #include "chipdb/chip_check.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 #include "chipdb/ic_info.h"
 #include "chipdb/rewrite_page.h"
@@ -19,11 +21,16 @@ struct Checker {
     const CTinText &t;
     std::string &error;
 
+    // The text sections and the XML elements are two readings of the one file.
     bool Fail(int line, const std::string &what) {
         error = t.FileName() + ":" + std::to_string(line) + ": " + what;
         return false;
     }
     bool FailAt(const char *section, const std::string &what) { return Fail(t.Line(section), what); }
+    // At the line of an XML element, or for one the file leaves out, of the element it would be in.
+    bool FailXml(std::initializer_list<const char *> path, const std::string &what) {
+        return Fail(c.xmlOption.LineAt(path), what);
+    }
 
     // A configuration-byte index of a text key ("none" = 255 allowed).
     bool ByteIndex(const char *section, uint32_t index) {
@@ -31,21 +38,25 @@ struct Checker {
         return FailAt(section, std::string(section) + " names configuration byte " + HexValue(index) + ", not below 8");
     }
 
-    // A position that the information area takes modulo the flash size (or, where `inFlash`, the
-    // image itself when it lies inside the flash); 0 means unset.
-    bool Position(const char *what, uint32_t addr, bool inFlash) {
+    // A position (the XML element `element`/`child`) that the information area takes modulo the
+    // flash size (or, where `inFlash`, the image itself when it lies inside the flash); 0 means unset.
+    bool Position(const char *what, const char *element, const char *child, uint32_t addr, bool inFlash) {
         if (addr == 0) return true;
         uint32_t f = c.unFlashSize, info = c.unINFO_SIZE;
         bool ok = addr < f ? (inFlash || addr < info) : addr - f < info;
         if (ok) return true;
-        return Fail(1, std::string(what) + " " + HexValue(addr) + " lies outside the flash and the information area");
+        return FailXml({element, child},
+                       std::string(what) + " " + HexValue(addr) + " lies outside the flash and the information area");
     }
 
-    // A range of an XML element (whose line is not kept).
-    bool Range(const char *what, uint32_t start, uint32_t end, uint32_t limit) {
+    // A range of the XML element's children Start/End (named by `startName`, `endName`), named at
+    // the end when it passes the limit, else at the start.
+    bool Range(const char *what, const char *element, const char *startName, const char *endName, uint32_t start,
+               uint32_t end, uint32_t limit) {
         if (start <= end && end <= limit) return true;
-        return Fail(1, std::string(what) + " " + HexValue(start) + ".." + HexValue(end) + " does not fit " +
-                           HexValue(limit));
+        return FailXml({element, end > limit ? endName : startName}, std::string(what) + " " + HexValue(start) + ".." +
+                                                                         HexValue(end) + " does not fit " +
+                                                                         HexValue(limit));
     }
 
     // The debugger of a page-rewrite chip moves whole flash pages through a work area at the start
@@ -77,10 +88,16 @@ struct Checker {
         if (static_cast<uint64_t>(c.unINFO_SADDR) + c.unINFO_SIZE > kProgramBufferBytes)
             return FailAt("[INFO_SADDR]",
                           "information area at " + HexValue(c.unINFO_SADDR) + " lies beyond the program buffer");
-        if (c.unAllocateEVMemorySize > kProgramBufferBytes)
-            return Fail(1, "AllocateEVMemorySize " + HexValue(c.unAllocateEVMemorySize) +
-                               " is larger than the program buffer");
-        if (c.unMainRomPageSize > f) return Fail(1, "RomInfo/MainRomPageSize is larger than the flash");
+        // The emulator memory that AllocateEVMemorySize sizes holds the flash and the information
+        // area behind it: the element restates their sum (0: the file names none).
+        const uint32_t image = f + c.unINFO_SIZE;
+        if (c.unAllocateEVMemorySize != 0 && c.unAllocateEVMemorySize != image)
+            return FailXml({"AllocateEVMemorySize"}, "AllocateEVMemorySize " + HexValue(c.unAllocateEVMemorySize) +
+                                                         " is not the flash " + HexValue(f) +
+                                                         " plus the information area " + HexValue(c.unINFO_SIZE) +
+                                                         " (" + HexValue(image) + ")");
+        if (c.unMainRomPageSize > f)
+            return FailXml({"RomInfo", "MainRomPageSize"}, "RomInfo/MainRomPageSize is larger than the flash");
         if (c.unOPT_SIZE > static_cast<uint32_t>(kConfigByteCount))
             return FailAt("[OPT_SIZE]", "more than 8 configuration bytes");
         uint64_t optEnd = static_cast<uint64_t>(c.unOPT_SADDR) + c.unOPT_SIZE;
@@ -108,9 +125,10 @@ struct Checker {
         if (c.unCODE_END_BOOTCRC16CAl > f || c.unCODE_END_BOOTCODECAl > f)
             return FailAt("[CODE_END_BOOTCODECAl]", "boot code end beyond the flash");
         if (c.unIapRomAddr != 0 && c.unIapRomAddr >= c.unINFO_SIZE)
-            return Fail(1, "IapRomAddr " + HexValue(c.unIapRomAddr) + " lies outside the information area");
+            return FailXml({"IapRomAddr"},
+                           "IapRomAddr " + HexValue(c.unIapRomAddr) + " lies outside the information area");
         if (c.IsPageSelectChip() && c.unMainRomPageSize == 0)
-            return Fail(1, "a page-select chip needs RomInfo/MainRomPageSize");
+            return FailXml({"RomInfo", "MainRomPageSize"}, "a page-select chip needs RomInfo/MainRomPageSize");
         if (c.IsPageRewriteChip() && !PageRewriteFits()) return false;
         if (static_cast<uint64_t>(c.unXRAM_SADDR) + c.unXRAM_SIZE > kXramBlockBytes)
             return FailAt("[XRAM_SIZE]", "external-RAM window " + HexValue(c.unXRAM_SADDR) + "+" +
@@ -118,46 +136,43 @@ struct Checker {
         if (c.unLCD_SIZE != 0 && static_cast<uint64_t>(c.unLCD_ADDR) + c.unLCD_SIZE > kXramBlockBytes)
             return FailAt("[LCD_SIZE]", "LCD RAM window " + HexValue(c.unLCD_ADDR) + "+" + HexValue(c.unLCD_SIZE) +
                                             " lies beyond 64 KB");
-        if (!Range("on-chip CRC16 range", c.unCRC16StartAddrCfg, c.unCRC16EndAddrCfg, f)) return false;
-        for (const CHECKSUM_RANGE *r : {&c.checksum1, &c.checksum2})
-            if ((r->Start || r->End) && !Range("checksum lock range", r->Start, r->End, f - 1)) return false;
+        if (!Range("on-chip CRC16 range", "OnChipCRC16", "StartAddr", "EndAddr", c.unCRC16StartAddrCfg,
+                   c.unCRC16EndAddrCfg, f))
+            return false;
+        for (const auto &[element, r] : {std::pair{"Checksum1", &c.checksum1}, std::pair{"Checksum2", &c.checksum2}})
+            if ((r->Start || r->End) && !Range("checksum lock range", element, "Start", "End", r->Start, r->End, f - 1))
+                return false;
         struct {
-            const char *what;
+            const char *what, *element, *child;
             uint32_t addr;
             bool inFlash;
         } positions[] = {
-            {"CodeEndAddr", c.unCodeEndHiAddr, false},
-            {"CodeEndAddr", c.unCodeEndLoAddr, false},
-            {"ChecksumAddr", c.unChecksumHiAddr, false},
-            {"ChecksumAddr", c.unChecksumLoAddr, false},
-            {"AppChecksumAddr", c.unAppChecksumHiAddr, false},
-            {"AppChecksumAddr", c.unAppChecksumLoAddr, false},
-            {"WriterCRC16", c.unWriterCrc16HiAddr, false},
-            {"WriterCRC16", c.unWriterCrc16LoAddr, false},
-            {"OnChipCRC16/AppHiAddr", c.unAppCrc16HiAddr, false},
-            {"OnChipCRC16/AppLoAddr", c.unAppCrc16LoAddr, false},
-            {"BootChecksumAddr", c.unBootChecksumHiAddr, true},
-            {"BootChecksumAddr", c.unBootChecksumLoAddr, true},
-            {"OnChipCRC16/BootHiAddr", c.unBootCrc16HiAddr, true},
-            {"OnChipCRC16/BootLoAddr", c.unBootCrc16LoAddr, true},
-            {"OnChipCRC16/HiAddr", c.unCrc16HiAddr, true},
-            {"OnChipCRC16/LoAddr", c.unCrc16LoAddr, true},
+            {"CodeEndAddr", "CodeEndAddr", "HiAddr", c.unCodeEndHiAddr, false},
+            {"CodeEndAddr", "CodeEndAddr", "LoAddr", c.unCodeEndLoAddr, false},
+            {"ChecksumAddr", "ChecksumAddr", "HiAddr", c.unChecksumHiAddr, false},
+            {"ChecksumAddr", "ChecksumAddr", "LoAddr", c.unChecksumLoAddr, false},
+            {"AppChecksumAddr", "AppChecksumAddr", "HiAddr", c.unAppChecksumHiAddr, false},
+            {"AppChecksumAddr", "AppChecksumAddr", "LoAddr", c.unAppChecksumLoAddr, false},
+            {"WriterCRC16", "WriterCRC16", "HiAddr", c.unWriterCrc16HiAddr, false},
+            {"WriterCRC16", "WriterCRC16", "LoAddr", c.unWriterCrc16LoAddr, false},
+            {"OnChipCRC16/AppHiAddr", "OnChipCRC16", "AppHiAddr", c.unAppCrc16HiAddr, false},
+            {"OnChipCRC16/AppLoAddr", "OnChipCRC16", "AppLoAddr", c.unAppCrc16LoAddr, false},
+            {"BootChecksumAddr", "BootChecksumAddr", "HiAddr", c.unBootChecksumHiAddr, true},
+            {"BootChecksumAddr", "BootChecksumAddr", "LoAddr", c.unBootChecksumLoAddr, true},
+            {"OnChipCRC16/BootHiAddr", "OnChipCRC16", "BootHiAddr", c.unBootCrc16HiAddr, true},
+            {"OnChipCRC16/BootLoAddr", "OnChipCRC16", "BootLoAddr", c.unBootCrc16LoAddr, true},
+            {"OnChipCRC16/HiAddr", "OnChipCRC16", "HiAddr", c.unCrc16HiAddr, true},
+            {"OnChipCRC16/LoAddr", "OnChipCRC16", "LoAddr", c.unCrc16LoAddr, true},
         };
         for (const auto &p : positions)
-            if (!Position(p.what, p.addr, p.inFlash)) return false;
-        const std::string xmlFile = c.xmlOption.FileName();
+            if (!Position(p.what, p.element, p.child, p.addr, p.inFlash)) return false;
         for (const SYSCFG_NODE &n : c.sysCfg.nodes)
-            if (n.nLocation < 0 || n.nLocation >= kConfigByteCount || n.nStartBit < 0 || n.nStartBit >= 8) {
-                error = xmlFile + ":" + std::to_string(n.line) + ": SystemConfig node " + n.strName +
-                        " names a byte or bit outside the configuration bytes";
-                return false;
-            }
+            if (n.nLocation < 0 || n.nLocation >= kConfigByteCount || n.nStartBit < 0 || n.nStartBit >= 8)
+                return Fail(n.line,
+                            "SystemConfig node " + n.strName + " names a byte or bit outside the configuration bytes");
         for (const FORCE_BIT &b : c.sysCfg.forceBits)
-            if (b.nByte < 0 || b.nByte >= kConfigByteCount || b.nBit < 0 || b.nBit >= 8) {
-                error = xmlFile + ":" + std::to_string(b.line) + ": ForceBit " + b.strName +
-                        " names a byte or bit outside the configuration bytes";
-                return false;
-            }
+            if (b.nByte < 0 || b.nByte >= kConfigByteCount || b.nBit < 0 || b.nBit >= 8)
+                return Fail(b.line, "ForceBit " + b.strName + " names a byte or bit outside the configuration bytes");
         return true;
     }
 };

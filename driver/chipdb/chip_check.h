@@ -1,6 +1,7 @@
 // The checks a chip's option file must pass when it is loaded: every configuration-byte index and
-// bit number inside the eight bytes, and every address that the burn-file maker and the program
-// buffers use inside its buffer.
+// bit number inside the eight bytes, every address that the burn-file maker and the program
+// buffers use inside its buffer, and the emulator memory (AllocateEVMemorySize) the size of the
+// flash and the information area together.
 #pragma once
 #include <string>
 
@@ -10,5 +11,6 @@ class CTinText;
 // The information area's fixed entries (chip ID, checksum, IAP byte, code end) reach this offset.
 constexpr unsigned kInfoAreaFixedBytes = 16;
 
-// True when the record read from the file fits; else false with "FILE:LINE: what" in `error`.
+// True when the record read from the file fits; else false with "FILE:LINE: what" in `error`, the
+// line of the text section or XML element at fault.
 bool CheckChipRecord(const IC_INFO &rec, const CTinText &text, std::string &error);

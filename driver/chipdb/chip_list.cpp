@@ -7,6 +7,7 @@
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
 #include "chipdb/text_format.h"
+#include "chipdb/tin_text.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
         e.multiExternNames = Items(r, "Item");
         r.RemovePathAt(r.PathSize() - 1);
     }
+    e.idLine = r.LineBelow({"InsideID", "Default"});
     CXmlValue inside = r.ValueBelow({"InsideID"});
     // Attributes a chip leaves out keep their defaults.
     if (!inside.GetAttribute("IsExist").empty()) e.nIsExist = ParseDecText(inside.GetAttribute("IsExist"));
@@ -239,4 +241,36 @@ bool IC_INFO::GetIdSpecialMessage(uint32_t idValue, bool download, std::string &
         out = download ? curChip.strUnmatchedMsgDownload : curChip.strUnmatchedMsgDebug;
     }
     return true;
+}
+
+bool StatedChipId(CTinText &text, uint32_t &id, int &line) {
+    int at = text.FindSection("[CHIP_ID]");
+    if (at < 0) return false;
+    for (const auto &value : text.ValueLines(at)) {
+        id = ParseHexText(value.first);
+        line = value.second;
+    }
+    return true;
+}
+
+std::string ChipIdDisagreement(const std::string &db, const CHIP_ENTRY &entry, const std::string &optionFile) {
+    CTinText text;
+    if (entry.nIsExist == 0 || !text.Load(optionFile)) return "";
+    uint32_t id = 0;
+    int line = 0;
+    StatedChipId(text, id, line);
+    if (line == 0) line = text.Line("[CHIP_ID]"); // no value: 0 at the section's line (line 1 without one)
+    if (id == entry.unDefaultInsideId) return "";
+    return FormatChecked("%s:%d: the chip ID of %s is %06X here (InsideID Default) but %06X at %s:%d ([CHIP_ID])",
+                         {db, entry.idLine, entry.strName, entry.unDefaultInsideId, id, optionFile, line});
+}
+
+std::vector<std::string> ChipIdNotices(CXmlReader &db, const DRIVER_FOLDER &folder) {
+    std::vector<std::string> notices;
+    for (const std::string &name : ChipNames(db)) {
+        const CHIP_ENTRY entry = ReadChip(db, name, true);
+        std::string text = ChipIdDisagreement(db.FileName(), entry, folder.OptionFilePath(entry.OptionFileName()));
+        if (!text.empty()) notices.push_back(std::move(text));
+    }
+    return notices;
 }

@@ -24,7 +24,7 @@ bool CMessageTable::Load(const std::string &file) {
     reader.PushPath("Message");
     CXmlValue v;
     if (!reader.GetValue(v)) {
-        error_ = file + ":1: no Message element";
+        error_ = file + ":" + std::to_string(reader.LineAt({"Message"})) + ": no Message element"; // at the root
         return false;
     }
     reader.ClearPath();

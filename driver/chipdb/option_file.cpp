@@ -292,9 +292,7 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     t.SectionValue("[EEPROM_SIZE]", c.unEEPROM_SIZE, 10);
     if (c.unCrc16LoAddr == 0) c.unCrc16LoAddr = c.unFlashSize;
     if (c.unCrc16HiAddr == 0) c.unCrc16HiAddr = c.unFlashSize;
-    at = t.FindSection("[CHIP_ID]");
-    if (at >= 0)
-        for (const auto &l : t.ValueLines(at)) c.unCHIP_ID = ParseHexText(l.first);
+    StatedChipId(t, c.unCHIP_ID, line);
     t.SectionValue("[XRAM_SADDR]", c.unXRAM_SADDR, 16);
     t.SectionValue("[XRAM_SIZE]", c.unXRAM_SIZE, 16);
     c.unXramLineCount = c.unXRAM_SIZE;

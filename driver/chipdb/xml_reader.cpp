@@ -118,6 +118,21 @@ CXmlValue CXmlReader::ValueBelow(std::initializer_list<const char *> path) {
     return v;
 }
 
+int CXmlReader::LineAt(std::initializer_list<const char *> path) const {
+    CXmlReader fromRoot(*this);
+    fromRoot.ClearPath();
+    return fromRoot.LineBelow(path);
+}
+
+int CXmlReader::LineBelow(std::initializer_list<const char *> path) const {
+    CXmlReader at(*this);
+    for (const char *name : path) at.PushPath(name);
+    CXmlValue v;
+    if (at.GetValue(v)) return v.line;
+    const XMLNode *deepest = at.Walk(at.PathSize());
+    return deepest ? deepest->GetLineNum() : 0;
+}
+
 void CXmlReader::RemovePathAt(size_t i) {
     if (i < path_.size()) path_.erase(path_.begin() + static_cast<long>(i));
 }

@@ -72,6 +72,11 @@ class CXmlReader {
     CXmlValue ValueAt(std::initializer_list<const char *> path);
     // The value (GetValue) at the path below the reader's path, which stays as it was.
     CXmlValue ValueBelow(std::initializer_list<const char *> path);
+    // The source line of what a value query at the path (below the root, or below the reader's
+    // path) reads; for a path that reads nothing, the line of its deepest element that exists (the
+    // root element's when none does), where a missing element would go. 0 without a document.
+    int LineAt(std::initializer_list<const char *> path) const;
+    int LineBelow(std::initializer_list<const char *> path) const;
     // Only the n-th node named by the last entry; TRUE when any node of that name exists.
     bool GetValueAt(int n, CXmlValue &out);
     // The node named by the last entry inside the n-th node named by the entry before it (the

@@ -70,27 +70,29 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
     const bool listed = selection_.chip->LoadChipList(folder_.chipDb, name, notices);
     ShowNotices(notices);
     if (!listed) {
-        error = folder_.chipDb.FileName() + ":0: no chip " + name;
+        // Not in the chip list (named where it would be listed), or listed as changed into another.
+        CHIP_ENTRY entry;
+        const CXmlReader &db = folder_.chipDb;
+        error = selection_.chip->FindChip(name, entry)
+                    ? FormatChecked("%s:%d: %s is changed into %s (ChangeInto)",
+                                    {db.FileName(), db.LineAt({"ChipList", name.c_str(), "ChangeInto"}), name,
+                                     entry.strChangeInto})
+                    : FormatChecked("%s:%d: no chip %s", {db.FileName(), db.LineAt({"ChipList"}), name});
         return LoadStatus::Failed;
     }
     notices.clear();
     selection_.own.LoadChipList(folder_.chipDb, name, notices);
-    CHIP_ENTRY entry;
-    bool found = selection_.chip->FindChip(name, entry);
-    const std::string file = OptionFilePath(found && !entry.strTinFileName.empty() ? entry.strTinFileName : name);
+    const std::string file = OptionFilePath(selection_.chip->curChip.OptionFileName());
     if (!selection_.chip->LoadOptionFile(file)) {
         error = selection_.chip->loadError.empty() ? file + ":0: cannot be read" : selection_.chip->loadError;
         ShowMessage("File error,please check the following files:\n" + file + "\n");
         return selection_.chip->loadError.empty() || !platform::PathExists(file) ? LoadStatus::Failed
                                                                                  : LoadStatus::Malformed;
     }
-    // The chip ID is stated twice, by the chip list and by the option file: a chip whose two
-    // statements differ would fail every download with "ID mismatch", so it is refused here.
-    const IC_INFO &loaded = *selection_.chip;
-    if (loaded.curChip.nIsExist != 0 && loaded.curChip.unDefaultInsideId != loaded.unCHIP_ID) {
-        error =
-            FormatChecked("%s:0: the chip ID of %s is %06X here (InsideID Default) but %06X in %s ([CHIP_ID])",
-                          {folder_.chipDb.FileName(), name, loaded.curChip.unDefaultInsideId, loaded.unCHIP_ID, file});
+    // A chip whose two statements of its chip ID differ would fail every download with "ID
+    // mismatch", so it is refused here.
+    error = ChipIdDisagreement(folder_.chipDb.FileName(), selection_.chip->curChip, file);
+    if (!error.empty()) {
         ShowMessage(error);
         return LoadStatus::Malformed;
     }

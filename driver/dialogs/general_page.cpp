@@ -149,6 +149,7 @@ bool CGeneralPage::Open() {
         listed = listed || entry.strName == context_.Selection().name;
     }
     devices_->model()->sort(0);
+    context_.ShowNotices(ChipIdNotices(context_.Folder().chipDb, context_.Folder()));
     if (!listed) {
         devices_->setCurrentIndex(0);
         device_ = devices_->currentText().toStdString();
@@ -265,10 +266,9 @@ void CGeneralPage::OnOption() {
     std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.Selection().sysCfgBytes);
     std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), context_.Selection().optionChoices);
     CHIP_ENTRY entry;
-    std::string optionName =
-        context_.Selection().own.FindChip(context_.Selection().name, entry) && !entry.strTinFileName.empty()
-            ? entry.strTinFileName
-            : context_.Selection().name;
+    std::string optionName = context_.Selection().own.FindChip(context_.Selection().name, entry)
+                                 ? entry.OptionFileName()
+                                 : context_.Selection().name;
     std::string path = context_.OptionFilePath(optionName);
     if (::access(path.c_str(), F_OK) != 0) DriverMessage(this, Qs("File does not exist!\n " + path));
     CSmartOptionDlg dialog(context_, this);

@@ -169,6 +169,7 @@ CQtpGeneratorDlg::CQtpGeneratorDlg(CJorvInfo &context, const std::string &chipNa
 bool CQtpGeneratorDlg::Open() {
     chip_.SetFolder(&context_.Folder());
     for (const CHIP_ENTRY &entry : context_.Selection().chip->chipList) chips_->addItem(Qs(entry.strName));
+    context_.ShowNotices(ChipIdNotices(context_.Folder().chipDb, context_.Folder()));
     chips_->setCurrentIndex(chips_->findText(Qs(chipName_), Qt::MatchFixedString)); // case-blind, whole text
     emptyChips_->setChecked(true);
     frequency_->setText(kDefaultFrequency);

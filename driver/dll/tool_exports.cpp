@@ -42,6 +42,10 @@ int GetChipList(RQ36ChipListAppend append, void *context) {
     std::vector<CHIP_ENTRY> chips;
     driver.chip.ReadChipList(db, chips);
     for (const CHIP_ENTRY &chip : chips) append(context, chip.strName.c_str());
+    // The chips' option files lie below the library's folder too.
+    DRIVER_FOLDER beside;
+    beside.folder = platform::DirName(file);
+    driver.ctx.ShowNotices(ChipIdNotices(db, beside));
     return RQ36_TOOL_DONE;
 }
 

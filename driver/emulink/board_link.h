@@ -8,7 +8,8 @@
 // and one front in the simulated board (sim/sim_fronts.cpp); callers run the row through the
 // router (CJvDriverRouter::Call), which traces every row the same way.
 // The writer-mode entry's steps and their one runner live here too: both command sets enter
-// writer mode by the same three commands.
+// writer mode by the same three commands; so do the page select and the page-erase unlock of
+// page-select chips, which differ by board only in the command that sends a control value.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "emulink/board_constants.h"
 #include "emulink/board_state.h"
 
+class BoardLink;
 struct IC_INFO;
 
 // One step of a writer-mode entry: enter writer mode with a control value, set the NVR, or erase
@@ -57,6 +59,27 @@ constexpr uint32_t kWordWriteIcromTypes[] = {14, 24};
 // A code write of this ICROM type and chip goes in whole words: a write that starts or ends inside
 // a word takes the flash's other byte of that word along.
 bool WritesWholeWords(uint32_t t, const IC_INFO &chip);
+
+// The command that sends a page's control value, as a command set sends it (1 when the board took it).
+class PageControlCommand {
+  public:
+    virtual int SendPageControl(uint8_t control) = 0;
+
+  protected:
+    ~PageControlCommand() = default;
+};
+
+// The page select of both command sets (BoardLink::SelectPage), on page-select chips only: the
+// control value of the delay mode's pair + page + 16 x region (the region is part of the value, so
+// the same page of the other region is selected anew), sent when it differs from `last`, the last
+// one sent, or when forced; 1 when it was sent.
+int SelectPageBy(PageControlCommand &board, std::optional<uint8_t> &last, const IC_INFO &chip, uint8_t delayMode,
+                 int region, uint8_t page, bool force);
+
+// The unlock of a chip that unlocks by erasing pages (kUnlockByPageErase) instead of the zero-write
+// sequence, on both boards: the whole main region and the information page erased. False, nothing
+// sent, for every other chip.
+bool UnlockByErasingPages(BoardLink &board, const IC_INFO &chip);
 
 // The ICE-type setting as the router receives it; each command set packs it its own way.
 struct ICE_TYPE_REQUEST {

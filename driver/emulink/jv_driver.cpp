@@ -137,13 +137,7 @@ int CJvDriverBase::WriteCodeBlocks(const uint8_t *data, uint32_t address, size_t
 int CJvDriverBase::UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill) {
     Log().Write("BOOL CJvDriverBase::API_ICE_UnlockProtect()\n");
     const IC_INFO &chip = Chip();
-    if (chip.unUnLockProtectMode == kUnlockByPageErase) {
-        SelectPage(chip.bDelayMode, kAreaMain, kPageEraseAll, true);
-        EraseFlashPage(kErasePageAll);
-        SelectPage(chip.bDelayMode, kAreaSecond, kPageErase, true);
-        EraseFlashPage(static_cast<uint8_t>(chip.unInfoPageEraseOrValue | kPageErase));
-        return 0;
-    }
+    if (UnlockByErasingPages(*this, chip)) return 0;
     uint32_t size = chip.unFlashSize;
     if (OneOf(t, {3, 4, 15, 16, 18, 23, 24, 32})) size = 0x4000;
     if (OneOf(t, {10, 12, 13, 29})) size = 0x2000;
@@ -242,16 +236,7 @@ void CJvDriver::ReportIceError(uint8_t code) {
 }
 
 int CJvDriverBase::SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) {
-    const IC_INFO &chip = Chip();
-    if (!chip.IsPageSelectChip()) return 0;
-    const SETCTRL_PAIR &pair = chip.setCtrl[delayMode == 1 ? 0 : 1];
-    if (!pair.enable) return 0;
-    // The control value names the region too: the same page of the other region is selected anew.
-    const uint8_t control = static_cast<uint8_t>(pair.value + page + region * kPageRegionStep);
-    if (control == lastPageControl_ && !force) return 0;
-    if (!SetCtrol(control)) return 0;
-    lastPageControl_ = control;
-    return 1;
+    return SelectPageBy(*this, lastPageControl_, Chip(), delayMode, region, page, force);
 }
 
 static const char *ModeLine(int mode) {

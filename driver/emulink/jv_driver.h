@@ -37,8 +37,7 @@ class CJvDriverBase : public CJV4410ICE_Control {
     int SetIceTypeBase(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
                        uint8_t writeWord, uint8_t byteDelay);
     int UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill);
-    // Page select on page-select chips: the control value of the delay mode's pair + page + 16 x
-    // region, sent when the page differs from the last one sent or when forced.
+    // Page select on page-select chips (SelectPageBy).
     int SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) final;
     // The code read and write blocks of any length (split into commands of at most 64 KB).
     int ReadCodeBlocks(uint8_t *buffer, uint32_t address, size_t length, bool secondRegion);

@@ -118,7 +118,7 @@ uint8_t CJvIceUsb::ErrorCode() {
 uint8_t CJvIceUsb::ControlStatus() {
     int result;
     uint8_t status = ReadStatusByte(kUsbStatus, result);
-    CheckResult(result, "API_ICE_GetICECtrlStatus");
+    CheckResult(result, ::API_ICE_GetICECtrlStatus.name);
     return status;
 }
 
@@ -182,14 +182,14 @@ int CJvIceUsb::SetClearBreakpoint(uint16_t address, uint8_t opcode) {
 int CJvIceUsb::SetRetroCode(uint8_t opcode) {
     UsbBlock b = MakeUsbBlock(kUsbSetRetroCode);
     b[kUsbParam0] = opcode;
-    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetRetroCode");
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), ::API_ICE_SetRetroCode.name);
 }
 
 int CJvIceUsb::WriteSfr(uint8_t address, uint8_t value) {
     UsbBlock b = MakeUsbBlock(kUsbWriteSfr);
     b[kUsbAddrLow] = address;
     b[kUsbParam0] = value;
-    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_WriteSFR");
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), ::API_ICE_WriteSFR.name);
 }
 
 int CJvIceUsb::API_ICE_SetNVR(uint8_t value) {
@@ -234,13 +234,13 @@ int CJvIceUsb::EraseFlashPage(uint8_t page) {
 int CJvIceUsb::CopyPageToXram(uint32_t address) {
     UsbBlock b = MakeUsbBlock(kUsbE2promToXram);
     b[kUsbParam0] = E2promPage(address);
-    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_ReadE2PROM2XRAM");
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), ::API_ICE_ReadE2PROM2XRAM.name);
 }
 
 int CJvIceUsb::CopyXramToPage(uint32_t address) {
     UsbBlock b = MakeUsbBlock(kUsbXramToE2prom);
     b[kUsbAddrLow] = E2promPage(address);
-    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_WriteXRam2E2ROM");
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), ::API_ICE_WriteXRam2E2ROM.name);
 }
 
 int CJvIceUsb::ShortCountTransfer(UsbCommand code, const char *name, uint32_t address, uint8_t *inData,
@@ -269,17 +269,17 @@ int CJvIceUsb::ShortCountTransfer(UsbCommand code, const char *name, uint32_t ad
 
 int CJvIceUsb::WriteIram(const uint8_t *data, uint8_t address, size_t length) {
     if (address + length > kIramBytes) return 0;
-    return ShortCountTransfer(kUsbWriteIram, "API_ICE_WriteIRAM", address, nullptr, data, length, true);
+    return ShortCountTransfer(kUsbWriteIram, ::API_ICE_WriteIRAM.name, address, nullptr, data, length, true);
 }
 
 int CJvIceUsb::ReadIram(uint8_t *buffer, uint8_t address, size_t length) {
     if (address + length > kIramBytes) return 0;
-    return ShortCountTransfer(kUsbReadIram, "API_ICE_ReadIRAM", address, buffer, nullptr, length, false);
+    return ShortCountTransfer(kUsbReadIram, ::API_ICE_ReadIRAM.name, address, buffer, nullptr, length, false);
 }
 
 int CJvIceUsb::WriteXram(const uint8_t *data, uint16_t address, size_t length) {
     if (address + length > kBlockAddressSpan) return 0;
-    return ShortCountTransfer(kUsbWriteXram, "API_ICE_WriteXRAM", address, nullptr, data, length, false);
+    return ShortCountTransfer(kUsbWriteXram, ::API_ICE_WriteXRAM.name, address, nullptr, data, length, false);
 }
 
 int CJvIceUsb::ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) {
@@ -294,13 +294,14 @@ int CJvIceUsb::ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) {
 
 int CJvIceUsb::ReadPc(uint8_t buffer[kBreakContextBytes]) {
     std::memset(buffer, 0, kBreakContextBytes);
-    return CheckResult(Transfer(MakeUsbBlock(kUsbReadPc), nullptr, 0, buffer, kBreakContextBytes), "API_JV4410_ReadPC");
+    return CheckResult(Transfer(MakeUsbBlock(kUsbReadPc), nullptr, 0, buffer, kBreakContextBytes),
+                       ::API_JV4410_ReadPC.name);
 }
 
 int CJvIceUsb::ReadAllSfr(uint8_t buffer[kAllSfrBytes]) {
     std::memset(buffer, 0, kAllSfrBytes);
     return CheckResult(Transfer(MakeUsbBlock(kUsbReadAllSfr), nullptr, 0, buffer, kAllSfrBytes),
-                       "API_JV4410_ReadAllSFR");
+                       ::API_JV4410_ReadAllSFR.name);
 }
 
 bool CJvIceUsb::FirmwareVersion(std::string &text) {
@@ -335,16 +336,7 @@ int CJvIceUsb::WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t reg
 }
 
 int CJvIceUsb::SelectPage(uint8_t d, int region, uint8_t page, bool force) {
-    const IC_INFO &chip = Chip();
-    if (!chip.IsPageSelectChip()) return 0;
-    const SETCTRL_PAIR &pair = chip.setCtrl[d == 1 ? 0 : 1];
-    if (!pair.enable) return 0;
-    // The control value names the region too: the same page of the other region is selected anew.
-    const uint8_t control = static_cast<uint8_t>(pair.value + page + region * kPageRegionStep);
-    if (control == lastPageControl_ && !force) return 0;
-    if (!API_SetCtrol(control)) return 0;
-    lastPageControl_ = control;
-    return 1;
+    return SelectPageBy(*this, lastPageControl_, Chip(), d, region, page, force);
 }
 
 void CJvIceUsb::AfterCodeAccess() {
@@ -422,16 +414,11 @@ int CJvIceUsb::WriteCodeEntered(const uint8_t *data, uint32_t address, size_t le
 }
 
 int CJvIceUsb::UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, std::optional<uint8_t> control) {
+    // The USB board unlocks nothing, not even by erasing pages, without the chip's control pair 0.
     if (!control) return 0;
-    const uint8_t c = *control;
     const IC_INFO &chip = Chip();
-    if (chip.unUnLockProtectMode == kUnlockByPageErase) {
-        SelectPage(chip.bDelayMode, kAreaMain, kPageEraseAll, true);
-        EraseFlashPage(kErasePageAll);
-        SelectPage(chip.bDelayMode, kAreaSecond, kPageErase, true);
-        EraseFlashPage(static_cast<uint8_t>(chip.unInfoPageEraseOrValue | kPageErase));
-        return 0;
-    }
+    if (UnlockByErasingPages(*this, chip)) return 0;
+    const uint8_t c = *control;
     uint32_t size = UsbUnlockSize(t);
     if (size == 0) size = chip.unFlashSize;
     if (!API_JV4410_EnterWriterMode(c)) return 0;

@@ -87,7 +87,7 @@ std::vector<EntryStep> UsbWriteEntry(uint32_t t, int area, uint8_t c);
 // The flash size the unlock sequence clears for an ICROM type (0: the chip's own).
 uint32_t UsbUnlockSize(uint32_t t);
 
-class CJvIceUsb final : public BoardLink, public EntryCommands {
+class CJvIceUsb final : public BoardLink, public EntryCommands, public PageControlCommand {
   public:
     CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
     // The driver context: its message table, its chip record and its trace log (the driver log).
@@ -104,11 +104,11 @@ class CJvIceUsb final : public BoardLink, public EntryCommands {
     bool EntersIceModeWhole() const override { return false; }
     bool WritesSecondConfigByteAlone() const override { return false; }
 
-    int EnterIceMode() override { return Simple(kUsbEnterIceMode, "API_JV4410_EnterICEMode"); }
-    int ResetNoBreak() override { return Simple(kUsbResetNoBreak, "API_JV4410_ResetNoBreak"); }
-    int SetChipReset() override { return Simple(kUsbSetChipReset, "API_JV4410_SetChipReset"); }
-    int SetHwBreak() override { return Simple(kUsbSetHwBreak, "API_JV4410_SetHWBreak"); }
-    int ClearHwBreak() override { return Simple(kUsbClearHwBreak, "API_JV4410_ClearHWBreak"); }
+    int EnterIceMode() override { return Simple(kUsbEnterIceMode, ::API_JV4410_EnterICEMode.name); }
+    int ResetNoBreak() override { return Simple(kUsbResetNoBreak, ::API_JV4410_ResetNoBreak.name); }
+    int SetChipReset() override { return Simple(kUsbSetChipReset, ::API_JV4410_SetChipReset.name); }
+    int SetHwBreak() override { return Simple(kUsbSetHwBreak, ::API_JV4410_SetHWBreak.name); }
+    int ClearHwBreak() override { return Simple(kUsbClearHwBreak, ::API_JV4410_ClearHWBreak.name); }
     int ReadPc(uint8_t buffer[kBreakContextBytes]) override;
     int SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) override;
     int SetClearBreakpoint(uint16_t address, uint8_t opcode) override;
@@ -151,6 +151,7 @@ class CJvIceUsb final : public BoardLink, public EntryCommands {
     int EntryEnterWriterMode(uint8_t control) override { return API_JV4410_EnterWriterMode(control); }
     int EntrySetNvr(uint8_t value) override { return API_ICE_SetNVR(value); }
     int EntryBlockErase(uint32_t count) override { return API_BlcokErase(count); }
+    int SendPageControl(uint8_t control) override { return API_SetCtrol(control); }
 
   private:
     int Simple(UsbCommand code, const char *name);

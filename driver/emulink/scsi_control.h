@@ -82,7 +82,7 @@ ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code);
 // Whole units that carry a length (the last one padded).
 size_t UnitsFor(size_t length);
 
-class CJV4410ICE_Control : public EntryCommands, protected BoardLink {
+class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected PageControlCommand {
   public:
     explicit CJV4410ICE_Control(platform::ScsiTransport &transport) : table_(transport) {}
     virtual ~CJV4410ICE_Control() = default;
@@ -133,6 +133,7 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink {
     int ReadAllSfr(uint8_t buffer[]) final;
     int PowerOnReset() final { return SimpleOut(kScsiPowerOnReset); }
     int EraseFlashPage(uint8_t page) final;
+    int SendPageControl(uint8_t control) final { return SetCtrol(control); }
     int CopyPageToXram(uint32_t address) final;
     int CopyXramToPage(uint32_t address) final;
     int WriteSfr(uint8_t address, uint8_t value) final;

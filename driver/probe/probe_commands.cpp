@@ -204,6 +204,7 @@ int Chips(const ProbeOptions &o) {
     std::vector<CHIP_ENTRY> list;
     s.global.ReadChipList(s.ctx.Folder().chipDb, list);
     for (const CHIP_ENTRY &e : list) std::printf("%s id=0x%06X\n", e.strName.c_str(), e.ChipId());
+    s.ctx.ShowNotices(ChipIdNotices(s.ctx.Folder().chipDb, s.ctx.Folder()));
     return kProbeDone;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/driver_test_support.h"
+#include "user_folders.h"
 
 namespace {
 
@@ -97,6 +98,25 @@ TEST_F(ChipListTest, SelectionFailures) {
     EXPECT_FALSE(f.global.FindChip("#comment", out));
 }
 
+// A chip that the load cannot select is named at its line of the chip database: an unlisted one at
+// the chip list, one changed into another at its ChangeInto.
+TEST_F(ChipListTest, AChipThatCannotBeSelectedIsNamedAtItsLine) {
+    f.ctx.Folder().chipDb = db;
+    struct Case {
+        const char *chip;
+        int line;
+        std::string what;
+    } cases[] = {
+        {"NONE", LineOf(kDatabase, "<ChipList>"), "no chip NONE"},
+        {"OLD", LineOf(kDatabase, "<OLD>"), "OLD is changed into PLAIN (ChangeInto)"},
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        EXPECT_EQ(f.ctx.LoadChip(c.chip, error), LoadStatus::Failed) << c.chip;
+        EXPECT_EQ(error, dir.File("db.xml") + ":" + std::to_string(c.line) + ": " + c.what);
+    }
+}
+
 TEST_F(ChipListTest, IdDecisions) {
     ASSERT_TRUE(Select("PLAIN"));
     struct Case {
@@ -144,6 +164,55 @@ TEST_F(ChipListTest, SpecialIds) {
     EXPECT_EQ(text, "download text");
     EXPECT_TRUE(f.global.GetIdSpecialMessage(0x3616B0, false, text));
     EXPECT_EQ(text, "debug text");
+}
+
+// The chip ID lives in two homes, the chip list's InsideID Default and the option file's [CHIP_ID]:
+// wherever chips are listed, each chip whose two differ is told, naming both lines.
+TEST_F(ChipListTest, AChipWhoseTwoChipIdsDifferIsTold) {
+    const std::string database = R"(<ChipInfo><ChipList>
+  <SAME><InsideID><Default>3616A0</Default></InsideID></SAME>
+  <MOVED><TinFileName>same_file</TinFileName>
+    <InsideID>
+      <Default>3617A0</Default>
+    </InsideID>
+  </MOVED>
+  <NOID><InsideID IsExist="0"><Default>111111</Default></InsideID></NOID>
+  <NOFILE><InsideID><Default>222222</Default></InsideID></NOFILE>
+  <NOKEY><InsideID><Default>333333</Default></InsideID></NOKEY>
+  <NODEFAULT>
+    <InsideID IsExist="1"/></NODEFAULT>
+</ChipList></ChipInfo>)";
+    dir.Write("list.xml", database);
+    CXmlReader list;
+    ASSERT_EQ(list.Load(dir.File("list.xml")), XML_LOADED);
+    ASSERT_TRUE(platform::MakeFolders(dir.File("tin/Option")));
+    const std::string stated = ChipText().Text(); // [CHIP_ID] 3616A0
+    const std::string idLine = std::to_string(LineOf(stated, "[CHIP_ID]") + 1);
+    for (const char *name : {"SAME", "same_file", "NOID", "NODEFAULT"})
+        dir.Write(std::string("tin/Option/") + name + ".tin", stated);
+    dir.Write("tin/Option/NOKEY.tin", ChipText().Remove("[CHIP_ID]").Text());
+    f.ctx.Folder().folder = dir.path() + "/";
+
+    const std::string listFile = dir.File("list.xml");
+    auto option = [&](const char *name) { return dir.File(std::string("tin/Option/") + name + ".tin"); };
+    const std::vector<std::string> expected = {
+        // the chip of another option file, named at that file's line
+        listFile + ":5: the chip ID of MOVED is 3617A0 here (InsideID Default) but 3616A0 at " + option("same_file") +
+            ":" + idLine + " ([CHIP_ID])",
+        // an option file without the key states none
+        listFile + ":10: the chip ID of NOKEY is 333333 here (InsideID Default) but 000000 at " + option("NOKEY") +
+            ":1 ([CHIP_ID])",
+        // a chip without its Default is named at the element it would be in
+        listFile + ":12: the chip ID of NODEFAULT is 000000 here (InsideID Default) but 3616A0 at " +
+            option("NODEFAULT") + ":" + idLine + " ([CHIP_ID])",
+    };
+    EXPECT_EQ(ChipIdNotices(list, f.ctx.Folder()), expected);
+
+    // The load of a chip whose two differ is refused with the same text.
+    std::string error;
+    f.ctx.Folder().chipDb = list;
+    EXPECT_EQ(f.ctx.LoadChip("MOVED", error), LoadStatus::Malformed);
+    EXPECT_EQ(error, expected[0]);
 }
 
 } // namespace

@@ -82,9 +82,10 @@ TEST_F(MessageTableTest, AFailedLoadKeepsTheTable) {
     dir.Write("bad.tic", "<Root>\n<Message>\n<A></B>\n</Message></Root>\n");
     EXPECT_FALSE(table.Load(dir.File("bad.tic")));
     EXPECT_EQ(table.ErrorText(), dir.File("bad.tic") + ":3: not well-formed XML (mismatched element)");
-    dir.Write("none.tic", "<Root><Messages/></Root>\n");
+    // A missing Message element is named at the root element it belongs in.
+    dir.Write("none.tic", "<?xml version=\"1.0\"?>\n<Root><Messages/></Root>\n");
     EXPECT_FALSE(table.Load(dir.File("none.tic")));
-    EXPECT_EQ(table.ErrorText(), dir.File("none.tic") + ":1: no Message element");
+    EXPECT_EQ(table.ErrorText(), dir.File("none.tic") + ":2: no Message element");
     table.SelectLanguage(1033);
     EXPECT_EQ(Text("HexFileExpired"), "English");
 }

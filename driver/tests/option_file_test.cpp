@@ -275,26 +275,70 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
         {"force byte 8",
          "<SystemConfig><ForceBit>\n<Item byte=\"8\" bit=\"0\" value=\"1\" name=\"Y\"/>\n</ForceBit></SystemConfig>",
          "<Item", "ForceBit Y names a byte or bit outside the configuration bytes"},
-        {"page-select chip without page size", pageSelect, "", "a page-select chip needs RomInfo/MainRomPageSize"},
-        {"checksum position outside", "<ChecksumAddr><HiAddr>4100</HiAddr><LoAddr>4101</LoAddr></ChecksumAddr>", "",
-         "ChecksumAddr 0x4100 lies outside the flash and the information area"},
-        {"CRC position outside", "<OnChipCRC16><HiAddr>4040</HiAddr><LoAddr>4041</LoAddr></OnChipCRC16>", "",
+        // An element the file leaves out is named at the element it would be in.
+        {"page-select chip without page size", "<Other/>\n" + pageSelect, "<RomInfo",
+         "a page-select chip needs RomInfo/MainRomPageSize"},
+        {"checksum position outside", "<ChecksumAddr>\n<HiAddr>4100</HiAddr>\n<LoAddr>4101</LoAddr>\n</ChecksumAddr>",
+         "<HiAddr>", "ChecksumAddr 0x4100 lies outside the flash and the information area"},
+        {"checksum low byte outside", "<ChecksumAddr>\n<HiAddr>4001</HiAddr>\n<LoAddr>4101</LoAddr>\n</ChecksumAddr>",
+         "<LoAddr>", "ChecksumAddr 0x4101 lies outside the flash and the information area"},
+        {"CRC position outside", "<OnChipCRC16>\n<HiAddr>4040</HiAddr><LoAddr>4041</LoAddr></OnChipCRC16>", "<HiAddr>",
          "OnChipCRC16/HiAddr 0x4040 lies outside the flash and the information area"},
-        {"code end position inside the flash", "<CodeEndAddr><HiAddr>100</HiAddr><LoAddr>101</LoAddr></CodeEndAddr>",
-         "", "CodeEndAddr 0x100 lies outside the flash and the information area"},
-        {"IapRomAddr outside", "<IapRomAddr>40</IapRomAddr>", "", "IapRomAddr 0x40 lies outside the information area"},
-        {"allocation past the program buffer", "<AllocateEVMemorySize>20001</AllocateEVMemorySize>", "",
-         "AllocateEVMemorySize 0x20001 is larger than the program buffer"},
-        {"CRC range beyond the flash", "<OnChipCRC16><StartAddr>0</StartAddr><EndAddr>4001</EndAddr></OnChipCRC16>", "",
+        {"code end position inside the flash", "<CodeEndAddr>\n<HiAddr>100</HiAddr><LoAddr>101</LoAddr></CodeEndAddr>",
+         "<HiAddr>", "CodeEndAddr 0x100 lies outside the flash and the information area"},
+        {"IapRomAddr outside", "<Other/>\n<IapRomAddr>40</IapRomAddr>", "<IapRomAddr>",
+         "IapRomAddr 0x40 lies outside the information area"},
+        {"CRC range beyond the flash",
+         "<OnChipCRC16>\n<StartAddr>0</StartAddr>\n<EndAddr>4001</EndAddr>\n</OnChipCRC16>", "<EndAddr>",
          "on-chip CRC16 range 0x0..0x4001 does not fit 0x4000"},
+        {"CRC range backwards", "<OnChipCRC16>\n<StartAddr>200</StartAddr>\n<EndAddr>100</EndAddr>\n</OnChipCRC16>",
+         "<StartAddr>", "on-chip CRC16 range 0x200..0x100 does not fit 0x4000"},
+        {"second checksum lock range beyond the flash", "<Checksum2>\n<Start>0</Start>\n<End>4000</End>\n</Checksum2>",
+         "<End>", "checksum lock range 0x0..0x4000 does not fit 0x3FFF"},
     };
     for (XmlCase &c : xmlCases) {
         ChipText t;
         t.xml = c.xml + "\n";
         std::string text = t.Text();
         EXPECT_FALSE(Load(text)) << c.name;
-        int line = c.needle.empty() ? 1 : LineOf(text, c.needle);
-        EXPECT_EQ(f.global.loadError, Where(line) + c.what) << c.name;
+        EXPECT_EQ(f.global.loadError, Where(LineOf(text, c.needle)) + c.what) << c.name;
+    }
+}
+
+// AllocateEVMemorySize sizes the emulator memory of the flash and the information area behind it,
+// and restates their sum; a value that does not is refused at its line, naming both.
+TEST_F(OptionFileTest, EmulatorMemoryRestatesTheFlashAndTheInformationArea) {
+    struct Case {
+        const char *name, *flash, *allocate; // allocate: nullptr leaves the element out
+        const char *error;                   // nullptr: the file loads
+    } cases[] = {
+        {"flash and information area", "4000", "4040", nullptr},
+        {"64 KB flash", "10000", "10040", nullptr},
+        {"left out", "8000", nullptr, nullptr},
+        {"zero names none", "8000", "0", nullptr},
+        {"a 16 KB chip's value beside 32 KB flash", "8000", "4040",
+         "AllocateEVMemorySize 0x4040 is not the flash 0x8000 plus the information area 0x40 (0x8040)"},
+        {"smaller than the flash", "8000", "1000",
+         "AllocateEVMemorySize 0x1000 is not the flash 0x8000 plus the information area 0x40 (0x8040)"},
+        {"the flash without the information area", "4000", "4000",
+         "AllocateEVMemorySize 0x4000 is not the flash 0x4000 plus the information area 0x40 (0x4040)"},
+        {"past the program buffer", "4000", "20001",
+         "AllocateEVMemorySize 0x20001 is not the flash 0x4000 plus the information area 0x40 (0x4040)"},
+    };
+    for (const Case &c : cases) {
+        ChipText t = ChipText().Set("[FLASHSIZE]", c.flash).Set("[XRAM_SIZE]", "0100");
+        if (c.allocate)
+            t.xml = "<RomChecksumType>0</RomChecksumType>\n<AllocateEVMemorySize>" + std::string(c.allocate) +
+                    "</AllocateEVMemorySize>\n";
+        const std::string text = t.Text();
+        if (!c.error) {
+            EXPECT_TRUE(Load(text)) << c.name << ": " << f.global.loadError;
+            continue;
+        }
+        ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0200").Text())) << f.global.loadError;
+        EXPECT_FALSE(Load(text)) << c.name;
+        EXPECT_EQ(f.global.loadError, Where(LineOf(text, "<AllocateEVMemorySize>")) + c.error) << c.name;
+        EXPECT_EQ(f.global.unXRAM_SIZE, 0x200u) << c.name << ": the record keeps its earlier state";
     }
 }
 

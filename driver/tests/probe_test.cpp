@@ -211,6 +211,15 @@ TEST_F(ProbeTest, BurnFailuresKeepTheOlderFile) {
     EXPECT_NE(r.output.find("result=12\n"), std::string::npos) << r.output;
 }
 
+// RQ36X16: a chip copied from RQ36F16 behind its end tag (line 58 of the chip database) with a new ID
+// in the chip list but its option file's old one (line 32 of RQ36F16.tin).
+const std::string kChipOfAnotherId =
+    "</RQ36F16><RQ36X16><TinFileName>RQ36F16</TinFileName><InsideID IsExist=\"1\"><Default>3617A0</Default>"
+    "</InsideID><Check_InsideID UseDefault=\"1\" FinalAnd=\"FFFFFF\" IDByte0AndValue=\"E0\">"
+    "<DownloadMode>Default_InsideID</DownloadMode></Check_InsideID></RQ36X16>";
+const std::string kChipOfAnotherIdLine = "58", kRQ36F16IdLine = "32";
+const std::string kChipOfAnotherIdText = ": the chip ID of RQ36X16 is 3617A0 here (InsideID Default) but 3616A0 at ";
+
 TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
     const std::string driver = CopyOfDriverFolder();
     struct Case {
@@ -242,12 +251,10 @@ TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
         {"chip ID in two files",
          "ChipData/RQ36Dll.xml",
          "</RQ36F16>",
-         "</RQ36F16><RQ36X16><TinFileName>RQ36F16</TinFileName><InsideID IsExist=\"1\"><Default>3617A0</Default>"
-         "</InsideID><Check_InsideID UseDefault=\"1\" FinalAnd=\"FFFFFF\" IDByte0AndValue=\"E0\">"
-         "<DownloadMode>Default_InsideID</DownloadMode></Check_InsideID></RQ36X16>",
+         kChipOfAnotherId,
          {"chip", "RQ36X16"},
-         "ChipData/RQ36Dll.xml:0: the chip ID of RQ36X16 is 3617A0 here (InsideID Default) but 3616A0 in " + driver +
-             "/tin/Option/RQ36F16.tin ([CHIP_ID])"},
+         "ChipData/RQ36Dll.xml:" + kChipOfAnotherIdLine + kChipOfAnotherIdText + driver +
+             "/tin/Option/RQ36F16.tin:" + kRQ36F16IdLine + " ([CHIP_ID])"},
         {"settings file",
          "RQ36Dll.ini",
          "[SETTING]",
@@ -275,6 +282,23 @@ TEST_F(ProbeTest, MakePackage) {
     EXPECT_EQ(r.output, "result=0\nbatch=.\\_Make_demo\\run.bat\n");
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.xml"));
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.exe"));
+}
+
+// Wherever chips are listed, a chip whose two chip IDs differ is told: it would not load.
+TEST_F(ProbeTest, AListedChipWhoseTwoChipIdsDifferIsTold) {
+    const std::string driver = CopyOfDriverFolder();
+    const std::string database = driver + "/ChipData/RQ36Dll.xml";
+    std::string text = testsupport::ReadFile(database);
+    text.replace(text.find("</RQ36F16>"), std::string("</RQ36F16>").size(), kChipOfAnotherId);
+    dir.Write("driver/ChipData/RQ36Dll.xml", text);
+    ToolResult r = Probe({"chips"}, driver);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("RQ36X16 id=0x3617A0\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("notice: " + database + ":" + kChipOfAnotherIdLine + kChipOfAnotherIdText + driver +
+                            "/tin/Option/RQ36F16.tin:" + kRQ36F16IdLine + " ([CHIP_ID])\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("notice: ", r.output.find("notice: ") + 1), std::string::npos) << "one chip differs";
 }
 
 } // namespace

@@ -132,6 +132,102 @@ TEST(Router, UsbCodeAccessNeedsTheChipsControlPair) {
     EXPECT_EQ(b.router.state._gEVMode, eWtriterMode); // switched even after a refused access
 }
 
+// The page select and the page-erase unlock of page-select chips are one rule for both boards: each
+// sends the same control values and erase pages, in its own command blocks.
+TEST(Router, PageSelectAndThePageEraseUnlockAreOneRuleOnBothBoards) {
+    constexpr int kPair0 = 0x10, kPair1 = 0x20, kInfoErase = 0x05;
+    struct Step {
+        const char *what;
+        std::function<void(CJvDriverRouter &, IC_INFO &)> act;
+        std::vector<std::pair<char, int>> sent; // ('c', control value) or ('e', erase page)
+    } steps[] = {
+        {"read page of the main region, delay mode 0: pair 1",
+         [](CJvDriverRouter &r, IC_INFO &) { r.Call(::SelectFlashPage, 0, kAreaMain, kPageRead, false); },
+         {{'c', kPair1 + kPageRead}}},
+        {"the same page again",
+         [](CJvDriverRouter &r, IC_INFO &) { r.Call(::SelectFlashPage, 0, kAreaMain, kPageRead, false); },
+         {}},
+        {"the same page of the second region",
+         [](CJvDriverRouter &r, IC_INFO &) { r.Call(::SelectFlashPage, 0, kAreaSecond, kPageRead, false); },
+         {{'c', kPair1 + kPageRegionStep + kPageRead}}},
+        {"forced",
+         [](CJvDriverRouter &r, IC_INFO &) { r.Call(::SelectFlashPage, 0, kAreaSecond, kPageRead, true); },
+         {{'c', kPair1 + kPageRegionStep + kPageRead}}},
+        {"write page, delay mode 1: pair 0",
+         [](CJvDriverRouter &r, IC_INFO &) { r.Call(::SelectFlashPage, 1, kAreaMain, kPageWrite, false); },
+         {{'c', kPair0 + kPageWrite}}},
+        {"a disabled pair sends nothing",
+         [](CJvDriverRouter &r, IC_INFO &chip) {
+             chip.setCtrl[0].enable = 0;
+             r.Call(::SelectFlashPage, 1, kAreaMain, kPageRead, true);
+         },
+         {}},
+        {"unlock by erasing pages",
+         [](CJvDriverRouter &r, IC_INFO &chip) {
+             chip.setCtrl[0].enable = 1;
+             chip.unUnLockProtectMode = kUnlockByPageErase;
+             chip.unInfoPageEraseOrValue = kInfoErase;
+             EXPECT_EQ(r.API_ICE_UnlockProtect(5, false, 0), 0);
+         },
+         {{'c', kPair1 + kPageEraseAll},
+          {'e', kErasePageAll},
+          {'c', kPair1 + kPageRegionStep + kPageErase},
+          {'e', kInfoErase | kPageErase}}},
+        {"a page-erase chip that is no page-select chip erases unselected",
+         [](CJvDriverRouter &r, IC_INFO &chip) {
+             chip.unWrite1NeedErase = 0;
+             r.API_ICE_UnlockProtect(5, false, 0);
+         },
+         {{'e', kErasePageAll}, {'e', kInfoErase | kPageErase}}},
+    };
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB board" : "SCSI-class board");
+        BothBoards b;
+        b.usb.present = usb;
+        ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+        ASSERT_EQ(b.router.state._gDevType, usb ? kDevUsb : kDevScsi);
+        IC_INFO &chip = b.hand.chip;
+        chip.nRomInfoEnable = chip.nRomInfoType = 1;
+        chip.unWrite1NeedErase = 1;
+        chip.setCtrl[0] = {1, kPair0};
+        chip.setCtrl[1] = {1, kPair1};
+        for (const Step &step : steps) {
+            b.usb.log.clear();
+            b.scsi.log.clear();
+            step.act(b.router, chip);
+            std::vector<std::pair<char, int>> sent;
+            for (const UsbTransaction &t : b.usb.log)
+                if (t.block[kUsbCode] == kUsbSetControl || t.block[kUsbCode] == kUsbErasePage)
+                    sent.push_back({t.block[kUsbCode] == kUsbSetControl ? 'c' : 'e',
+                                    t.block[t.block[kUsbCode] == kUsbSetControl ? kUsbParam0 : kUsbAddrHigh]});
+            for (const ScsiTransaction &t : b.scsi.log)
+                if (t.cdb[kCdbDirection] == kScsiOutBlock &&
+                    (t.cdb[kCdbCode] == kScsiSetControl || t.cdb[kCdbCode] == kScsiErasePage))
+                    sent.push_back({t.cdb[kCdbCode] == kScsiSetControl ? 'c' : 'e', t.cdb[kCdbParam1]});
+            EXPECT_EQ(sent, step.sent) << step.what;
+        }
+    }
+}
+
+// The unlock's control value is pair 0's: without it the USB board does nothing at all, while the
+// SCSI-class board still unlocks a page-erase chip, which needs no control value.
+TEST(Router, UsbUnlockWithoutItsControlPairDoesNothing) {
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB board" : "SCSI-class board");
+        BothBoards b;
+        b.usb.present = usb;
+        ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+        IC_INFO &chip = b.hand.chip;
+        chip.unUnLockProtectMode = kUnlockByPageErase;
+        chip.setCtrl[0].enable = 0;
+        b.usb.log.clear();
+        b.scsi.log.clear();
+        EXPECT_EQ(b.router.API_ICE_UnlockProtect(5, false, 0), 0);
+        EXPECT_TRUE(b.usb.log.empty());
+        EXPECT_EQ(b.scsi.log.empty(), usb);
+    }
+}
+
 TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
     BothBoards b;
     testsupport::TempDir dir;

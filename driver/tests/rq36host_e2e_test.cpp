@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -121,6 +123,34 @@ TEST(Rq36Host, NamesTheChipsAndTheVersion) {
     for (const char *line :
          {"CHIP RQ36F16", "CHIP RQ36F64", "CHIP RQ36KA1100", "RESULT chips 1", "RESULT version 1.00"})
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+}
+
+// The chip list a host gets tells each chip whose two chip IDs differ (here RQ36F16's chip list
+// entry beside its option file), naming both lines.
+TEST(Rq36Host, AListedChipWhoseTwoChipIdsDifferIsTold) {
+    TempDir dir;
+    const std::string folder = dir.File("driver");
+    std::filesystem::create_directory(folder);
+    for (const char *part : {"RQ36Dll.so", "tin"})
+        std::filesystem::copy(std::string(RQ36_DRIVER_FOLDER) + "/" + part, folder + "/" + part,
+                              std::filesystem::copy_options::recursive);
+    std::string list = testsupport::ReadFile(std::string(RQ36_DRIVER_FOLDER) + "/ChipInfo.xml");
+    const std::string stated = "<Default>3616A0</Default>";
+    const size_t at = list.find(stated);
+    ASSERT_NE(at, std::string::npos);
+    list.replace(at, stated.size(), "<Default>3617A0</Default>");
+    dir.Write("driver/ChipInfo.xml", list);
+    const std::string line = std::to_string(1 + std::count(list.begin(), list.begin() + static_cast<long>(at), '\n'));
+
+    ToolResult r = Host(dir, {"--driver", folder + "/RQ36Dll.so", "chips"}, "", nullptr);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "CHIP RQ36F16")) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT chips 1")) << r.output;
+    EXPECT_TRUE(Has(r, "RQ36 NOTICE: " + folder + "/ChipInfo.xml:" + line +
+                           ": the chip ID of RQ36F16 is 3617A0 here (InsideID Default) but 3616A0 at " + folder +
+                           "/tin/Option/RQ36F16.tin:32 ([CHIP_ID])"))
+        << r.output;
+    EXPECT_EQ(CountLines(r.output, "RQ36 NOTICE: "), 1) << r.output;
 }
 
 // The version is the driver folder's: no chip is needed to ask for it.
