@@ -8,7 +8,6 @@
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 #include "emulink/driver_router.h"
-#include "window_message.h"
 
 namespace {
 
@@ -386,7 +385,7 @@ void CJorvInfo::StopTarget() {
     std::vector<uint8_t>().swap(work_.codeShadow);
     reporter_.StopProgress();
     // An open LCD editor learns that the target stopped and gets the project's LCD file again.
-    if (platform::WindowExists(kLcdEditorTitle)) lcdLink_.NotifyLcdEditorStop();
+    if (lcdLink_.EditorOpen()) lcdLink_.NotifyLcdEditorStop();
     sharedState_.SetState(QUELLIN_STOPPED);
 }
 
