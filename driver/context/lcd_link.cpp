@@ -28,11 +28,11 @@ constexpr int kTickAttempts = 16;
 
 // The editor's two failures, in the user's language; the English texts stand in for a message file
 // that lacks them.
-constexpr const char *kNotStartedKey = "LcdEditorNotStarted";
+constexpr const char *kNotStartedKey = MessageKey("LcdEditorNotStarted");
 constexpr const char *kNotStartedText = "The LCD editor %s cannot be started (%s), so debugging did not start. "
                                         "Install the editor there, or switch off \"show LCD in debug\" on the "
                                         "LCD page of the settings.";
-constexpr const char *kNoAnswerKey = "Timeout_Msg_SetFileMapDate";
+constexpr const char *kNoAnswerKey = MessageKey("Timeout_Msg_SetFileMapDate");
 constexpr const char *kNoAnswerText = "The LCD editor %s did not answer within %d seconds, so debugging did not "
                                       "start. Close the editor and start debugging again, or switch off \"show "
                                       "LCD in debug\" on the LCD page of the settings.";
