@@ -138,8 +138,7 @@ const std::string &SessionWindows::Folder() {
     const std::string base = UserWindowFolder();
     if (base.empty()) return folder_;
     RemoveLeftSessions(base);
-    std::string pattern =
-        base + "/" + kSessionPrefix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
+    std::string pattern = base + "/" + kSessionPrefix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
     if (::mkdtemp(&pattern[0])) folder_ = pattern;
     return folder_;
 }

@@ -114,8 +114,9 @@ bool CLcdEditorLink::StartEditor(const std::string &lcdFile, int &pid) {
 
 void CLcdEditorLink::ShowNoAnswer() const {
     const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
-    context_.ShowMessage(FormatChecked(context_.MessageTextOr(kNoAnswerKey, kNoAnswerText),
-                                       {program, static_cast<int64_t>((timing_.firstReplyMs + kMsPerSecond - 1) / kMsPerSecond)}));
+    context_.ShowMessage(
+        FormatChecked(context_.MessageTextOr(kNoAnswerKey, kNoAnswerText),
+                      {program, static_cast<int64_t>((timing_.firstReplyMs + kMsPerSecond - 1) / kMsPerSecond)}));
 }
 
 int CLcdEditorLink::MakeBlocks(int savedTick) {
@@ -152,10 +153,9 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
         ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdTick, saved);
         char *end = nullptr;
         const long savedTick = std::strtol(saved.c_str(), &end, 10);
-        const int tick =
-            MakeBlocks(running && !saved.empty() && *end == '\0' && savedTick > 0 && savedTick <= INT_MAX
-                           ? static_cast<int>(savedTick)
-                           : 0);
+        const int tick = MakeBlocks(running && !saved.empty() && *end == '\0' && savedTick > 0 && savedTick <= INT_MAX
+                                        ? static_cast<int>(savedTick)
+                                        : 0);
         if (tick == 0) {
             context_.ShowMessage("The LCD editor's shared blocks cannot be made: the names of " +
                                  std::to_string(kTickAttempts) + " ticks tried were all taken");

@@ -112,11 +112,11 @@ TEST_F(LcdLinkTest, SilentEditorFailsTheFirstExchange) {
     FakeEditor editor(link.EditorFolder(), false);
     EXPECT_FALSE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
     const std::string program = f.ctx.ChipDataPath() + kLcdEditorProgram;
-    EXPECT_EQ(f.sink.messages, std::vector<std::string>{
-                                   "The LCD editor " + program +
-                                   " did not answer within 1 seconds, so debugging did not start. Close the editor "
-                                   "and start debugging again, or switch off \"show LCD in debug\" on the LCD page "
-                                   "of the settings."});
+    EXPECT_EQ(f.sink.messages,
+              std::vector<std::string>{"The LCD editor " + program +
+                                       " did not answer within 1 seconds, so debugging did not start. Close the editor "
+                                       "and start debugging again, or switch off \"show LCD in debug\" on the LCD page "
+                                       "of the settings."});
     EXPECT_EQ(link.FirstExchangeCount(), 0);
 }
 
@@ -160,7 +160,7 @@ TEST_F(LcdLinkTest, TwoSessionsNeverShareTheEditorOrTheBlocks) {
     ASSERT_TRUE(first.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
     ASSERT_TRUE(second.OpenLcdEditor(other.File("b.PAT"), other.File("b.LCD")));
     const std::vector<std::pair<uint32_t, uint64_t>> heardFirst = firstEditor.Messages(),
-                                                      heardSecond = secondEditor.Messages();
+                                                     heardSecond = secondEditor.Messages();
     ASSERT_EQ(heardFirst.size(), 6u);
     ASSERT_EQ(heardSecond.size(), 6u);
     EXPECT_EQ(heardFirst[0], (std::pair<uint32_t, uint64_t>{kLcdBlocksMade, 4242}));
@@ -326,9 +326,9 @@ TEST(NewBlock, ATakenNameIsRefusedAndTheBlockStays) {
     held.Data()[0] = 0x77;
     EXPECT_FALSE(fresh.CreateNew("lcdLinkTestTaken", kLcdBlockSize));
     EXPECT_TRUE(fresh.NameTaken());
-    EXPECT_EQ(fresh.Refusal(),
-              "The shared block " + platform::SharedBlock::SystemName("lcdLinkTestTaken") + " cannot be used: its "
-                                                                                         "name is taken");
+    EXPECT_EQ(fresh.Refusal(), "The shared block " + platform::SharedBlock::SystemName("lcdLinkTestTaken") +
+                                   " cannot be used: its "
+                                   "name is taken");
     platform::SharedBlock again;
     ASSERT_TRUE(again.Create("lcdLinkTestTaken", kLcdBlockSize));
     EXPECT_EQ(again.Data()[0], 0x77);

@@ -201,7 +201,8 @@ TEST(LcdEditorAtTargetStart, NoRamMessageAtLcdSize256) {
     ASSERT_GE(log.size(), 11u);
     EXPECT_EQ(log[10], "MSG 0x401 0 0");
     constexpr uint32_t kQueueMarker = 0x7FF0; // a number the driver never sends
-    ASSERT_TRUE(platform::PostWindowMessage(r.Ctx().LcdLink().EditorFolder(), kLcdEditorTitle, {kQueueMarker, 0, 0, 0}));
+    ASSERT_TRUE(
+        platform::PostWindowMessage(r.Ctx().LcdLink().EditorFolder(), kLcdEditorTitle, {kQueueMarker, 0, 0, 0}));
     log = WaitForLog(r.dir, 12);
     ASSERT_EQ(log.size(), 12u) << log.back();
     EXPECT_EQ(log[11], "MSG 0x7FF0 0 0");
