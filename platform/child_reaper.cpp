@@ -23,13 +23,28 @@ ChildReaper::~ChildReaper() {
     if (thread_.joinable()) thread_.join();
 }
 
-pid_t ChildReaper::Start(const std::string &program, const std::vector<std::string> &argv, EndHandler onEnd) {
+pid_t ChildReaper::Start(const std::string &program, const std::vector<std::string> &argv, EndHandler onEnd,
+                         const std::vector<std::string> &environment) {
     std::vector<char *> args;
     for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t equals = entry.find('=');
+        const std::string name = equals == std::string::npos ? entry : entry.substr(0, equals + 1);
+        bool replaced = false;
+        for (const std::string &given : environment) replaced = replaced || given.compare(0, name.size(), name) == 0;
+        if (!replaced) env.push_back(*e);
+    }
+    for (const std::string &given : environment) env.push_back(const_cast<char *>(given.c_str()));
+    env.push_back(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     pid_t child = -1;
-    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) return -1;
+    if (const int error = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), env.data())) {
+        errno = error;
+        return -1;
+    }
     running_[child] = std::move(onEnd);
     if (!thread_.joinable()) thread_ = std::thread(&ChildReaper::Watch, this);
     wake_.notify_all();

@@ -26,9 +26,12 @@ class ChildReaper {
     ChildReaper &operator=(const ChildReaper &) = delete;
 
     // Starts the program with the argument vector (its first element is the program's name, no
-    // shell). The child's id, or -1 when it cannot be started. `onEnd`, when given, is called on
-    // the reaper's thread once the child has ended.
-    pid_t Start(const std::string &program, const std::vector<std::string> &argv, EndHandler onEnd = nullptr);
+    // shell) and this process's environment, in which each "NAME=VALUE" of `environment` takes the
+    // place of the variable NAME or is added. The child's id, or -1 (errno saying why) when it
+    // cannot be started. `onEnd`, when given, is called on the reaper's thread once the child has
+    // ended.
+    pid_t Start(const std::string &program, const std::vector<std::string> &argv, EndHandler onEnd = nullptr,
+                const std::vector<std::string> &environment = {});
     // True once the child has ended and was reaped; `status` then holds its wait status.
     bool Ended(pid_t child, int &status) const;
 

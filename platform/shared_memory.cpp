@@ -62,6 +62,7 @@ bool SharedBlock::Refuse(const std::string &sysName, const std::string &why) {
 bool SharedBlock::Create(const std::string &name, size_t size) {
     Close();
     refusal_.clear();
+    nameTaken_ = false;
     if (size == 0) return false;
     return OpenExisting(SystemName(name), size, kOpenAttempts);
 }
@@ -101,23 +102,17 @@ bool SharedBlock::OpenExisting(const std::string &sysName, size_t size, int atte
     return true;
 }
 
-bool SharedBlock::CreateFresh(const std::string &name, size_t size) {
+bool SharedBlock::CreateNew(const std::string &name, size_t size) {
     Close();
     refusal_.clear();
+    nameTaken_ = false;
     if (size == 0) return false;
     const std::string sysName = SystemName(name);
-    int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, kBlockMode);
-    if (fd < 0 && errno == EEXIST) {
-        int old = ::shm_open(sysName.c_str(), O_RDONLY, 0);
-        struct stat st;
-        const std::string why =
-            old < 0 || ::fstat(old, &st) != 0 ? std::string(std::strerror(errno)) : ForeignOwner(st);
-        if (old >= 0) ::close(old);
-        if (!why.empty()) return Refuse(sysName, why);
-        ::shm_unlink(sysName.c_str());
-        fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, kBlockMode);
+    const int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT | O_EXCL, kBlockMode);
+    if (fd < 0) {
+        nameTaken_ = errno == EEXIST;
+        return Refuse(sysName, nameTaken_ ? "its name is taken" : std::strerror(errno));
     }
-    if (fd < 0) return Refuse(sysName, std::strerror(errno));
     return MapNew(fd, sysName, size);
 }
 

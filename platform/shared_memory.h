@@ -22,10 +22,13 @@ class SharedBlock {
     // grown first). An existing block of another user, or of a mode other than 0600, is refused.
     // False when the block is refused or cannot be mapped (Refusal() says why).
     bool Create(const std::string &name, size_t size);
-    // Creates a new block of this name, mode 0600, mapped for reading and writing: a block of that
-    // name left by this user is removed first; one of another user is refused (false).
-    bool CreateFresh(const std::string &name, size_t size);
-    // Why the last Create or CreateFresh failed, naming the block ("" after a success).
+    // Creates a new block of this name, mode 0600, mapped for reading and writing. False when the
+    // name is taken (NameTaken(): a block of that name exists, whoever holds it, and stays as it
+    // is) or the block cannot be made.
+    bool CreateNew(const std::string &name, size_t size);
+    // Whether the last CreateNew failed because its name was taken.
+    bool NameTaken() const { return nameTaken_; }
+    // Why the last Create or CreateNew failed, naming the block ("" after a success).
     const std::string &Refusal() const { return refusal_; }
     // Unmaps the view; the block's name is removed when this object created it or no other holder
     // has the block open (a block left by a process that was killed goes with its last user).
@@ -44,6 +47,7 @@ class SharedBlock {
     uint8_t *view_ = nullptr;
     size_t size_ = 0;
     bool created_ = false;
+    bool nameTaken_ = false;
     std::string systemName_;
     std::string refusal_;
 };

@@ -1,6 +1,8 @@
 #include "window_message.h"
 
+#include <dirent.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,10 +11,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+constexpr const char *kSessionPrefix = "session-";
 
 bool PrivateFolder(const std::string &path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -28,10 +33,48 @@ bool Address(const std::string &path, sockaddr_un &addr) {
     return true;
 }
 
+// The user's folder of windows, whatever the environment names for this program's session.
+std::string UserWindowFolder() {
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder = runtime && *runtime ? std::string(runtime) + "/rq36"
+                                             : "/tmp/rq36-" + std::to_string(static_cast<unsigned long>(::getuid()));
+    return PrivateFolder(folder) ? folder : "";
+}
+
+// Removes a session's folder and the sockets in it.
+void RemoveSessionFolder(const std::string &folder) {
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        std::vector<std::string> names;
+        while (const dirent *e = ::readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        ::closedir(dir);
+        for (const std::string &name : names) ::unlink((folder + "/" + name).c_str());
+    }
+    ::rmdir(folder.c_str());
+}
+
+// Removes the session folders of processes that no longer run ("session-PID-XXXXXX").
+void RemoveLeftSessions(const std::string &base) {
+    DIR *dir = ::opendir(base.c_str());
+    if (!dir) return;
+    std::vector<std::string> left;
+    const size_t prefix = std::strlen(kSessionPrefix);
+    while (const dirent *e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, kSessionPrefix, prefix) != 0) continue;
+        char *end = nullptr;
+        const long pid = std::strtol(e->d_name + prefix, &end, 10);
+        if (pid > 0 && *end == '-' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            left.push_back(base + "/" + e->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string &folder : left) RemoveSessionFolder(folder);
+}
+
 // Sends from a new socket, bound to an automatic abstract address when a reply is awaited.
-bool SendFrom(const std::string &title, const WindowMessage &message, bool awaitReply, int timeoutMs) {
+bool SendFrom(const std::string &folder, const std::string &title, const WindowMessage &message, bool awaitReply,
+              int timeoutMs) {
     sockaddr_un to;
-    if (!Address(WindowPath(title), to)) return false;
+    if (!Address(WindowPath(folder, title), to)) return false;
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool ok = true;
@@ -53,20 +96,18 @@ bool SendFrom(const std::string &title, const WindowMessage &message, bool await
 } // namespace
 
 std::string WindowFolder() {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime ? std::string(runtime) + "/rq36"
-                                             : "/tmp/rq36-" + std::to_string(static_cast<unsigned long>(::getuid()));
-    return PrivateFolder(folder) ? folder : "";
+    const char *session = std::getenv(kWindowFolderVariable);
+    if (session && *session) return PrivateFolder(session) ? session : "";
+    return UserWindowFolder();
 }
 
-std::string WindowPath(const std::string &title) {
-    std::string folder = WindowFolder();
+std::string WindowPath(const std::string &folder, const std::string &title) {
     return folder.empty() || title.empty() || title.find('/') != std::string::npos ? "" : folder + "/" + title;
 }
 
-bool WindowExists(const std::string &title) {
+bool WindowExists(const std::string &folder, const std::string &title) {
     struct stat st;
-    std::string path = WindowPath(title);
+    std::string path = WindowPath(folder, title);
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
     // The socket of a program that ended without closing its window (killed, say) stays behind:
     // only a socket that its owner still reads is a window.
@@ -79,20 +120,35 @@ bool WindowExists(const std::string &title) {
     return open;
 }
 
-bool PostWindowMessage(const std::string &title, const WindowMessage &message) {
-    return SendFrom(title, message, false, 0);
+bool PostWindowMessage(const std::string &folder, const std::string &title, const WindowMessage &message) {
+    return SendFrom(folder, title, message, false, 0);
 }
 
-bool SendWindowMessage(const std::string &title, const WindowMessage &message, int timeoutMs) {
-    return SendFrom(title, message, true, timeoutMs);
+bool SendWindowMessage(const std::string &folder, const std::string &title, const WindowMessage &message,
+                       int timeoutMs) {
+    return SendFrom(folder, title, message, true, timeoutMs);
+}
+
+SessionWindows::~SessionWindows() {
+    if (!folder_.empty()) RemoveSessionFolder(folder_);
+}
+
+const std::string &SessionWindows::Folder() {
+    if (!folder_.empty()) return folder_;
+    const std::string base = UserWindowFolder();
+    if (base.empty()) return folder_;
+    RemoveLeftSessions(base);
+    std::string pattern = base + "/" + kSessionPrefix + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
+    if (::mkdtemp(&pattern[0])) folder_ = pattern;
+    return folder_;
 }
 
 MessageWindow::~MessageWindow() { Close(); }
 
-bool MessageWindow::Open(const std::string &title) {
+bool MessageWindow::Open(const std::string &folder, const std::string &title) {
     Close();
     sockaddr_un addr;
-    std::string path = WindowPath(title);
+    std::string path = WindowPath(folder, title);
     if (!Address(path, addr)) return false;
     ::unlink(path.c_str());
     fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);

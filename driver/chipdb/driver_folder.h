@@ -70,4 +70,11 @@ struct DRIVER_FOLDER {
         messages.GetMessageText(key, text);
         return text;
     }
+    // The text of a message key, or `fallback` when the message file has no text for it (a message
+    // file of an older driver, say): the key itself never reaches the user.
+    std::string MessageTextOr(const std::string &key, const char *fallback) const {
+        std::string text = MessageText(key);
+        if (text.empty()) text = fallback;
+        return text;
+    }
 };

@@ -21,6 +21,11 @@ struct MESSAGE_RECORD {
     MESSAGE_ENTRY entry[kMessageLanguageCount];
 };
 
+// Marks a message key where no lookup names it (a table's field, a constant, a choice of keys):
+// scripts/check-message-keys.py finds every key the code uses by its lookup or by this mark, and
+// checks that the message file has its text in every language.
+constexpr const char *MessageKey(const char *key) { return key; }
+
 // Lookups walk the document anew each time (the first message of a key wins); no map is built.
 class CMessageTable {
   public:

@@ -132,6 +132,9 @@ class CJorvInfo : public DriverServices {
     std::string BuildNoteText(int type, bool tabs = true) const override;
     // The text of a message key ("" when the key does not exist).
     std::string MessageText(const std::string &key) const { return folder_.MessageText(key); }
+    std::string MessageTextOr(const std::string &key, const char *fallback) const {
+        return folder_.MessageTextOr(key, fallback);
+    }
 
     // The open project: its paths and names, its settings and its switches.
     PROJECT_STATE &Project() { return project_; }

@@ -3,19 +3,39 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "chipdb/ini_file.h"
+#include "chipdb/text_format.h"
 #include "context/jorv_info.h"
-#include "window_message.h"
 
 namespace {
 
 constexpr uint32_t kLcdAddressBase = 0xF000;
 constexpr int kWindowPollMs = 10;
+constexpr int kMsPerSecond = 1000;
+// Random ticks tried for a set of block names that no other block has: a 31-bit number taken
+// sixteen times in a row is beyond chance.
+constexpr int kTickAttempts = 16;
+
+// The editor's two failures, in the user's language; the English texts stand in for a message file
+// that lacks them.
+constexpr const char *kNotStartedKey = MessageKey("LcdEditorNotStarted");
+constexpr const char *kNotStartedText = "The LCD editor %s cannot be started (%s), so debugging did not start. "
+                                        "Install the editor there, or switch off \"show LCD in debug\" on the "
+                                        "LCD page of the settings.";
+constexpr const char *kNoAnswerKey = MessageKey("Timeout_Msg_SetFileMapDate");
+constexpr const char *kNoAnswerText = "The LCD editor %s did not answer within %d seconds, so debugging did not "
+                                      "start. Close the editor and start debugging again, or switch off \"show "
+                                      "LCD in debug\" on the LCD page of the settings.";
 
 bool EndsWithLcd(const std::string &name) {
     const std::string upper = UpperCase(name);
@@ -38,8 +58,10 @@ std::string CLcdEditorLink::ChipInfoText() const {
 void CLcdEditorLink::Pause() const { std::this_thread::sleep_for(std::chrono::milliseconds(timing_.pauseMs)); }
 
 void CLcdEditorLink::Post(LcdMessage number, uint64_t wParam) const {
-    platform::PostWindowMessage(kLcdEditorTitle, {number, 0, wParam, 0});
+    platform::PostWindowMessage(windows_.Made(), kLcdEditorTitle, {number, 0, wParam, 0});
 }
+
+bool CLcdEditorLink::EditorOpen() const { return platform::WindowExists(windows_.Made(), kLcdEditorTitle); }
 
 bool CLcdEditorLink::PutText(LcdBlock block, const std::string &text, bool terminator) {
     if (text.size() > kLcdTextRoom) {
@@ -66,49 +88,87 @@ bool CLcdEditorLink::EditorRunning(int &pid) const {
     std::string saved;
     ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdWindow, saved);
     pid = static_cast<int>(std::strtol(saved.c_str(), nullptr, 16));
-    return pid > 0 && ::kill(pid, 0) == 0 && platform::WindowExists(kLcdEditorTitle);
+    return pid > 0 && ::kill(pid, 0) == 0 && EditorOpen();
+}
+
+bool CLcdEditorLink::StartEditor(const std::string &lcdFile, int &pid) {
+    const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
+    const std::string &folder = EditorFolder();
+    const pid_t child = folder.empty() ? -1
+                                       : editors_.Start(program, {program, lcdFile}, nullptr,
+                                                        {std::string(platform::kWindowFolderVariable) + "=" + folder});
+    if (child <= 0) {
+        const std::string why = folder.empty() ? "no private folder for its window" : std::strerror(errno);
+        context_.ShowMessage(FormatChecked(context_.MessageTextOr(kNotStartedKey, kNotStartedText), {program, why}));
+        return false;
+    }
+    pid = child;
+    // A program just started opens its window a moment later: the first exchange waits for it as
+    // long as for the editor's first answer, unless the editor ends first.
+    int status = 0;
+    for (int waited = 0; !EditorOpen() && !editors_.Ended(child, status) && waited < timing_.firstReplyMs;
+         waited += kWindowPollMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWindowPollMs));
+    return true;
+}
+
+void CLcdEditorLink::ShowNoAnswer() const {
+    const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
+    context_.ShowMessage(
+        FormatChecked(context_.MessageTextOr(kNoAnswerKey, kNoAnswerText),
+                      {program, static_cast<int64_t>((timing_.firstReplyMs + kMsPerSecond - 1) / kMsPerSecond)}));
+}
+
+int CLcdEditorLink::MakeBlocks(int savedTick) {
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> ticks(1, INT_MAX);
+    for (int attempt = 0; attempt < kTickAttempts; ++attempt) {
+        const int tick = attempt == 0 && savedTick > 0 ? savedTick : ticks(random);
+        bool taken = false;
+        std::vector<std::string> refusals;
+        for (int b = 0; b < kLcdBlockCount && !taken; ++b) {
+            if (blocks_[b].CreateNew(LcdBlockName(static_cast<LcdBlock>(b), tick), kLcdBlockSize)) continue;
+            taken = blocks_[b].NameTaken();
+            if (!taken) refusals.push_back(blocks_[b].Refusal());
+        }
+        if (taken) {
+            // Another session's block (or one a killed run left) has the name: none of this tick's
+            // blocks is used.
+            for (platform::SharedBlock &block : blocks_) block.Close();
+            continue;
+        }
+        // A block that cannot be made stays empty, with a notice; the exchange goes on.
+        for (const std::string &refusal : refusals) context_.ShowMessage(refusal);
+        return tick;
+    }
+    return 0;
 }
 
 bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string &lcdFile) {
     int pid = 0;
     const bool running = EditorRunning(pid);
-    if (!running) {
-        const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
-        const pid_t child = editors_.Start(program, {program, lcdFile});
-        if (child > 0) {
-            pid = child;
-            // A program just started opens its window a moment later: the first exchange waits
-            // for it as long as for the editor's first answer.
-            for (int waited = 0; !platform::WindowExists(kLcdEditorTitle) && waited < timing_.firstReplyMs;
-                 waited += kWindowPollMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(kWindowPollMs));
-        }
-    }
+    if (!running && !StartEditor(lcdFile, pid)) return false;
     if (firstExchange_ == 0) {
-        int tick = 0;
         std::string saved;
         ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdTick, saved);
         char *end = nullptr;
-        long savedTick = std::strtol(saved.c_str(), &end, 10);
-        if (running && !saved.empty() && *end == '\0')
-            tick = static_cast<int>(savedTick);
-        else
-            tick = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count() &
-                                    0x7FFFFFFF);
-        // A block that cannot be made (another user's of that name) stays empty, with a notice.
-        for (int b = 0; b < kLcdBlockCount; ++b)
-            if (!blocks_[b].CreateFresh(LcdBlockName(static_cast<LcdBlock>(b), tick), kLcdBlockSize))
-                context_.ShowMessage(blocks_[b].Refusal());
+        const long savedTick = std::strtol(saved.c_str(), &end, 10);
+        const int tick = MakeBlocks(running && !saved.empty() && *end == '\0' && savedTick > 0 && savedTick <= INT_MAX
+                                        ? static_cast<int>(savedTick)
+                                        : 0);
+        if (tick == 0) {
+            context_.ShowMessage("The LCD editor's shared blocks cannot be made: the names of " +
+                                 std::to_string(kTickAttempts) + " ticks tried were all taken");
+            return false;
+        }
         Pause();
         char text[32];
         std::snprintf(text, sizeof text, "%x", pid);
         WriteProjectKey(context_, ProjectKey::LcdWindow, text);
         WriteProjectKey(context_, ProjectKey::LcdTick, std::to_string(tick));
-        if (!platform::SendWindowMessage(kLcdEditorTitle, {kLcdBlocksMade, 0, static_cast<uint64_t>(tick), 0},
-                                         timing_.firstReplyMs)) {
-            context_.ShowMessage("Timeout_Msg_SetFileMapDate");
+        if (!platform::SendWindowMessage(windows_.Made(), kLcdEditorTitle,
+                                         {kLcdBlocksMade, 0, static_cast<uint64_t>(tick), 0}, timing_.firstReplyMs)) {
+            ShowNoAnswer();
             return false;
         }
         Pause();
@@ -119,7 +179,8 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
     }
     const std::string chip = ChipInfoText();
     PutText(kLcdChipBlock, chip, false);
-    platform::SendWindowMessage(kLcdEditorTitle, {kLcdChipWritten, 0, chip.size(), 0}, timing_.firstReplyMs);
+    platform::SendWindowMessage(windows_.Made(), kLcdEditorTitle, {kLcdChipWritten, 0, chip.size(), 0},
+                                timing_.firstReplyMs);
     if (PutText(kLcdProjectBlock, context_.Files().projectFolder, false))
         Post(kLcdProjectWritten, context_.Files().projectFolder.size() + 1);
     if (PutText(kLcdPatBlock, patPath, true)) Post(kLcdPatWritten, patPath.size() + 1);

@@ -1,12 +1,16 @@
 // The link to the LCD editor Segmora while the chip is debugged: seven named 260-byte shared blocks
-// (POSIX shared memory, mode 0600, made fresh) that the driver fills, and messages to the editor's
-// window "LCD Editor" (platform/window_message.h).
+// (POSIX shared memory, mode 0600) that the driver makes and fills, and messages to the editor's
+// window "LCD Editor" (platform/window_message.h). Each driver context's link is a session of its
+// own: the editor it starts opens its window in the link's private folder of windows, and the
+// blocks are made under a tick whose names no other block has, so that sessions running side by
+// side (several hosts on several boards) never reach each other's editor or blocks.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "child_reaper.h"
 #include "shared_memory.h"
+#include "window_message.h"
 
 class CJorvInfo;
 
@@ -56,9 +60,13 @@ class CLcdEditorLink {
     CLcdEditorLink(const CLcdEditorLink &) = delete;
     CLcdEditorLink &operator=(const CLcdEditorLink &) = delete;
 
-    // Finds or starts the editor and tells it everything; false only when the editor does not answer
-    // the first exchange in time.
+    // Finds or starts the editor and tells it everything; false (with a notice naming the editor)
+    // when the editor cannot be started or does not answer the first exchange in time.
     bool OpenLcdEditor(const std::string &patPath, const std::string &lcdFile);
+    // Whether this session's editor has its window open.
+    bool EditorOpen() const;
+    // The folder of windows of this session, where the editor opens its window (made on first use).
+    const std::string &EditorFolder() { return windows_.Folder(); }
     void NotifyLcdEditorStart();
     // The chip's 256 bytes of LCD RAM, byte [LCD_SIZE] replaced by the [LCD_ON] register's value.
     void LCDUpdateRamNotice(const uint8_t *lcdRam, uint8_t lcdOnValue);
@@ -75,6 +83,13 @@ class CLcdEditorLink {
 
   private:
     bool EditorRunning(int &pid) const;
+    // Starts the editor with its window in this session's folder and waits for the window; false,
+    // with a notice, when it cannot be started.
+    bool StartEditor(const std::string &lcdFile, int &pid);
+    // Makes the seven blocks under one tick: `savedTick` when it is above 0 and its names are free,
+    // else a random tick whose names are. The tick, or 0 when no tick tried had free names.
+    int MakeBlocks(int savedTick);
+    void ShowNoAnswer() const;
     // Writes the text into its block (length word, text, terminator when asked); a text that does
     // not fit is not published: a notice names it and false is returned.
     bool PutText(LcdBlock block, const std::string &text, bool terminator);
@@ -86,5 +101,6 @@ class CLcdEditorLink {
     LCD_LINK_TIMING timing_;
     platform::SharedBlock blocks_[kLcdBlockCount];
     int firstExchange_ = 0;
-    platform::ChildReaper editors_; // the editors this link started, each reaped when it ends
+    platform::SessionWindows windows_; // this session's folder of windows, the editor's among them
+    platform::ChildReaper editors_;    // the editors this link started, each reaped when it ends
 };

@@ -8,7 +8,6 @@
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 #include "emulink/driver_router.h"
-#include "window_message.h"
 
 namespace {
 
@@ -20,6 +19,10 @@ constexpr int kProgramCrcStep = 20; // the percentage after the address checks o
 // the board's opening names which).
 constexpr const char *kNoBoardText = "No target board: none was found or another program uses it. Connect it and "
                                      "start the download again.";
+// A download with the board connected but no target session: its start failed (the board, the LCD
+// editor, a chip setting; its own messages said why) or the session has ended.
+constexpr const char *kNoSessionText = "No debugging session: its start failed or it has ended (the messages before "
+                                       "say why). Start debugging again, then download.";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -337,9 +340,9 @@ int CJorvInfo::FlashLoad() {
     int result = kTargetDone;
     DownloadRun run(*this);
     // The target's start connects the board and leaves the NMI buffer: without them no board
-    // takes the program, whatever the image's state.
+    // takes the program, whatever the image's state. Only a missing board is the board's fault.
     if (!router_ || work_.nmiBuf.empty()) {
-        reporter_.Error(kNoBoardText);
+        reporter_.Error(router_ ? kNoSessionText : kNoBoardText);
         result = kTargetFailed;
     } else if (!flashCtrl_.CheckDownloadOnlyWriter()) {
         result = kTargetFailed;
@@ -386,7 +389,7 @@ void CJorvInfo::StopTarget() {
     std::vector<uint8_t>().swap(work_.codeShadow);
     reporter_.StopProgress();
     // An open LCD editor learns that the target stopped and gets the project's LCD file again.
-    if (platform::WindowExists(kLcdEditorTitle)) lcdLink_.NotifyLcdEditorStop();
+    if (lcdLink_.EditorOpen()) lcdLink_.NotifyLcdEditorStop();
     sharedState_.SetState(QUELLIN_STOPPED);
 }
 

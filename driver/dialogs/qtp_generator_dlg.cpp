@@ -42,24 +42,24 @@ struct KEYED_LABEL {
     const char *key, *resource;
 };
 constexpr KEYED_LABEL kKeyedLabels[] = {
-    {kChipTypeGroup, "DlgQTPChipType", "晶片種類"},
-    {kEmptyRadio, "DlgQTPEmptyChip", "空片"},
-    {kProgramRadio, "DlgQTPProgramChip", "程式片"},
-    {kCustomerGroup, "DlgQTPCustomer", "客戶資料"},
-    {kCompanyLabel, "DlgQTPCompany", "寶號"},
-    {kPhoneLabel, "DlgQTPPhone", "電話"},
-    {kChipNameLabel, "DlgQTPChipName", "Chip名稱"},
-    {kFileNameLabel, "DlgQTPFileName", "檔名(jorv)"},
-    {kVoltageLabel, "DlgQTPVoltage", "工作電壓"},
-    {kFrequencyLabel, "DlgQTPFrequency", "工作頻率"},
-    {kApplicationLabel, "DlgQTPApplication", "應用"},
-    {kRollLabel, "DlgQTPRollNumber", "滾動碼"},
-    {kChecksumLabel, "DlgQTPChecksum", "檢查和"},
-    {kProtectBox, "DlgQTPChkProtect", "需要燒保護"},
-    {kConfigurationLabel, "DlgQTPConfiguration", "系統組態"},
-    {kTableVersionLabel, "DlgQTPTableVersion", "資料表版別"},
-    {kApNoteVersionLabel, "DlgQTPAPNoteVersion", "AP Note版別"},
-    {kOthersLabel, "DlgQTPOthers", "其它"},
+    {kChipTypeGroup, MessageKey("DlgQTPChipType"), "晶片種類"},
+    {kEmptyRadio, MessageKey("DlgQTPEmptyChip"), "空片"},
+    {kProgramRadio, MessageKey("DlgQTPProgramChip"), "程式片"},
+    {kCustomerGroup, MessageKey("DlgQTPCustomer"), "客戶資料"},
+    {kCompanyLabel, MessageKey("DlgQTPCompany"), "寶號"},
+    {kPhoneLabel, MessageKey("DlgQTPPhone"), "電話"},
+    {kChipNameLabel, MessageKey("DlgQTPChipName"), "Chip名稱"},
+    {kFileNameLabel, MessageKey("DlgQTPFileName"), "檔名(jorv)"},
+    {kVoltageLabel, MessageKey("DlgQTPVoltage"), "工作電壓"},
+    {kFrequencyLabel, MessageKey("DlgQTPFrequency"), "工作頻率"},
+    {kApplicationLabel, MessageKey("DlgQTPApplication"), "應用"},
+    {kRollLabel, MessageKey("DlgQTPRollNumber"), "滾動碼"},
+    {kChecksumLabel, MessageKey("DlgQTPChecksum"), "檢查和"},
+    {kProtectBox, MessageKey("DlgQTPChkProtect"), "需要燒保護"},
+    {kConfigurationLabel, MessageKey("DlgQTPConfiguration"), "系統組態"},
+    {kTableVersionLabel, MessageKey("DlgQTPTableVersion"), "資料表版別"},
+    {kApNoteVersionLabel, MessageKey("DlgQTPAPNoteVersion"), "AP Note版別"},
+    {kOthersLabel, MessageKey("DlgQTPOthers"), "其它"},
 };
 
 const char *ResourceText(int id) {
@@ -194,7 +194,7 @@ bool CQtpGeneratorDlg::ShowBurnFile(const std::string &path, const char *missing
     }
     context_.TakeDownloadSwitches(chip_);
     if (!CheckQtpImage(image_, context_.Selection().chip->chipList, name, chip_, shown)) {
-        const char *key = programmedMode_ ? "DlgQTPMakeBurnFileWarning" : "ChipNotMatch";
+        const char *key = programmedMode_ ? MessageKey("DlgQTPMakeBurnFileWarning") : MessageKey("ChipNotMatch");
         DriverMessage(this, Qs(FormatChecked(KeyText(context_, key, "%s").toStdString(),
                                              {context_.Folder().customization.jorvExtension})));
         return false;

@@ -8,7 +8,6 @@
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
 #include "host/target_debug.h"
-#include "window_message.h"
 
 namespace {
 
@@ -281,7 +280,7 @@ bool CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
     const uint32_t lcdStart = chip.unLCD_ADDR, lcdSize = LcdWindowBytes(chip);
     if (lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart) {
         if (!readXram(lcdRam_, lcdStart, lcdSize)) return false;
-        if (platform::WindowExists(kLcdEditorTitle)) ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+        if (ctx_.LcdLink().EditorOpen()) ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
     }
     const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.Folder().setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 // Segmora stand-in for tests: the LCD editor's side of the LCD link. It opens the window "LCD
-// Editor", answers every send, maps the shared blocks of the tick that WM_USER+8 names, and appends
+// Editor" in the folder of windows of the session that started it (RQ36_WINDOW_FOLDER), answers
+// every send, maps the shared blocks of the tick that WM_USER+8 names, and appends
 // to the file named by RQ36_STANDIN_LOG its argument vector, every message it takes and the block
 // contents it reads. It ends on WM_CLOSE, when the program that started it ends, or after a minute
 // without messages.
@@ -75,7 +76,7 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; ++i) args += std::string(" ") + argv[i];
     Log(args);
     platform::MessageWindow window;
-    if (!window.Open(kLcdEditorTitle)) {
+    if (!window.Open(platform::WindowFolder(), kLcdEditorTitle)) {
         Log("cannot open the window");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -14,15 +15,16 @@
 #include "context/lcd_link.h"
 #include "window_message.h"
 
-// A window titled "LCD Editor" that records every message and answers sends (unless mute).
+// A window titled "LCD Editor" in a session's folder of windows that records every message and
+// answers sends (unless mute).
 class FakeEditor {
     // A message number the link never uses: the test's own marker in the window's queue.
     static constexpr uint32_t kQueueMarker = 0x7FF0;
     static constexpr std::chrono::seconds kMarkerWait{20};
 
   public:
-    explicit FakeEditor(bool answer = true) : answer_(answer) {
-        EXPECT_TRUE(window_.Open(kLcdEditorTitle));
+    explicit FakeEditor(const std::string &folder, bool answer = true) : answer_(answer), folder_(folder) {
+        EXPECT_TRUE(window_.Open(folder_, kLcdEditorTitle));
         thread_ = std::thread([this] {
             while (!stop_) {
                 platform::WindowMessage m;
@@ -49,13 +51,14 @@ class FakeEditor {
     std::vector<std::pair<uint32_t, uint64_t>> Messages() {
         std::unique_lock<std::mutex> lock(mutex_);
         const uint64_t marker = ++markersPosted_;
-        EXPECT_TRUE(platform::PostWindowMessage(kLcdEditorTitle, {kQueueMarker, 0, marker, 0}));
+        EXPECT_TRUE(platform::PostWindowMessage(folder_, kLcdEditorTitle, {kQueueMarker, 0, marker, 0}));
         EXPECT_TRUE(markerArrived_.wait_for(lock, kMarkerWait, [&] { return markerSeen_ >= marker; }));
         return messages_;
     }
 
   private:
     bool answer_;
+    std::string folder_;
     platform::MessageWindow window_;
     std::thread thread_;
     std::atomic<bool> stop_{false};

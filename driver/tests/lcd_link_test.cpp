@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "chipdb/ini_file.h"
@@ -19,31 +21,39 @@
 
 namespace {
 
+// A debugging session's driver context on an LCD chip, with its project in `project`.
+void SetUpSession(ContextFixture &f, const testsupport::TempDir &project) {
+    ChipText t;
+    t.Set("[LCD_ADDR]", "F200").Set("[LCD_SIZE]", "C8").Set("[LCD_SEG]", "28").Set("[LCD_COM]", "08");
+    t.Set("[LCD_ON]", "9B");
+    project.Write("chip.tin", t.Text());
+    ASSERT_TRUE(f.global.LoadOptionFile(project.File("chip.tin"))) << f.global.loadError;
+    f.ctx.Selection().name = "RQ36L40";
+    f.ctx.Project().m_strProjectBase = project.File("proj");
+    f.ctx.Files().projectFolder = project.path() + "/";
+    f.ctx.Project().m_strIdeProject = project.File("proj");
+    f.ctx.Folder().folder = project.path() + "/";
+}
+
+std::string Hex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
+
+// The editor counts as running: the project's settings file names this process and the tick.
+void MarkRunning(const testsupport::TempDir &project, int tick) {
+    project.Write("proj_.tin", "[Project LCD state]\r\nLCD win hwnd = " + Hex(getpid()) +
+                                   "\r\nLCD TicK = " + std::to_string(tick) + "\r\n");
+}
+
 class LcdLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-        ChipText t;
-        t.Set("[LCD_ADDR]", "F200").Set("[LCD_SIZE]", "C8").Set("[LCD_SEG]", "28").Set("[LCD_COM]", "08");
-        t.Set("[LCD_ON]", "9B");
-        dir.Write("chip.tin", t.Text());
-        ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
-        f.ctx.Selection().name = "RQ36L40";
-        f.ctx.Project().m_strProjectBase = dir.File("proj");
-        f.ctx.Files().projectFolder = dir.path() + "/";
-        f.ctx.Project().m_strIdeProject = dir.File("proj");
-        f.ctx.Folder().folder = dir.path() + "/";
+        SetUpSession(f, dir);
     }
-    // The editor counts as running: the settings file names this process.
-    void MarkRunning(int tick) {
-        dir.Write("proj_.tin", "[Project LCD state]\r\nLCD win hwnd = " + Hex(getpid()) +
-                                   "\r\nLCD TicK = " + std::to_string(tick) + "\r\n");
-    }
-    static std::string Hex(int value) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%x", value);
-        return text;
-    }
+    void MarkRunning(int tick) { ::MarkRunning(dir, tick); }
     static std::string Text(const platform::SharedBlock &block) {
         uint32_t length = 0;
         std::memcpy(&length, block.Data(), 4);
@@ -61,8 +71,8 @@ TEST_F(LcdLinkTest, ChipInformationText) {
 
 TEST_F(LcdLinkTest, FirstExchangeWithARunningEditorInOrder) {
     MarkRunning(4242);
-    FakeEditor editor;
     CLcdEditorLink link(f.ctx, fast);
+    FakeEditor editor(link.EditorFolder());
     const std::string pat = dir.File("ICEBM.PAT"), lcd = dir.File("proj.LCD");
     ASSERT_TRUE(link.OpenLcdEditor(pat, lcd));
     const std::string folder = dir.path() + "/";
@@ -94,19 +104,114 @@ TEST_F(LcdLinkTest, FirstExchangeWithARunningEditorInOrder) {
     EXPECT_EQ(link.FirstExchangeCount(), 2);
 }
 
+// An editor that does not answer, or that cannot be started, is named in plain words (never by
+// the message key), in the user's language when the message file has the text.
 TEST_F(LcdLinkTest, SilentEditorFailsTheFirstExchange) {
     MarkRunning(7);
-    FakeEditor editor(false);
+    CLcdEditorLink link(f.ctx, {1, 200});
+    FakeEditor editor(link.EditorFolder(), false);
+    EXPECT_FALSE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
+    const std::string program = f.ctx.ChipDataPath() + kLcdEditorProgram;
+    EXPECT_EQ(f.sink.messages,
+              std::vector<std::string>{"The LCD editor " + program +
+                                       " did not answer within 1 seconds, so debugging did not start. Close the editor "
+                                       "and start debugging again, or switch off \"show LCD in debug\" on the LCD page "
+                                       "of the settings."});
+    EXPECT_EQ(link.FirstExchangeCount(), 0);
+}
+
+TEST_F(LcdLinkTest, AMissingEditorIsNamedWithoutWaitingForIt) {
+    CLcdEditorLink link(f.ctx, {1, 20000});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const std::string program = f.ctx.ChipDataPath() + kLcdEditorProgram;
+    EXPECT_EQ(f.sink.messages,
+              std::vector<std::string>{"The LCD editor " + program +
+                                       " cannot be started (No such file or directory), so debugging did not start. "
+                                       "Install the editor there, or switch off \"show LCD in debug\" on the LCD "
+                                       "page of the settings."});
+    EXPECT_EQ(link.FirstExchangeCount(), 0);
+}
+
+TEST_F(LcdLinkTest, TheMessageFileGivesTheFailuresInTheUsersLanguage) {
+    ASSERT_TRUE(f.ctx.Folder().messages.Load(DataDriverFolder() + "/ChipData/RQ36Dll.tic"));
+    f.ctx.Folder().messages.SelectLanguage(2052);
     CLcdEditorLink link(f.ctx, {1, 200});
     EXPECT_FALSE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
-    EXPECT_EQ(f.sink.messages, std::vector<std::string>{"Timeout_Msg_SetFileMapDate"});
-    EXPECT_EQ(link.FirstExchangeCount(), 0);
+    ASSERT_EQ(f.sink.messages.size(), 1u);
+    EXPECT_EQ(f.sink.messages[0].find("The LCD editor"), std::string::npos) << f.sink.messages[0];
+    EXPECT_NE(f.sink.messages[0].find(f.ctx.ChipDataPath() + kLcdEditorProgram), std::string::npos)
+        << f.sink.messages[0];
+}
+
+// Two sessions side by side (two hosts, or two driver contexts), even of projects that saved the
+// same tick: each editor hears only its own session, and the sessions' blocks have names of their
+// own.
+TEST_F(LcdLinkTest, TwoSessionsNeverShareTheEditorOrTheBlocks) {
+    testsupport::TempDir other;
+    ContextFixture g;
+    SetUpSession(g, other);
+    MarkRunning(4242);
+    ::MarkRunning(other, 4242);
+    CLcdEditorLink first(f.ctx, fast), second(g.ctx, fast);
+    ASSERT_NE(first.EditorFolder(), second.EditorFolder());
+    FakeEditor firstEditor(first.EditorFolder()), secondEditor(second.EditorFolder());
+    ASSERT_TRUE(first.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
+    ASSERT_TRUE(second.OpenLcdEditor(other.File("b.PAT"), other.File("b.LCD")));
+    const std::vector<std::pair<uint32_t, uint64_t>> heardFirst = firstEditor.Messages(),
+                                                     heardSecond = secondEditor.Messages();
+    ASSERT_EQ(heardFirst.size(), 6u);
+    ASSERT_EQ(heardSecond.size(), 6u);
+    EXPECT_EQ(heardFirst[0], (std::pair<uint32_t, uint64_t>{kLcdBlocksMade, 4242}));
+    EXPECT_EQ(heardSecond[0].first, kLcdBlocksMade);
+    EXPECT_NE(heardSecond[0].second, 4242u) << "the first session's blocks have the saved tick's names";
+    EXPECT_EQ(heardFirst[5], (std::pair<uint32_t, uint64_t>{kLcdFileWritten, dir.File("a.LCD").size()}));
+    EXPECT_EQ(heardSecond[5], (std::pair<uint32_t, uint64_t>{kLcdFileWritten, other.File("b.LCD").size()}));
+    EXPECT_EQ(Text(first.Block(kLcdPatBlock)), dir.File("a.PAT"));
+    EXPECT_EQ(Text(second.Block(kLcdPatBlock)), other.File("b.PAT"));
+    std::string savedTick;
+    ReadIniValue(other.File("proj_.tin"), "Project LCD state", "LCD TicK", savedTick);
+    EXPECT_EQ(savedTick, std::to_string(heardSecond[0].second));
+}
+
+// A session's folder of windows is private and goes with the session, and the folders that
+// sessions of ended processes left are removed when a new session makes its own.
+TEST_F(LcdLinkTest, TheSessionsFolderOfWindowsIsPrivateAndGoesWithIt) {
+    const std::string windows = dir.File("rq36");
+    std::string made;
+    {
+        CLcdEditorLink link(f.ctx, fast);
+        made = link.EditorFolder();
+        ASSERT_EQ(made.rfind(windows + "/session-" + std::to_string(getpid()) + "-", 0), 0u) << made;
+        struct stat st;
+        ASSERT_EQ(stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_FALSE(link.EditorOpen());
+        platform::MessageWindow editor;
+        ASSERT_TRUE(editor.Open(made, kLcdEditorTitle));
+        EXPECT_TRUE(link.EditorOpen());
+        EXPECT_FALSE(platform::WindowExists(windows, kLcdEditorTitle)) << "the window is the session's alone";
+    }
+    EXPECT_FALSE(dir.Exists("rq36/" + made.substr(windows.size() + 1)));
+    // A session folder of a process that has ended (a child that was started and waited for).
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string left = windows + "/session-" + std::to_string(ended) + "-abcdef";
+    ASSERT_EQ(mkdir(left.c_str(), 0700), 0);
+    dir.Write("rq36/session-" + std::to_string(ended) + "-abcdef/LCD Editor", "");
+    CLcdEditorLink link(f.ctx, fast);
+    ASSERT_FALSE(link.EditorFolder().empty());
+    struct stat st;
+    EXPECT_NE(stat(left.c_str(), &st), 0) << "the ended session's folder stays";
 }
 
 TEST_F(LcdLinkTest, RamBlockCarriesTheLcdOnRegisterAtLcdSize) {
     MarkRunning(9);
-    FakeEditor editor;
     CLcdEditorLink link(f.ctx, fast);
+    FakeEditor editor(link.EditorFolder());
     ASSERT_TRUE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
     size_t before = editor.Messages().size();
     uint8_t ram[kLcdRamBytes];
@@ -133,8 +238,8 @@ struct NameCase {
 
 TEST_F(LcdLinkTest, PublishedFileNamesEndInLcd) {
     MarkRunning(11);
-    FakeEditor editor;
     CLcdEditorLink link(f.ctx, fast);
+    FakeEditor editor(link.EditorFolder());
     ASSERT_TRUE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
     const NameCase cases[] = {{"panel", "panel.LCD"}, {"panel.lcd", "panel.lcd"}, {"panel.Lcd", "panel.Lcd"}};
     for (const NameCase &c : cases) {
@@ -152,8 +257,8 @@ TEST_F(LcdLinkTest, PublishedFileNamesEndInLcd) {
 
 TEST_F(LcdLinkTest, WithoutAProjectNothingIsWrittenIntoTheCurrentFolder) {
     MarkRunning(13);
-    FakeEditor editor;
     CLcdEditorLink link(f.ctx, fast);
+    FakeEditor editor(link.EditorFolder());
     ASSERT_TRUE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
     f.ctx.Project().m_strProjectBase.clear();
     f.ctx.Project().m_strIdeProject.clear();
@@ -172,8 +277,8 @@ TEST_F(LcdLinkTest, WithoutAProjectNothingIsWrittenIntoTheCurrentFolder) {
 
 TEST_F(LcdLinkTest, PathLongerThanItsBlockIsNotPublished) {
     MarkRunning(12);
-    FakeEditor editor;
     CLcdEditorLink link(f.ctx, fast);
+    FakeEditor editor(link.EditorFolder());
     ASSERT_TRUE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
     size_t before = editor.Messages().size();
     const std::string longName = dir.File(std::string(200, 'n') + "/" + std::string(60, 'm') + ".LCD");
@@ -193,14 +298,15 @@ namespace {
 // A session's stop tells the LCD editor (and names the project's LCD file) only when an editor is
 // there: the socket that a killed editor left behind is no window.
 TEST_F(LcdLinkTest, OnlyALiveEditorWindowExists) {
-    EXPECT_FALSE(platform::WindowExists(kLcdEditorTitle)); // no socket
+    const std::string folder = dir.path();
+    EXPECT_FALSE(platform::WindowExists(folder, kLcdEditorTitle)); // no socket
     {
         platform::MessageWindow editor;
-        ASSERT_TRUE(editor.Open(kLcdEditorTitle));
-        EXPECT_TRUE(platform::WindowExists(kLcdEditorTitle));
+        ASSERT_TRUE(editor.Open(folder, kLcdEditorTitle));
+        EXPECT_TRUE(platform::WindowExists(folder, kLcdEditorTitle));
     }
     // What a killed editor leaves: the socket file with nobody reading it.
-    const std::string path = platform::WindowPath(kLcdEditorTitle);
+    const std::string path = platform::WindowPath(folder, kLcdEditorTitle);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size());
@@ -209,18 +315,31 @@ TEST_F(LcdLinkTest, OnlyALiveEditorWindowExists) {
     close(fd);
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    EXPECT_FALSE(platform::WindowExists(kLcdEditorTitle));
+    EXPECT_FALSE(platform::WindowExists(folder, kLcdEditorTitle));
 }
 
-TEST(FreshBlock, StaleBlockOfTheSameUserIsReplaced) {
-    platform::SharedBlock stale, fresh;
-    ASSERT_TRUE(stale.Create("lcdLinkTestStale", kLcdBlockSize));
-    stale.Data()[0] = 0x77;
-    ASSERT_TRUE(fresh.CreateFresh("lcdLinkTestStale", kLcdBlockSize));
-    EXPECT_EQ(fresh.Data()[0], 0); // a new block, not the stale one
+// A new block never takes the place of a block of its name, whoever made it: another session's
+// block stays as it is.
+TEST(NewBlock, ATakenNameIsRefusedAndTheBlockStays) {
+    platform::SharedBlock held, fresh;
+    ASSERT_TRUE(held.Create("lcdLinkTestTaken", kLcdBlockSize));
+    held.Data()[0] = 0x77;
+    EXPECT_FALSE(fresh.CreateNew("lcdLinkTestTaken", kLcdBlockSize));
+    EXPECT_TRUE(fresh.NameTaken());
+    EXPECT_EQ(fresh.Refusal(), "The shared block " + platform::SharedBlock::SystemName("lcdLinkTestTaken") +
+                                   " cannot be used: its "
+                                   "name is taken");
+    platform::SharedBlock again;
+    ASSERT_TRUE(again.Create("lcdLinkTestTaken", kLcdBlockSize));
+    EXPECT_EQ(again.Data()[0], 0x77);
+    held.Close();
+    again.Close();
+    ASSERT_TRUE(fresh.CreateNew("lcdLinkTestTaken", kLcdBlockSize)); // the name is free again
+    EXPECT_FALSE(fresh.NameTaken());
+    EXPECT_EQ(fresh.Data()[0], 0);
 }
 
-TEST(FreshBlock, ABlockOfAnotherUserIsRefused) {
+TEST(NewBlock, ABlockOfAnotherUserIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a block away needs root";
     const std::string sysName = platform::SharedBlock::SystemName("lcdLinkTestForeign");
     const int fd = ::shm_open(sysName.c_str(), O_RDWR | O_CREAT, 0600);
@@ -229,9 +348,8 @@ TEST(FreshBlock, ABlockOfAnotherUserIsRefused) {
     ::close(fd);
     ASSERT_TRUE(givenAway);
     platform::SharedBlock fresh;
-    EXPECT_FALSE(fresh.CreateFresh("lcdLinkTestForeign", kLcdBlockSize));
-    EXPECT_EQ(fresh.Refusal(), "The shared block " + sysName + " cannot be used: it belongs to user " +
-                                   std::to_string(::getuid() + 4242));
+    EXPECT_FALSE(fresh.CreateNew("lcdLinkTestForeign", kLcdBlockSize));
+    EXPECT_TRUE(fresh.NameTaken());
     struct stat st;
     EXPECT_EQ(::stat(("/dev/shm" + sysName).c_str(), &st), 0) << "the other user's block stays";
     ::shm_unlink(sysName.c_str());

@@ -111,7 +111,7 @@ struct LcdRig {
     ~LcdRig() {
         unsetenv("RQ36_STANDIN_LOG");
         // The stand-in ends on WM_CLOSE.
-        platform::PostWindowMessage(kLcdEditorTitle, {0x0010, 0, 0, 0});
+        platform::PostWindowMessage(Ctx().LcdLink().EditorFolder(), kLcdEditorTitle, {0x0010, 0, 0, 0});
     }
     CJorvInfo &Ctx() { return rig.Ctx(); }
     uint32_t Start() {
@@ -201,7 +201,8 @@ TEST(LcdEditorAtTargetStart, NoRamMessageAtLcdSize256) {
     ASSERT_GE(log.size(), 11u);
     EXPECT_EQ(log[10], "MSG 0x401 0 0");
     constexpr uint32_t kQueueMarker = 0x7FF0; // a number the driver never sends
-    ASSERT_TRUE(platform::PostWindowMessage(kLcdEditorTitle, {kQueueMarker, 0, 0, 0}));
+    ASSERT_TRUE(
+        platform::PostWindowMessage(r.Ctx().LcdLink().EditorFolder(), kLcdEditorTitle, {kQueueMarker, 0, 0, 0}));
     log = WaitForLog(r.dir, 12);
     ASSERT_EQ(log.size(), 12u) << log.back();
     EXPECT_EQ(log[11], "MSG 0x7FF0 0 0");
@@ -215,7 +216,7 @@ TEST(LcdEditorAtTargetStart, TheViewSwitchedOffStartsNoEditor) {
     ASSERT_EQ(r.Start(), RQ36_AG_OK);
     std::string saved;
     EXPECT_FALSE(ReadIniValue(r.dir.File("prog_.tin"), kLcdStateSection, "LCD win hwnd", saved)) << saved;
-    EXPECT_FALSE(platform::WindowExists(kLcdEditorTitle));
+    EXPECT_FALSE(r.Ctx().LcdLink().EditorOpen());
     EXPECT_FALSE(r.dir.Exists("segmora.log"));
 }
 
@@ -231,7 +232,8 @@ TEST(LcdEditorAtTargetStart, TheEndedEditorLeavesNoZombie) {
     ASSERT_GT(editor, 0);
     const fs::path entry = "/proc/" + std::to_string(editor);
     ASSERT_TRUE(fs::exists(entry));
-    platform::PostWindowMessage(kLcdEditorTitle, {0x0010, 0, 0, 0}); // WM_CLOSE ends the stand-in
+    platform::PostWindowMessage(r.Ctx().LcdLink().EditorFolder(), kLcdEditorTitle,
+                                {0x0010, 0, 0, 0}); // WM_CLOSE ends the stand-in
     for (int i = 0; i < 200 && fs::exists(entry); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(fs::exists(entry)) << "the ended editor is still a process (a zombie)";
 }

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -235,6 +237,100 @@ TEST(Rq36Host, TheLcdViewKeepsAGoRunningPastItsBreakpoints) {
     EXPECT_NE(late.output.find("rq36host: lcd-view on: the driver has read the project's settings already"),
               std::string::npos)
         << late.output;
+}
+
+// A driver folder of links to the built one whose chip-data folder holds, in the LCD editor's place,
+// nothing (no text) or a script with that text.
+std::string DriverFolderWithEditor(const TempDir &dir, const char *editor) {
+    const std::string folder = dir.File("driver"), built = RQ36_DRIVER_FOLDER;
+    mkdir(folder.c_str(), 0700);
+    mkdir((folder + "/ChipData").c_str(), 0700);
+    for (const char *name :
+         {"RQ36Dll.so", "rq36sim", "RQ36Dll.ini", "DebugInfo.xml", "ChipInfo.xml", "appCheck", "tin"})
+        symlink((built + "/" + name).c_str(), (folder + "/" + name).c_str());
+    for (const char *name :
+         {"RQ36Dll.tic", "RQ36Dll.xml", "RQ36ICE16.bin", "RQ36ICEKA.bin", "RQ36ICE64.bin", "RQ36Board.hex"})
+        symlink((built + "/ChipData/" + name).c_str(), (folder + "/ChipData/" + name).c_str());
+    if (editor) {
+        dir.Write("driver/ChipData/Segmora", editor);
+        chmod(dir.File("driver/ChipData/Segmora").c_str(), 0700);
+    }
+    return folder;
+}
+
+// An LCD editor that is missing, or that ends without answering, is named in plain words: the
+// start fails for it, not for the board, and a download after it says that no session runs; the
+// board's own text ("No target board") is kept for a board that is not there.
+TEST(Rq36Host, AnLcdEditorThatFailsIsNamedAndTheBoardIsNotBlamed) {
+    const struct {
+        const char *what, *editor, *notice;
+    } cases[] = {
+        {"missing", nullptr, " cannot be started (No such file or directory), so debugging did not start."},
+        {"ending at once", "#!/bin/sh\nexit 0\n", " did not answer within 10 seconds, so debugging did not start."},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        const std::string driver = DriverFolderWithEditor(dir, c.editor);
+        ToolResult r = Host(dir, {"--driver", driver + "/RQ36Dll.so", "--sim", "lcd-view on", "init", "download"}, "",
+                            "RQ36KA1100");
+        EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find("RQ36 NOTICE: The LCD editor " + driver + "/ChipData/Segmora" + c.notice),
+                  std::string::npos)
+            << c.what << "\n"
+            << r.output;
+        EXPECT_TRUE(Has(r, "RESULT init 1")) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find("*** Error: No debugging session: its start failed or it has ended"), std::string::npos)
+            << c.what << "\n"
+            << r.output;
+        for (const char *blame : {"Timeout_Msg_SetFileMapDate", "No target board", "recheck target board"})
+            EXPECT_EQ(r.output.find(blame), std::string::npos) << c.what << ": " << blame << "\n" << r.output;
+    }
+}
+
+// Sessions side by side, each a host on its own simulated board with the LCD view on: each
+// session's editor hears its own session only (one exchange of blocks, its own project's folder),
+// and no session waits for an editor or fails. RQ36_TEST_LCD_SESSION_ROUNDS rounds of three
+// sessions (two by default; CTest's rq36host_lcd_sessions_full, of the label full, runs thirty).
+TEST(Rq36Host, SessionsSideBySideKeepTheirLcdEditorsApart) {
+    constexpr int kSessions = 3;
+    const char *roundsText = std::getenv("RQ36_TEST_LCD_SESSION_ROUNDS");
+    const int rounds = roundsText && std::atoi(roundsText) > 0 ? std::atoi(roundsText) : 2;
+    TempDir runtime; // the user's runtime folder, which the sessions share
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<TempDir>> projects;
+        std::vector<std::unique_ptr<Child>> hosts;
+        for (int i = 0; i < kSessions; ++i) {
+            projects.push_back(std::make_unique<TempDir>());
+            const TempDir &dir = *projects.back();
+            dir.Write("prog.hex", kProgramHex);
+            ToolRun run;
+            run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+            run.args = {"--chip", "RQ36KA1100",  "--project", dir.File("prog"), "--sim", "--time-limit",
+                        "60",     "lcd-view on", "init",      "download",       "uninit"};
+            run.workDir = dir.path();
+            run.unsetEnv = {"RQ36_BOARD", "RQ36_DEBUG_OUTPUT", "RQ36_WINDOW_FOLDER"};
+            run.env = {{"RQ36_UI", "none"},
+                       {"XDG_RUNTIME_DIR", runtime.path()},
+                       {"RQ36_STANDIN_LOG", dir.File("segmora.log")}};
+            hosts.push_back(std::make_unique<Child>(run));
+        }
+        for (int i = 0; i < kSessions; ++i) {
+            ToolResult r = hosts[i]->Finish();
+            const TempDir &dir = *projects[i];
+            const std::string log = dir.Exists("segmora.log") ? dir.Read("segmora.log") : "";
+            const std::string where = "round " + std::to_string(round) + " session " + std::to_string(i);
+            const bool ok = r.exitCode == 0 && Has(r, "RESULT init 0") && Has(r, "RESULT download 0") &&
+                            r.output.find("NOTICE") == std::string::npos && CountLines(log, "MSG 0x408 ") == 1 &&
+                            CountLines(log, "BLOCK shareProjectPath_") == 1 &&
+                            log.find(" " + dir.path() + "/\n") != std::string::npos;
+            EXPECT_TRUE(ok) << where << "\n" << r.output << "editor's log:\n" << log;
+            failures += !ok;
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << rounds * kSessions << " sessions";
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path() + "/rq36")) << "a session's folder of windows stayed";
 }
 
 // Each failing command names itself, its arguments and the reason.

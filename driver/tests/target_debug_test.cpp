@@ -247,7 +247,6 @@ TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
         std::string value;
         ~RuntimeBack() { value.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
     } runtimeBack{savedRuntime};
-    FakeEditor editor;
     const std::string suffix = ".hold" + std::to_string(::getpid());
     auto rigOf = [&](bool view, uint8_t hold) {
         auto rig = std::make_unique<DebugRig>(Program(), SimKind::Scsi, "RQ36L16");
@@ -271,6 +270,7 @@ TEST(RunControl, AGoWithTheLcdViewRunsFromStopToStopUntilTheHoldByte) {
     }
 
     auto rig = rigOf(true, 0);
+    FakeEditor editor(rig->Ctx().LcdLink().EditorFolder()); // the editor of this session
     auto ramNotices = [&] {
         size_t n = 0;
         for (const auto &m : editor.Messages()) n += m.first == kLcdRamWritten;

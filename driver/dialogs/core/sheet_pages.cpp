@@ -24,14 +24,14 @@ struct SLOT_INFO {
 
 // In order of construction.
 const SLOT_INFO kSlots[kSheetSlotCount] = {
-    {SheetSlot::General, 5113, "DlgPage_General", nullptr, "DlgTitle_Version", nullptr},
-    {SheetSlot::Lcd, 5125, nullptr, nullptr, "DlgTitle_LCD", nullptr}, // titled by its LCD RAM
-    {SheetSlot::Version, 5114, "DlgPage_OnlineCheck", nullptr, "DlgTitle_Update", nullptr},
+    {SheetSlot::General, 5113, MessageKey("DlgPage_General"), nullptr, MessageKey("DlgTitle_Version"), nullptr},
+    {SheetSlot::Lcd, 5125, nullptr, nullptr, MessageKey("DlgTitle_LCD"), nullptr}, // titled by its LCD RAM
+    {SheetSlot::Version, 5114, MessageKey("DlgPage_OnlineCheck"), nullptr, MessageKey("DlgTitle_Update"), nullptr},
     {SheetSlot::Debug1, 5146, nullptr, "Debug1", nullptr, "Debug Only"},
     {SheetSlot::Debug2, 5148, nullptr, "Debug2", nullptr, "Risc-V Only"},
     {SheetSlot::Debug3, 5147, nullptr, "Debug3", nullptr, "Debug 2"},
-    {SheetSlot::PageLock, 5154, "DlgTitle_PageLock", nullptr, "DlgTitle_PageLock", nullptr},
-    {SheetSlot::InsertCode, 5152, "DlgPage_InsertCode", nullptr, nullptr, "Insert Code"},
+    {SheetSlot::PageLock, 5154, MessageKey("DlgTitle_PageLock"), nullptr, MessageKey("DlgTitle_PageLock"), nullptr},
+    {SheetSlot::InsertCode, 5152, MessageKey("DlgPage_InsertCode"), nullptr, nullptr, "Insert Code"},
 };
 
 const SLOT_INFO &Info(SheetSlot slot) {

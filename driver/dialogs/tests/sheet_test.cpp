@@ -292,7 +292,7 @@ TEST(LcdPage, EditLcdFileTellsTheEditorAndClosesTheSheet) {
     std::snprintf(pid, sizeof pid, "%x", getpid());
     fx.dir.Write("proj_.tin", std::string("[Project LCD state]\r\nLCD win hwnd = ") + pid + "\r\nLCD TicK = 31\r\n");
     fx.ctx.LcdLink().SetTiming({1, 2000});
-    FakeEditor editor;
+    FakeEditor editor(fx.ctx.LcdLink().EditorFolder());
     BoxAnswerer boxes;
     CSettingSheet sheet(fx.ctx);
     sheet.show();
