@@ -187,8 +187,8 @@ void LongCompare(bool isSigned) {
     // With C set the routine's carry answers "left <= right" (direct) or "left >= right".
     const bool setCarry = direct ? next == TO_JLE || next == TO_JGT : next == TO_JGE || next == TO_JLT;
     EmitOp(setCarry ? MN_SETB : MN_CLR, OK_C);
-    Gen().compareCode =
-        direct ? (setCarry ? kCompareBorrowSet : kCompareBorrowClear) : (setCarry ? kCompareSwappedSet : kCompareSwappedClear);
+    Gen().compareCode = direct ? (setCarry ? kCompareBorrowSet : kCompareBorrowClear)
+                               : (setCarry ? kCompareSwappedSet : kCompareSwappedClear);
     CallRoutineVariant(isSigned ? RT_SLCMP : RT_ULCMP);
 }
 

@@ -69,12 +69,12 @@ void JumpTo(uint8_t mnemonic, uint16_t label);
 // step no time.
 void CountedLoopOnR0(bool constantCount, const std::function<void()> &step);
 // Compare codes left for the conditional jump (kept by the jump handler).
-constexpr uint8_t kCompareBorrowClear = 0; // CLR C before SUBB
-constexpr uint8_t kCompareBorrowSet = 1;   // SETB C before SUBB
+constexpr uint8_t kCompareBorrowClear = 0;  // CLR C before SUBB
+constexpr uint8_t kCompareBorrowSet = 1;    // SETB C before SUBB
 constexpr uint8_t kCompareSwappedClear = 3; // the long compare routine given its operands swapped, C clear
 constexpr uint8_t kCompareSwappedSet = 4;   // the same with C set
-constexpr uint8_t kCompareSigned251 = 5;   // the 80C251's CMP: signed relations in the flags
-constexpr uint8_t kCompareWordEqual = 6;   // the 80C251's unsigned CMP, the extended variant's CMPW
+constexpr uint8_t kCompareSigned251 = 5;    // the 80C251's CMP: signed relations in the flags
+constexpr uint8_t kCompareWordEqual = 6;    // the 80C251's unsigned CMP, the extended variant's CMPW
 // The carry before an ordered subtraction: SETB C for JLE and JGT, else CLR C.
 void SetCompareCarry();
 // A compare of an and-operation that only tests one bit of A (x & 8) == 0, fused with its
