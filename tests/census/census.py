@@ -220,7 +220,8 @@ class Census:
             support = os.path.join(self.config_folder(model, level), "")
             io = "census_detail.OBJ" if detail else "census_io.OBJ"
             modules = "%s.OBJ,%s%s,%sprogio.OBJ" % (title, support, io, support)
-            link = subprocess.run([self.tools["fennic"], modules, "TO", title, "NOAMAKE", "RAMSIZE(256)"],
+            link = subprocess.run([self.tools["fennic"], modules, "TO", title, "NOAMAKE", "RAMSIZE(256)"] +
+                                  overlay_control(cases),
                                   cwd=folder, capture_output=True, text=True, timeout=COMPILE_TIMEOUT)
             warnings = [l for l in link.stdout.splitlines() if "WARNING L" in l and "WARNING L16:" not in l]
         if problem or link.returncode > 1 or warnings:
@@ -281,6 +282,13 @@ class Census:
 
     def compile_only(self, title, cases, model, level):
         self.compile_program(title, cases, model, level)
+
+
+def overlay_control(cases):
+    """The calls through pointers that the runners set, which the linker cannot see: OVERLAY adds
+    them to the call tree, so that the callee's data lies above its caller's."""
+    calls = sorted({"%s ! %s" % call for case in cases for call in case.overlay})
+    return ["OVERLAY(%s)" % ", ".join(calls)] if calls else []
 
 
 def too_large(problem):
