@@ -85,7 +85,7 @@ class Case:
 
     def __init__(self, case_id, function, runner_body, decls, data_bytes, overlay):
         self.id = case_id
-        # Calls the linker cannot see (through a pointer the runner sets): (caller, callee) names.
+        # Calls the linker cannot see (through pointers): (caller, callee) names.
         self.overlay = overlay
         self.number = None
         self.function = function
@@ -2151,7 +2151,8 @@ def make_call(types, sources, reentrant, callee, ret, form, use, target, index_l
             before.append("CFV_%s = %s;" % (callee, callee))
         statements = call_fills(spaces) + before + shown("F%d(%s)" % (number, ", ".join(runner_args)))
         statements.append("for (ck = 0; ck < %d; ++ck) %s" % (len(types), put("u32", "CS[ck]")))
-        overlay = [("F%d" % number, callee)] if form == "var" else []
+        # A function whose address is taken has no caller the linker sees: name it.
+        overlay = [] if form == "direct" else [("F%d" % number, callee)]
         return text, runner_loops((CALL_RUNS, 1), statements), decls, 0, overlay
     return make
 
@@ -2209,20 +2210,28 @@ def make_bitrel(name, op, rel, left, right):
     return make
 
 
-# Nested conditionals of depth 2 and 3 (k's bits select): their leaves variables of the integer
+# Nested conditionals of depth 2 and 3 (COND_SELECTORS select): their leaves variables of the integer
 # types and constants of every type (COND_CONSTANTS: unsigned long ones among them), each
 # conditional of C's type for its two operands; the whole returned, passed as an argument of its
 # own type and assigned to a variable of its own type. And of pointers: generic, xdata and code
 # pointer variables, addresses in XDATA and CODE and the null constant, as a generic pointer.
 COND_SHAPES = {"l2": "k1 ? (k2 ? {0} : {1}) : {2}", "r2": "k1 ? {0} : (k2 ? {1} : {2})",
-               "b2": "k1 ? (k2 ? {0} : {1}) : (k3 ? {2} : {3})", "l3": "k1 ? (k2 ? (k3 ? {0} : {1}) : {2}) : {3}"}
-COND_SELECTORS = {"k1": "(k & 1)", "k2": "(k & 2)", "k3": "(k & 4)"}
+               "b2": "k1 ? (k2 ? {0} : {1}) : (k3 ? {2} : {3})", "l3": "k1 ? (k2 ? (k3 ? {0} : {1}) : {2}) : {3}",
+               "r3": "k1 ? {0} : (k2 ? (k3 ? {1} : {2}) : {3})"}
+# The selectors: an unsigned int and a char variable, a char's negation (the runner gives them
+# the bits of its counter).
+COND_SELECTORS = {"k1": "k1", "k2": "k2", "k3": "!k3"}
+COND_SELECTOR_PARAMS = ["u16 k1", "u8 k2", "u8 k3"]
+COND_SELECTOR_ARGS = ["ck & 1", "ck & 2", "ck & 4"]
 COND_SELECTIONS = 8
-COND_NEST_VARIABLES = ["s8", "u8", "s16", "u16", "s32", "u32"]
-COND_NEST_CONSTANTS = ["s8", "u8", "s16", "u16", "s32", "u32", "k40000", "kx9c40"]
+# The leaves in the order the shapes take them (runs of neighbours): an unsigned int beside
+# unsigned long constants that an unsigned int would hold and a negative int one first.
+COND_NEST_POOL = ["vu16", "c1ul", "c145ul", "ckm66", "vs8", "cu16", "vs32", "cs8", "vu8", "ck40000", "vs16",
+                  "cu32", "ckx9c40", "vu32", "cu8", "cs32"]
+COND_NEST_EXTRA = {"c1ul": ("1UL", "u32"), "c145ul": ("145UL", "u32"), "ckm66": ("-66", "s16")}
 COND_NEST_USES = ["value", "arg", "assign"]
 # The leaves of a shape: LEAF_STEPS strides through the leaf pool from each start.
-COND_LEAF_STRIDES = [1, 5]
+COND_LEAF_STRIDES = [1, 4]
 COND_VALUE_RUNS = 4
 # Pointer leaves: (name, C text, host text); the variables point into arrays of each space.
 COND_POINTER_LEAVES = [("gp", "gp", "gp"), ("xp", "xp", "xp"), ("cp", "cp", "cp"), ("ax", "&NX[1]", "&NX[1]"),
@@ -2233,8 +2242,13 @@ COND_POINTER_DECLS = [("global:NX", "u8 xdata NX[4];"), ("global:NI", "u8 idata 
 
 def cond_leaf_pool():
     """(name, type, C text or None for a variable)."""
-    pool = [("v" + t, t, None) for t in COND_NEST_VARIABLES]
-    pool += [("c" + name, COND_CONSTANTS[name][1], COND_CONSTANTS[name][0]) for name in COND_NEST_CONSTANTS]
+    pool = []
+    for name in COND_NEST_POOL:
+        if name.startswith("v"):
+            pool.append((name, name[1:], None))
+        else:
+            text, t = COND_NEST_EXTRA.get(name) or COND_CONSTANTS[name[1:]]
+            pool.append((name, t, text))
     return pool
 
 
@@ -2248,7 +2262,7 @@ def nested_cond_forms(builder):
             stride = COND_LEAF_STRIDES[start % len(COND_LEAF_STRIDES)]
             leaves = [pool[(start + j * stride) % len(pool)] for j in range(count)]
             if all(text is not None for _, _, text in leaves):
-                leaves[-1] = pool[start % len(COND_NEST_VARIABLES)]
+                leaves[0] = pool[0]
             ctype = cond_texts(form, leaves)[2]
             for use in COND_NEST_USES:
                 builder.add("cond.nest%s-%s.%s.%s" % (shape, use, ctype, "-".join(n for n, _, _ in leaves)),
@@ -2300,7 +2314,7 @@ def cond_texts(form, leaves):
 def make_nested_cond(form, leaves, use):
     def make(number):
         target, host, ctype = cond_texts(form, leaves)
-        params, args, decls = ["u8 k"], ["ck"], []
+        params, args, decls = list(COND_SELECTOR_PARAMS), list(COND_SELECTOR_ARGS), []
         for j, (name, t, text) in enumerate(leaves):
             if text is None:
                 params.append("%s a%d" % (t, j))
@@ -2337,11 +2351,11 @@ def make_nested_pointer_cond(form, leaves, use):
         ptype = "const u8 *"
         decls = list(COND_POINTER_DECLS)
         body, _ = cond_use(use, ptype, expr, expr, decls, "gen")
-        params = ["u8 k", "const u8 *gp", "u8 xdata *xp", "const u8 code *cp"]
+        params = COND_SELECTOR_PARAMS + ["const u8 *gp", "u8 xdata *xp", "const u8 code *cp"]
         text = function_text(number, ptype, params, "", [], body)
         fill = ["for (ck = 0; ck < 4; ++ck) {", "    NX[ck] = (u8)(0xA0 + ck);", "    NI[ck] = (u8)(0x90 + ck);", "}"]
         calls = fill + ["for (ck = 0; ck < %d; ++ck) {" % COND_SELECTIONS,
-                        "    CNR = F%d(ck, &NI[ci], &NX[ci], &NC[ci]);" % number,
+                        "    CNR = F%d(%s, &NI[ci], &NX[ci], &NC[ci]);" % (number, ", ".join(COND_SELECTOR_ARGS)),
                         "    " + put("u16", "CNR ? *CNR : 0xFFFF"), "}"]
         decls.append(("global:CNR", "static const u8 * idata CNR;"))
         return text, runner_loops((COND_VALUE_RUNS, 1), calls), decls, 10
@@ -2356,19 +2370,28 @@ TABLE_COLUMNS = 4
 TABLE_KINDS = {"code": ("const {t} code *", "code"), "xdata": ("{t} xdata *", "xdata"), "gen": ("const {t} *", None)}
 TABLE_ELEMENTS = ["u8", "s16", "s32"]
 TABLE_INDEX_TYPES = ["u8", "s16"]
-# (name, parameters beside i and j, the expression with {e} the element).
+# (name, parameters before i (where the row is a variable) and j, the expression with {t} the
+# table): the row a variable or a constant (the pointer read at a fixed address), the column
+# j % 4 too.
 TABLE_BUSY = [
-    ("alone", [], "{e}"),
-    ("params", ["s16 x", "s16 y", "s16 z"], "{e} + x + y + z"),
-    ("long", ["s32 x"], "x - {e}"),
-    ("sums", ["s16 x", "s16 y", "s16 z"], "(x ^ y) + (y - z) + {e} + (x | z)"),
+    ("alone", [], "{t}[i][j]"),
+    ("params", ["s16 x", "s16 y", "s16 z"], "{t}[i][j] + x + y + z"),
+    ("long", ["s32 x"], "x - {t}[i][j]"),
+    ("sums", ["s16 x", "s16 y", "s16 z"], "(x ^ y) + (y - z) + {t}[i][j] + (x | z)"),
+    ("krow", ["s32 x"], "x + 1 + {t}[1][j % 4]"),
+    ("krow-params", ["s16 x", "s16 y", "s16 z"], "x + y + z + {t}[2][j]"),
+    ("krow-gen", ["const u8 *p"], "*p + 1 + {t}[1][j % 4]"),
+    ("gen", ["const u8 *p", "s16 x"], "*p + x + {t}[i][j]"),
 ]
+# A CODE table of a page's size between the rows and the table of pointers: the two lie in
+# different pages, so that a high byte of the wrong one shows.
+TABLE_PAGE = 256
 # The rows' elements, distinct.
 TABLE_INITIAL = {"u8": [(3 + 17 * k) & 0xFF for k in range(TABLE_ROWS * TABLE_COLUMNS)],
                  "s16": [-30000 + 4321 * k for k in range(TABLE_ROWS * TABLE_COLUMNS)],
                  "s32": [-2000000000 + 271828183 * k for k in range(TABLE_ROWS * TABLE_COLUMNS)]}
 # The values of the live parameters.
-TABLE_VALUES = {"s16": [0x1234, -1, 300], "s32": [0x12345678, -70000, 1]}
+TABLE_VALUES = {"u8": [0x78, 0xFF, 0], "s16": [0x1234, -1, 300], "s32": [0x12345678, -70000, 1]}
 
 
 def table_forms(builder):
@@ -2412,19 +2435,26 @@ def make_table(kind, element, index_type, busy):
             fill += row_fill
             rows.append("TR%s_%s%d" % (row_space[0], element, r))
         table = "TT_%s_%s" % (kind, element)
+        decls.append(("table:TZ_page", "static const u8 code TZ_page[%d] = {1};" % TABLE_PAGE))
         decls.append(("unit0:" + table, "static %sconst code %s[%d] = {%s};" % (ptype, table, TABLE_ROWS,
                                                                              ", ".join(rows))))
         _, extra, form = next(b for b in TABLE_BUSY if b[0] == busy)
-        params = extra + ["%s i" % index_type, "%s j" % index_type]
-        ret = "s32" if element == "s32" or busy == "long" else "s16"
+        params = extra + (["%s i" % index_type] if "[i]" in form else []) + ["%s j" % index_type]
+        # A long beside a long operand, or where a generic pointer is live (as a long is returned).
+        ret = "s32" if element == "s32" or "s32 x" in extra or "const u8 *p" in extra else "s16"
         # An int sum wraps in 16 bits; the host's in 32 keeps the same low 16 bits returned.
-        text = function_text(number, ret, params, "", [], ["return %s;" % form.format(e="%s[i][j]" % table)])
+        text = function_text(number, ret, params, "", [], ["return %s;" % form.format(t=table)])
         args = []
         for p in extra:
-            t, name = p.split()
-            args.append("%s[%s]" % ("TV_" + t, "ci"))
+            t, name = p.rsplit(" ", 1)
+            if name == "*p":
+                # A generic pointer into a CODE table.
+                args.append("&TV_u8[ci]")
+                t = "u8"
+            else:
+                args.append("TV_%s[ci]" % t)
             decls.append(table_decl("TV_" + t, t, TABLE_VALUES[t]))
-        args += ["ci", "cj"]
+        args += (["ci"] if "[i]" in form else []) + ["cj"]
         calls = [put(ret, "F%d(%s)" % (number, ", ".join(args)))]
         return text, runner_loops((TABLE_ROWS, TABLE_COLUMNS), fill + calls), decls, 12
     return make
@@ -2434,7 +2464,8 @@ def make_table(kind, element, index_type, busy):
 # xdata pointer too), x an unsigned or a signed long; the int elements hold 3 in their low byte
 # alone too (0x103).
 RELSUM_FORMS = [("add-eq", "x + ({e} == 3)"), ("radd-ne", "({e} != 3) + x"), ("sub-lt", "x - ({e} < 3)"),
-                ("or-ge", "x | ({e} >= 3)"), ("xor-eq", "x ^ ({e} == 3)"), ("mul-ne", "x * ({e} != 3)")]
+                ("or-ge", "x | ({e} >= 3)"), ("xor-eq", "x ^ ({e} == 3)"), ("mul-ne", "x * ({e} != 3)"),
+                ("addmod-eq", "x + ({m} == 3)")]
 RELSUM_ELEMENTS = {"u8": [3, 0, 255, 2, 4, 128, 3, 127], "s8": [3, -1, -128, 2, 4, 127, 3, 0],
                    "s16": [3, -1, 0x103, 2, 4, -32768, 3, 259]}
 RELSUM_STORAGES = ["data", "idata", "pdata", "xdata", "code", "pgen", "pxdata"]
@@ -2472,7 +2503,7 @@ def make_relsum(form, element, x_type, storage):
                 params.insert(0, "%s %s*s" % (element, "" if storage == "pgen" else "xdata "))
                 args.insert(0, array)
                 place = "s"
-        expr = dict(RELSUM_FORMS)[form].format(e="%s[i]" % place)
+        expr = dict(RELSUM_FORMS)[form].format(e="%s[i]" % place, m="%s[i %% %d]" % (place, len(values)))
         text = function_text(number, x_type, params, "", [], ["return %s;" % expr])
         calls = fill + [put(x_type, "F%d(%s)" % (number, ", ".join(args)))]
         return text, runner_loops((len(values), len(RELSUM_X[x_type])), calls), decls, 6
