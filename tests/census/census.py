@@ -9,7 +9,7 @@ compares what each function gives with the programs' build for the host; or only
 --levels takes 0 to 11, "default" and "9s" (OPTIMIZE(9,SIZE)); without it the run takes 0, 3,
 the default level and 11, the compile-only pass 0, 3, 4, the default, 9s and 11. --sample N takes
 every N-th function only (a fixed sample; the one numbered K first), --only the cases whose id
-matches the pattern (fnmatch: "op.*.s32.static"). A program that does not compile is searched for the
+matches the pattern (fnmatch: "op.*.s32.static"; given again, any of the patterns). A program that does not compile is searched for the
 functions that do not (halves compiled apart), which are then left out; a program whose link
 fails (SMALL without overlaying has 128 bytes of DATA) is built in halves. A function whose
 checksum differs is run again with every value printed, and its first differing values are
@@ -220,7 +220,8 @@ class Census:
             support = os.path.join(self.config_folder(model, level), "")
             io = "census_detail.OBJ" if detail else "census_io.OBJ"
             modules = "%s.OBJ,%s%s,%sprogio.OBJ" % (title, support, io, support)
-            link = subprocess.run([self.tools["fennic"], modules, "TO", title, "NOAMAKE", "RAMSIZE(256)"],
+            link = subprocess.run([self.tools["fennic"], modules, "TO", title, "NOAMAKE", "RAMSIZE(256)"] +
+                                  overlay_control(cases),
                                   cwd=folder, capture_output=True, text=True, timeout=COMPILE_TIMEOUT)
             warnings = [l for l in link.stdout.splitlines() if "WARNING L" in l and "WARNING L16:" not in l]
         if problem or link.returncode > 1 or warnings:
@@ -283,6 +284,14 @@ class Census:
         self.compile_program(title, cases, model, level)
 
 
+def overlay_control(cases):
+    """The calls through pointers, which the linker cannot see: OVERLAY adds them to the call
+    tree, so that the callee's data lies above its caller's (an address taken without a caller
+    named would make the callee a root of its own, warning L15)."""
+    calls = sorted({"%s ! %s" % call for case in cases for call in case.overlay})
+    return ["OVERLAY(%s)" % ", ".join(calls)] if calls else []
+
+
 def too_large(problem):
     """Whether tamsk refused a program for the model's memory (a segment of more than it holds)."""
     return problem[0] == "error" and "SEGMENT TOO LARGE" in problem[1]
@@ -314,7 +323,8 @@ def main():
     parser.add_argument("--levels")
     parser.add_argument("--sample", type=int, default=1)
     parser.add_argument("--sample-offset", type=int, default=0)
-    parser.add_argument("--only", metavar="PATTERN", help="the cases whose id matches (fnmatch) only")
+    parser.add_argument("--only", metavar="PATTERN", action="append",
+                        help="the cases whose id matches (fnmatch) only; given again, any of them")
     parser.add_argument("--write-known", metavar="FILE", help="write the new failures as known-faults lines")
     parser.add_argument("--known", default=os.path.join(HERE, "known-faults.txt"))
     parser.add_argument("-j", "--jobs", type=int, default=2)
@@ -324,7 +334,7 @@ def main():
     levels = (args.levels or " ".join(COMPILE_LEVELS if args.compile_only else RUN_LEVELS)).split()
     models = args.models.split()
     cases = [c for c in forms.all_cases() if c.number % args.sample == args.sample_offset % args.sample and
-             (not args.only or fnmatch.fnmatchcase(c.id, args.only))]
+             (not args.only or any(fnmatch.fnmatchcase(c.id, p) for p in args.only))]
     packed = forms.programs(cases, grouped=args.sample == 1)
     keep = args.work is not None
     args.work = args.work or tempfile.mkdtemp(prefix="census-")

@@ -12,6 +12,7 @@ which known-faults.txt names, and a number that its output line "F<number> <sum>
 """
 import argparse
 import os
+import random
 import re
 import sys
 
@@ -82,8 +83,10 @@ SPACE = {"gdata": "data", "gidata": "idata", "gpdata": "pdata", "gxdata": "xdata
 class Case:
     """One function and its runner; decls are the shared declarations it needs (by key)."""
 
-    def __init__(self, case_id, function, runner_body, decls, data_bytes):
+    def __init__(self, case_id, function, runner_body, decls, data_bytes, overlay):
         self.id = case_id
+        # Calls the linker cannot see (through pointers): (caller, callee) names.
+        self.overlay = overlay
         self.number = None
         self.function = function
         self.runner_body = runner_body
@@ -1757,6 +1760,756 @@ def switch_converted_to(ptype, value):
     return value
 
 
+# Calls: argument lists of one to five parameters of every type (the char types, int, long, float,
+# a generic pointer, a pointer of each memory space, a structure by value, a bit) in orders chosen
+# so that every placement the calling convention gives is reached: the first three parameters in
+# R7, R5, R3 (a char or a one-byte pointer), R6/R7, R4/R5, R2/R3 (an int or a two-byte pointer),
+# R4..R7 (a long or a float, at any position) or R1..R3 (a generic pointer, at any position) while
+# their registers are free; the fourth and later, one whose registers an earlier one holds, a
+# structure and every one after those in the callee's parameter block (a reentrant callee's
+# stack); a bit in the bit block, and every parameter after a bit in the parameter block.
+CALL_TYPES = ["s8", "u8", "s16", "s32", "f32", "gen", "pd", "pi", "pp", "px", "pc", "st", "bit"]
+CALL_POINTERS = {"gen": "const u8 *", "pd": "u8 data *", "pi": "u8 idata *", "pp": "u8 pdata *",
+                 "px": "u8 xdata *", "pc": "const u8 code *"}
+CALL_POINTEE_SPACE = {"pd": "data", "pi": "idata", "pp": "pdata", "px": "xdata", "pc": "code"}
+# The space a generic pointer argument points into turns with the case.
+CALL_GENERIC_TARGETS = ["xdata", "code", "idata", "pdata", "data"]
+# The bytes an array of each space holds: its first byte, the others counting up from it.
+CALL_POINTEE_FIRST = {"data": 0xD0, "idata": 0x90, "pdata": 0x50, "xdata": 0xA0, "code": 0xC0}
+# Five bytes: two structures and the runner's globals fit in SMALL's DATA at OPTIMIZE(0).
+CALL_STRUCT = ("struct:CA", "struct CA { u8 b; s32 c; };")
+CALL_ONE_BYTE = {"s8", "u8", "pd", "pi", "pp"}
+CALL_TWO_BYTES = {"s16", "px", "pc"}
+CALL_FOUR_BYTES = {"s32", "f32"}
+# Argument k of the runner's call ci takes entry ci + k of its type's table (CALL_VALUES entries).
+CALL_RUNS = 3
+CALL_VALUES = 8
+CALL_TABLES = {
+    "s8": [-1, 0, 127, -128, 5, -100, 90, 1],
+    "u8": [255, 0, 128, 127, 1, 200, 3, 90],
+    "s16": [-1, 32767, -32768, 0x1234, 0, 300, -300, 0x80],
+    "s32": [-1, 0x12345678, -2147483648, 70000, 0, -70000, 0x7FFFFFFF, 0x80],
+    "f32": [1.5, -2.25, 0.0, 1000.5, -70000.5, 0.5, -1.0, 65536.0],
+    "bit": [1, 0, 1, 1, 0, 0, 1, 0],
+}
+# Where an argument comes from: a parameter of the caller (still in its registers where it came
+# in one), a global in each space, a CODE table's element, a local, a constant, an object's
+# address, an expression holding a call.
+CALL_SOURCES = {
+    "scalar": ["param", "gdata", "gidata", "gpdata", "gxdata", "code", "local", "const", "call"],
+    "pointer": ["param", "gdata", "gidata", "gpdata", "gxdata", "code", "local", "addr", "call"],
+    "st": ["param", "gdata", "gidata", "gpdata", "gxdata", "code", "local", "call"],
+    "bit": ["param", "global", "local", "const", "call"],
+}
+# How the callee is reached: by name, through a pointer variable in XDATA, an element of a CODE
+# table, a member of a CODE table's structure, and a pointer that a call returns. A function
+# called through a pointer takes its parameters in registers unless it is reentrant (error C212).
+CALL_GLOBAL_SOURCES = set(SPACE) | {"global"}
+CALL_INDIRECT = ["var", "table", "member", "returned"]
+# What the caller does with the result: returns it, adds it to a variable (+=), uses it as an
+# operand beside its own parameter, passes it to another function.
+CALL_INDIRECT_PLAIN = 2
+CALL_USES = ["ret", "compound", "operand", "argument"]
+# The callees' result types, turning with the argument lists.
+CALL_RETURNS = ["s16", "u8", "s32", "st", "s8", "f32", "u32"]
+# The argument lists: picked from CALL_CANDIDATES random lists (a fixed seed) until every
+# placement of every type at every position and every pair of neighbours among the first three
+# register parameters is reached.
+CALL_SEED = 1164
+CALL_CANDIDATES = 4000
+CALL_MAX_ARGUMENTS = 5
+CALL_REGISTER_POSITIONS = 3
+
+
+def call_register_set(t, n):
+    """The registers (numbers) a parameter of type t at position n travels in, or None."""
+    if t in CALL_FOUR_BYTES:
+        return {4, 5, 6, 7}
+    if t == "gen":
+        return {1, 2, 3}
+    if t in CALL_ONE_BYTE:
+        return {7 - 2 * n}
+    if t in CALL_TWO_BYTES:
+        return {6 - 2 * n, 7 - 2 * n}
+    return None
+
+
+def call_placements(types):
+    """Where each parameter of a callee with these types travels: "R..." its registers, "bits" the
+    bit block, "block-..." the parameter block (or a reentrant callee's stack) and why."""
+    placements, used, passing, bit_before = [], set(), True, False
+    for n, t in enumerate(types):
+        if t == "bit":
+            placements.append("bits")
+            bit_before = True
+            continue
+        if bit_before:
+            where = "block-after-bit"
+        elif n >= CALL_REGISTER_POSITIONS:
+            where = "block-position"
+        elif not passing:
+            where = "block-after"
+        else:
+            registers = call_register_set(t, n)
+            if registers is None:
+                where, passing = "block-struct", False
+            elif registers & used:
+                where, passing = "block-overlap", False
+            else:
+                used |= registers
+                where = "R" + "".join(str(r) for r in sorted(registers))
+        placements.append(where)
+    return placements
+
+
+def call_cells(types):
+    """What an argument list reaches: each type's placement at each position, each pair of
+    neighbours among the register positions (an overlap or not), its length."""
+    cells = {("length", len(types))}
+    for n, (t, where) in enumerate(zip(types, call_placements(types))):
+        cells.add(("place", t, n, where))
+        if n + 1 < min(len(types), CALL_REGISTER_POSITIONS) and "st" not in types[n:n + 2] and \
+                "bit" not in types[n:n + 2]:
+            cells.add(("pair", t, types[n + 1]))
+    return cells
+
+
+def call_argument_lists():
+    """The argument lists, picked greedily from fixed random ones until no list adds a cell; then
+    as many of those whose every parameter travels in registers (the plain callees that a pointer
+    reaches), until no such list adds a cell of its own."""
+    rng = random.Random(CALL_SEED)
+    candidates = []
+    for _ in range(CALL_CANDIDATES):
+        types = [rng.choice(CALL_TYPES) for _ in range(rng.randint(1, CALL_MAX_ARGUMENTS))]
+        if types.count("bit") <= 1:
+            candidates.append((types, call_cells(types)))
+    chosen = call_cover(candidates, [])
+    in_registers = [(types, cells) for types, cells in candidates
+                    if all(p.startswith("R") for p in call_placements(types))]
+    return call_cover(in_registers, chosen)
+
+
+def call_cover(candidates, chosen):
+    """chosen and after it the candidates that each add the most cells not yet reached by the
+    lists picked from candidates, while one adds any."""
+    covered = set()
+    chosen = list(chosen)
+    while True:
+        best, gain = None, 0
+        for types, cells in candidates:
+            new = len(cells - covered)
+            if new > gain:
+                best, gain = (types, cells), new
+        if not best:
+            return chosen
+        if best[0] not in chosen:
+            chosen.append(best[0])
+        covered |= best[1]
+
+
+def call_kind(t):
+    if t in CALL_POINTERS:
+        return "pointer"
+    return t if t in ("st", "bit") else "scalar"
+
+
+def call_ctype(t):
+    """The C type of a parameter (a pointer's text ends in '*')."""
+    if t in CALL_POINTERS:
+        return CALL_POINTERS[t]
+    return "struct CA" if t == "st" else t
+
+
+def call_pointee(t, target):
+    """The space of the array a pointer argument points into."""
+    return target if t == "gen" else CALL_POINTEE_SPACE[t]
+
+
+def call_value(t, target, j):
+    """The value at index j of type t's table: a scalar, a structure, an address."""
+    if t in CALL_POINTERS:
+        return "&CP_%s[%s]" % (call_pointee(t, target), j)
+    return "CV_%s[%s]" % (t, j)
+
+
+def call_value_decls(t, target):
+    """The tables and arrays the values of type t come from."""
+    if t in CALL_POINTERS:
+        space = call_pointee(t, target)
+        first = CALL_POINTEE_FIRST[space]
+        if space == "code":
+            return [("table:CP_code", "static const u8 code CP_code[%d] = {%s};" % (
+                CALL_VALUES, ", ".join(str(first + j) for j in range(CALL_VALUES))))]
+        return [("global:CP_" + space, "u8 %s CP_%s[%d];" % (space, space, CALL_VALUES))]
+    if t == "st":
+        items = ["{%s, %s}" % (literal("u8", CALL_TABLES["u8"][(j + 3) % CALL_VALUES]),
+                               literal("s32", CALL_TABLES["s32"][(j + 5) % CALL_VALUES]))
+                 for j in range(CALL_VALUES)]
+        return [CALL_STRUCT, ("table:CV_st", "static const struct CA code CV_st[%d] = {%s};" % (
+            CALL_VALUES, ", ".join(items)))]
+    return [table_decl("CV_" + t, "u8" if t == "bit" else t, CALL_TABLES[t])]
+
+
+def call_fills(spaces):
+    """The runner's statements that fill the writable arrays the pointer arguments point into."""
+    return ["for (ck = 0; ck < %d; ++ck) CP_%s[ck] = (u8)(%d + ck);" % (CALL_VALUES, s, CALL_POINTEE_FIRST[s])
+            for s in sorted(spaces) if s != "code"]
+
+
+def call_note(t, name):
+    """What a callee notes of its parameter name (into CS[k]): its value, the byte a pointer
+    points at, a float times 4 (the values are quarters), a structure's members added up."""
+    if t in CALL_POINTERS:
+        return "*" + name
+    if t == "f32":
+        return "(u32)(s32)(%s * 4)" % name
+    if t == "st":
+        return "(u32)%s.c + %s.b" % (name, name)
+    return "(u32)" + name
+
+
+def call_ret_type(ret):
+    return "struct CA" if ret == "st" else ret
+
+
+def call_callee_decls(name, types, ret, reentrant):
+    """A callee: notes its parameters in CS[] and returns their sum in its result type; its
+    pointer type FT_name, with a structure type CM_name whose member f holds one."""
+    attr = " reentrant" if reentrant else ""
+    params = ["%s a%d" % (call_ctype(t), k) if not call_ctype(t).endswith("*") else "%sa%d" % (call_ctype(t), k)
+              for k, t in enumerate(types)]
+    body = ["CS[%d] = %s;" % (k, call_note(t, "a%d" % k)) for k, t in enumerate(types)]
+    total = " + ".join("CS[%d]" % k for k in range(len(types)))
+    locals_ = []
+    if ret == "st":
+        locals_.append("struct CA r;")
+        body += ["r.b = (u8)CS[0];", "r.c = (s32)(%s);" % total, "return r;"]
+    elif ret == "f32":
+        body.append("return (f32)(s16)(%s);" % total)
+    else:
+        body.append("return (%s)(%s);" % (ret, total))
+    lines = ["static %s %s(%s)%s" % (call_ret_type(ret), name, ", ".join(params), attr), "{"]
+    lines += ["    " + line for line in locals_ + body]
+    lines.append("}")
+    kinds = ", ".join(call_ctype(t) for t in types)
+    typedef = "typedef %s (*FT_%s)(%s)%s;\nstruct CM_%s { u8 tag; FT_%s f; };" % (
+        call_ret_type(ret), name, kinds, attr, name, name)
+    decls = [("struct:FT_" + name, typedef), ("unit1:" + name, "\n".join(lines)),
+             ("global:CS", "u32 xdata CS[%d];" % CALL_MAX_ARGUMENTS)]
+    if "st" in types or ret == "st":
+        decls.append(CALL_STRUCT)
+    return decls
+
+
+def call_form_decls(form, name):
+    """What calling the callee name in a form needs: a pointer variable, a table, a structure
+    table, a function returning the pointer."""
+    if form == "var":
+        return [("global:CFV_" + name, "FT_%s xdata CFV_%s;" % (name, name))]
+    table = ("unit2:CT_" + name, "static FT_%s const code CT_%s[2] = {%s, %s};" % (name, name, name, name))
+    if form == "table":
+        return [table]
+    if form == "member":
+        return [("unit2:CMT_" + name, "static const struct CM_%s code CMT_%s[2] = {{1, %s}, {2, %s}};" % (
+            name, name, name, name))]
+    if form == "returned":
+        return [table, ("unit3:CQ_" + name, "static FT_%s CQ_%s(u8 k)\n{\n    return CT_%s[k & 1];\n}" % (
+            name, name, name))]
+    return []
+
+
+def call_target(form, name, args):
+    return {"direct": "%s(%s)", "var": "CFV_%s(%s)", "table": "CT_%s[i & 1](%s)",
+            "member": "CMT_%s[i & 1].f(%s)", "returned": "CQ_%s(i)(%s)"}[form] % (name, args)
+
+
+def call_use(use, ret, call):
+    """What the caller does with the call's result: (its return type, its body, declarations, the
+    runner's statements that put its result r)."""
+    if ret == "st" and use == "ret":
+        return "struct CA", ["return %s;" % call], [("global:CRS", "struct CA xdata CRS;")], \
+            lambda r: ["CRS = %s;" % r] + [put("u32", "CRS." + m) for m in "bc"]
+    rtype = "s32" if ret == "st" else ret
+    decls = []
+    if use == "argument":
+        # CU_<ret> gives v - k (of a structure its long less its byte, less k).
+        helper = "return v.c - v.b - k;" if ret == "st" else "return (%s)(v - k);" % rtype
+        decls.append(("unit1:CU_" + ret, "static %s CU_%s(%s v, u8 k)\n{\n    %s\n}" % (
+            rtype, ret, call_ret_type(ret), helper)))
+        body = ["return CU_%s(%s, i);" % (ret, call)]
+    else:
+        value = call + {"ret": "", "compound": ".c", "operand": ".b"}[use] if ret == "st" else call
+        if use == "ret":
+            body = ["return %s;" % value]
+        elif use == "compound":
+            decls.append(("global:CACC_" + rtype, "%s xdata CACC_%s;" % (rtype, rtype)))
+            body = ["CACC_%s = (%s)i;" % (rtype, rtype), "CACC_%s += %s;" % (rtype, value), "return CACC_%s;" % rtype]
+        else:
+            body = ["return (%s)((%s)i * 3 - %s);" % (rtype, rtype, value)]
+    return rtype, body, decls, lambda r: [put(rtype, r)]
+
+
+def call_forms(builder):
+    """call.*: each argument list called by name and through every kind of pointer, of a plain
+    and a reentrant callee (a bit only by name of a plain one; through a pointer, a plain callee
+    only where every parameter travels in registers), each argument from every source in turn,
+    the result put to every use in turn. The id: call.FORM-USE.TYPES.KIND-SOURCES."""
+    turn = {"source": {}, "use": 0, "indirect": 0}
+    for index, types in enumerate(call_argument_lists()):
+        has_bit = "bit" in types
+        in_registers = all(p.startswith("R") for p in call_placements(types))
+        kinds = [("plain", "CP%d" % index, CALL_RETURNS[(2 * index) % len(CALL_RETURNS)])]
+        if not has_bit:
+            kinds.append(("reent", "CR%d" % index, CALL_RETURNS[(2 * index + 1) % len(CALL_RETURNS)]))
+        calls = [(kind, name, ret, "direct") for kind, name, ret in kinds]
+        for kind, name, ret in kinds:
+            # Two ways through a pointer for a plain callee (few lists keep every parameter in
+            # registers), one for a reentrant one.
+            for _ in range(CALL_INDIRECT_PLAIN if kind == "plain" and in_registers else kind == "reent"):
+                calls.append((kind, name, ret, CALL_INDIRECT[turn["indirect"] % len(CALL_INDIRECT)]))
+                turn["indirect"] += 1
+        for kind, name, ret, form in calls:
+            use = CALL_USES[turn["use"] % len(CALL_USES)]
+            index_last = turn["use"] // len(CALL_USES) % 2 == 1
+            turn["use"] += 1
+            sources = []
+            for t in types:
+                choices = CALL_SOURCES[call_kind(t)]
+                n = turn["source"].get(t, 0)
+                # A global of a type and space once per list (one variable each).
+                taken = {s for s, u in zip(sources, types) if u == t}
+                while choices[n % len(choices)] in taken and choices[n % len(choices)] in CALL_GLOBAL_SOURCES:
+                    n += 1
+                sources.append(choices[n % len(choices)])
+                turn["source"][t] = n + 1
+            target = CALL_GENERIC_TARGETS[turn["use"] % len(CALL_GENERIC_TARGETS)]
+            case_id = "call.%s-%s.%s.%s-%s" % (form, use, "-".join(types), kind, "-".join(sources))
+            builder.add(case_id, make_call(types, sources, kind == "reent", name, ret, form, use, target,
+                                           index_last))
+
+
+def make_call(types, sources, reentrant, callee, ret, form, use, target, index_last):
+    def make(number):
+        decls = call_callee_decls(callee, types, ret, reentrant) + call_form_decls(form, callee)
+        params, runner_args, locals_, setup, before, args = [], [], [], [], [], []
+        spaces = set()
+        for k, (t, source) in enumerate(zip(types, sources)):
+            decls += call_value_decls(t, target)
+            if t in CALL_POINTERS:
+                spaces.add(call_pointee(t, target))
+            ctype = call_ctype(t)
+            declared = "%s%s" % (ctype, "" if ctype.endswith("*") else " ")
+            at = "i + %d" % k
+            if source == "param":
+                params.append("%sp%d" % (declared, k))
+                runner_args.append(call_value(t, target, "ci + %d" % k))
+                args.append("p%d" % k)
+            elif source in SPACE or source == "global":
+                name = "CG_%s_%s" % (SPACE.get(source, "bit"), t)
+                if t == "bit":
+                    decls.append(("global:" + name, "BIT_GLOBAL(%s);" % name))
+                else:
+                    decls.append(("global:" + name, "%s%s %s;" % (declared, SPACE[source], name)))
+                before.append("%s = %s;" % (name, call_value(t, target, "ci + %d" % k)))
+                args.append(name)
+            elif source == "code":
+                if t in CALL_POINTERS:
+                    table = "CPT_%s_%s" % (t, call_pointee(t, target))
+                    decls.append(("unit0:" + table, "static %s const code %s[%d] = {%s};" % (
+                        ctype, table, CALL_VALUES, ", ".join(call_value(t, target, j) for j in range(CALL_VALUES)))))
+                    args.append("%s[%s]" % (table, at))
+                else:
+                    args.append(call_value(t, target, at))
+            elif source == "local":
+                locals_.append("%sl%d;" % (declared, k))
+                setup.append("l%d = %s;" % (k, call_value(t, target, at)))
+                args.append("l%d" % k)
+            elif source == "const":
+                args.append(literal(t, CALL_TABLES[t][(number + k) % CALL_VALUES]))
+            elif source == "addr":
+                args.append(call_value(t, target, at))
+            else:
+                helper = "CK_%s_%s" % (t, call_pointee(t, target)) if t in CALL_POINTERS else "CK_" + t
+                decls.append(("unit1:" + helper, "static %s%s(u8 j)\n{\n    return %s;\n}" % (
+                    declared, helper, call_value(t, target, "j"))))
+                args.append("%s((u8)(%s))" % (helper, at))
+        # The caller's parameters in the reverse order of the arguments they become.
+        params.reverse()
+        runner_args.reverse()
+        if index_last:
+            params.append("u8 i")
+            runner_args.append("ci")
+        else:
+            params.insert(0, "u8 i")
+            runner_args.insert(0, "ci")
+        call = call_target(form, callee, ", ".join(args))
+        rtype, body, use_decls, shown = call_use(use, ret, call)
+        decls += use_decls
+        text = function_text(number, rtype, params, "", locals_, setup + body)
+        if form == "var":
+            before.append("CFV_%s = %s;" % (callee, callee))
+        statements = call_fills(spaces) + before + shown("F%d(%s)" % (number, ", ".join(runner_args)))
+        statements.append("for (ck = 0; ck < %d; ++ck) %s" % (len(types), put("u32", "CS[ck]")))
+        # A function whose address is taken has no caller the linker sees: name it.
+        overlay = [] if form == "direct" else [("F%d" % number, callee)]
+        return text, runner_loops((CALL_RUNS, 1), statements), decls, 0, overlay
+    return make
+
+
+# Two chars of each sign pairing by every operator, the result (C's int) compared with constants
+# within and beyond a byte's range: in a condition (even constants) and as a value (odd ones).
+BITREL_OPS = [("add", "+"), ("sub", "-"), ("mul", "*"), ("div", "/"), ("mod", "%"), ("and", "&"), ("or", "|"),
+              ("xor", "^"), ("shl", "<<"), ("shr", ">>")]
+BITREL_RELATIONS = [("lt", "<"), ("le", "<="), ("gt", ">"), ("ge", ">="), ("eq", "=="), ("ne", "!=")]
+BITREL_CONSTANTS = [-129, -1, 0, 127, 128, 255, 256]
+
+
+def bitrel_forms(builder):
+    """bitrel.*: (a op b) rel K for every operator, relation and sign pairing of two chars, each
+    function comparing with every constant of BITREL_CONSTANTS and returning a bit per constant."""
+    for name, op in BITREL_OPS:
+        for relation, rel in BITREL_RELATIONS:
+            for left, right in NEST_PAIRS:
+                builder.add("bitrel.%s-%s.%s-%s.param" % (name, relation, left, right),
+                            make_bitrel(name, op, rel, left, right))
+
+
+def make_bitrel(name, op, rel, left, right):
+    def make(number):
+        expr = "(a %s b)" % op
+        # The dialect divides two signed chars in 8 bits (README): -128 / -1 is -128.
+        host = "((s8)(a / b))" if name == "div" and left == right == "s8" else expr
+        target_lines, host_lines = ["s16 r = 0;"], ["s16 r = 0;"]
+        for n, k in enumerate(BITREL_CONSTANTS):
+            for lines, e in ((target_lines, expr), (host_lines, host)):
+                if n % 2 == 0:
+                    lines.append("if (%s %s %d)" % (e, rel, k))
+                    lines.append("    r |= %d;" % (1 << n))
+                else:
+                    lines.append("r |= (%s %s %d) << %d;" % (e, rel, k, n))
+        target_lines.append("return r;")
+        host_lines.append("return r;")
+        text = split_function(number, "s16", ["%s a" % left, "%s b" % right], [], target_lines, host_lines)
+        a_table, b_table = "A_" + left, "B_" + right
+        decls = [table_decl(a_table, left, A_VALUES[left])]
+        if name in ("shl", "shr"):
+            b_table = "SHB_" + right
+            decls.append(table_decl(b_table, right, SHIFT_VALUES[8]))
+            b_count = len(SHIFT_VALUES[8])
+        else:
+            decls.append(table_decl(b_table, right, B_VALUES[right]))
+            b_count = len(B_VALUES[right])
+        a, b = "%s[ci]" % a_table, "%s[cj]" % b_table
+        # C leaves undefined: a zero divisor, a negative value shifted left, an int product that
+        # overflows.
+        skip = {"div": "%s == 0" % b, "mod": "%s == 0" % b, "shl": "%s < 0" % a,
+                "mul": "(s32)%s * %s > 32767" % (a, b)}.get(name)
+        calls = [put("s16", "F%d(%s, %s)" % (number, a, b))]
+        return text, runner_loops((len(A_VALUES[left]), b_count), calls, skip), decls, 2
+    return make
+
+
+# Nested conditionals of depth 2 and 3 (COND_SELECTORS select): their leaves variables of the integer
+# types and constants of every type (COND_CONSTANTS: unsigned long ones among them), each
+# conditional of C's type for its two operands; the whole returned, passed as an argument of its
+# own type and assigned to a variable of its own type. And of pointers: generic, xdata and code
+# pointer variables, addresses in XDATA and CODE and the null constant, as a generic pointer.
+COND_SHAPES = {"l2": "k1 ? (k2 ? {0} : {1}) : {2}", "r2": "k1 ? {0} : (k2 ? {1} : {2})",
+               "b2": "k1 ? (k2 ? {0} : {1}) : (k3 ? {2} : {3})", "l3": "k1 ? (k2 ? (k3 ? {0} : {1}) : {2}) : {3}",
+               "r3": "k1 ? {0} : (k2 ? (k3 ? {1} : {2}) : {3})"}
+# The selectors: an unsigned int and a char variable, a char's negation (the runner gives them
+# the bits of its counter).
+COND_SELECTORS = {"k1": "k1", "k2": "k2", "k3": "!k3"}
+COND_SELECTOR_PARAMS = ["u16 k1", "u8 k2", "u8 k3"]
+COND_SELECTOR_ARGS = ["ck & 1", "ck & 2", "ck & 4"]
+COND_SELECTIONS = 8
+# The leaves in the order the shapes take them (runs of neighbours): an unsigned int beside
+# unsigned long constants that an unsigned int would hold and a negative int one first.
+COND_NEST_POOL = ["vu16", "c1ul", "c145ul", "ckm66", "vs8", "cu16", "vs32", "cs8", "vu8", "ck40000", "vs16",
+                  "cu32", "ckx9c40", "vu32", "cu8", "cs32"]
+COND_NEST_EXTRA = {"c1ul": ("1UL", "u32"), "c145ul": ("145UL", "u32"), "ckm66": ("-66", "s16")}
+COND_NEST_USES = ["value", "arg", "assign"]
+# The leaves of a shape: LEAF_STEPS strides through the leaf pool from each start.
+COND_LEAF_STRIDES = [1, 4]
+COND_VALUE_RUNS = 4
+# Pointer leaves: (name, C text, host text); the variables point into arrays of each space.
+COND_POINTER_LEAVES = [("gp", "gp", "gp"), ("xp", "xp", "xp"), ("cp", "cp", "cp"), ("ax", "&NX[1]", "&NX[1]"),
+                       ("null", "0", "0"), ("ac", "&NC[2]", "&NC[2]")]
+COND_POINTER_DECLS = [("global:NX", "u8 xdata NX[4];"), ("global:NI", "u8 idata NI[4];"),
+                      ("table:NC", "static const u8 code NC[4] = {0xC0, 0xC1, 0xC2, 0xC3};")]
+
+
+def cond_leaf_pool():
+    """(name, type, C text or None for a variable)."""
+    pool = []
+    for name in COND_NEST_POOL:
+        if name.startswith("v"):
+            pool.append((name, name[1:], None))
+        else:
+            text, t = COND_NEST_EXTRA.get(name) or COND_CONSTANTS[name[1:]]
+            pool.append((name, t, text))
+    return pool
+
+
+def nested_cond_forms(builder):
+    """cond.nest*: see above; the leaves turn through the pool (two strides), so that each shape
+    meets every leaf at every place, a variable in every case."""
+    pool = cond_leaf_pool()
+    for shape, form in COND_SHAPES.items():
+        count = form.count("{")
+        for start in range(len(pool)):
+            stride = COND_LEAF_STRIDES[start % len(COND_LEAF_STRIDES)]
+            leaves = [pool[(start + j * stride) % len(pool)] for j in range(count)]
+            if all(text is not None for _, _, text in leaves):
+                leaves[0] = pool[0]
+            ctype = cond_texts(form, leaves)[2]
+            for use in COND_NEST_USES:
+                builder.add("cond.nest%s-%s.%s.%s" % (shape, use, ctype, "-".join(n for n, _, _ in leaves)),
+                            make_nested_cond(form, leaves, use))
+    leaves_pool = COND_POINTER_LEAVES
+    for shape, form in COND_SHAPES.items():
+        count = form.count("{")
+        for start in range(len(leaves_pool)):
+            leaves = [leaves_pool[(start + j) % len(leaves_pool)] for j in range(count)]
+            for use in COND_NEST_USES:
+                builder.add("cond.nest%s-%s.ptr.%s" % (shape, use, "-".join(n for n, _, _ in leaves)),
+                            make_nested_pointer_cond(form, leaves, use))
+
+
+def cond_texts(form, leaves):
+    """The target's text of the nested conditional and the host's, in which each conditional
+    converts its operands to its C type (char, int and unsigned int with 16 bits); and that type."""
+    parts = []
+    for j, (name, t, text) in enumerate(leaves):
+        parts.append(("a%d" % j if text is None else text, t))
+
+    def build(expr):
+        # expr: the shape's text from one conditional on; returns (target, host, type, rest).
+        expr = expr.strip()
+        if expr.startswith("("):
+            depth = 0
+            for n, c in enumerate(expr):
+                depth += {"(": 1, ")": -1}.get(c, 0)
+                if depth == 0:
+                    break
+            inner = build(expr[1:n])
+            return ("(%s)" % inner[0], inner[1], inner[2], expr[n + 1:])
+        if expr.startswith("{"):
+            end = expr.index("}")
+            text, t = parts[int(expr[1:end])]
+            return (text, text, t, expr[end + 1:])
+        selector, rest = expr.split(" ? ", 1)
+        left = build(rest)
+        right = build(left[3].split(" : ", 1)[1])
+        ctype = common_type(left[2], right[2])
+        target = "%s ? %s : %s" % (COND_SELECTORS[selector], left[0], right[0])
+        host = "(%s ? (%s)%s : (%s)%s)" % (COND_SELECTORS[selector], ctype, left[1], ctype, right[1])
+        return (target, host, ctype, right[3])
+
+    target, host, ctype, _ = build(form)
+    return target, host, ctype
+
+
+def make_nested_cond(form, leaves, use):
+    def make(number):
+        target, host, ctype = cond_texts(form, leaves)
+        params, args, decls = list(COND_SELECTOR_PARAMS), list(COND_SELECTOR_ARGS), []
+        for j, (name, t, text) in enumerate(leaves):
+            if text is None:
+                params.append("%s a%d" % (t, j))
+                args.append("A_%s[(ci + %d) %% %d]" % (t, j, len(A_VALUES[t])))
+                decls.append(table_decl("A_" + t, t, A_VALUES[t]))
+        body_target, body_host = cond_use(use, ctype, target, host, decls)
+        text = split_function(number, ctype, params, [], body_target, body_host)
+        calls = ["for (ck = 0; ck < %d; ++ck)" % COND_SELECTIONS,
+                 "    " + put(ctype, "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops((COND_VALUE_RUNS, 1), calls), decls, 2 + 4 * len(leaves)
+    return make
+
+
+def cond_use(use, ctype, target, host, decls, name=None):
+    """The bodies that return the conditional's value, pass it to a function of its type that
+    returns it, or assign it to a global of its type and return that."""
+    name = name or ctype
+    if use == "value":
+        return ["return %s;" % target], ["return %s;" % host]
+    if use == "arg":
+        decls.append(("unit1:CNI_" + name, "static %s CNI_%s(%s v)\n{\n    return v;\n}" % (ctype, name, ctype)))
+        return ["return CNI_%s(%s);" % (name, target)], ["return CNI_%s(%s);" % (name, host)]
+    decls.append(("global:CNG_" + name, "%s xdata CNG_%s;" % (ctype, name)))
+    return ["CNG_%s = %s;" % (name, target), "return CNG_%s;" % name], \
+        ["CNG_%s = %s;" % (name, host), "return CNG_%s;" % name]
+
+
+def make_nested_pointer_cond(form, leaves, use):
+    def make(number):
+        expr = form
+        for selector, text in COND_SELECTORS.items():
+            expr = expr.replace(selector, text)
+        expr = expr.format(*[text for _, text, _ in leaves])
+        ptype = "const u8 *"
+        decls = list(COND_POINTER_DECLS)
+        body, _ = cond_use(use, ptype, expr, expr, decls, "gen")
+        params = COND_SELECTOR_PARAMS + ["const u8 *gp", "u8 xdata *xp", "const u8 code *cp"]
+        text = function_text(number, ptype, params, "", [], body)
+        fill = ["for (ck = 0; ck < 4; ++ck) {", "    NX[ck] = (u8)(0xA0 + ck);", "    NI[ck] = (u8)(0x90 + ck);", "}"]
+        calls = fill + ["for (ck = 0; ck < %d; ++ck) {" % COND_SELECTIONS,
+                        "    CNR = F%d(%s, &NI[ci], &NX[ci], &NC[ci]);" % (number, ", ".join(COND_SELECTOR_ARGS)),
+                        "    " + put("u16", "CNR ? *CNR : 0xFFFF"), "}"]
+        decls.append(("global:CNR", "static const u8 * idata CNR;"))
+        return text, runner_loops((COND_VALUE_RUNS, 1), calls), decls, 10
+    return make
+
+
+# Rows reached through pointers read from a CODE table (code pointers to CODE rows, xdata
+# pointers to XDATA rows, generic ones to both), the table and the row indexed by variables while
+# other values are live: none, three int parameters in R2..R7, a long in R4..R7 and partial sums.
+TABLE_ROWS = 3
+TABLE_COLUMNS = 4
+TABLE_KINDS = {"code": ("const {t} code *", "code"), "xdata": ("{t} xdata *", "xdata"), "gen": ("const {t} *", None)}
+TABLE_ELEMENTS = ["u8", "s16", "s32"]
+TABLE_INDEX_TYPES = ["u8", "s16"]
+# (name, parameters before i (where the row is a variable) and j, the expression with {t} the
+# table): the row a variable or a constant (the pointer read at a fixed address), the column
+# j % 4 too.
+TABLE_BUSY = [
+    ("alone", [], "{t}[i][j]"),
+    ("params", ["s16 x", "s16 y", "s16 z"], "{t}[i][j] + x + y + z"),
+    ("long", ["s32 x"], "x - {t}[i][j]"),
+    ("sums", ["s16 x", "s16 y", "s16 z"], "(x ^ y) + (y - z) + {t}[i][j] + (x | z)"),
+    ("krow", ["s32 x"], "x + 1 + {t}[1][j % 4]"),
+    ("krow-params", ["s16 x", "s16 y", "s16 z"], "x + y + z + {t}[2][j]"),
+    ("krow-gen", ["const u8 *p"], "*p + 1 + {t}[1][j % 4]"),
+    ("gen", ["const u8 *p", "s16 x"], "*p + x + {t}[i][j]"),
+]
+# A CODE table of a page's size between the rows and the table of pointers: the two lie in
+# different pages, so that a high byte of the wrong one shows.
+TABLE_PAGE = 256
+# The rows' elements, distinct.
+TABLE_INITIAL = {"u8": [(3 + 17 * k) & 0xFF for k in range(TABLE_ROWS * TABLE_COLUMNS)],
+                 "s16": [-30000 + 4321 * k for k in range(TABLE_ROWS * TABLE_COLUMNS)],
+                 "s32": [-2000000000 + 271828183 * k for k in range(TABLE_ROWS * TABLE_COLUMNS)]}
+# The values of the live parameters.
+TABLE_VALUES = {"u8": [0x78, 0xFF, 0], "s16": [0x1234, -1, 300], "s32": [0x12345678, -70000, 1]}
+
+
+def table_forms(builder):
+    """ptr.table-*: T[i][j] with T a CODE table of row pointers of each kind, every element type,
+    index type and set of live values."""
+    for kind in TABLE_KINDS:
+        for element in TABLE_ELEMENTS:
+            for index_type in TABLE_INDEX_TYPES:
+                for busy, _, _ in TABLE_BUSY:
+                    builder.add("ptr.table-%s.%s-%s.%s" % (busy, element, index_type, kind),
+                                make_table(kind, element, index_type, busy))
+
+
+def table_rows(element, space):
+    """The rows of a space: their declarations (CODE rows initialised, XDATA rows filled by the
+    runner) and the runner's filling statements."""
+    values = TABLE_INITIAL[element]
+    decls, fill = [table_decl("TE_" + element, element, values)], []
+    for r in range(TABLE_ROWS):
+        name = "TR%s_%s%d" % (space[0], element, r)
+        row = values[r * TABLE_COLUMNS:(r + 1) * TABLE_COLUMNS]
+        if space == "code":
+            decls.append(table_decl(name, element, row))
+        else:
+            decls.append(("global:" + name, "%s xdata %s[%d];" % (element, name, TABLE_COLUMNS)))
+            fill.append("for (ck = 0; ck < %d; ++ck) %s[ck] = TE_%s[%d + ck];" % (TABLE_COLUMNS, name, element,
+                                                                                 r * TABLE_COLUMNS))
+    return decls, fill
+
+
+def make_table(kind, element, index_type, busy):
+    def make(number):
+        pointer, space = TABLE_KINDS[kind]
+        ptype = pointer.format(t=element)
+        decls, fill = [], []
+        rows = []
+        for r in range(TABLE_ROWS):
+            row_space = space or ("code" if r % 2 == 0 else "xdata")
+            row_decls, row_fill = table_rows(element, row_space)
+            decls += row_decls
+            fill += row_fill
+            rows.append("TR%s_%s%d" % (row_space[0], element, r))
+        table = "TT_%s_%s" % (kind, element)
+        decls.append(("table:TZ_page", "static const u8 code TZ_page[%d] = {1};" % TABLE_PAGE))
+        decls.append(("unit0:" + table, "static %sconst code %s[%d] = {%s};" % (ptype, table, TABLE_ROWS,
+                                                                             ", ".join(rows))))
+        _, extra, form = next(b for b in TABLE_BUSY if b[0] == busy)
+        params = extra + (["%s i" % index_type] if "[i]" in form else []) + ["%s j" % index_type]
+        # A long beside a long operand, or where a generic pointer is live (as a long is returned).
+        ret = "s32" if element == "s32" or "s32 x" in extra or "const u8 *p" in extra else "s16"
+        # An int sum wraps in 16 bits; the host's in 32 keeps the same low 16 bits returned.
+        text = function_text(number, ret, params, "", [], ["return %s;" % form.format(t=table)])
+        args = []
+        for p in extra:
+            t, name = p.rsplit(" ", 1)
+            if name == "*p":
+                # A generic pointer into a CODE table.
+                args.append("&TV_u8[ci]")
+                t = "u8"
+            else:
+                args.append("TV_%s[ci]" % t)
+            decls.append(table_decl("TV_" + t, t, TABLE_VALUES[t]))
+        args += (["ci"] if "[i]" in form else []) + ["cj"]
+        calls = [put(ret, "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops((TABLE_ROWS, TABLE_COLUMNS), fill + calls), decls, 12
+    return make
+
+
+# A relation's value beside a long: x + (s[i] == 3), s in each space (through a generic and an
+# xdata pointer too), x an unsigned or a signed long; the int elements hold 3 in their low byte
+# alone too (0x103).
+RELSUM_FORMS = [("add-eq", "x + ({e} == 3)"), ("radd-ne", "({e} != 3) + x"), ("sub-lt", "x - ({e} < 3)"),
+                ("or-ge", "x | ({e} >= 3)"), ("xor-eq", "x ^ ({e} == 3)"), ("mul-ne", "x * ({e} != 3)"),
+                ("addmod-eq", "x + ({m} == 3)")]
+RELSUM_ELEMENTS = {"u8": [3, 0, 255, 2, 4, 128, 3, 127], "s8": [3, -1, -128, 2, 4, 127, 3, 0],
+                   "s16": [3, -1, 0x103, 2, 4, -32768, 3, 259]}
+RELSUM_STORAGES = ["data", "idata", "pdata", "xdata", "code", "pgen", "pxdata"]
+RELSUM_X = {"u32": [0, 1, 0xFFFFFFFF, 0x80000000, 0x12345678, 0xFFFF],
+            "s32": [0, 1, -1, -2147483648, 0x7FFFFFFF, 0xFFFF]}
+
+
+def relsum_forms(builder):
+    """index.relsum-*: every form with each long type and storage; the element type turns."""
+    count = 0
+    for form, _ in RELSUM_FORMS:
+        for x_type in RELSUM_X:
+            for storage in RELSUM_STORAGES:
+                element = list(RELSUM_ELEMENTS)[count % len(RELSUM_ELEMENTS)]
+                count += 1
+                builder.add("index.relsum-%s.%s-%s.%s" % (form, element, x_type, storage),
+                            make_relsum(form, element, x_type, storage))
+
+
+def make_relsum(form, element, x_type, storage):
+    def make(number):
+        values = RELSUM_ELEMENTS[element]
+        decls = [table_decl("RV_" + element, element, values), table_decl("RX_" + x_type, x_type, RELSUM_X[x_type])]
+        params, args, fill = ["%s x" % x_type, "u8 i"], ["RX_%s[cj]" % x_type, "ci"], []
+        if storage == "code":
+            array = "RV_" + element
+            place = array
+        else:
+            space = "xdata" if storage.startswith("p") else storage
+            array = "RA_%s_%s" % (space, element)
+            decls.append(("global:" + array, "%s %s %s[%d];" % (element, space, array, len(values))))
+            fill.append("for (ck = 0; ck < %d; ++ck) %s[ck] = RV_%s[ck];" % (len(values), array, element))
+            place = array
+            if storage.startswith("p"):
+                params.insert(0, "%s %s*s" % (element, "" if storage == "pgen" else "xdata "))
+                args.insert(0, array)
+                place = "s"
+        expr = dict(RELSUM_FORMS)[form].format(e="%s[i]" % place, m="%s[i %% %d]" % (place, len(values)))
+        text = function_text(number, x_type, params, "", [], ["return %s;" % expr])
+        calls = fill + [put(x_type, "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops((len(values), len(RELSUM_X[x_type])), calls), decls, 6
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -1775,6 +2528,11 @@ def all_cases():
     union_forms(builder)
     switch_forms(builder)
     wide_forms(builder)
+    call_forms(builder)
+    bitrel_forms(builder)
+    nested_cond_forms(builder)
+    table_forms(builder)
+    relsum_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
@@ -1784,8 +2542,8 @@ def all_cases():
         made = make(number)
         if made is None:
             continue
-        text, runner, decls, data_bytes = made
-        case = Case(case_id, text, runner, decls, data_bytes)
+        text, runner, decls, data_bytes, *overlay = made
+        case = Case(case_id, text, runner, decls, data_bytes, overlay[0] if overlay else [])
         case.number = number
         cases.append(case)
     return cases
@@ -1801,7 +2559,7 @@ SAMPLE_PROGRAM_FUNCTIONS = 20
 def group_of(case):
     """The program group: the family, the type and (for the operators) the storage's kind."""
     family, _, type_, storage = case.id.split(".")
-    if family in ("mix", "fold"):
+    if family in ("mix", "fold", "call"):
         return family
     return "%s_%s" % (family, type_.replace("-", "_"))
 
