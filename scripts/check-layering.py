@@ -254,6 +254,10 @@ class SystemFolders:
         return self.folders[name]
 
     def holds(self, names, header):
+        """Whether a system folder of the sets NAMES holds HEADER, a path below it (an absolute
+        path or one that climbs with ../ names no system header)."""
+        if os.path.isabs(header) or '..' in header.split('/'):
+            return False
         return any(os.path.isfile(os.path.join(folder, header)) for name in names
                    for folder in self.of(name))
 
@@ -486,7 +490,7 @@ def main():
             raise TableError(f'no block {" ".join(unknown)} in the layering table')
         checked, errors = check(root, table, set(args.blocks))
     except (TableError, OSError, ValueError) as problem:
-        print(f'error: layering table: {problem}', file=sys.stderr)
+        print(f'error: layering: {problem}', file=sys.stderr)
         return 2
     for error in errors:
         print(error)

@@ -11,8 +11,9 @@ import subprocess
 import sys
 import tempfile
 
-# (what is planted, the includer, its text (one include line, or the lines of a file), the files
-# present beside it, a text the report must hold; None: the check passes)
+# (what is planted, the includer, its text (one include line, or the lines of a file; {root} stands
+# for the small tree's folder), the files present beside it, a text the report must hold; None: the
+# check passes)
 CASES = [
     ('a header by its folder path, downwards', 'compiler/parser/decl.cpp', '#include "base/arena.h"',
      ['compiler/base/arena.h'], None),
@@ -80,6 +81,12 @@ CASES = [
      ['compiler/parser/allocation.h'], 'scripts/ includes from compiler/parser/'),
     ('a build helper into the compiler', 'cmake/replay.cpp', '#include <parser/allocation.h>',
      ['compiler/parser/allocation.h'], 'resolves to no file of the tree'),
+    ('an upward include by its absolute path', 'compiler/base/arena.cpp',
+     '#include <{root}/compiler/parser/allocation.h>', ['compiler/parser/allocation.h'],
+     'resolves to no file of the tree'),
+    ('an upward include by its absolute path in quotes', 'compiler/base/arena.cpp',
+     '#include "{root}/compiler/parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'resolves to no file of the tree'),
     ('a header the tree does not hold', 'compiler/base/arena.cpp', '#include "missing.h"', [],
      'resolves to no file of the tree'),
     ('a system header in quotes', 'compiler/base/arena.cpp', '#include "string.h"', [],
@@ -103,7 +110,7 @@ def run_case(check, table, includer, text, files):
             open(os.path.join(root, name), 'w').close()
         os.makedirs(os.path.join(root, os.path.dirname(includer)), exist_ok=True)
         with open(os.path.join(root, includer), 'w') as f:
-            f.write(text + '\n')
+            f.write(text.replace('{root}', root) + '\n')
         return subprocess.run([sys.executable, check, '--root', root, '--table', table],
                               capture_output=True, text=True)
 
