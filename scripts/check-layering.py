@@ -2,15 +2,22 @@
 """Checks which way the tree's #include lines point.
 
 The folder order is one table, the `layering` block of docs/ARCHITECTURE.md (or the file --table
-names); its grammar is described above the table. Every source file of the top-level folders the
-table names is read; each quoted include is resolved as the compiler would (the includer's own
-folder, then its block's search folders) to the file it names, and the edge between the two
-folders must be one the table allows. The check fails on:
-  - a source file or an included file whose folder the table does not name;
+names); its grammar is described above the table. Every C and C++ file of the tree is read (every
+suffix the build compiles or includes, SOURCE_SUFFIXES; not the build folders nor .git, nor the
+folders an `outside` line leaves out), its comments and string literals set aside, and each
+#include resolved as the compiler would: a quoted name in the includer's own folder, then in its
+block's search folders; a name in angle brackets in the search folders, then in the folders of the
+block's system set (what its compilers search by themselves and what pkg-config gives for its
+libraries). The edge between the two folders must be one the table allows. The check fails on:
+  - a C or C++ file whose folder the table does not name (a new top-level folder among them);
   - an include of a folder the table does not put below the includer (same block, lower rank, or a
     folder the includer's rank or a rank below it `uses`), unless an `admit` line names the pair;
   - an include that climbs with `../` (write it by its path below a search folder);
-  - a header of another folder named without its folder path (it resolves only by its bare name);
+  - a header below a search folder named otherwise than by its path below it (a bare name of a
+    header of the includer's own folder, or of a header of another folder);
+  - an include that resolves to no file of the tree, no header a `generated` line names and no
+    system header (a quoted name never names a system header);
+  - an include whose name a macro makes (#include NAME): the check cannot see what it names;
   - an include a `deny` line forbids.
 Usage: scripts/check-layering.py [--root DIR] [--table FILE] [BLOCK...]
   With BLOCK names, only the files of those blocks are checked.
@@ -18,14 +25,37 @@ Usage: scripts/check-layering.py [--root DIR] [--table FILE] [BLOCK...]
 import argparse
 import os
 import re
+import subprocess
 import sys
 
-SOURCE_SUFFIXES = ('.h', '.hpp', '.c', '.cc', '.cpp', '.y', '.inc')
-HEADER_SUFFIXES = ('.h', '.hpp', '.inc')
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# The C and C++ files of the tree: what the build compiles (bison's grammar among them) and what
+# it includes (headers, include-once tables, inline definitions, X-macro lists).
+SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.h', '.hpp', '.inc', '.inl', '.def', '.y')
+# Folders never read: git's, and the build folders (.gitignore's /build/ and clangd's /.cache/ at
+# the top; anywhere, a folder CMake configured, which holds CMakeCache.txt).
+SKIPPED_TOP_FOLDERS = ('.git', 'build', '.cache')
+BUILD_FOLDER_MARK = 'CMakeCache.txt'
 TABLE_FENCE = '```layering'
 SUBTREE = '/**'
 DEFAULT_TABLE = os.path.join('docs', 'ARCHITECTURE.md')
+# What a compiler prints with -v around the folders it searches for <...> by itself.
+SYSTEM_LIST_START = '#include <...> search starts here:'
+SYSTEM_LIST_END = 'End of search list.'
+
+# Where a directive may start or a part of C and C++ text begins that a directive cannot start in:
+# a comment, a string or character literal (a raw string among them), the start of a line.
+TEXT_MARK = re.compile(r'/[/*]|["\']|^[ \t]*#', re.MULTILINE)
+LINE_COMMENT = re.compile(r'//(?:[^\n\\]|\\.|\\\n)*', re.DOTALL)
+STRING_REST = re.compile(r'(?:[^"\\\n]|\\.)*"?')
+CHAR_REST = re.compile(r"(?:[^'\\\n]|\\.)*'?")
+RAW_DELIMITER = re.compile(r'([^()\\\s"]{0,16})\(')
+# The prefixes of a raw string, and of a character literal (a quote after any other word is a
+# digit separator, 1'000).
+RAW_PREFIXES = ('R', 'u8R', 'uR', 'UR', 'LR')
+CHAR_PREFIXES = ('', 'u8', 'u', 'U', 'L')
+INCLUDE_DIRECTIVE = re.compile(r'\s*(?:include|include_next|import)(?![\w])\s*(.*)$', re.DOTALL)
+# The parts of a directive's text: a comment, a string or character literal, a continuation, its end.
+DIRECTIVE_PART = re.compile(r'''/\*|//|"(?:[^"\\\n]|\\.)*"?|'(?:[^'\\\n]|\\.)*'?|\\\n|\n''')
 
 
 class TableError(Exception):
@@ -33,14 +63,18 @@ class TableError(Exception):
 
 
 class Table:
-    """The parsed layering table: blocks of ranked folders, admitted pairs, denied files."""
+    """The parsed layering table: blocks of ranked folders, admitted pairs, denied files, the
+    headers the build generates, the folders left out and the system sets."""
 
     def __init__(self):
         self.block_of = {}      # folder -> block name
         self.rank_of = {}       # folder -> rank in its block (0 is the highest)
-        self.blocks = {}        # block name -> {'search': [...], 'ranks': [[folders]], 'uses': [[targets]]}
+        self.blocks = {}        # name -> {'search': [...], 'system': [...], 'ranks': [[folders]], 'uses': [[targets]]}
         self.admitted = {}      # (from, to) -> reason
         self.denied = []        # (from folders, files, reason)
+        self.generated = []     # (from folders, include names, reason)
+        self.outside = {}       # folder -> reason
+        self.systems = {}       # set name -> {'compilers': [...], 'packages': [...]}
         self.subtrees = set()   # folders written with /**, which hold their subfolders
 
     def folder_of(self, path):
@@ -53,6 +87,15 @@ class Table:
             return folder
         while folder:
             if folder in self.subtrees:
+                return folder
+            folder = os.path.dirname(folder)
+        return None
+
+    def outside_of(self, path):
+        """The `outside` folder holding PATH, or None."""
+        folder = os.path.dirname(path)
+        while folder:
+            if folder in self.outside:
                 return folder
             folder = os.path.dirname(folder)
         return None
@@ -79,6 +122,19 @@ class Table:
                     return True
         return False
 
+    def is_generated(self, source, name):
+        return any(source in sources and name in names for sources, names, _ in self.generated)
+
+
+def arrow_line(line, number, keyword):
+    """An `admit`, `deny` or `generated` line: FROM... -> TO...: reason."""
+    head, _, reason = line.partition(':')
+    parts = head.split()[1:]
+    if '->' not in parts or not reason.strip():
+        raise TableError(f'table line {number}: "{keyword} FROM -> TO: reason" expected')
+    arrow = parts.index('->')
+    return parts[:arrow], parts[arrow + 1:], reason.strip()
+
 
 def read_table(path):
     with open(path, encoding='utf-8') as f:
@@ -104,22 +160,41 @@ def read_table(path):
         words = line.split()
         if words[0] == 'block':
             if len(words) < 4 or words[2] != 'search':
-                raise TableError(f'table line {number}: "block NAME search FOLDER..." expected')
-            block = table.blocks.setdefault(words[1], {'search': words[3:], 'ranks': [], 'uses': []})
+                raise TableError(f'table line {number}: "block NAME search FOLDER... [system SET...]" expected')
+            search, system = words[3:], []
+            if 'system' in search:
+                at = search.index('system')
+                search, system = search[:at], search[at + 1:]
+            if not search or not system and 'system' in words:
+                raise TableError(f'table line {number}: "block NAME search FOLDER... [system SET...]" expected')
+            block = table.blocks.setdefault(words[1], {'search': search, 'system': system,
+                                                       'ranks': [], 'uses': []})
             block_name = words[1]
-        elif words[0] in ('admit', 'deny'):
+        elif words[0] == 'system':
+            if len(words) < 4 or words[2] != 'compilers' or words[-1] == 'packages':
+                raise TableError(f'table line {number}: "system NAME compilers COMMAND... '
+                                 f'[packages PACKAGE...]" expected')
+            compilers, packages = words[3:], []
+            if 'packages' in compilers:
+                at = compilers.index('packages')
+                compilers, packages = compilers[:at], compilers[at + 1:]
+            table.systems[words[1]] = {'compilers': compilers, 'packages': packages}
+        elif words[0] == 'outside':
             head, _, reason = line.partition(':')
-            parts = head.split()[1:]
-            if '->' not in parts or not reason.strip():
-                raise TableError(f'table line {number}: "{words[0]} FROM -> TO: reason" expected')
-            arrow = parts.index('->')
-            sources, targets = parts[:arrow], parts[arrow + 1:]
+            if len(head.split()) < 2 or not reason.strip():
+                raise TableError(f'table line {number}: "outside FOLDER...: reason" expected')
+            for folder in head.split()[1:]:
+                table.outside[folder] = reason.strip()
+        elif words[0] in ('admit', 'deny', 'generated'):
+            sources, targets, reason = arrow_line(line, number, words[0])
             if words[0] == 'admit':
                 for s in sources:
                     for t in targets:
-                        table.admitted[(s, t)] = reason.strip()
+                        table.admitted[(s, t)] = reason
+            elif words[0] == 'deny':
+                table.denied.append((sources, targets, reason))
             else:
-                table.denied.append((sources, targets, reason.strip()))
+                table.generated.append((sources, targets, reason))
         elif raw[:1].isspace() and block is not None:
             folders, uses = words, []
             if 'uses' in words:
@@ -141,35 +216,195 @@ def read_table(path):
         for folder in (source, target):
             if folder not in table.block_of:
                 raise TableError(f'admit names {folder}, which is not a folder of the table')
-    for block in table.blocks.values():
+    for sources, _, _ in table.generated:
+        for folder in sources:
+            if folder not in table.block_of:
+                raise TableError(f'generated names {folder}, which is not a folder of the table')
+    for folder in table.outside:
+        if folder in table.block_of:
+            raise TableError(f'{folder} is both a folder of the table and outside the check')
+    for name, block in table.blocks.items():
         for uses in block['uses']:
             for used in uses:
                 table.expand(used)
+        for system in block['system']:
+            if system not in table.systems:
+                raise TableError(f'block {name} names the system set {system}, which no system line defines')
     if not table.blocks:
         raise TableError(f'{path} holds no layering table')
     return table
 
 
+class SystemFolders:
+    """The folders of each system set, asked of its compilers and pkg-config when first needed."""
+
+    def __init__(self, table):
+        self.table = table
+        self.folders = {}
+
+    def of(self, name):
+        if name not in self.folders:
+            spec = self.table.systems[name]
+            folders = []
+            for compiler in spec['compilers']:
+                folders += compiler_folders(compiler)
+            if spec['packages']:
+                folders += package_folders(spec['packages'])
+            self.folders[name] = list(dict.fromkeys(folders))
+        return self.folders[name]
+
+    def holds(self, names, header):
+        """Whether a system folder of the sets NAMES holds HEADER, a path below it (an absolute
+        path or one that climbs with ../ names no system header)."""
+        if os.path.isabs(header) or '..' in header.split('/'):
+            return False
+        return any(os.path.isfile(os.path.join(folder, header)) for name in names
+                   for folder in self.of(name))
+
+
+def run(command, what):
+    try:
+        result = subprocess.run(command, input='', capture_output=True, text=True)
+    except OSError as problem:
+        raise TableError(f'{what}: {problem}') from problem
+    if result.returncode != 0:
+        raise TableError(f'{what}: {" ".join(command)} failed: {result.stderr.strip()}')
+    return result
+
+
+def compiler_folders(compiler):
+    """The folders COMPILER searches for <...> by itself (C++ for a command ending in ++)."""
+    language = 'c++' if compiler.endswith('++') else 'c'
+    lines = run([compiler, '-x', language, '-E', '-v', '-'],
+                f'the system folders of {compiler}').stderr.split('\n')
+    if SYSTEM_LIST_START not in lines or SYSTEM_LIST_END not in lines:
+        raise TableError(f'{compiler} -E -v names no system folders')
+    start = lines.index(SYSTEM_LIST_START) + 1
+    return [line.strip().split(' (')[0] for line in lines[start:lines.index(SYSTEM_LIST_END, start)]]
+
+
+def package_folders(packages):
+    flags = run(['pkg-config', '--cflags-only-I'] + packages,
+                f'the include folders of {" ".join(packages)}').stdout.split()
+    return [flag[2:] for flag in flags if flag.startswith('-I')]
+
+
 def source_files(root, table):
-    """Every source file below the top-level folders the table names, as paths from ROOT."""
-    tops = sorted({folder.split('/')[0] for folder in table.block_of})
+    """Every C and C++ file of the tree, as paths from ROOT: those to read, and those in the
+    folders an `outside` line leaves out."""
+    read, left_out = [], []
+    for folder, dirs, files in os.walk(root):
+        relative = os.path.relpath(folder, root)
+        if relative == '.':
+            relative = ''
+            dirs[:] = [d for d in dirs if d not in SKIPPED_TOP_FOLDERS]
+        dirs[:] = sorted(d for d in dirs if d != '.git'
+                         and not os.path.exists(os.path.join(folder, d, BUILD_FOLDER_MARK)))
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                path = os.path.join(relative, name)
+                (left_out if table.outside_of(path) else read).append(path)
+    return read, left_out
+
+
+def word_before(text, at):
+    start = at
+    while start > 0 and (text[start - 1].isalnum() or text[start - 1] == '_'):
+        start -= 1
+    return text[start:at]
+
+
+def directives(text):
+    """The preprocessing directives of a C or C++ text: (line number, the text after '#'), with
+    its continuation lines joined and its comments removed."""
     found = []
-    for top in tops:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
-            for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    found.append(os.path.relpath(os.path.join(folder, name), root))
+    at = 0
+    while True:
+        mark = TEXT_MARK.search(text, at)
+        if not mark:
+            return found
+        start, token = mark.start(), mark.group()
+        if token == '//':
+            at = LINE_COMMENT.match(text, start).end()
+        elif token == '/*':
+            close = text.find('*/', start + 2)
+            at = len(text) if close < 0 else close + 2
+        elif token == '"':
+            raw = RAW_DELIMITER.match(text, start + 1) if word_before(text, start) in RAW_PREFIXES else None
+            if raw:
+                close = text.find(')' + raw.group(1) + '"', raw.end())
+                at = len(text) if close < 0 else close + len(raw.group(1)) + 2
+            else:
+                at = STRING_REST.match(text, start + 1).end()
+        elif token == "'":
+            at = start + 1
+            if word_before(text, start) in CHAR_PREFIXES:
+                at = CHAR_REST.match(text, at).end()
+        else:
+            at, body = directive_at(text, mark.end())
+            found.append((text.count('\n', 0, start) + 1, body))
+
+
+def directive_at(text, at):
+    """The directive whose text starts at AT: where it ends (the first line end that no backslash
+    continues, past comments) and its text, comments and continuations taken out."""
+    body = []
+    while True:
+        part = DIRECTIVE_PART.search(text, at)
+        if not part or part.group() == '\n':
+            end = part.start() if part else len(text)
+            return end, ''.join(body) + text[at:end]
+        body.append(text[at:part.start()])
+        token = part.group()
+        if token == '/*':
+            close = text.find('*/', part.end())
+            if close < 0:
+                return len(text), ''.join(body)
+            body.append(' ')
+            at = close + 2
+        elif token == '//':
+            return LINE_COMMENT.match(text, part.start()).end(), ''.join(body)
+        else:
+            if token != '\\\n':
+                body.append(token)
+            at = part.end()
+
+
+def included_names(text):
+    """The #include lines of TEXT: (line number, '"' or '<' or None for a macro, name)."""
+    found = []
+    for number, body in directives(text):
+        match = INCLUDE_DIRECTIVE.match(body)
+        if not match:
+            continue
+        operand = match.group(1).strip()
+        closing = {'"': '"', '<': '>'}.get(operand[:1])
+        end = operand.find(closing, 1) if closing else -1
+        if end > 1:
+            found.append((number, operand[0], operand[1:end]))
+        else:
+            found.append((number, None, operand))
     return found
 
 
+def named_by_path(source_path, resolved, name, search):
+    """Whether NAME is RESOLVED's path below a search folder holding it, or, for a header below
+    no search folder, its path below the includer's own folder. Returns (fine, better name)."""
+    holders = sorted((s for s in search if resolved.startswith(s + '/')), key=len, reverse=True)
+    if holders:
+        fine = any(os.path.normpath(os.path.join(s, name)) == resolved for s in holders)
+        return fine, os.path.relpath(resolved, holders[0])
+    beside = os.path.normpath(os.path.join(os.path.dirname(source_path), name))
+    return beside == resolved, os.path.relpath(resolved, os.path.dirname(source_path))
+
+
 def check(root, table, only_blocks):
-    files = source_files(root, table)
-    present = set(files)
+    files, left_out = source_files(root, table)
+    present = set(files) | set(left_out)
     by_tail = {}
-    for path in files:
-        if path.endswith(HEADER_SUFFIXES):
-            by_tail.setdefault(os.path.basename(path), []).append(path)
+    for path in present:
+        by_tail.setdefault(os.path.basename(path), []).append(path)
+    systems = SystemFolders(table)
     errors = []
     checked = 0
 
@@ -179,44 +414,58 @@ def check(root, table, only_blocks):
     for path in files:
         source = table.folder_of(path)
         if source is None:
-            fail(path, f'error: the folder {os.path.dirname(path)}/ is not in the layering table')
+            folder = os.path.dirname(path)
+            fail(path, f'error: the folder {folder + "/" if folder else "at the top of the tree"} is '
+                       f'not in the layering table (add it, or an outside line with the reason)')
             continue
         block_name = table.block_of[source]
         if only_blocks and block_name not in only_blocks:
             continue
         checked += 1
-        search = table.blocks[block_name]['search']
+        block = table.blocks[block_name]
+        search = block['search']
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
-            lines = f.read().split('\n')
-        for number, line in enumerate(lines, 1):
-            match = INCLUDE.match(line)
-            if not match:
+            text = f.read()
+        for number, kind, name in included_names(text):
+            if kind is None:
+                fail(f'{path}:{number}: #include {name}',
+                     'error: the included name is made by a macro (or malformed), so the check '
+                     'cannot see what it names; write the header\'s name')
                 continue
-            name = match.group(1)
-            where = f'{path}:{number}: #include "{name}"'
-            beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
-            if beside in present:
-                resolved = beside
-                if name.startswith('../') or '/../' in name:
-                    fail(where, 'error: the include climbs with ../; name the header by its path '
-                                'below a search folder of the block')
-            else:
-                resolved = next((os.path.normpath(os.path.join(r, name)) for r in search
-                                 if os.path.normpath(os.path.join(r, name)) in present), None)
+            where = f'{path}:{number}: #include {kind}{name}{">" if kind == "<" else kind}'
+            roots = ([os.path.dirname(path)] if kind == '"' else []) + search
+            resolved = next((os.path.normpath(os.path.join(r, name)) for r in roots
+                             if os.path.normpath(os.path.join(r, name)) in present), None)
             if resolved is None:
-                # A generated header (the build folder's) is not in the tree; a header that is
-                # in the tree but not found this way is named by the wrong path.
-                tail = os.path.basename(name)
-                known = [h for h in by_tail.get(tail, []) if h.endswith('/' + name) or h == name
-                         or '/' not in name]
+                if table.is_generated(source, name):
+                    continue
+                if kind == '<' and systems.holds(block['system'], name):
+                    continue
+                known = [h for h in sorted(by_tail.get(os.path.basename(name), []))
+                         if h.endswith('/' + name.lstrip('./')) or '/' not in name]
+                text = (f'error: resolves to no file of the tree (searched in the includer\'s folder '
+                        f'and {" ".join(search)})' if kind == '"' else
+                        f'error: resolves to no file of the tree (searched in {" ".join(search)}) '
+                        f'and to no system header of {" ".join(block["system"]) or "the block, which has none"}')
                 if known:
-                    fail(where, f'error: found through no search folder of the block {block_name} '
-                                f'({" ".join(search)}); the header is {" or ".join(known)}: '
-                                f'name it by its path below a search folder')
+                    text += f'; the tree holds {" and ".join(known)}: name it by its path below a search folder'
+                elif kind == '"':
+                    text += '; a system header is named in angle brackets, a generated one on a generated line'
+                fail(where, text)
                 continue
-            target = table.folder_of(resolved)
+            if '..' in name.split('/'):
+                fail(where, 'error: the include climbs with ../; name the header by its path below '
+                            'a search folder of the block')
+            else:
+                fine, better = named_by_path(path, resolved, name, search)
+                if not fine:
+                    fail(where, f'error: {resolved} is named without its folder path; write "{better}"')
+            left = table.outside_of(resolved)
+            target = None if left else table.folder_of(resolved)
             if target is None:
-                fail(where, f'error: {resolved} lies in a folder that is not in the layering table')
+                fail(where, f'error: {resolved} lies in ' +
+                     (f'{left}/, which the check leaves out' if left else
+                      'a folder that is not in the layering table'))
                 continue
             for sources, denied_files, reason in table.denied:
                 if source in sources and resolved in denied_files:
@@ -239,10 +488,10 @@ def main():
         unknown = [b for b in args.blocks if b not in table.blocks]
         if unknown:
             raise TableError(f'no block {" ".join(unknown)} in the layering table')
+        checked, errors = check(root, table, set(args.blocks))
     except (TableError, OSError, ValueError) as problem:
-        print(f'error: layering table: {problem}', file=sys.stderr)
+        print(f'error: layering: {problem}', file=sys.stderr)
         return 2
-    checked, errors = check(root, table, set(args.blocks))
     for error in errors:
         print(error)
     if errors:

@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build     # compilers and build
+  ccache                    # the fuzz build's objects kept from run to run (scripts/fuzz.sh)
   lld                       # LLVM's linker: links the sanitized build in half the time
   libgtest-dev              # unit and end-to-end tests
   bison                     # the C parser's tables

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # CI: builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer (build/test) and
-# runs the tests, the fuzz targets' seeds among them, in about 14 minutes on two cores. The large
+# runs the tests, the fuzz targets' seeds among them, in about 14 minutes on two cores; then builds
+# the fuzz targets with clang and libFuzzer (build/fuzz) and fuzzes each for a few seconds, about 2
+# minutes more (5 when ccache holds none of their objects). The large
 # matrices run as a rotating sample (every program and fixture, the model, the OPTIMIZE level and
 # the emphasis rotating from day to day; the rotation is printed, -DTOOLCHAIN_ROTATION=N repeats
 # it); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing. The programs the
@@ -22,6 +24,11 @@ status=0
 # Two tests per core: the driver's tests wait more than they compute (s51 looks at its console
 # input every 100 ms), and would hold a core's only slot idle.
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(($(nproc) * 2))" --label-exclude full || status=$?
-echo "test.sh: build $(((built - start) / 60)) min $(((built - start) % 60)) s, tests $(((SECONDS - built) / 60)) min" \
-    "$(((SECONDS - built) % 60)) s, in all $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+tested=$SECONDS
+# The fuzz targets built with clang and libFuzzer, each fuzzing a few seconds (its seeds replay in
+# the tests above): a target that no longer builds with clang or starts fails CI.
+FUZZ_JOBS=$(nproc) scripts/fuzz.sh --smoke || status=1
+echo "test.sh: build $(((built - start) / 60)) min $(((built - start) % 60)) s, tests $(((tested - built) / 60)) min" \
+    "$(((tested - built) % 60)) s, fuzz targets $(((SECONDS - tested) / 60)) min $(((SECONDS - tested) % 60)) s," \
+    "in all $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
 exit $status

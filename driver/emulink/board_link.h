@@ -201,15 +201,15 @@ class NoBoardLink final : public BoardLink {
 class TraceArgs {
   public:
     struct Item {
-        enum Kind : uint8_t { Number, Sent, Read } kind;
+        enum class Kind : uint8_t { Number, Sent, Read } kind;
         const char *label; // a number's log name
         size_t value;      // the number, or the length of the bytes
         const uint8_t *bytes;
     };
 
-    TraceArgs &Number(const char *label, size_t value) { return Add({Item::Number, label, value, nullptr}); }
-    TraceArgs &Sent(const uint8_t *bytes, size_t length) { return Add({Item::Sent, nullptr, length, bytes}); }
-    TraceArgs &Read(const uint8_t *bytes, size_t length) { return Add({Item::Read, nullptr, length, bytes}); }
+    TraceArgs &Number(const char *label, size_t value) { return Add({Item::Kind::Number, label, value, nullptr}); }
+    TraceArgs &Sent(const uint8_t *bytes, size_t length) { return Add({Item::Kind::Sent, nullptr, length, bytes}); }
+    TraceArgs &Read(const uint8_t *bytes, size_t length) { return Add({Item::Kind::Read, nullptr, length, bytes}); }
     const std::vector<Item> &Items() const { return items_; }
 
   private:
@@ -238,6 +238,11 @@ template <class Op, class Args = NoTraceArgs> struct BoardCommand {
     Args args = {};
     TraceEnd end = TraceEnd::Result;
 };
+// A row's types come from its initialisers through these guides: clang before 17 deduces none for
+// an aggregate by itself.
+template <class Op> BoardCommand(const char *, Op) -> BoardCommand<Op>;
+template <class Op, class Args> BoardCommand(const char *, Op, Args) -> BoardCommand<Op, Args>;
+template <class Op, class Args> BoardCommand(const char *, Op, Args, TraceEnd) -> BoardCommand<Op, Args>;
 
 // The commands callers run as they are; the router's own methods (driver_router.h) add what a
 // command needs beyond its trace.

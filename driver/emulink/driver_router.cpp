@@ -78,15 +78,15 @@ void CJvDriverRouter::SelectBoard(BoardKind kind) {
 void CJvDriverRouter::TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end) {
     if (*name) Trace().Printf("%s In\n", name);
     for (const TraceArgs::Item &item : traced.Items()) {
-        if (item.kind == TraceArgs::Item::Number) Trace().Printf("%s = 0x%zX\n", item.label, item.value);
-        if (item.kind == TraceArgs::Item::Sent) Trace().HexDump(item.bytes, item.value);
+        if (item.kind == TraceArgs::Item::Kind::Number) Trace().Printf("%s = 0x%zX\n", item.label, item.value);
+        if (item.kind == TraceArgs::Item::Kind::Sent) Trace().HexDump(item.bytes, item.value);
     }
     if (end == TraceEnd::RuleBeforeSend) Trace().Write(kTraceRule);
 }
 
 void CJvDriverRouter::TraceAfter(const TraceArgs &traced, TraceEnd end, int result) {
     for (const TraceArgs::Item &item : traced.Items())
-        if (item.kind == TraceArgs::Item::Read) Trace().HexDump(item.bytes, item.value);
+        if (item.kind == TraceArgs::Item::Kind::Read) Trace().HexDump(item.bytes, item.value);
     switch (end) {
     case TraceEnd::Result: Result(result); break;
     case TraceEnd::HexResult:

@@ -2,8 +2,8 @@
 // each text that is refused.
 #include <gtest/gtest.h>
 
-#include "linker_test_support.h"
 #include "tables/core_tables.h"
+#include "tests/linker_test_support.h"
 
 namespace {
 

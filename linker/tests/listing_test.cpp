@@ -10,7 +10,7 @@
 
 #include "base/listing.h"
 #include "base/output_files.h"
-#include "linker_test_support.h"
+#include "tests/linker_test_support.h"
 
 namespace {
 

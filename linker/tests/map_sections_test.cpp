@@ -6,11 +6,11 @@
 #include <string>
 
 #include "base/listing.h"
-#include "linker_test_support.h"
 #include "maplist/map_sections.h"
 #include "pass1/pass1.h"
 #include "placement/placement.h"
 #include "tables/symbol_dictionary.h"
+#include "tests/linker_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/listing.h"
-#include "linker_test_support.h"
+#include "tests/linker_test_support.h"
 
 namespace {
 

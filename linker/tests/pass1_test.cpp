@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "linker_test_support.h"
-#include "omf_bytes.h"
 #include "pass1/pass1.h"
 #include "tables/symbol_dictionary.h"
+#include "tests/linker_test_support.h"
+#include "tests/omf_bytes.h"
 
 using namespace omfbytes;
 

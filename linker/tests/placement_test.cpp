@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "linker_test_support.h"
 #include "placement/placement.h"
 #include "tables/core_tables.h"
+#include "tests/linker_test_support.h"
 
 namespace {
 

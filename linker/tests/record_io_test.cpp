@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "base/output_files.h"
-#include "linker_test_support.h"
 #include "objio/record_reader.h"
 #include "objio/record_writer.h"
-#include "omf_bytes.h"
+#include "tests/linker_test_support.h"
+#include "tests/omf_bytes.h"
 
 using namespace omfbytes;
 

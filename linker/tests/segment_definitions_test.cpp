@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "linker_test_support.h"
 #include "tables/core_tables.h"
+#include "tests/linker_test_support.h"
 
 namespace {
 

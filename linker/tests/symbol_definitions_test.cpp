@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "linker_test_support.h"
 #include "tables/core_tables.h"
 #include "tables/symbol_dictionary.h"
+#include "tests/linker_test_support.h"
 
 namespace {
 

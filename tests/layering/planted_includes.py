@@ -2,7 +2,7 @@
 """The layering check fails on each kind of wrong include and passes the right ones.
 
 Each case builds a small tree under a temporary folder, with the real layering table of
-docs/ARCHITECTURE.md, holding the headers the case names and one file with the planted include,
+docs/ARCHITECTURE.md, holding the files the case names and one file with the planted include,
 and runs scripts/check-layering.py on it.
 Usage: planted_includes.py CHECK_SCRIPT TABLE_FILE
 """
@@ -11,49 +11,106 @@ import subprocess
 import sys
 import tempfile
 
-# (what is planted, the includer, its include line, the headers present, a text the report must
-# hold; None: the check passes)
+# (what is planted, the includer, its text (one include line, or the lines of a file; {root} stands
+# for the small tree's folder), the files present beside it, a text the report must hold; None: the
+# check passes)
 CASES = [
-    ('a header by its folder path, downwards', 'compiler/parser/decl.cpp', 'base/arena.h',
+    ('a header by its folder path, downwards', 'compiler/parser/decl.cpp', '#include "base/arena.h"',
      ['compiler/base/arena.h'], None),
-    ('a header beside the includer', 'compiler/parser/decl.cpp', 'lexer.h',
-     ['compiler/parser/lexer.h'], None),
-    ('a platform header by its bare name', 'linker/pass1/read.cpp', 'paths.h',
+    ('a platform header by its bare name', 'linker/pass1/read.cpp', '#include "paths.h"',
      ['platform/paths.h'], None),
-    ('the host interface from the touch tool', 'touchtool/core/download.cpp', 'rq36_host_abi.h',
+    ('the host interface from the touch tool', 'touchtool/core/download.cpp', '#include "rq36_host_abi.h"',
      ['driver/include/rq36_host_abi.h'], None),
-    ('a bare name of another folder', 'compiler/parser/decl.cpp', 'arena.h',
-     ['compiler/base/arena.h'], 'found through no search folder'),
-    ('an upward include by path', 'compiler/base/arena.cpp', 'parser/lexer.h',
+    ('a header of its own folder by its folder path', 'touchtool/core/download.cpp',
+     '#include "core/files.h"', ['touchtool/core/files.h'], None),
+    ('a bare name beside, below no search folder', 'tests/linker/fennic_test.cpp',
+     '#include "absolute_image.h"', ['tests/linker/absolute_image.h'], None),
+    ('a system header in angle brackets', 'compiler/base/arena.cpp', '#include <string>', [], None),
+    ('a library\'s header in angle brackets', 'touchtool/app/start_page.cpp', '#include <QWidget>', [], None),
+    ('the target\'s header in a program for the target', 'tests/programs/copy.c', '#include <string.h>',
+     ['runtime/inc/string.h'], None),
+    ('a header the build generates', 'compiler/parser/parse_pass.cpp', '#include "grammar.hpp"', [], None),
+    ('a file of a build folder', 'build/fuzz/newtool/x.cpp', '#include "../../../compiler/parser/allocation.h"',
+     ['build/fuzz/CMakeCache.txt', 'compiler/parser/allocation.h'], None),
+    ('a bare name of another folder', 'compiler/parser/decl.cpp', '#include "arena.h"',
+     ['compiler/base/arena.h'], 'the tree holds compiler/base/arena.h'),
+    ('a bare name of its own folder', 'touchtool/core/download.cpp', '#include "files.h"',
+     ['touchtool/core/files.h'], 'is named without its folder path; write "core/files.h"'),
+    ('a bare name of its own folder in the compiler', 'compiler/parser/decl.cpp', '#include "lexer.h"',
+     ['compiler/parser/lexer.h'], 'is named without its folder path; write "parser/lexer.h"'),
+    ('an upward include by path', 'compiler/base/arena.cpp', '#include "parser/lexer.h"',
      ['compiler/parser/lexer.h'], 'compiler/base/ includes from compiler/parser/'),
-    ('an upward include with ../', 'compiler/base/arena.cpp', '../parser/lexer.h',
+    ('an upward include in angle brackets', 'compiler/base/arena.cpp', '#include <parser/allocation.h>',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include with ../', 'compiler/base/arena.cpp', '#include "../parser/lexer.h"',
      ['compiler/parser/lexer.h'], 'compiler/base/ includes from compiler/parser/'),
-    ('a downward include with ../', 'driver/uidrive/ui_driver.cpp', '../hostapp/host_tool.h',
+    ('an upward include through a macro', 'compiler/base/arena.cpp',
+     '#define UP "parser/allocation.h"\n#include UP', ['compiler/parser/allocation.h'], 'made by a macro'),
+    ('an upward include in an inline-definitions file', 'compiler/base/arena.inl',
+     '#include "parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('an upward include in an X-macro list', 'compiler/base/records.def',
+     '#include "parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('an upward include continued on the next line', 'compiler/base/arena.cpp',
+     '#include \\\n  "parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('a downward include with ../', 'driver/uidrive/ui_driver.cpp', '#include "../hostapp/host_tool.h"',
      ['driver/hostapp/host_tool.h'], 'climbs with ../'),
-    ('a tool into a compiler internal', 'tools/hexo/intel_hex.cpp', 'objout/omf51_writer.h',
+    ('a tool into a compiler internal', 'tools/hexo/intel_hex.cpp', '#include "objout/omf51_writer.h"',
      ['compiler/objout/omf51_writer.h'], 'tools/hexo/ includes from compiler/objout/'),
     ('a deliverable into another with ../', 'touchtool/core/download.cpp',
-     '../../driver/emulink/burn_maker.h', ['driver/emulink/burn_maker.h'],
+     '#include "../../driver/emulink/burn_maker.h"', ['driver/emulink/burn_maker.h'],
      'touchtool/core/ includes from driver/emulink/'),
-    ('a deliverable into another by path', 'linker/pass1/read.cpp', 'objout/omf51_writer.h',
-     ['compiler/objout/omf51_writer.h'], 'found through no search folder'),
-    ('a folder of the same rank', 'compiler/tests/road_test.cpp', 'fuzz/fuzz_support.h',
+    ('a deliverable into another by path', 'linker/pass1/read.cpp', '#include "objout/omf51_writer.h"',
+     ['compiler/objout/omf51_writer.h'], 'resolves to no file of the tree'),
+    ('a deliverable into another in angle brackets', 'linker/pass1/read.cpp', '#include <parser/allocation.h>',
+     ['compiler/parser/allocation.h'], 'and to no system header of host'),
+    ('a folder of the same rank', 'compiler/tests/road_test.cpp', '#include "fuzz/fuzz_support.h"',
      ['compiler/fuzz/fuzz_support.h'], 'compiler/tests/ includes from compiler/fuzz/'),
-    ('a file the table denies', 'driver/dialogs/general_page.cpp', 'emulink/driver_router.h',
+    ('a file the table denies', 'driver/dialogs/general_page.cpp', '#include "emulink/driver_router.h"',
      ['driver/emulink/driver_router.h'], 'the dialogs reach the board through the board session'),
-    ('a folder the table does not name', 'compiler/newpass/new_pass.cpp', 'base/arena.h',
+    ('a folder the table does not name', 'compiler/newpass/new_pass.cpp', '#include "base/arena.h"',
      ['compiler/base/arena.h'], 'compiler/newpass/ is not in the layering table'),
+    ('a top-level folder the table does not name', 'newtool/x.cpp',
+     '#include "../compiler/parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'newtool/ is not in the layering table'),
+    ('a file at the top of the tree', 'x.cpp', '#include "compiler/parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'at the top of the tree is not in the layering table'),
+    ('a script\'s C file into the compiler', 'scripts/probe.c', '#include "../compiler/parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'scripts/ includes from compiler/parser/'),
+    ('a build helper into the compiler', 'cmake/replay.cpp', '#include <parser/allocation.h>',
+     ['compiler/parser/allocation.h'], 'resolves to no file of the tree'),
+    ('an upward include by its absolute path', 'compiler/base/arena.cpp',
+     '#include <{root}/compiler/parser/allocation.h>', ['compiler/parser/allocation.h'],
+     'resolves to no file of the tree'),
+    ('an upward include by its absolute path in quotes', 'compiler/base/arena.cpp',
+     '#include "{root}/compiler/parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'resolves to no file of the tree'),
+    ('a header the tree does not hold', 'compiler/base/arena.cpp', '#include "missing.h"', [],
+     'resolves to no file of the tree'),
+    ('a system header in quotes', 'compiler/base/arena.cpp', '#include "string.h"', [],
+     'a system header is named in angle brackets'),
+    ('a generated header where the table does not name it', 'compiler/base/arena.cpp',
+     '#include "grammar.hpp"', [], 'resolves to no file of the tree'),
+    ('a file of a folder the table leaves out', 'tests/fixtures/preprocessor/diag/d999.c', '#include foo',
+     [], None),
+    ('a header of a folder the table leaves out', 'tests/preprocessor/expanded_test.cpp',
+     '#include "../fixtures/preprocessor/inc/first.h"', ['tests/fixtures/preprocessor/inc/first.h'],
+     'which the check leaves out'),
+    ('a host header in a program for the target', 'tests/programs/copy.c', '#include <stdio.h>',
+     ['runtime/inc/string.h'], 'and to no system header of the block, which has none'),
 ]
 
 
-def run_case(check, table, includer, name, headers):
+def run_case(check, table, includer, text, files):
     with tempfile.TemporaryDirectory() as root:
-        for header in headers:
-            os.makedirs(os.path.join(root, os.path.dirname(header)), exist_ok=True)
-            open(os.path.join(root, header), 'w').close()
+        for name in files:
+            os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
+            open(os.path.join(root, name), 'w').close()
         os.makedirs(os.path.join(root, os.path.dirname(includer)), exist_ok=True)
         with open(os.path.join(root, includer), 'w') as f:
-            f.write(f'#include "{name}"\n')
+            f.write(text.replace('{root}', root) + '\n')
         return subprocess.run([sys.executable, check, '--root', root, '--table', table],
                               capture_output=True, text=True)
 
@@ -61,13 +118,13 @@ def run_case(check, table, includer, name, headers):
 def main():
     check, table = sys.argv[1], sys.argv[2]
     failures = 0
-    for what, includer, name, headers, expected in CASES:
-        result = run_case(check, table, includer, name, headers)
+    for what, includer, text, files, expected in CASES:
+        result = run_case(check, table, includer, text, files)
         if expected is None:
             good = result.returncode == 0
         else:
             good = result.returncode == 1 and expected in result.stdout
-        print(f'{"ok  " if good else "FAIL"} {what}: {includer} #include "{name}"')
+        print(f'{"ok  " if good else "FAIL"} {what}: {includer}: {text.splitlines()[-1]}')
         if not good:
             failures += 1
             print(f'     exit {result.returncode}, expected {"0" if expected is None else "1 and: " + expected}')

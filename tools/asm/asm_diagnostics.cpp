@@ -1,4 +1,4 @@
-#include "asm_diagnostics.h"
+#include "asm/asm_diagnostics.h"
 
 #include <cstdio>
 

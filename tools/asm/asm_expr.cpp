@@ -4,7 +4,7 @@
 // of two places in one segment, and HIGH or LOW of the whole.
 #include <climits>
 
-#include "assembler.h"
+#include "asm/assembler.h"
 
 namespace asm51 {
 

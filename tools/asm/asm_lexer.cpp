@@ -1,4 +1,4 @@
-#include "asm_lexer.h"
+#include "asm/asm_lexer.h"
 
 #include <cctype>
 

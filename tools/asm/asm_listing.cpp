@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "assembler.h"
+#include "asm/assembler.h"
 #include "output_file.h"
 #include "paths.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "assembler.h"
+#include "asm/assembler.h"
 #include "base/diagnostics.h"
 #include "module/segments.h"
 #include "objout/object_file.h"

@@ -1,4 +1,4 @@
-#include "assembler.h"
+#include "asm/assembler.h"
 
 #include <cstring>
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "asm_diagnostics.h"
-#include "asm_lexer.h"
+#include "asm/asm_diagnostics.h"
+#include "asm/asm_lexer.h"
 #include "base/asm_rec.h"
 #include "base/records.h"
 #include "objout/omf51_encoder.h"

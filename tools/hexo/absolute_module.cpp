@@ -1,4 +1,4 @@
-#include "absolute_module.h"
+#include "hexo/absolute_module.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hexo_messages.h"
+#include "hexo/hexo_messages.h"
 
 namespace hexo {
 

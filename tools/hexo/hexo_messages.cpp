@@ -1,4 +1,4 @@
-#include "hexo_messages.h"
+#include "hexo/hexo_messages.h"
 
 #include <cinttypes>
 #include <cstdio>

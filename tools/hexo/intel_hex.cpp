@@ -1,4 +1,4 @@
-#include "intel_hex.h"
+#include "hexo/intel_hex.h"
 
 #include <algorithm>
 #include <cstdio>

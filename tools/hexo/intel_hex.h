@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "absolute_module.h"
+#include "hexo/absolute_module.h"
 
 namespace hexo {
 

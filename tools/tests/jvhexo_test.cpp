@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "omf_test_files.h"
+#include "tests/omf_test_files.h"
 
 using namespace omftest;
 using testsupport::RunTool;

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "omf_test_files.h"
+#include "tests/omf_test_files.h"
 
 using namespace omftest;
 using testsupport::TempDir;

@@ -2,7 +2,7 @@
 // naming its file offset and exit code 1; records the format allows are accepted.
 #include <gtest/gtest.h>
 
-#include "omf_test_files.h"
+#include "tests/omf_test_files.h"
 
 using namespace omftest;
 using testsupport::TempDir;

@@ -3,7 +3,7 @@
 // the same bytes again.
 #include <gtest/gtest.h>
 
-#include "omf_test_files.h"
+#include "tests/omf_test_files.h"
 
 using namespace omftest;
 using testsupport::TempDir;

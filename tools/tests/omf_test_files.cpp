@@ -1,4 +1,4 @@
-#include "omf_test_files.h"
+#include "tests/omf_test_files.h"
 
 #include <fstream>
 #include <sstream>
