@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/files.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace touchtool {
 namespace {
