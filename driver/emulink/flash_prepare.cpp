@@ -16,6 +16,7 @@
 #include "emulink/driver_router.h"
 #include "emulink/flash_ctrl.h"
 #include "emulink/flow_control.h"
+#include "paths.h"
 
 namespace {
 
@@ -67,7 +68,11 @@ bool CFlashCtrl::PrepareDownloadImage(const std::string &file, size_t size, bool
     CCodeImage &image = records_->codeImage;
     image.Allocate(size);
     int r = image.LoadHexFile(name, size);
-    if (r == IMAGE_NOT_READ) ShowText(FormatChecked(records_->MessageText("DownloadMissHex"), {name}));
+    // A file that is there but malformed is named with its line and what is wrong there.
+    if (r == IMAGE_NOT_READ)
+        ShowText(platform::PathExists(platform::ResolveCaseBlind(name))
+                     ? image.ErrorText()
+                     : FormatChecked(records_->MessageText("DownloadMissHex"), {name}));
     if (r == IMAGE_OVER_BUFFER)
         ShowText(FormatChecked(records_->MessageText("CodeSizeOverRange"), {chip.unFlashSize, image.codeEnd}));
     // Code beyond the code end is refused unless the project skips that check.

@@ -78,15 +78,35 @@ struct Child {
     }
 };
 
-// The simulated board of a chip on the folder's socket "board", with its faults; running once it
-// has said "ready".
-ToolRun Simulator(const TempDir &dir, const std::string &chip, const std::vector<std::string> &faults = {}) {
+// The simulated board of a chip on the folder's socket "board", of a kind (hid, scsi), with its
+// faults; running once it has said "ready".
+ToolRun Simulator(const TempDir &dir, const std::string &chip, const std::vector<std::string> &faults = {},
+                  const std::string &kind = "hid") {
     ToolRun run;
     run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
-    run.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", dir.File("board")};
+    run.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", dir.File("board"), "--kind", kind};
     for (const std::string &fault : faults) run.args.insert(run.args.end(), {"--inject", fault});
     run.workDir = dir.path();
     return run;
+}
+
+// A program of the driver folder (rq36host, rq36probe) run on the folder's simulated board,
+// headless; the board's request log goes to "sim.log" when the board was started with it.
+ToolResult OnBoard(const TempDir &dir, const std::string &program, const std::vector<std::string> &args) {
+    ToolRun run;
+    run.program = std::string(RQ36_DRIVER_FOLDER) + "/" + program;
+    run.args = args;
+    run.workDir = dir.path();
+    run.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
+    run.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + dir.File("board")}};
+    return RunTool(run);
+}
+
+// The flash of the folder's simulated board, read by rq36probe (empty when the read fails).
+std::string ReadFlash(const TempDir &dir, const std::string &chip) {
+    ToolResult r = OnBoard(dir, "rq36probe", {"read", chip, "--out", dir.File("flash.bin")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.exitCode == 0 ? dir.Read("flash.bin") : std::string();
 }
 
 // rq36sim and rq36probe of the driver folder find the folder beside themselves without
@@ -320,29 +340,19 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
 
 namespace {
 
-// The IDE's road (lcd-view off, init, then download) for a chip on an rq36sim started with a fault
-// ("" for none).
-ToolResult DownloadOnBoard(const TempDir &dir, const char *chip, const char *fault) {
-    const std::string socket = dir.File("board");
-    ToolRun sim;
-    sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
-    sim.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", socket};
-    if (*fault) sim.args.insert(sim.args.end(), {"--inject", fault});
-    int fd = -1;
-    const pid_t pid = testsupport::StartTool(sim, &fd);
-    std::string got;
-    char ch;
-    while (got.find("ready\n") == std::string::npos && read(fd, &ch, 1) == 1) got += ch;
-    EXPECT_NE(got.find("ready\n"), std::string::npos) << got;
-    ToolRun host;
-    host.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-    host.args = {"--chip", chip, "--project", dir.File("prog"), "lcd-view off", "init", "download"};
-    host.workDir = dir.path();
-    host.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
-    host.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
-    ToolResult r = RunTool(host);
-    kill(pid, SIGTERM);
-    testsupport::FinishTool(pid, fd);
+// The IDE's road (lcd-view off, init, then download) for a chip on an rq36sim of a kind started
+// with a fault ("" for none); `flash`, when given, receives the board's flash after it.
+ToolResult DownloadOnBoard(const TempDir &dir, const char *chip, const char *fault, const std::string &kind = "hid",
+                           std::string *flash = nullptr) {
+    std::vector<std::string> faults;
+    if (*fault) faults.push_back(fault);
+    Child sim(Simulator(dir, chip, faults, kind));
+    EXPECT_TRUE(sim.ReadUntil("ready")) << sim.output;
+    ToolResult r =
+        OnBoard(dir, "rq36host", {"--chip", chip, "--project", dir.File("prog"), "lcd-view off", "init", "download"});
+    if (flash) *flash = ReadFlash(dir, chip);
+    kill(sim.pid, SIGTERM);
+    sim.Finish();
     return r;
 }
 
@@ -403,6 +413,36 @@ TEST(Rq36Host, ALostMarkerOrCrcBitFailsTheDownload) {
         char text[80];
         std::snprintf(text, sizeof text, "Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", c.failsAt);
         EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
+    }
+}
+
+// A HEX file cut short at a record boundary reads as whole records; without its end record it is
+// refused, naming the file and the line where the end record belongs, before the board is asked
+// to write anything: init fails with the driver's notice and the host's download refuses the file.
+TEST(Rq36Host, AHexFileWithoutItsEndRecordIsRefusedAndNothingIsWritten) {
+    const std::string records[] = {":03000000020040BB\n", ":0400400080FE00003E\n"};
+    for (size_t cut = 1; cut <= std::size(records); ++cut) {
+        SCOPED_TRACE("cut after record " + std::to_string(cut));
+        TempDir dir;
+        std::string text;
+        for (size_t i = 0; i < cut; ++i) text += records[i];
+        dir.Write("prog.hex", text);
+        ToolRun board = Simulator(dir, "RQ36F16");
+        board.env = {{"RQ36_SIM_LOG", dir.File("sim.log")}};
+        Child sim(board);
+        ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
+        ToolResult r = OnBoard(dir, "rq36host", {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"});
+        kill(sim.pid, SIGTERM);
+        sim.Finish();
+        const std::string says = dir.File("prog.hex") + ":" + std::to_string(cut + 1) +
+                                 ": the end-of-file record (:00000001FF) is missing: the file is cut short";
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("RQ36 NOTICE: " + says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("rq36host: download: " + says), std::string::npos) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT init 1")) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT download -1")) << r.output;
+        EXPECT_EQ(r.output.find("verified"), std::string::npos) << r.output;
+        EXPECT_EQ(dir.Read("sim.log").find("WriteCode"), std::string::npos) << dir.Read("sim.log");
     }
 }
 

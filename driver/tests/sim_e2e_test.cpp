@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <poll.h>
@@ -214,6 +215,34 @@ TEST(ProbeOnSim, ALostMarkerBitFailsTheDownload) {
         std::snprintf(line, sizeof line, "failed at 0x%X\n", c.failsAt);
         EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
     }
+}
+
+// A HEX file cut short at a record boundary (every record whole, no end record) is refused by
+// each of rq36probe's readers, naming the file and the line where the end record belongs, and the
+// board is asked nothing: the flash stays as it was.
+TEST(ProbeOnSim, AHexFileWithoutItsEndRecordIsRefused) {
+    TempDir dir;
+    const std::string whole = Image(DataBytes());
+    const std::string cut = whole.substr(0, whole.rfind(":00000001FF"));
+    dir.Write("cut.hex", cut);
+    const std::string says = dir.File("cut.hex") + ":" + std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1) +
+                             ": the end-of-file record (:00000001FF) is missing: the file is cut short";
+    Sim sim(dir, "RQ36F16", "hid");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {{{"hex", "RQ36F16", dir.File("cut.hex")}, 2},
+                 {{"download", "RQ36F16", dir.File("cut.hex")}, 1},
+                 {{"verify", "RQ36F16", dir.File("cut.hex")}, 1},
+                 {{"burn", "RQ36F16", dir.File("cut")}, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ToolResult r = Probe(sim, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(dir.Exists("cut.jorv"));
+    EXPECT_NE(sim.Stop().find("reports=0"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ProbeOnSim,
