@@ -489,6 +489,8 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.Router();
     uint32_t failing = offset;
+    // The download's verification of a later load reads back what this write leaves.
+    ctx_.FlashCtrl().NoteWrite(buffer, offset, count);
     for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
         if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
                                                         kAreaMain, chip.WriteModeByte()))
@@ -510,6 +512,7 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
 uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
     const uint32_t offset = address & 0xFFFFFF;
     pageCopy_.Fit(*ctx_.Selection().chip);
+    ctx_.FlashCtrl().NoteWrite(buffer, offset, count);
     if (!pageCopy_.WriteThrough(*ctx_.Router(), buffer, offset, count)) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);

@@ -416,6 +416,77 @@ TEST(Rq36Host, ALostMarkerOrCrcBitFailsTheDownload) {
     }
 }
 
+// What the IDE's download leaves in the vector area 0033H-003AH of each chip: the emulator
+// image's jump to the monitor there first, then the emulator's marker (32 32 32 32 32 00 00 00)
+// over it; on a flash that only clears bits (RQ36KA1100, RQ36K1139) the two ANDed.
+struct VectorArea {
+    const char *chip;
+    uint8_t held[8];
+};
+constexpr uint8_t kMarker[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0x00, 0x00, 0x00};
+constexpr uint8_t kJumpAndMarker[8] = {0x02, 0x30, 0x00, 0x32, 0x32, 0x00, 0x00, 0x00};
+constexpr uint32_t kVectorArea = 0x33;
+
+struct VectorAreaRoad {
+    const char *chip, *kind;
+    const uint8_t *held;
+};
+
+class VectorAreaDownload : public ::testing::TestWithParam<VectorAreaRoad> {};
+
+// The IDE's road on every chip and both board kinds: the download leaves the vector area as it
+// must be, and a board that loses a bit of any byte of the area as it is written (rq36sim's
+// marker-clear, the lowest bit the byte must hold) fails the download at the byte's address with
+// the verify message. A byte that must hold 00 has no bit to lose: losing all eight changes
+// nothing.
+TEST_P(VectorAreaDownload, ALostBitOfAnyByteFailsTheDownload) {
+    const VectorAreaRoad &road = GetParam();
+    {
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        std::string flash;
+        ToolResult r = DownloadOnBoard(dir, road.chip, "", road.kind, &flash);
+        ASSERT_TRUE(Has(r, "RESULT download 0")) << r.output;
+        ASSERT_GT(flash.size(), kVectorArea + 8);
+        for (uint32_t n = 0; n < 8; ++n)
+            EXPECT_EQ(static_cast<uint8_t>(flash[kVectorArea + n]), road.held[n]) << "byte " << n;
+    }
+    for (uint32_t n = 0; n < 8; ++n) {
+        const uint8_t held = road.held[n];
+        const uint8_t lost = held ? static_cast<uint8_t>(held & -held) : 0xFF;
+        char fault[32];
+        std::snprintf(fault, sizeof fault, "marker-clear:%02X@%u", lost, n);
+        SCOPED_TRACE(fault);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        ToolResult r = DownloadOnBoard(dir, road.chip, fault, road.kind);
+        const uint32_t at = kVectorArea + n;
+        EXPECT_EQ(r.exitCode, held ? 1 : 0) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT download " + std::to_string(held ? at : 0))) << r.output;
+        if (!held) continue;
+        char text[80];
+        std::snprintf(text, sizeof text, "Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", at);
+        EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, VectorAreaDownload,
+                         ::testing::Values(VectorAreaRoad{"RQ36F16", "hid", kMarker},
+                                           VectorAreaRoad{"RQ36F16", "scsi", kMarker},
+                                           VectorAreaRoad{"RQ36F64", "hid", kMarker},
+                                           VectorAreaRoad{"RQ36F64", "scsi", kMarker},
+                                           VectorAreaRoad{"RQ36L16", "hid", kMarker},
+                                           VectorAreaRoad{"RQ36L16", "scsi", kMarker},
+                                           VectorAreaRoad{"RQ36P16", "hid", kMarker},
+                                           VectorAreaRoad{"RQ36P16", "scsi", kMarker},
+                                           VectorAreaRoad{"RQ36KA1100", "hid", kJumpAndMarker},
+                                           VectorAreaRoad{"RQ36KA1100", "scsi", kJumpAndMarker},
+                                           VectorAreaRoad{"RQ36K1139", "hid", kJumpAndMarker},
+                                           VectorAreaRoad{"RQ36K1139", "scsi", kJumpAndMarker}),
+                         [](const ::testing::TestParamInfo<VectorAreaRoad> &i) {
+                             return std::string(i.param.chip) + "_" + i.param.kind;
+                         });
+
 // A HEX file cut short at a record boundary reads as whole records; without its end record it is
 // refused, naming the file and the line where the end record belongs, before the board is asked
 // to write anything: init fails with the driver's notice and the host's download refuses the file.
