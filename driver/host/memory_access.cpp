@@ -137,11 +137,13 @@ void CTargetDebug::InvalidateXramWindows() {
 uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress,
                               uint32_t count) {
     if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    if (code < RQ36_MEM_READ || code > RQ36_MEM_RDOPC) return RQ36_AG_INVALID;
     // Without a buffer nothing is transferred: the request fails at its address.
-    if (!buffer && count != 0 && code >= RQ36_MEM_READ && code <= RQ36_MEM_RDOPC) {
+    if (!buffer && count != 0) {
         errorAddress = address;
         return code == RQ36_MEM_READ || code == RQ36_MEM_RDOPC ? RQ36_AG_READ_FAILED : RQ36_AG_WRITE_FAILED;
     }
+    if (!BoardAnswers()) return RQ36_AG_BUSY;
     uint32_t rc = 0;
     switch (code) {
     case RQ36_MEM_READ:
@@ -154,13 +156,12 @@ uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, 
         rc = WriteMemory(address, buffer, count, buffer);
         if (rc) errorAddress = rc;
         return rc ? RQ36_AG_WRITE_FAILED : RQ36_AG_OK;
-    case RQ36_MEM_RDOPC:
-        if ((address & 0xFFFFF) > ctx_.Selection().chip->CodeSize()) return RQ36_AG_OK;
-        rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
-        if (rc) errorAddress = rc;
-        return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
-    default: return RQ36_AG_INVALID;
     }
+    // RQ36_MEM_RDOPC
+    if ((address & 0xFFFFF) > ctx_.Selection().chip->CodeSize()) return RQ36_AG_OK;
+    rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
+    if (rc) errorAddress = rc;
+    return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
 }
 
 uint32_t CTargetDebug::ReadMemory(uint32_t address, uint8_t *buffer, uint32_t count) {
