@@ -1,7 +1,8 @@
 // RQ36Dll.so, driven by rq36host's host code, on an rq36sim that is killed during the session:
 // after the loss every memory and register call fails, whichever comes first (nothing is answered
 // from what the last stop left, no write is kept where only a later run would find the board
-// gone), with one message.
+// gone), with one message; and an init after the loss finds a board that came back on the same
+// socket, on which the download and debugging work again.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -199,5 +200,42 @@ TEST(LostBoard, EveryMemoryAndRegisterCallFailsAfterTheBoardDied) {
         EXPECT_TRUE(host.tool->linkLost) << output;
         EXPECT_EQ(CountLines(output, kLostText), 1) << output;
         EXPECT_EQ(CountLines(output, "LOST"), 1) << output;
+    }
+}
+
+// The board dies during a session and a new one starts on the same socket: the next init opens
+// the board links again and finds it, and the download and debugging (a go to a breakpoint, a
+// stop, a read) work on it. Whether a call noticed the loss first, or nothing was asked of the
+// dead board, or the session had ended before, makes no difference.
+TEST(LostBoard, InitFindsABoardThatCameBack) {
+    const struct {
+        const char *name;
+        std::vector<std::string> beforeDeath, whileDead;
+    } cases[] = {
+        {"loss noticed", kSession, {"read d:0x10 1"}},
+        {"loss not noticed", kSession, {}},
+        {"after the session's end", {"init", "download", "uninit"}, {}},
+        {"loss noticed at init", kSession, {"init"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        auto board = std::make_unique<Board>(dir);
+        ASSERT_TRUE(board->ready);
+        Host host(dir);
+        ASSERT_TRUE(host.Run(c.beforeDeath));
+        board->Kill();
+        for (const std::string &command : c.whileDead) EXPECT_FALSE(host.Run({command})) << command;
+        board = std::make_unique<Board>(dir);
+        ASSERT_TRUE(board->ready);
+        testing::internal::CaptureStdout();
+        const bool debugged = host.Run({"init", "download", "init", "reset", "break c:0x40", "go", "stop",
+                                        "read d:0x10 1", "write d:0x30 7F", "read d:0x30 1", "uninit"});
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(debugged) << output;
+        EXPECT_EQ(CountLines(output, "STOP 0x0040"), 1) << output;
+        EXPECT_EQ(CountLines(output, "MEM d:0x0030 7F"), 1) << output;
+        EXPECT_EQ(CountLines(output, "LOST"), 0) << output;
     }
 }
