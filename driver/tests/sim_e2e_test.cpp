@@ -245,6 +245,35 @@ TEST(ProbeOnSim, AHexFileWithoutItsEndRecordIsRefused) {
     EXPECT_NE(sim.Stop().find("reports=0"), std::string::npos);
 }
 
+// With the disk full (a file-size limit stands for it), rq36probe's outputs fail whole: the flash
+// read (16 KB) and the burn file are refused with a failure, not cut short nor left half written
+// under a temporary name, and an older file of the name stays as it was. rq36probe is not killed
+// by the limit's signal in the middle of a write.
+TEST(ProbeOnSim, AFullDiskLeavesNoCutOutput) {
+    TempDir dir;
+    dir.Write("image.hex", Image(DataBytes()));
+    Sim sim(dir, "RQ36F16", "hid");
+    ASSERT_EQ(Probe(sim, {"download", "RQ36F16", dir.File("image.hex")}).exitCode, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char *output;
+    } cases[] = {{{"read", "RQ36F16", "--out", dir.File("flash.bin")}, "flash.bin"},
+                 {{"burn", "RQ36F16", dir.File("image")}, "image.jorv"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        dir.Write(c.output, "older\n");
+        ToolRun run;
+        run.program = RQ36PROBE_PATH;
+        run.args = {"--driver-dir", DRIVER_DATA_DIR};
+        run.args.insert(run.args.end(), c.args.begin(), c.args.end());
+        run.env = {{"RQ36_BOARD", sim.Board()}};
+        ToolResult r = RunToolWithFileLimit(run, kFullDiskBytes);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(dir.Read(c.output), "older\n");
+        for (const std::string &name : dir.List()) EXPECT_NE(name[0], '.') << name << ": a temporary file is left";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, ProbeOnSim,
                          ::testing::Values(BoardCase{"RQ36F16", "hid", 0x3FEF, "id=0x3616A0\n"},
                                            BoardCase{"RQ36F64", "hid", 0xFFEF, "id=0x3664A0\n"},
