@@ -72,7 +72,7 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
     // that nothing is missing. The line named is where the end record belongs.
     if (records.back().type != HEX_END) {
         lineNo = records.back().line + 1;
-        return fail("the end-of-file record (:00000001FF) is missing: the file is cut short");
+        return fail(kHexEndRecordMissing);
     }
     return true;
 }
