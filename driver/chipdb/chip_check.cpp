@@ -106,8 +106,7 @@ struct Checker {
         // upper bytes would otherwise be written into the second region).
         if ((c.unWRITE_ID_OR_VALUE << kRegionBitsShift) & (f - 1) & kCodeAddressBits)
             return FailAt("[WRITE_ID_OR_VALUE]", "second-region bits " + HexValue(c.unWRITE_ID_OR_VALUE) +
-                                                     " fall inside the flash's addresses (0.." + HexValue(f - 1) +
-                                                     ")");
+                                                     " fall inside the flash's addresses (0.." + HexValue(f - 1) + ")");
         if (c.unEADDR_ICE > c.unSADDR_ICE && c.unEADDR_ICE >= kProgramBufferBytes)
             return FailAt("[EADDR_ICE]", "monitor range beyond the program buffer");
         if (static_cast<uint64_t>(c.unISPVECTOR) + c.unISPVECTOR_SIZE > kProgramBufferBytes)

@@ -659,8 +659,7 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
     if (!write(v.vectorAddress, kVectorJumpBytes, true)) return failed();
     progress.SetProgress(20);
     log.Printf("After Write Address 0x%04X\n", v.vectorAddress);
-    if (chip.unEADDR_ICE > chip.unSADDR_ICE &&
-        !write(chip.unSADDR_ICE, chip.unEADDR_ICE - chip.unSADDR_ICE + 1, true))
+    if (chip.unEADDR_ICE > chip.unSADDR_ICE && !write(chip.unSADDR_ICE, chip.unEADDR_ICE - chip.unSADDR_ICE + 1, true))
         return failed();
     progress.SetProgress(90);
     log.Printf("After Write Address 0x%04X\n", chip.unSADDR_ICE);

@@ -70,7 +70,8 @@ TEST(QtpReadBack, ABurnFileWithoutItsEndRecordIsRefused) {
     std::string error;
     EXPECT_FALSE(ReadBurnFileBack(dir.File("cut.jorv"), image, error));
     EXPECT_TRUE(image.empty());
-    EXPECT_EQ(error, dir.File("cut.jorv") + ":3: the end-of-file record (:00000001FF) is missing: the file is cut short");
+    EXPECT_EQ(error,
+              dir.File("cut.jorv") + ":3: the end-of-file record (:00000001FF) is missing: the file is cut short");
 }
 
 struct CheckCase {

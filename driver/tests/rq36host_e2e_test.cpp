@@ -419,10 +419,6 @@ TEST(Rq36Host, ALostMarkerOrCrcBitFailsTheDownload) {
 // What the IDE's download leaves in the vector area 0033H-003AH of each chip: the emulator
 // image's jump to the monitor there first, then the emulator's marker (32 32 32 32 32 00 00 00)
 // over it; on a flash that only clears bits (RQ36KA1100, RQ36K1139) the two ANDed.
-struct VectorArea {
-    const char *chip;
-    uint8_t held[8];
-};
 constexpr uint8_t kMarker[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0x00, 0x00, 0x00};
 constexpr uint8_t kJumpAndMarker[8] = {0x02, 0x30, 0x00, 0x32, 0x32, 0x00, 0x00, 0x00};
 constexpr uint32_t kVectorArea = 0x33;
@@ -470,22 +466,17 @@ TEST_P(VectorAreaDownload, ALostBitOfAnyByteFailsTheDownload) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, VectorAreaDownload,
-                         ::testing::Values(VectorAreaRoad{"RQ36F16", "hid", kMarker},
-                                           VectorAreaRoad{"RQ36F16", "scsi", kMarker},
-                                           VectorAreaRoad{"RQ36F64", "hid", kMarker},
-                                           VectorAreaRoad{"RQ36F64", "scsi", kMarker},
-                                           VectorAreaRoad{"RQ36L16", "hid", kMarker},
-                                           VectorAreaRoad{"RQ36L16", "scsi", kMarker},
-                                           VectorAreaRoad{"RQ36P16", "hid", kMarker},
-                                           VectorAreaRoad{"RQ36P16", "scsi", kMarker},
-                                           VectorAreaRoad{"RQ36KA1100", "hid", kJumpAndMarker},
-                                           VectorAreaRoad{"RQ36KA1100", "scsi", kJumpAndMarker},
-                                           VectorAreaRoad{"RQ36K1139", "hid", kJumpAndMarker},
-                                           VectorAreaRoad{"RQ36K1139", "scsi", kJumpAndMarker}),
-                         [](const ::testing::TestParamInfo<VectorAreaRoad> &i) {
-                             return std::string(i.param.chip) + "_" + i.param.kind;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Roads, VectorAreaDownload,
+    ::testing::Values(VectorAreaRoad{"RQ36F16", "hid", kMarker}, VectorAreaRoad{"RQ36F16", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36F64", "hid", kMarker}, VectorAreaRoad{"RQ36F64", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36L16", "hid", kMarker}, VectorAreaRoad{"RQ36L16", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36P16", "hid", kMarker}, VectorAreaRoad{"RQ36P16", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36KA1100", "hid", kJumpAndMarker},
+                      VectorAreaRoad{"RQ36KA1100", "scsi", kJumpAndMarker},
+                      VectorAreaRoad{"RQ36K1139", "hid", kJumpAndMarker},
+                      VectorAreaRoad{"RQ36K1139", "scsi", kJumpAndMarker}),
+    [](const ::testing::TestParamInfo<VectorAreaRoad> &i) { return std::string(i.param.chip) + "_" + i.param.kind; });
 
 // A HEX file cut short at a record boundary reads as whole records; without its end record it is
 // refused, naming the file and the line where the end record belongs, before the board is asked
@@ -502,7 +493,8 @@ TEST(Rq36Host, AHexFileWithoutItsEndRecordIsRefusedAndNothingIsWritten) {
         board.env = {{"RQ36_SIM_LOG", dir.File("sim.log")}};
         Child sim(board);
         ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
-        ToolResult r = OnBoard(dir, "rq36host", {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"});
+        ToolResult r =
+            OnBoard(dir, "rq36host", {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"});
         kill(sim.pid, SIGTERM);
         sim.Finish();
         const std::string says = dir.File("prog.hex") + ":" + std::to_string(cut + 1) +
