@@ -10,6 +10,10 @@
 
 namespace {
 
+// The code commands' address field and where the second region's bits go in it (its high byte).
+constexpr uint32_t kCodeAddressBits = 0xFFFF;
+constexpr int kRegionBitsShift = 8;
+
 std::string HexValue(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", v);
@@ -114,6 +118,12 @@ struct Checker {
         if (c.unUSER_FLASH_SIZE > f) return FailAt("[USER_FLASH_SIZE]", "user flash larger than the flash");
         if (static_cast<uint64_t>(c.unVECTOR) + 9 > f)
             return FailAt("[VECTOR]", "vector area " + HexValue(c.unVECTOR) + " lies beyond the flash");
+        // The boards' code commands carry 16 address bits; the second region's bits are ORed into
+        // the high byte, so they must lie above every main-flash address (the main flash's own
+        // upper bytes would otherwise be written into the second region).
+        if ((c.unWRITE_ID_OR_VALUE << kRegionBitsShift) & (f - 1) & kCodeAddressBits)
+            return FailAt("[WRITE_ID_OR_VALUE]", "second-region bits " + HexValue(c.unWRITE_ID_OR_VALUE) +
+                                                     " fall inside the flash's addresses (0.." + HexValue(f - 1) + ")");
         if (c.unEADDR_ICE > c.unSADDR_ICE && c.unEADDR_ICE >= kProgramBufferBytes)
             return FailAt("[EADDR_ICE]", "monitor range beyond the program buffer");
         if (static_cast<uint64_t>(c.unISPVECTOR) + c.unISPVECTOR_SIZE > kProgramBufferBytes)

@@ -4,6 +4,7 @@
 // host through a HostSink.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "child_reaper.h"
@@ -148,6 +149,10 @@ class CJorvInfo : public DriverServices {
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
     // then one write flag per code byte).
     void BindDriver(CJvDriverRouter *driver);
+    // How the board links are opened again (the old ones closed first): the new router, or null
+    // after a notice. Set by the owner of the links when it can open them again; unset, a board
+    // that does not answer the connection stays unconnected.
+    void SetBoardReopener(std::function<CJvDriverRouter *()> reopen) { reopenBoard_ = std::move(reopen); }
     // Whether the project was made by the touch-key tool, and its setting file's version.
     bool CheckTouchProject(int &version) const override;
     // The board's router, null while none is bound (BindDriver).
@@ -155,6 +160,10 @@ class CJorvInfo : public DriverServices {
 
     // Target initialisation and download (target_init.cpp): 0 done, 1 refused or failed.
     int InitTarget();
+    // Connects the bound board. When it does not answer and the links can be opened again, they
+    // are, and the new links connect: a board that was lost (it died, was unplugged, its
+    // simulator ended) and came back is found again. False, after a notice, when none connects.
+    bool ConnectBoard();
     bool PrepareImage();
     int InitDevFlash();
     int FlashLoad();
@@ -185,6 +194,7 @@ class CJorvInfo : public DriverServices {
     PROJECT_STATE project_;
     CDriverLog logs_[kDriverLogCount];
     CJvDriverRouter *router_ = nullptr;
+    std::function<CJvDriverRouter *()> reopenBoard_;
     DRIVER_FOLDER folder_;
     CHIP_SELECTION selection_;
     TARGET_WORK work_;

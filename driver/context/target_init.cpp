@@ -52,7 +52,7 @@ int CJorvInfo::InitTarget() {
     work_.targetReady = false;
     work_.romBuf.assign(kTargetBufferBytes, 0);
     work_.codeShadow.assign(kTargetBufferBytes, 0);
-    if (!router_ || router_->API_JV4410_Init(true) != 0) {
+    if (!ConnectBoard()) {
         reporter_.Print("Initial target failed ! Please recheck target board. \n");
         if (router_) router_->state._gEVMode = eNoMode;
         return kTargetFailed;
@@ -60,6 +60,15 @@ int CJorvInfo::InitTarget() {
     work_.nmiBuf.assign(kTargetBufferBytes, 0);
     work_.readBackBuf.assign(kTargetBufferBytes, 0);
     return kTargetDone;
+}
+
+bool CJorvInfo::ConnectBoard() {
+    if (router_ && router_->API_JV4410_Init(!reopenBoard_) == 0) return true;
+    // Without a way to open the links again, a missing router means they could not be opened at
+    // the binding, whose notice said why.
+    if (!reopenBoard_) return false;
+    BindDriver(reopenBoard_());
+    return router_ && router_->API_JV4410_Init(true) == 0;
 }
 
 bool CJorvInfo::PrepareImage() {

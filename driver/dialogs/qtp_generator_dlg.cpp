@@ -182,8 +182,10 @@ bool CQtpGeneratorDlg::Open() {
 }
 
 bool CQtpGeneratorDlg::ShowBurnFile(const std::string &path, const char *missingText) {
-    if (!ReadBurnFileBack(path, image_)) {
-        DriverMessage(this, Qs(FormatChecked(missingText, {path})));
+    std::string error;
+    if (!ReadBurnFileBack(path, image_, error)) {
+        const bool there = platform::PathExists(platform::ResolveCaseBlind(path));
+        DriverMessage(this, Qs(there ? error : FormatChecked(missingText, {path})));
         return false;
     }
     const std::string name = chips_->currentText().toStdString();

@@ -20,18 +20,33 @@ DriverInstance::DriverInstance() : libraryPath(OwnLibraryPath()), ui(platform::D
     ctx.Work().toolMode = true; // a writer session until the IDE's items say otherwise
     ctx.Host().driverPath = libraryPath;
     ctx.SetIdeLink(link.Link(&ctx.Host().targetOptions));
+    ctx.SetBoardReopener([this] { return ReopenBoard(); });
     sink.Attach(&ctx.Host().ideLink, &ctx.Log(kDriverLog), &ui);
 }
 
 CJvDriverRouter *DriverInstance::Board() {
     if (router) return router.get();
     std::string error;
-    if (!platform::OpenBoardTransports(std::getenv(platform::kBoardVariable), transports, error)) {
+    openJustFailed = !platform::OpenBoardTransports(std::getenv(platform::kBoardVariable), transports, error);
+    if (openJustFailed) {
         ctx.ShowMessage(error);
         return nullptr;
     }
     router = std::make_unique<CJvDriverRouter>(*transports.hid, *transports.scsi);
     return router.get();
+}
+
+CJvDriverRouter *DriverInstance::ReopenBoard() {
+    if (!router && openJustFailed) {
+        openJustFailed = false;
+        return nullptr;
+    }
+    ctx.BindDriver(nullptr);
+    router.reset();
+    transports = {};
+    CJvDriverRouter *opened = Board();
+    openJustFailed = false; // this opening belongs to a connection
+    return opened;
 }
 
 DriverInstance &TheDriver() {

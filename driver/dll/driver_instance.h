@@ -16,6 +16,10 @@ struct DriverInstance {
     // The board the variable RQ36_BOARD selects (the system's boards when it is unset), opened on
     // first use; null, after a notice, when that selection cannot be opened.
     CJvDriverRouter *Board();
+    // Closes the board links (the board's lock goes with them) and opens them again: a board that
+    // came back after it was lost answers on new links only. Null, without a second notice, when
+    // the last opening failed and no connection was tried since (the binding just said why).
+    CJvDriverRouter *ReopenBoard();
 
     std::string libraryPath; // the driver library's own file
     CUiLink ui;
@@ -25,6 +29,7 @@ struct DriverInstance {
     HOST_LINK link;
     platform::BoardTransports transports;
     std::unique_ptr<CJvDriverRouter> router;
+    bool openJustFailed = false; // the last opening of the links failed; no connection tried since
     DriverSession session{ctx, link, [this] { return Board(); }, {}, &ui};
 };
 

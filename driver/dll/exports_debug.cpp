@@ -24,8 +24,8 @@ void GetRegisterValue(RQ36RegViewRow *row, uint32_t flags) {
     if (!row || d.link.disconnected) return;
     if (flags >= RQ36_REG_FLAGS_IGNORE_FIRST && flags < RQ36_REG_FLAGS_IGNORE_END) return;
     if (flags >= RQ36_REG_FLAGS_REFRESH_FIRST && flags < RQ36_REG_FLAGS_REFRESH_END) {
-        debug.ReadRegisters();
-        if (d.link.pcSlot) *d.link.pcSlot = debug.reg.nPC;
+        if (debug.RefreshRegisters() && d.link.pcSlot) *d.link.pcSlot = debug.reg.nPC;
+        CommonEpilogue(d.ctx, d.link, "");
         return;
     }
     debug.FormatRow(*row);

@@ -91,10 +91,14 @@ class CFlashCtrl {
     // back by VerifyTrackedWrites.
     bool WriteOnChipCrc(const CBurnFileMaker &maker);
     // Reads back every byte written since the target preparation that no image range's
-    // verification covers (the emulator's marker, the vector area's rewrite, the on-chip CRC16
+    // verification covers (the emulator image's vector and monitor, the clearing of the CRC range
+    // or of an unlocked chip, the emulator's marker, the vector area's rewrite, the on-chip CRC16
     // bytes) and compares it with what the flash must hold there: 0 equal, 1 different or unread,
     // with the first such address in `failing`.
     int VerifyTrackedWrites(uint32_t &failing);
+    // A flash write made around the controller (the debugger's code writes): what the bytes it
+    // read back at the verification must hold follows the write.
+    void NoteWrite(const uint8_t *data, uint32_t address, size_t length);
 
     uint8_t infoArea[kInfoAreaCopyBytes] = {}; // copy of the chip's information area
     std::string message;                       // the last composed error text

@@ -16,6 +16,7 @@
 #include "emulink/driver_router.h"
 #include "emulink/flash_ctrl.h"
 #include "emulink/flow_control.h"
+#include "paths.h"
 
 namespace {
 
@@ -50,13 +51,17 @@ int CFlashCtrl::ReadCode(uint8_t *buffer, uint32_t address, size_t length, int a
     return records_->router->API_ICE_ReadCodeAnyLen(buffer, address, length, chip.unICROM_TYPE, area);
 }
 
-int CFlashCtrl::WriteCode(const uint8_t *data, uint32_t address, size_t length) {
-    const IC_INFO &chip = *records_->selection.chip;
+void CFlashCtrl::NoteWrite(const uint8_t *data, uint32_t address, size_t length) {
     const bool clearsOnly = WritesOnlyClearBits();
     for (auto at = tracked_.lower_bound(address); at != tracked_.end() && at->first < address + length; ++at) {
         const uint8_t written = data[at->first - address];
         at->second = clearsOnly ? static_cast<uint8_t>(at->second & written) : written;
     }
+}
+
+int CFlashCtrl::WriteCode(const uint8_t *data, uint32_t address, size_t length) {
+    const IC_INFO &chip = *records_->selection.chip;
+    NoteWrite(data, address, length);
     return records_->router->API_ICE_WriteCodeAnyLen(data, address, length, chip.unFlashSize, chip.unICROM_TYPE,
                                                      kAreaMain, chip.bDelayMode);
 }
@@ -67,7 +72,11 @@ bool CFlashCtrl::PrepareDownloadImage(const std::string &file, size_t size, bool
     CCodeImage &image = records_->codeImage;
     image.Allocate(size);
     int r = image.LoadHexFile(name, size);
-    if (r == IMAGE_NOT_READ) ShowText(FormatChecked(records_->MessageText("DownloadMissHex"), {name}));
+    // A file that is there but malformed is named with its line and what is wrong there.
+    if (r == IMAGE_NOT_READ)
+        ShowText(platform::PathExists(platform::ResolveCaseBlind(name))
+                     ? image.ErrorText()
+                     : FormatChecked(records_->MessageText("DownloadMissHex"), {name}));
     if (r == IMAGE_OVER_BUFFER)
         ShowText(FormatChecked(records_->MessageText("CodeSizeOverRange"), {chip.unFlashSize, image.codeEnd}));
     // Code beyond the code end is refused unless the project skips that check.
@@ -538,9 +547,14 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
             driver.API_ICE_UnlockProtect(chip.unICROM_TYPE, false, 0);
             driver.state._gEVMode = eIceMode;
             records_->flow.ApplyStep("InitialTarget_After_UnlockProtected");
+            // The clearing is read back with the download's verification, unless the page erase
+            // below sets the flash blank again.
             if (records_->project.UNLOCK_PROTECT_PLUS_ERASE) {
                 std::vector<uint8_t> zeros(chip.unCodeEndAddr + 1, 0);
-                WriteCode(zeros.data(), 0, zeros.size());
+                if (chip.IsPageSelectChip())
+                    WriteCode(zeros.data(), 0, zeros.size());
+                else
+                    WriteTracked(zeros.data(), 0, zeros.size());
             }
         }
         driver.EnableWriteSystemConfig2Byte(false);
@@ -586,10 +600,10 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
         if (OnChipCrc16() && debugWithCrc && !chip.IsPageSelectChip()) {
             if (chip.bBootVector && chip.unBOOTV_ISP_MODE == 0 && chip.unCODE_END_BOOTCRC16CAl > chip.unBootVector) {
                 std::vector<uint8_t> zeros(chip.unCODE_END_BOOTCRC16CAl - chip.unBootVector, 0);
-                WriteCode(zeros.data(), chip.unBootVector, zeros.size());
+                WriteTracked(zeros.data(), chip.unBootVector, zeros.size());
             } else if (!chip.bBootVector && chip.unCRC16EndAddr > chip.unCRC16StartAddr) {
                 std::vector<uint8_t> zeros(chip.unCRC16EndAddr - chip.unCRC16StartAddr, 0);
-                WriteCode(zeros.data(), chip.unCRC16StartAddr, zeros.size());
+                WriteTracked(zeros.data(), chip.unCRC16StartAddr, zeros.size());
             }
         }
         if (chip.unOPT_SADDR + count <= kProgramBufferBytes) {
@@ -625,7 +639,9 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
     const MONITOR_VECTORS &v = records_->work.monitorVectors;
     const bool words = chip.bWriteWord && chip.unWriteWordSize > 3;
     // On write-word chips each write starts at the unit boundary below and covers whole units.
-    auto write = [&](uint32_t from, uint32_t count) {
+    // The vector and the monitor are read back with the download's verification (WriteTracked);
+    // the configuration bytes are read back here.
+    auto write = [&](uint32_t from, uint32_t count, bool tracked) {
         if (words) {
             const uint32_t unit = chip.unWriteWordSize;
             const uint32_t aligned = from - from % unit;
@@ -633,17 +649,17 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
             from = aligned;
         }
         if (from + count > kProgramBufferBytes) return 0;
-        return WriteCode(nmi.data() + from, from, count);
+        return tracked ? WriteTracked(nmi.data() + from, from, count) : WriteCode(nmi.data() + from, from, count);
     };
     auto failed = [&]() {
         records_->sink.IdeText("Write ROM failed!\n");
         return false;
     };
-    write(chip.unVECTOR, kVectorJumpBytes);
-    if (!write(v.vectorAddress, kVectorJumpBytes)) return failed();
+    write(chip.unVECTOR, kVectorJumpBytes, true);
+    if (!write(v.vectorAddress, kVectorJumpBytes, true)) return failed();
     progress.SetProgress(20);
     log.Printf("After Write Address 0x%04X\n", v.vectorAddress);
-    if (chip.unEADDR_ICE > chip.unSADDR_ICE && !write(chip.unSADDR_ICE, chip.unEADDR_ICE - chip.unSADDR_ICE + 1))
+    if (chip.unEADDR_ICE > chip.unSADDR_ICE && !write(chip.unSADDR_ICE, chip.unEADDR_ICE - chip.unSADDR_ICE + 1, true))
         return failed();
     progress.SetProgress(90);
     log.Printf("After Write Address 0x%04X\n", chip.unSADDR_ICE);
@@ -655,7 +671,7 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
         const uint32_t unit = chip.unWriteWordSize, from = chip.unOPT_SADDR - chip.unOPT_SADDR % unit;
         const uint32_t length = ((chip.unOPT_SADDR + count - from + unit - 1) / unit) * unit;
         std::vector<uint8_t> back(length, 0);
-        ok = write(chip.unOPT_SADDR, count) != 0 && from + length <= kProgramBufferBytes &&
+        ok = write(chip.unOPT_SADDR, count, false) != 0 && from + length <= kProgramBufferBytes &&
              ReadCode(back.data(), from, length) != 0 && std::equal(back.begin(), back.end(), nmi.begin() + from);
     } else {
         ok = chip.unOPT_SADDR + count <= kProgramBufferBytes &&

@@ -68,6 +68,12 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
         if (rec.type == HEX_END) break;
     }
     if (lineNo == 0) return fail("not an Intel HEX file");
+    // A file cut short at a record boundary reads as whole records: only its end record tells
+    // that nothing is missing. The line named is where the end record belongs.
+    if (records.back().type != HEX_END) {
+        lineNo = records.back().line + 1;
+        return fail(kHexEndRecordMissing);
+    }
     return true;
 }
 

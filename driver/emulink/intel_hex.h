@@ -20,8 +20,12 @@ struct HexRecord {
     int line = 0;
 };
 
+// What a HEX file cut short at a record boundary is refused with (after "NAME:LINE: ").
+constexpr const char *kHexEndRecordMissing = "the end-of-file record (:00000001FF) is missing: the file is cut short";
+
 // The records of a HEX text up to its end record (records after it are never read). False with
-// "NAME:LINE: what" for a text that is no Intel HEX or holds a malformed record.
+// "NAME:LINE: what" for a text that is no Intel HEX, holds a malformed record or ends without its
+// end record (LINE is then the line after the last).
 bool ParseIntelHex(const std::string &text, const std::string &name, std::vector<HexRecord> &records,
                    std::string &error);
 // The same for a file; a file that cannot be opened gives "FILE:0: cannot be opened".

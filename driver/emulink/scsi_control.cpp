@@ -50,6 +50,7 @@ int CJV4410ICE_Control::SimpleOut(uint8_t code) { return Out(MakeScsiCdb(kScsiOu
 
 int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
     if (!writerEntry_) return 1;
+    nvr_.reset();
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiEnterWriterMode);
     cdb[kCdbParam1] = control;
     if (!Out(cdb, nullptr, 0)) {
@@ -75,11 +76,13 @@ int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
 }
 
 int CJV4410ICE_Control::API_ICE_SetNVR(uint8_t value) {
-    if (!writerEntry_) return 1;
+    if (!writerEntry_ && nvr_ == value) return 1;
     Log().Write("BOOL CJV4410ICE_Control::API_ICE_SetNVR()\n");
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiSetNvr);
     cdb[kCdbParam1] = value;
-    return Out(cdb, nullptr, 0);
+    const int sent = Out(cdb, nullptr, 0);
+    nvr_ = sent ? std::optional<uint8_t>(value) : std::nullopt;
+    return sent;
 }
 
 int CJV4410ICE_Control::EnterIceMode() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,9 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     CJV4410ICE_Control(const CJV4410ICE_Control &) = delete;
     CJV4410ICE_Control &operator=(const CJV4410ICE_Control &) = delete;
 
-    // While clear, entering writer mode and setting the NVR succeed without any transfer.
+    // While clear, entering writer mode succeeds without any transfer, and so does setting the
+    // NVR to the region the board is known to be in: the board stays in writer mode, but an access
+    // of the other region must still reach that region.
     void EnableWriterModeEntry(bool on) { writerEntry_ = on; }
     bool WriterModeEntryEnabled() const { return writerEntry_; }
 
@@ -160,6 +163,9 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     DRIVER_RECORDS *records_ = nullptr;
     CScsiDeviceTable table_;
     bool writerEntry_ = false;
+    // The region the board's NVR was last set to; none while not known (a writer-mode entry's
+    // control value may select the region too).
+    std::optional<uint8_t> nvr_;
     bool resetAfterWriterEntry_ = false;
     uint8_t lastError_ = 0;
 };

@@ -136,11 +136,13 @@ void CTargetDebug::InvalidateXramWindows() {
 uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress,
                               uint32_t count) {
     if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    if (code < RQ36_MEM_READ || code > RQ36_MEM_RDOPC) return RQ36_AG_INVALID;
     // Without a buffer nothing is transferred: the request fails at its address.
-    if (!buffer && count != 0 && code >= RQ36_MEM_READ && code <= RQ36_MEM_RDOPC) {
+    if (!buffer && count != 0) {
         errorAddress = address;
         return code == RQ36_MEM_READ || code == RQ36_MEM_RDOPC ? RQ36_AG_READ_FAILED : RQ36_AG_WRITE_FAILED;
     }
+    if (!BoardAnswers()) return RQ36_AG_BUSY;
     uint32_t rc = 0;
     switch (code) {
     case RQ36_MEM_READ:
@@ -153,13 +155,12 @@ uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, 
         rc = WriteMemory(address, buffer, count, buffer);
         if (rc) errorAddress = rc;
         return rc ? RQ36_AG_WRITE_FAILED : RQ36_AG_OK;
-    case RQ36_MEM_RDOPC:
-        if ((address & 0xFFFFF) > ctx_.Selection().chip->CodeSize()) return RQ36_AG_OK;
-        rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
-        if (rc) errorAddress = rc;
-        return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
-    default: return RQ36_AG_INVALID;
     }
+    // RQ36_MEM_RDOPC
+    if ((address & 0xFFFFF) > ctx_.Selection().chip->CodeSize()) return RQ36_AG_OK;
+    rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
+    if (rc) errorAddress = rc;
+    return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
 }
 
 uint32_t CTargetDebug::ReadMemory(uint32_t address, uint8_t *buffer, uint32_t count) {
@@ -488,6 +489,8 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.Router();
     uint32_t failing = offset;
+    // The download's verification of a later load reads back what this write leaves.
+    ctx_.FlashCtrl().NoteWrite(buffer, offset, count);
     for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
         if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
                                                         kAreaMain, chip.WriteModeByte()))
@@ -509,6 +512,7 @@ uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint3
 uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
     const uint32_t offset = address & 0xFFFFFF;
     pageCopy_.Fit(*ctx_.Selection().chip);
+    ctx_.FlashCtrl().NoteWrite(buffer, offset, count);
     if (!pageCopy_.WriteThrough(*ctx_.Router(), buffer, offset, count)) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);

@@ -120,7 +120,14 @@ void CTargetDebug::ReadRegisters() {
     std::memcpy(reg.Rn, iram_ + BankBase(reg.psw), sizeof reg.Rn);
 }
 
-void CTargetDebug::WriteRegisters(const REG51 &image) {
+bool CTargetDebug::RefreshRegisters() {
+    if (link_.running) return true; // the view shows the last stop's registers while the chip runs
+    if (!BoardAnswers()) return false;
+    ReadRegisters();
+    return true;
+}
+
+bool CTargetDebug::WriteRegisters(const REG51 &image) {
     std::memcpy(iram_ + BankBase(image.psw), image.Rn, sizeof image.Rn);
     const uint8_t *selected = (image.auxc & 1) ? image.dptr1 : image.dptr0;
     sfr_[sfr::kDpl] = selected[0];
@@ -147,36 +154,39 @@ void CTargetDebug::WriteRegisters(const REG51 &image) {
     for (const Slot &s : slots) {
         if (sfr_[s.sfr] == s.value) continue;
         sfr_[s.sfr] = s.value;
-        if (s.toChip) WriteSfrToChip(s.sfr, s.value);
+        if (s.toChip && !WriteSfrToChip(s.sfr, s.value)) return false;
         break;
     }
     for (const SFR_GROUP &g : ctx_.Selection().chip->sfrList) {
         if (g.nAddr < 0 || g.nAddr > 0xFF || image.sfr[g.nAddr] == sfr_[g.nAddr]) continue;
         sfr_[g.nAddr] = image.sfr[g.nAddr];
-        WriteSfrToChip(static_cast<uint8_t>(g.nAddr), sfr_[g.nAddr]);
+        if (!WriteSfrToChip(static_cast<uint8_t>(g.nAddr), sfr_[g.nAddr])) return false;
     }
     std::memcpy(&reg, &image, sizeof reg);
+    return true;
 }
 
+// A register call fails (busy) while the chip runs, once the session has ended, and when the
+// board does not answer it (the session ends then).
 uint32_t CTargetDebug::AllReg(uint16_t code) {
     if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    if (code != RQ36_REG_READ && code != RQ36_REG_WRITE) return RQ36_AG_INVALID;
+    if (!BoardAnswers()) return RQ36_AG_BUSY;
     if (code == RQ36_REG_READ) {
         ReadRegisters();
         return RQ36_AG_OK;
     }
-    if (code == RQ36_REG_WRITE) {
-        const REG51 image = reg;
-        WriteRegisters(image);
-        link_.registerDirty = true;
-        return RQ36_AG_OK;
-    }
-    return RQ36_AG_INVALID;
+    const REG51 image = reg;
+    if (!WriteRegisters(image)) return RQ36_AG_BUSY;
+    link_.registerDirty = true;
+    return RQ36_AG_OK;
 }
 
 uint32_t CTargetDebug::RegAcc(uint16_t code, uint32_t number, void *value) {
     if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
     if (code != RQ36_REG_READ && code != RQ36_REG_WRITE) return RQ36_AG_INVALID;
     if (!value) return RQ36_AG_OK;
+    if (!BoardAnswers()) return RQ36_AG_BUSY;
     REG51 image = reg;
     uint8_t *byte = static_cast<uint8_t *>(value);
     if (code == RQ36_REG_READ) {
@@ -199,8 +209,7 @@ uint32_t CTargetDebug::RegAcc(uint16_t code, uint32_t number, void *value) {
         std::memcpy(image.dptr0, value, 2);
     else
         return RQ36_AG_OK;
-    WriteRegisters(image);
-    return RQ36_AG_OK;
+    return WriteRegisters(image) ? RQ36_AG_OK : RQ36_AG_BUSY;
 }
 
 std::vector<RQ36RegViewRow> CTargetDebug::BuildRegisterRows() const {
@@ -276,7 +285,7 @@ uint32_t CTargetDebug::RowValue(uint16_t id) const {
 }
 
 bool CTargetDebug::SetRow(uint16_t id, uint32_t value) {
-    if (link_.disconnected || link_.running) return false;
+    if (link_.disconnected || link_.running || !BoardAnswers()) return false;
     REG51 image = reg;
     const uint8_t byte = static_cast<uint8_t>(value);
     if (id < 8) image.Rn[id] = byte;
@@ -301,6 +310,5 @@ bool CTargetDebug::SetRow(uint16_t id, uint32_t value) {
             sfrByte = static_cast<uint8_t>((sfrByte & ~mask) | ((value << Shift(mask)) & mask));
         }
     }
-    WriteRegisters(image);
-    return true;
+    return WriteRegisters(image);
 }

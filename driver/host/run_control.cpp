@@ -67,6 +67,14 @@ bool CTargetDebug::LoseBoard(const char *operation) {
     return EndSession(std::string("Board link lost: ") + operation + " failed. Debugging ends; start it again.\n");
 }
 
+bool CTargetDebug::BoardAnswers() {
+    if (link_.disconnected) return false;
+    CJvDriverRouter *driver = ctx_.Router();
+    if (!driver) return LoseBoard("ReadIRAM");
+    uint8_t byte = 0;
+    return BoardDone(driver->Call(API_ICE_ReadIRAM, &byte, 0, 1), "ReadIRAM");
+}
+
 bool CTargetDebug::ResetTarget() {
     CJvDriverRouter *driver = ctx_.Router();
     if (link_.disconnected) return false;

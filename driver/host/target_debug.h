@@ -64,7 +64,11 @@ class CTargetDebug {
     // Registers (register_access.cpp).
     REG51 reg{};
     void ReadRegisters();
-    void WriteRegisters(const REG51 &image);
+    // The register view's refresh: the registers of the stopped chip, once the board answered
+    // (false, the session ended, when it did not). While running, the last stop's registers.
+    bool RefreshRegisters();
+    // False when a register the board writes at once did not reach the chip (the session ended).
+    bool WriteRegisters(const REG51 &image);
     uint32_t AllReg(uint16_t code);
     uint32_t RegAcc(uint16_t code, uint32_t number, void *value);
     // The fixed rows of the register view and the value text of a row ("" for an unknown id).
@@ -105,6 +109,11 @@ class CTargetDebug {
     bool EndSession(const std::string &text);
     // The result of a board operation: true when the board took it, else the board is lost.
     bool BoardDone(int done, const char *operation) { return done != 0 || LoseBoard(operation); }
+    // Asks the stopped chip's board for one byte of internal RAM before a memory or register
+    // call that the images of the last stop or the cache could answer alone: after the board is
+    // lost no call answers, and no write is kept where only a later run would find it gone.
+    // False (the session ended) when the board does not answer.
+    bool BoardAnswers();
 
     // Memory spaces.
     static int BankIndex(uint32_t address);

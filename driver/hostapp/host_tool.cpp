@@ -177,6 +177,9 @@ int TakeHostCommandLine(const char *program, const char *version, void (*usage)(
         usage(stdout);
         return kHostExitDone;
     }
+    // A file-size limit (a full disk) makes the driver's write fail and be reported, its temporary
+    // file removed, instead of killing the host in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     return kHostGoOn;
 }
 

@@ -1,6 +1,7 @@
 // rq36probe: the driver core's developer CLI. Loads a driver folder (--driver-dir, else its own) and
 // shows its chips, chip records, chip-ID matches, messages, settings files, HEX images, CRCs, burn
 // files and make packages.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ int main(int argc, char **argv) {
         }
     }
     if (args.empty()) return Usage();
+    // A file-size limit (a full disk) makes a write fail and be reported, its temporary file
+    // removed, instead of killing rq36probe in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     int rc = RunProbeCommand(options, args);
     return rc < 0 ? Usage() : rc;
 }

@@ -43,7 +43,6 @@ TEST_F(CodeImageTest, RangesOfDataRecords) {
          HexLine(0, sixteen) + HexLine(0, {0, 0}, 2) + HexLine(0, {1, 2, 3, 4}, 3) + HexLine(0, {1, 2, 3, 4}, 5) +
              HexLine(0x10, {1}) + kHexEnd,
          "0+17 ", 17},
-        {"no end record keeps the last range", HexLine(0, sixteen) + HexLine(0x40, {1, 2}), "0+16 64+2 ", 66},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Hex(c.text), IMAGE_LOADED) << c.name << " " << image.ErrorText();
@@ -78,6 +77,11 @@ TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
         {"unknown type", HexLine(0, {1}, 6), ":1: unknown record type"},
         {"type 4 with one byte", HexLine(0, {1}, 4), ":1: byte count wrong for the record type"},
         {"text in between", HexLine(0, {1}) + "junk\n" + kHexEnd, ":2: not an Intel HEX record"},
+        // Cut short at a record boundary: every record is whole, only the end record is missing.
+        {"no end record", HexLine(0, {9, 9}) + HexLine(0x40, {1, 2}),
+         ":3: the end-of-file record (:00000001FF) is missing: the file is cut short"},
+        {"no end record, blank lines after", HexLine(0, {9, 9}) + "\n\n",
+         ":2: the end-of-file record (:00000001FF) is missing: the file is cut short"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Hex(c.text), IMAGE_NOT_READ) << c.name;

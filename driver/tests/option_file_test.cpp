@@ -253,6 +253,13 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
          "LCD RAM window 0xFFF0+0x20 lies beyond 64 KB"},
         {"skip range beyond the flash", ChipText().Set("[ChkSum_SKIP]", "3F00").Set("[ChkSum_SKIP_NUM]", "200"),
          "[ChkSum_SKIP_NUM]", "checksum skip range beyond the flash"},
+        // The code commands ORed these bits into their address: the flash's upper half would have
+        // been written into the second region.
+        {"second-region bits inside the flash", ChipText().Set("[WRITE_ID_OR_VALUE]", "20"), "[WRITE_ID_OR_VALUE]",
+         "second-region bits 0x20 fall inside the flash's addresses (0..0x3FFF)"},
+        {"second-region bits inside a 64 KB flash",
+         ChipText().Set("[FLASHSIZE]", "10000").Set("[CODE_END]", "FFEF").Set("[WRITE_ID_OR_VALUE]", "80"),
+         "[WRITE_ID_OR_VALUE]", "second-region bits 0x80 fall inside the flash's addresses (0..0xFFFF)"},
     };
     for (Case &c : cases) {
         std::string text = c.text.Text();

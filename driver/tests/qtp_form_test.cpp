@@ -52,10 +52,26 @@ TEST(QtpReadBack, CharactersPairUpAndTheLastSixteenBytesGo) {
                         ":00000001FF\n"
                         ":10000000EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE00\n");
     std::vector<uint8_t> image;
-    ASSERT_TRUE(ReadBurnFileBack(dir.File("a.jorv"), image));
+    std::string error;
+    ASSERT_TRUE(ReadBurnFileBack(dir.File("a.jorv"), image, error));
     EXPECT_EQ(image, (std::vector<uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0x11}));
-    EXPECT_FALSE(ReadBurnFileBack(dir.File("missing.jorv"), image));
+    EXPECT_FALSE(ReadBurnFileBack(dir.File("missing.jorv"), image, error));
     EXPECT_TRUE(image.empty());
+    EXPECT_EQ(error, dir.File("missing.jorv") + ":0: cannot be opened");
+}
+
+// A burn file cut short at a record boundary has no end record: its last bytes would be taken for
+// the identification block and its checksum, so it is refused, naming the line the end record
+// belongs on.
+TEST(QtpReadBack, ABurnFileWithoutItsEndRecordIsRefused) {
+    testsupport::TempDir dir;
+    dir.Write("cut.jorv", ":03001000AABBCCDD\r\n:10002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n");
+    std::vector<uint8_t> image;
+    std::string error;
+    EXPECT_FALSE(ReadBurnFileBack(dir.File("cut.jorv"), image, error));
+    EXPECT_TRUE(image.empty());
+    EXPECT_EQ(error,
+              dir.File("cut.jorv") + ":3: the end-of-file record (:00000001FF) is missing: the file is cut short");
 }
 
 struct CheckCase {
@@ -89,7 +105,8 @@ TEST(QtpCheck, TheImageMustBelongToTheChipAndHoldEveryByteTheFormReads) {
         info[6] = 0x34;
         dir.Write("c.jorv", BurnText(flash, info));
         std::vector<uint8_t> image;
-        ASSERT_TRUE(ReadBurnFileBack(dir.File("c.jorv"), image));
+        std::string error;
+        ASSERT_TRUE(ReadBurnFileBack(dir.File("c.jorv"), image, error)) << error;
         QTP_IMAGE out;
         EXPECT_EQ(CheckQtpImage(image, fx.chip().chipList, "RQ36F16", fx.chip(), out), c.matches) << c.what;
         if (!c.matches) continue;
@@ -123,7 +140,8 @@ TEST(QtpCheck, OptionLinesOfTheImagesOptionBytesAndTheIapRow) {
     info[0x27] = 0x08; // IAP range 1K (the image ends 16 bytes before the information area's end)
     dir.Write("c.jorv", BurnText(flash, info));
     std::vector<uint8_t> image;
-    ASSERT_TRUE(ReadBurnFileBack(dir.File("c.jorv"), image));
+    std::string error;
+    ASSERT_TRUE(ReadBurnFileBack(dir.File("c.jorv"), image, error)) << error;
     CHIP_ENTRY entry;
     entry.strName = "T";
     entry.unDefaultInsideId = 0x3616A0;

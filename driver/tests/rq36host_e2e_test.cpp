@@ -82,15 +82,35 @@ struct Child {
     }
 };
 
-// The simulated board of a chip on the folder's socket "board", with its faults; running once it
-// has said "ready".
-ToolRun Simulator(const TempDir &dir, const std::string &chip, const std::vector<std::string> &faults = {}) {
+// The simulated board of a chip on the folder's socket "board", of a kind (hid, scsi), with its
+// faults; running once it has said "ready".
+ToolRun Simulator(const TempDir &dir, const std::string &chip, const std::vector<std::string> &faults = {},
+                  const std::string &kind = "hid") {
     ToolRun run;
     run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
-    run.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", dir.File("board")};
+    run.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", dir.File("board"), "--kind", kind};
     for (const std::string &fault : faults) run.args.insert(run.args.end(), {"--inject", fault});
     run.workDir = dir.path();
     return run;
+}
+
+// A program of the driver folder (rq36host, rq36probe) run on the folder's simulated board,
+// headless; the board's request log goes to "sim.log" when the board was started with it.
+ToolResult OnBoard(const TempDir &dir, const std::string &program, const std::vector<std::string> &args) {
+    ToolRun run;
+    run.program = std::string(RQ36_DRIVER_FOLDER) + "/" + program;
+    run.args = args;
+    run.workDir = dir.path();
+    run.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
+    run.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + dir.File("board")}};
+    return RunTool(run);
+}
+
+// The flash of the folder's simulated board, read by rq36probe (empty when the read fails).
+std::string ReadFlash(const TempDir &dir, const std::string &chip) {
+    ToolResult r = OnBoard(dir, "rq36probe", {"read", chip, "--out", dir.File("flash.bin")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.exitCode == 0 ? dir.Read("flash.bin") : std::string();
 }
 
 // rq36sim and rq36probe of the driver folder find the folder beside themselves without
@@ -446,29 +466,19 @@ TEST(Rq36Host, AProjectOfAnotherChipDownloadsWithTheChipsDefaults) {
 
 namespace {
 
-// The IDE's road (lcd-view off, init, then download) for a chip on an rq36sim started with a fault
-// ("" for none).
-ToolResult DownloadOnBoard(const TempDir &dir, const char *chip, const char *fault) {
-    const std::string socket = dir.File("board");
-    ToolRun sim;
-    sim.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
-    sim.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", chip, "--socket", socket};
-    if (*fault) sim.args.insert(sim.args.end(), {"--inject", fault});
-    int fd = -1;
-    const pid_t pid = testsupport::StartTool(sim, &fd);
-    std::string got;
-    char ch;
-    while (got.find("ready\n") == std::string::npos && read(fd, &ch, 1) == 1) got += ch;
-    EXPECT_NE(got.find("ready\n"), std::string::npos) << got;
-    ToolRun host;
-    host.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-    host.args = {"--chip", chip, "--project", dir.File("prog"), "lcd-view off", "init", "download"};
-    host.workDir = dir.path();
-    host.unsetEnv = {"RQ36_DEBUG_OUTPUT"};
-    host.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
-    ToolResult r = RunTool(host);
-    kill(pid, SIGTERM);
-    testsupport::FinishTool(pid, fd);
+// The IDE's road (lcd-view off, init, then download) for a chip on an rq36sim of a kind started
+// with a fault ("" for none); `flash`, when given, receives the board's flash after it.
+ToolResult DownloadOnBoard(const TempDir &dir, const char *chip, const char *fault, const std::string &kind = "hid",
+                           std::string *flash = nullptr) {
+    std::vector<std::string> faults;
+    if (*fault) faults.push_back(fault);
+    Child sim(Simulator(dir, chip, faults, kind));
+    EXPECT_TRUE(sim.ReadUntil("ready")) << sim.output;
+    ToolResult r =
+        OnBoard(dir, "rq36host", {"--chip", chip, "--project", dir.File("prog"), "lcd-view off", "init", "download"});
+    if (flash) *flash = ReadFlash(dir, chip);
+    kill(sim.pid, SIGTERM);
+    sim.Finish();
     return r;
 }
 
@@ -529,6 +539,99 @@ TEST(Rq36Host, ALostMarkerOrCrcBitFailsTheDownload) {
         char text[80];
         std::snprintf(text, sizeof text, "Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", c.failsAt);
         EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
+    }
+}
+
+// What the IDE's download leaves in the vector area 0033H-003AH of each chip: the emulator
+// image's jump to the monitor there first, then the emulator's marker (32 32 32 32 32 00 00 00)
+// over it; on a flash that only clears bits (RQ36KA1100, RQ36K1139) the two ANDed.
+constexpr uint8_t kMarker[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0x00, 0x00, 0x00};
+constexpr uint8_t kJumpAndMarker[8] = {0x02, 0x30, 0x00, 0x32, 0x32, 0x00, 0x00, 0x00};
+constexpr uint32_t kVectorArea = 0x33;
+
+struct VectorAreaRoad {
+    const char *chip, *kind;
+    const uint8_t *held;
+};
+
+class VectorAreaDownload : public ::testing::TestWithParam<VectorAreaRoad> {};
+
+// The IDE's road on every chip and both board kinds: the download leaves the vector area as it
+// must be, and a board that loses a bit of any byte of the area as it is written (rq36sim's
+// marker-clear, the lowest bit the byte must hold) fails the download at the byte's address with
+// the verify message. A byte that must hold 00 has no bit to lose: losing all eight changes
+// nothing.
+TEST_P(VectorAreaDownload, ALostBitOfAnyByteFailsTheDownload) {
+    const VectorAreaRoad &road = GetParam();
+    {
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        std::string flash;
+        ToolResult r = DownloadOnBoard(dir, road.chip, "", road.kind, &flash);
+        ASSERT_TRUE(Has(r, "RESULT download 0")) << r.output;
+        ASSERT_GT(flash.size(), kVectorArea + 8);
+        for (uint32_t n = 0; n < 8; ++n)
+            EXPECT_EQ(static_cast<uint8_t>(flash[kVectorArea + n]), road.held[n]) << "byte " << n;
+    }
+    for (uint32_t n = 0; n < 8; ++n) {
+        const uint8_t held = road.held[n];
+        const uint8_t lost = held ? static_cast<uint8_t>(held & -held) : 0xFF;
+        char fault[32];
+        std::snprintf(fault, sizeof fault, "marker-clear:%02X@%u", lost, n);
+        SCOPED_TRACE(fault);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        ToolResult r = DownloadOnBoard(dir, road.chip, fault, road.kind);
+        const uint32_t at = kVectorArea + n;
+        EXPECT_EQ(r.exitCode, held ? 1 : 0) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT download " + std::to_string(held ? at : 0))) << r.output;
+        if (!held) continue;
+        char text[80];
+        std::snprintf(text, sizeof text, "Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", at);
+        EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, VectorAreaDownload,
+    ::testing::Values(VectorAreaRoad{"RQ36F16", "hid", kMarker}, VectorAreaRoad{"RQ36F16", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36F64", "hid", kMarker}, VectorAreaRoad{"RQ36F64", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36L16", "hid", kMarker}, VectorAreaRoad{"RQ36L16", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36P16", "hid", kMarker}, VectorAreaRoad{"RQ36P16", "scsi", kMarker},
+                      VectorAreaRoad{"RQ36KA1100", "hid", kJumpAndMarker},
+                      VectorAreaRoad{"RQ36KA1100", "scsi", kJumpAndMarker},
+                      VectorAreaRoad{"RQ36K1139", "hid", kJumpAndMarker},
+                      VectorAreaRoad{"RQ36K1139", "scsi", kJumpAndMarker}),
+    [](const ::testing::TestParamInfo<VectorAreaRoad> &i) { return std::string(i.param.chip) + "_" + i.param.kind; });
+
+// A HEX file cut short at a record boundary reads as whole records; without its end record it is
+// refused, naming the file and the line where the end record belongs, before the board is asked
+// to write anything: init fails with the driver's notice and the host's download refuses the file.
+TEST(Rq36Host, AHexFileWithoutItsEndRecordIsRefusedAndNothingIsWritten) {
+    const std::string records[] = {":03000000020040BB\n", ":0400400080FE00003E\n"};
+    for (size_t cut = 1; cut <= std::size(records); ++cut) {
+        SCOPED_TRACE("cut after record " + std::to_string(cut));
+        TempDir dir;
+        std::string text;
+        for (size_t i = 0; i < cut; ++i) text += records[i];
+        dir.Write("prog.hex", text);
+        ToolRun board = Simulator(dir, "RQ36F16");
+        board.env = {{"RQ36_SIM_LOG", dir.File("sim.log")}};
+        Child sim(board);
+        ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
+        ToolResult r =
+            OnBoard(dir, "rq36host", {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"});
+        kill(sim.pid, SIGTERM);
+        sim.Finish();
+        const std::string says = dir.File("prog.hex") + ":" + std::to_string(cut + 1) +
+                                 ": the end-of-file record (:00000001FF) is missing: the file is cut short";
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("RQ36 NOTICE: " + says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("rq36host: download: " + says), std::string::npos) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT init 1")) << r.output;
+        EXPECT_TRUE(Has(r, "RESULT download -1")) << r.output;
+        EXPECT_EQ(r.output.find("verified"), std::string::npos) << r.output;
+        EXPECT_EQ(dir.Read("sim.log").find("WriteCode"), std::string::npos) << dir.Read("sim.log");
     }
 }
 

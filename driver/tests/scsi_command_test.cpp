@@ -165,6 +165,30 @@ TEST(ScsiCommandSet, AWriterEntryTheBoardRefusesFails) {
     EXPECT_TRUE(quiet.board.log.empty());
 }
 
+// With the writer-mode entry off (a flow step's), the board stays in writer mode, but the region
+// still follows the access: the NVR goes out when it names another region than the board was
+// last set to, and after an entry (whose control value may select the region too) once more.
+TEST(ScsiCommandSet, TheNvrFollowsTheRegionWhileTheEntryIsOff) {
+    ScsiRig rig;
+    auto nvrs = [&rig] {
+        std::string sent;
+        for (const ScsiTransaction &t : rig.board.log)
+            if (t.cdb[6] == kScsiSetNvr) sent += std::to_string(t.cdb[7]);
+        rig.board.log.clear();
+        return sent;
+    };
+    EXPECT_EQ(rig.router.API_ICE_SetNVR(1), 1);
+    EXPECT_EQ(nvrs(), "1");
+    rig.router.EnableWriterModeEntry(false);
+    for (uint8_t value : {1, 1, 0, 0, 1}) EXPECT_EQ(rig.router.API_ICE_SetNVR(value), 1);
+    EXPECT_EQ(nvrs(), "01");
+    rig.router.EnableWriterModeEntry(true);
+    EXPECT_EQ(rig.router.EnterWriterMode(0x10), 1);
+    rig.router.EnableWriterModeEntry(false);
+    EXPECT_EQ(rig.router.API_ICE_SetNVR(1), 1);
+    EXPECT_EQ(nvrs(), "1");
+}
+
 TEST(ScsiCommandSet, FirmwareThatDoesNotKnowTheCheckValueAsksForAnUpdate) {
     ScsiRig rig;
     std::string text = "unchanged";

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <poll.h>
@@ -213,6 +214,63 @@ TEST(ProbeOnSim, ALostMarkerBitFailsTheDownload) {
         char line[32];
         std::snprintf(line, sizeof line, "failed at 0x%X\n", c.failsAt);
         EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+    }
+}
+
+// A HEX file cut short at a record boundary (every record whole, no end record) is refused by
+// each of rq36probe's readers, naming the file and the line where the end record belongs, and the
+// board is asked nothing: the flash stays as it was.
+TEST(ProbeOnSim, AHexFileWithoutItsEndRecordIsRefused) {
+    TempDir dir;
+    const std::string whole = Image(DataBytes());
+    const std::string cut = whole.substr(0, whole.rfind(":00000001FF"));
+    dir.Write("cut.hex", cut);
+    const std::string says = dir.File("cut.hex") + ":" + std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1) +
+                             ": the end-of-file record (:00000001FF) is missing: the file is cut short";
+    Sim sim(dir, "RQ36F16", "hid");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {{{"hex", "RQ36F16", dir.File("cut.hex")}, 2},
+                 {{"download", "RQ36F16", dir.File("cut.hex")}, 1},
+                 {{"verify", "RQ36F16", dir.File("cut.hex")}, 1},
+                 {{"burn", "RQ36F16", dir.File("cut")}, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ToolResult r = Probe(sim, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(dir.Exists("cut.jorv"));
+    EXPECT_NE(sim.Stop().find("reports=0"), std::string::npos);
+}
+
+// With the disk full (a file-size limit stands for it), rq36probe's outputs fail whole: the flash
+// read (16 KB) and the burn file are refused with a failure, not cut short nor left half written
+// under a temporary name, and an older file of the name stays as it was. rq36probe is not killed
+// by the limit's signal in the middle of a write.
+TEST(ProbeOnSim, AFullDiskLeavesNoCutOutput) {
+    TempDir dir;
+    dir.Write("image.hex", Image(DataBytes()));
+    Sim sim(dir, "RQ36F16", "hid");
+    ASSERT_EQ(Probe(sim, {"download", "RQ36F16", dir.File("image.hex")}).exitCode, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char *output;
+    } cases[] = {{{"read", "RQ36F16", "--out", dir.File("flash.bin")}, "flash.bin"},
+                 {{"burn", "RQ36F16", dir.File("image")}, "image.jorv"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        dir.Write(c.output, "older\n");
+        ToolRun run;
+        run.program = RQ36PROBE_PATH;
+        run.args = {"--driver-dir", DRIVER_DATA_DIR};
+        run.args.insert(run.args.end(), c.args.begin(), c.args.end());
+        run.env = {{"RQ36_BOARD", sim.Board()}};
+        ToolResult r = RunToolWithFileLimit(run, kFullDiskBytes);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(dir.Read(c.output), "older\n");
+        for (const std::string &name : dir.List()) EXPECT_NE(name[0], '.') << name << ": a temporary file is left";
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "chipdb/ic_info.h"
 #include "dialogs/core/docx_form.h"
+#include "emulink/intel_hex.h"
 #include "paths.h"
 
 extern char **environ;
@@ -37,12 +38,20 @@ std::string WithoutLineEnd(std::string line) {
 
 } // namespace
 
-bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image) {
+bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image, std::string &error) {
     image.clear();
     std::ifstream in(platform::ResolveCaseBlind(path), std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        error = path + ":0: cannot be opened";
+        return false;
+    }
     std::string line;
-    while (std::getline(in, line) && line.find(kQtpEndRecordMark) == std::string::npos) {
+    int lineNo = 0;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        ended = line.find(kQtpEndRecordMark) != std::string::npos;
+        if (ended) break;
         line = WithoutLineEnd(line);
         // Only data records carry image bytes: an address record's bytes would shift the chip ID
         // of a chip with more than 64 KB out of its place.
@@ -51,6 +60,12 @@ bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image) {
         std::string data = line.substr(kQtpRecordDataColumn, kQtpRecordDataChars);
         for (size_t i = 0; i + 1 < data.size(); i += 2)
             image.push_back(static_cast<uint8_t>((CharValue(data[i]) << 4) + CharValue(data[i + 1])));
+    }
+    // Cut short, the file's last bytes would be taken for the identification block.
+    if (!ended) {
+        image.clear();
+        error = path + ":" + std::to_string(lineNo + 1) + ": " + kHexEndRecordMissing;
+        return false;
     }
     image.resize(image.size() > kQtpTrailerBytes ? image.size() - kQtpTrailerBytes : 0);
     return true;

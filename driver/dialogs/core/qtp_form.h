@@ -25,8 +25,9 @@ constexpr uint32_t kQtpIapByteFromEnd = 9;       // the IAP configuration byte, 
 constexpr const char *kQtpEndRecordMark = ":00"; // the line of the end record
 
 // Reads a burn file back: the data characters of every data record before the end record, two to
-// a byte, less the last kQtpTrailerBytes bytes. False (image empty) when the file cannot be read.
-bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image);
+// a byte, less the last kQtpTrailerBytes bytes. False (image empty) with "PATH:LINE: what" in
+// `error` when the file cannot be read or ends without its end record (a file cut short).
+bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image, std::string &error);
 
 // What the form shows of an image that belongs to the chosen chip.
 struct QTP_IMAGE {

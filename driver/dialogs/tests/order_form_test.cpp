@@ -54,7 +54,8 @@ std::string ProjectHex() { return HexLine(0, {0x02, 0x00, 0x40}) + HexLine(0x40,
 // The chip ID the read-back finds in a burn file.
 uint32_t BurnFileId(const std::string &path) {
     std::vector<uint8_t> image;
-    if (!ReadBurnFileBack(path, image) || image.size() < 3) return 0;
+    std::string error;
+    if (!ReadBurnFileBack(path, image, error) || image.size() < 3) return 0;
     const size_t base = image.size() / kQtpIdBlockAlign * kQtpIdBlockAlign;
     return base + 3 <= image.size() ? IdValue(&image[base]) : 0;
 }
