@@ -291,6 +291,28 @@ inline constexpr BoardCommand API_ICE_ReadE2PROM2XRAM{
 inline constexpr BoardCommand API_ICE_WriteXRam2E2ROM{
     "API_ICE_WriteXRam2E2ROM", &BoardLink::CopyXramToPage,
     [](TraceArgs &t, uint32_t address) { t.Number("nAdr", address); }};
+// Run by the router's own methods (driver_router.h), under their names; the USB set names them in
+// its error texts.
+inline constexpr BoardCommand kSetClrBp{
+    "API_ICE_SetClrBP", &BoardLink::SetClearBreakpoint,
+    [](TraceArgs &t, uint16_t address, uint8_t opcode) { t.Number("n_BKaddress", address).Number("opcode", opcode); }};
+inline constexpr BoardCommand kSetIceType{"API_ICE_SetICEType", &BoardLink::SetIceType,
+                                          [](TraceArgs &t, const ICE_TYPE_REQUEST &r) {
+                                              t.Number("nType", r.type)
+                                                  .Number("waitPowerOn", r.powerOnWait)
+                                                  .Number("UseBusyPin", r.busyPin)
+                                                  .Number("bDelayMode", r.delay)
+                                                  .Number("WriteWord", r.writeWord)
+                                                  .Number("ChangeIIC2", r.iic2)
+                                                  .Number("LowVDDRead", r.lowVdd);
+                                          }};
+inline constexpr BoardCommand kWriteCodeAnyLen{
+    "API_ICE_WriteCodeAnyLen", &BoardLink::WriteCode,
+    [](TraceArgs &t, const uint8_t *data, uint32_t address, size_t length, uint32_t, uint32_t, int, uint8_t,
+       std::optional<uint8_t>) { t.Number("nAdr", address).Number("nLen", length).Sent(data, length); }};
+// The names of two reads the router traces itself.
+inline constexpr const char *kReadXramName = "API_ICE_ReadXRAM";
+inline constexpr const char *kReadCodeName = "API_ICE_ReadCodeAnyLen";
 // Page select and page erase on page-select chips, not shown in the log.
 inline constexpr BoardCommand SelectFlashPage{"", &BoardLink::SelectPage, NoTraceArgs{}, TraceEnd::None};
 inline constexpr BoardCommand ErasePage{"", &BoardLink::EraseFlashPage, NoTraceArgs{}, TraceEnd::None};

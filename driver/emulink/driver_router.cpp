@@ -14,29 +14,12 @@ namespace {
 constexpr uint32_t kPageBytes = 0x100; // the page-wise external-RAM read
 constexpr uint8_t kBusyFromDelayType = 37;
 
-// The rows of the commands the router's own methods run (the others are in board_link.h).
+// The rows of the commands only the router's own methods run (the others are in board_link.h).
 constexpr BoardCommand kSetBreakReturn{"API_JV4410_SetBreakReturn", &BoardLink::SetBreakReturn,
                                        [](TraceArgs &t, uint16_t address, const uint8_t *block) {
                                            t.Number("n_BKaddress", address).Sent(block, kBreakContextBytes);
                                        }};
-constexpr BoardCommand kSetClrBp{
-    "API_ICE_SetClrBP", &BoardLink::SetClearBreakpoint,
-    [](TraceArgs &t, uint16_t address, uint8_t opcode) { t.Number("n_BKaddress", address).Number("opcode", opcode); }};
-constexpr BoardCommand kSetIceType{"API_ICE_SetICEType", &BoardLink::SetIceType,
-                                   [](TraceArgs &t, const ICE_TYPE_REQUEST &r) {
-                                       t.Number("nType", r.type)
-                                           .Number("waitPowerOn", r.powerOnWait)
-                                           .Number("UseBusyPin", r.busyPin)
-                                           .Number("bDelayMode", r.delay)
-                                           .Number("WriteWord", r.writeWord)
-                                           .Number("ChangeIIC2", r.iic2)
-                                           .Number("LowVDDRead", r.lowVdd);
-                                   }};
 constexpr BoardCommand kUnlockProtect{"", &BoardLink::UnlockProtect, NoTraceArgs{}, TraceEnd::None};
-constexpr BoardCommand kWriteCodeAnyLen{
-    "API_ICE_WriteCodeAnyLen", &BoardLink::WriteCode,
-    [](TraceArgs &t, const uint8_t *data, uint32_t address, size_t length, uint32_t, uint32_t, int, uint8_t,
-       std::optional<uint8_t>) { t.Number("nAdr", address).Number("nLen", length).Sent(data, length); }};
 
 } // namespace
 
@@ -113,7 +96,7 @@ int CJvDriverRouter::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
 int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
     TraceArgs traced;
     traced.Number("nAdr", address).Number("nLen", length);
-    TraceBefore("API_ICE_ReadXRAM", traced, TraceEnd::Result);
+    TraceBefore(kReadXramName, traced, TraceEnd::Result);
     if (address + length > kBlockAddressSpan) return Result(0);
     int r = 1;
     for (size_t done = 0; done < length && r;) {
@@ -151,7 +134,7 @@ std::optional<uint8_t> CJvDriverRouter::PairControl(int area, uint8_t delayMode)
 int CJvDriverRouter::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area) {
     TraceArgs traced;
     traced.Number("nAdr", address).Number("nLen", length);
-    TraceBefore("API_ICE_ReadCodeAnyLen", traced, TraceEnd::Result);
+    TraceBefore(kReadCodeName, traced, TraceEnd::Result);
     const IC_INFO &chip = Chip();
     EnterForArea(chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR ? kAreaSecond : area);
     int r = board_->ReadCode(buffer, address, length, t, area, PairControl(area, chip.bDelayMode));

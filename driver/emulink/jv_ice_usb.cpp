@@ -176,7 +176,7 @@ int CJvIceUsb::SetClearBreakpoint(uint16_t address, uint8_t opcode) {
     UsbBlock b = MakeUsbBlock(kUsbSetClrBp);
     SetAddress16(b, address);
     b[kUsbParam0] = opcode;
-    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetClrBP");
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), kSetClrBp.name);
 }
 
 int CJvIceUsb::SetRetroCode(uint8_t opcode) {
@@ -205,7 +205,7 @@ int CJvIceUsb::SetIceType(const ICE_TYPE_REQUEST &q) {
     b[kUsbParam2] = static_cast<uint8_t>((q.busyPin ? kIceTypeBusyPin : 0) | (q.iic2 ? kIceTypeIic2 : 0) |
                                          (q.lowVdd ? kIceTypeLowVdd : 0) | (q.chipDelayMode ? kIceTypeDelay : 0) |
                                          (q.writeWord ? kIceTypeWriteWord : 0));
-    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetICEType");
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), kSetIceType.name);
 }
 
 int CJvIceUsb::API_BlcokErase(uint32_t count) {
@@ -284,7 +284,7 @@ int CJvIceUsb::WriteXram(const uint8_t *data, uint16_t address, size_t length) {
 
 int CJvIceUsb::ReadXramPage(uint8_t *buffer, uint16_t address, size_t length) {
     if (address + length > kBlockAddressSpan) return 0;
-    return ShortCountTransfer(kUsbReadXram, "API_ICE_ReadXRAM", address, buffer, nullptr, length, false);
+    return ShortCountTransfer(kUsbReadXram, kReadXramName, address, buffer, nullptr, length, false);
 }
 
 int CJvIceUsb::ReadE2prom(uint8_t *buffer, uint16_t address, size_t length) {
@@ -322,7 +322,7 @@ int CJvIceUsb::ReadCodeBlock(uint8_t *buffer, uint16_t address, size_t length) {
     SetAddress16(b, address);
     SetUnits16(b, length);
     std::vector<uint8_t> reply(RoundUpToUnits(length), 0xFF);
-    int r = CheckResult(Transfer(b, nullptr, 0, reply.data(), reply.size()), "API_ICE_ReadCodeAnyLen");
+    int r = CheckResult(Transfer(b, nullptr, 0, reply.data(), reply.size()), kReadCodeName);
     if (r) std::memcpy(buffer, reply.data(), length);
     return r;
 }
@@ -332,7 +332,7 @@ int CJvIceUsb::WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t reg
     SetAddress16(b, address);
     b[kUsbAddrHigh] |= regionBits;
     SetUnits16(b, length);
-    return CheckResult(Transfer(b, data, length, nullptr, 0), "API_ICE_WriteCodeAnyLen");
+    return CheckResult(Transfer(b, data, length, nullptr, 0), kWriteCodeAnyLen.name);
 }
 
 int CJvIceUsb::SelectPage(uint8_t d, int region, uint8_t page, bool force) {
