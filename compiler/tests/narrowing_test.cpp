@@ -148,10 +148,11 @@ TEST_F(NarrowingTest, CharSumShiftedOrDividedIntoAByte) {
     }
 }
 
-// Which char results C gives as an int wider than their byte: arithmetic, and a bitwise
-// operation or complement over it; plain bytes and their bitwise operations are not.
+// Which char results C gives as an int wider than their byte: arithmetic, a bitwise operation or
+// complement over it, and |, ^, / and % of a signed and an unsigned char (the signed operand's
+// sign extends); plain bytes of one sign and their bitwise operations are not, nor & of both signs.
 TEST_F(NarrowingTest, CharArithmeticThroughBitwiseOperators) {
-    Symbol *u = Var("u", UCharType), *v = Var("v", UCharType);
+    Symbol *u = Var("u", UCharType), *v = Var("v", UCharType), *s = Var("s", CharType), *t = Var("t", CharType);
     auto sum = [&] { return BinaryOp(EO_ADD, StaticVar(u), StaticVar(v)); };
     auto shift = [&] { return BinaryOp(EO_SHL, StaticVar(v), Const(4, UCharType)); };
     const struct {
@@ -167,6 +168,13 @@ TEST_F(NarrowingTest, CharArithmeticThroughBitwiseOperators) {
         {"~u", UnaryOp(EO_CPL, StaticVar(u)), false},
         {"~(u + v)", UnaryOp(EO_CPL, sum()), true},
         {"(unsigned char)(u + v)", Cast(sum(), UCharType, true), false},
+        {"u | s", BinaryOp(EO_OR, StaticVar(u), StaticVar(s)), true},
+        {"s ^ u", BinaryOp(EO_XOR, StaticVar(s), StaticVar(u)), true},
+        {"u & s", BinaryOp(EO_AND, StaticVar(u), StaticVar(s)), false},
+        {"s | t", BinaryOp(EO_OR, StaticVar(s), StaticVar(t)), false},
+        {"u / s", BinaryOp(EO_DIV, StaticVar(u), StaticVar(s)), true},
+        {"s % u", BinaryOp(EO_MOD, StaticVar(s), StaticVar(u)), true},
+        {"u / v", BinaryOp(EO_DIV, StaticVar(u), StaticVar(v)), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
