@@ -15,6 +15,7 @@
 unsigned char u1 = 250, u2 = 251, u3 = 252, uc = 0, u200 = 200, u244 = 244, u253 = 253;
 signed char s100 = 100, s_128 = -128, s_1 = -1, s_3 = -3;
 int i300 = 300;
+unsigned int u57512 = 57512U;
 bit flag;
 
 struct fields {
@@ -136,6 +137,19 @@ static void variable_arguments(void)
     group_begin("variable arguments");
     CHECK(first_int(2, 10, 20), RULE(2580, 10));
     CHECK(first_int(2, (int)10, (int)20), 10);
+    CHECK(first_int(2, u200 ? 10 : 0, 20), RULE(2580, 10));
+    group_end();
+}
+
+/* A conditional of values of one char type in C's int is that char; an unsigned or long
+ * conditional keeps C's type, also inside another. */
+static void conditionals(void)
+{
+    group_begin("conditionals");
+    CHECK(sizeof(u200 ? 1 : 2), RULE(1, 2));
+    CHECK(sizeof(u200 ? u1 : 5), RULE(1, 2));
+    CHECK(sizeof(uc ? u57512 : (u200 ? 1UL : 145UL)), 4);
+    CHECK(uc ? u57512 : (!u57512 ? 1UL : -66), 0xFFFFFFBEUL);
     group_end();
 }
 
@@ -148,5 +162,6 @@ void main(void)
     bits_with_numbers();
     null_pointers();
     variable_arguments();
+    conditionals();
     prog_end();
 }
