@@ -21,6 +21,9 @@ bit flag;
 struct fields {
     signed int seven : 7;
     signed int one : 1;
+    unsigned int four : 4;
+    unsigned int seven_u : 7;
+    unsigned char three : 3;
 };
 struct fields f;
 
@@ -79,14 +82,21 @@ static void char_quotients(void)
     group_end();
 }
 
-/* Bit-fields read back unsigned; character constants are unsigned chars. */
+/* Bit-fields read back unsigned, and an int field is an unsigned int in arithmetic (C: an int, the
+ * field being narrower); a char field is a char operand. Character constants are unsigned chars. */
 static void fields_and_characters(void)
 {
     group_begin("bit-fields and character constants");
     f.seven = 0xF0;
     f.one = 1;
+    f.four = 3;
+    f.seven_u = 5;
+    f.three = 3;
     CHECK(f.seven, RULE(112, -16));
     CHECK(f.one, RULE(1, -1));
+    CHECK((long)(f.four - 36), RULE(65503L, -33L));
+    CHECK(f.seven_u - 101 < 0, RULE(0, 1));
+    CHECK((long)(f.three - 36), -33L);
     CHECK('\200', RULE(128, -128));
     CHECK(~'\200', RULE(-129, 127));
     group_end();
