@@ -2,9 +2,9 @@
  * inside and outside 0..255 (support/char_relations.h). C compares the int value: u | s is -17
  * for s = -17, u = 0xE9, so (u | s) < 0xB1 holds; tamsk once compared the unsigned byte 0xEF
  * (| and ^ of a signed and an unsigned char), also in a statement's condition, where an
- * equality of a byte &, | or ^ with a constant is decided in the byte. SDCC 4.2 gets the groups
- * with constants and conditions partly wrong, and shifts of a signed char right in LARGE
- * (sdcc-known-failures). */
+ * equality of a byte &, | or ^ with a constant is decided in the byte, and where constants alone
+ * were folded. SDCC 4.2 gets the groups with constants and conditions partly wrong, and shifts of
+ * a signed char right in LARGE (sdcc-known-failures). */
 #include "prog.h"
 #include "char_relations.h"
 
@@ -38,6 +38,9 @@ EXPRESSION(unsigned_xor_cast_minus_1, u1 ^ (signed char)-1, iu1 ^ -1)
 EXPRESSION(and_or_signed, (s1 & u1) | s1, (is1 & iu1) | is1)
 EXPRESSION(mixed_or_and_unsigned, (u1 | s1) & u2, (iu1 | is1) & iu2)
 EXPRESSION(sum_and_unsigned, (u1 + u2) & u1, (iu1 + iu2) & iu1)
+/* Constants alone fold to what the same operation of variables gives. */
+EXPRESSION(folded_or, (unsigned char)0xE9 | (signed char)-17, 0xE9 | -17)
+EXPRESSION(folded_xor, (signed char)-128 ^ (unsigned char)0x80, -128 ^ 0x80)
 
 static void with_constants(void)
 {
@@ -55,6 +58,14 @@ static void with_constants(void)
         mixed_or_and_unsigned();
         sum_and_unsigned();
     }
+    group_end();
+}
+
+static void folded_constants(void)
+{
+    group_begin("constants alone");
+    folded_or();
+    folded_xor();
     group_end();
 }
 
@@ -104,6 +115,7 @@ void main(void)
     unsigned_signed();
     unsigned_unsigned();
     with_constants();
+    folded_constants();
     conditions();
     prog_end();
 }
