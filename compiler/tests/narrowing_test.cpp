@@ -688,3 +688,35 @@ TEST_F(NarrowingTest, BitwiseOfTwoSimpleBytesStaysAByte) {
 }
 
 } // namespace
+
+namespace {
+
+// A conditional of numbers has C's arithmetic type of its operands; a char stands in only where
+// that type is int and both operands are values of the char, so an unsigned or long conditional
+// keeps its type, also as an operand of another conditional.
+TEST_F(NarrowingTest, ConditionalTakesCsTypeUnlessAnIntOfOneCharType) {
+    Symbol *k = Var("k", UCharType), *c = Var("c", CharType), *u = Var("u", UIntType);
+    auto ulongPair = [&] { return Conditional(StaticVar(k), Const(1, ULongType), Const(145, ULongType)); };
+    const struct {
+        const char *what;
+        ExprNode *node;
+        uint8_t kind;
+    } cases[] = {
+        {"k ? 1UL : 145UL", ulongPair(), TK_ULONG},
+        {"k ? 1U : 2U", Conditional(StaticVar(k), Const(1, UIntType), Const(2, UIntType)), TK_UINT},
+        {"k ? 1L : 2L", Conditional(StaticVar(k), Const(1, LongType), Const(2, LongType)), TK_LONG},
+        {"k ? c : 5U", Conditional(StaticVar(k), StaticVar(c), Const(5, UIntType)), TK_UINT},
+        {"k ? c : 5", Conditional(StaticVar(k), StaticVar(c), Const(5, IntType)), TK_CHAR},
+        {"k ? c : -1", Conditional(StaticVar(k), StaticVar(c), Const(0xFFFF, IntType)), TK_CHAR},
+        {"k ? u : (k ? 1UL : 145UL)", Conditional(StaticVar(k), StaticVar(u), ulongPair()), TK_ULONG},
+        {"k ? (k ? 1UL : 145UL) : -66", Conditional(StaticVar(k), ulongPair(), Const(0xFFBE, IntType)), TK_ULONG},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(ExprErrorFlag);
+        ASSERT_EQ(row.node->op, EO_COND);
+        EXPECT_EQ(KindOf(row.node), row.kind);
+    }
+}
+
+} // namespace
