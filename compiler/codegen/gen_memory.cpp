@@ -304,6 +304,15 @@ void StoreBytes(int width) {
     if (StackingMode(t) == kStackNone) Gen().resultPlaced = true;
 }
 
+// A = byte k of the CODE object that DPTR addresses.
+void ReadCodeByte(int k) {
+    if (k == 0)
+        EmitOp(MN_CLR, OK_A);
+    else
+        EmitImm(MN_MOV, OK_A, static_cast<uint16_t>(k));
+    EmitOp(MN_MOVC, OK_A, OK_AT_A_DPTR);
+}
+
 // Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
 // through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
@@ -340,12 +349,19 @@ bool LoadByRoutineOrCode(int width) {
         TakeRoutineResult(width);
         return true;
     }
+    // A word whose result is DPTR would move DPTR off the table with its first byte: the low byte
+    // is then read first and waits in B while the high byte is read.
+    if (width == 2 && IsDptrCode(RegCode(t))) {
+        ReadCodeByte(1);
+        EmitOp(MN_MOV, OK_B, OK_A);
+        ReadCodeByte(0);
+        StoreAccPart(Part::High);
+        EmitOp(MN_MOV, OK_A, OK_B);
+        StoreAccPart(Part::Low);
+        return true;
+    }
     for (int k = 0; k < width; ++k) {
-        if (k == 0)
-            EmitOp(MN_CLR, OK_A);
-        else
-            EmitImm(MN_MOV, OK_A, static_cast<uint16_t>(k));
-        EmitOp(MN_MOVC, OK_A, OK_AT_A_DPTR);
+        ReadCodeByte(k);
         StoreAccPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
     }
     return true;

@@ -200,9 +200,11 @@ void FoldConstantNode(ExprNode *node) {
     // theirs to the recorded operand kind below.
     if ((op >= EO_AND && op <= EO_XOR) || (op >= EO_ADD && op <= EO_MUL)) {
         TypeRec *t = node->type;
-        // A signed and an unsigned char divide as their int values, as the generated code does:
-        // (unsigned char)244 / (signed char)-3 is -81.
-        if ((op == EO_DIV || op == EO_MOD) && Opt.intPromote && IsCharKind(t) && MixedSignBytes(node)) t = IntType;
+        // A signed and an unsigned char divide, or and exclusive-or as their int values, as the
+        // generated code does: (unsigned char)244 / (signed char)-3 is -81, and
+        // (unsigned char)0xE9 | (signed char)-17 is -17.
+        const bool intOfMixedBytes = op == EO_DIV || op == EO_MOD || op == EO_OR || op == EO_XOR;
+        if (intOfMixedBytes && Opt.intPromote && IsCharKind(t) && MixedSignBytes(node)) t = IntType;
         if (intQuotient) t = IntType;
         if (t && !IsFunctionKind(t->kind) && !IsPointerKind(t->kind) && !IsStructOrUnion(t)) {
             node->type = byteArith ? UIntType : WidenedType(t);

@@ -405,18 +405,21 @@ bool ConstantValueIn(const ExprNode *c, const TypeRec *t, int64_t &v) {
     return true;
 }
 
-// The operand holds, as a value of C's type t, only values of the char type `byte`: a constant
-// whose converted value fits, or a variable of that char type that t takes without change.
+// The operand holds, as a value of C's type t (int), only values of the char type `byte`: a
+// constant whose converted value fits, or a value of that char type.
 bool ByteHolds(const ExprNode *n, const TypeRec *t, uint8_t byte) {
     int64_t v;
     if (ConstantValueIn(n, t, v)) return byte == TK_UCHAR ? v >= 0 && v <= UINT8_MAX : v >= INT8_MIN && v <= INT8_MAX;
-    return KindOf(n) == byte && (byte == TK_UCHAR || IsSignedKind(t->kind));
+    return KindOf(n) == byte;
 }
 
 // The type of a ?: with two number operands: C's usual arithmetic conversions of their own
-// types (a signed and an unsigned char meet in int). Where both operands, as values of that
-// type, are values of one char type, the ?: is that char: the value is C's either way and the
-// byte is cheaper (`k ? c : 5`, `k ? 1 : 2`; not `k ? c : 5U`, whose c becomes unsigned).
+// types (a signed and an unsigned char meet in int). Where that type is int and both operands,
+// as ints, are values of one char type, the ?: is that char, as a char operand and a small
+// constant are: the value is C's either way and the byte is cheaper (`k ? c : 5`, `k ? 1 : 2`).
+// An unsigned or long type stays (`k ? 1UL : 145UL`, `k ? c : 5U`): the operators around the ?:,
+// an enclosing ?: among them, compute in it as C does (`(k ? 1U : 2U) - 3` is 65534, and
+// `c ? u : (k ? 1UL : 145UL)` with an unsigned int u is an unsigned long).
 TypeRec *ConditionalArithmeticType(const ExprNode *a, const ExprNode *b) {
     TypeRec *t;
     if (IsCharKind(a->type) && IsCharKind(b->type))
@@ -425,7 +428,7 @@ TypeRec *ConditionalArithmeticType(const ExprNode *a, const ExprNode *b) {
         t = IsUnsignedKind(KindOf(b)) ? b->type : a->type; // int and short: the unsigned one holds either
     else
         t = KindOf(b) > KindOf(a) ? b->type : a->type;
-    if (t->kind > TK_ULONG || IsCharKind(t)) return t;
+    if (t->kind != TK_INT && t->kind != TK_SHORT) return t;
     for (TypeRec *byte : {CharType, UCharType})
         if (ByteHolds(a, t, byte->kind) && ByteHolds(b, t, byte->kind)) return byte;
     return t;

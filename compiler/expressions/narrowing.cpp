@@ -77,7 +77,10 @@ TypeRec *Larger(TypeRec *a, TypeRec *b) {
 
 // A char result of <<, +, - or * (or the negation of a signed char, 0 - x: -(-128) is the int
 // 128, which no char holds), whose value C gives in int; so is a &, |, ^ or ~ over one, which
-// keeps its high bits (a | (b << 8) is 0x3492 for a = 0x92, b = 0x34).
+// keeps its high bits (a | (b << 8) is 0x3492 for a = 0x92, b = 0x34). So is a |, ^, / or % of
+// a signed and an unsigned char, typed unsigned char: the signed operand's sign extends into the
+// int, whose value then is negative (u | s is -17 for s = -17, u = 0xE9, not 0xEF; s % u is -2
+// for s = -5, u = 3). An & of them is not: the unsigned operand clears the high bits.
 bool IsCharArith(const ExprNode *n) {
     n = Unconverted(const_cast<ExprNode *>(n));
     if (!IsCharKind(n->type) || Fixed(n)) return false;
@@ -88,9 +91,13 @@ bool IsCharArith(const ExprNode *n) {
     case EO_MUL: return true;
     case EO_NEG: return KindOf(n) == TK_CHAR;
     case EO_CPL: return IsCharArith(n->left);
-    case EO_AND:
+    case EO_DIV:
+    case EO_MOD: return MixedSignBytes(const_cast<ExprNode *>(n));
     case EO_OR:
-    case EO_XOR: return IsCharArith(n->left) || IsCharArith(n->right);
+    case EO_XOR:
+        if (MixedSignBytes(const_cast<ExprNode *>(n))) return true;
+        [[fallthrough]];
+    case EO_AND: return IsCharArith(n->left) || IsCharArith(n->right);
     default: return false;
     }
 }
@@ -875,10 +882,12 @@ ExprNode *NarrowExpression(ExprNode *root, bool controlling) {
         root = div;
     }
     // Equality of a widened byte &, | or ^ with a constant: in char when the constant is in the
-    // byte's range, else the result is known.
+    // byte's range, else the result is known. Not where C's int value is no value of the byte
+    // (u | s of a signed s, (u + v) & w): that compares as the relation's operands say.
     if ((root->op == EO_EQ || root->op == EO_NE) && IsImplicitConv(root->left) && root->right->op == EO_CONST) {
         ExprNode *inner = root->left->left;
-        if ((inner->op == EO_AND || inner->op == EO_OR || inner->op == EO_XOR) && IsCharKind(inner->type)) {
+        if ((inner->op == EO_AND || inner->op == EO_OR || inner->op == EO_XOR) && IsCharKind(inner->type) &&
+            !IsCharArith(inner)) {
             const int64_t c = ConstValueOf(root->right);
             const bool fits = inner->type->kind == TK_CHAR ? c >= -128 && c <= 127 : c >= 0 && c <= 255;
             if (fits) {

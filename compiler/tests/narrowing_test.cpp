@@ -148,10 +148,11 @@ TEST_F(NarrowingTest, CharSumShiftedOrDividedIntoAByte) {
     }
 }
 
-// Which char results C gives as an int wider than their byte: arithmetic, and a bitwise
-// operation or complement over it; plain bytes and their bitwise operations are not.
+// Which char results C gives as an int wider than their byte: arithmetic, a bitwise operation or
+// complement over it, and |, ^, / and % of a signed and an unsigned char (the signed operand's
+// sign extends); plain bytes of one sign and their bitwise operations are not, nor & of both signs.
 TEST_F(NarrowingTest, CharArithmeticThroughBitwiseOperators) {
-    Symbol *u = Var("u", UCharType), *v = Var("v", UCharType);
+    Symbol *u = Var("u", UCharType), *v = Var("v", UCharType), *s = Var("s", CharType), *t = Var("t", CharType);
     auto sum = [&] { return BinaryOp(EO_ADD, StaticVar(u), StaticVar(v)); };
     auto shift = [&] { return BinaryOp(EO_SHL, StaticVar(v), Const(4, UCharType)); };
     const struct {
@@ -167,6 +168,13 @@ TEST_F(NarrowingTest, CharArithmeticThroughBitwiseOperators) {
         {"~u", UnaryOp(EO_CPL, StaticVar(u)), false},
         {"~(u + v)", UnaryOp(EO_CPL, sum()), true},
         {"(unsigned char)(u + v)", Cast(sum(), UCharType, true), false},
+        {"u | s", BinaryOp(EO_OR, StaticVar(u), StaticVar(s)), true},
+        {"s ^ u", BinaryOp(EO_XOR, StaticVar(s), StaticVar(u)), true},
+        {"u & s", BinaryOp(EO_AND, StaticVar(u), StaticVar(s)), false},
+        {"s | t", BinaryOp(EO_OR, StaticVar(s), StaticVar(t)), false},
+        {"u / s", BinaryOp(EO_DIV, StaticVar(u), StaticVar(s)), true},
+        {"s % u", BinaryOp(EO_MOD, StaticVar(s), StaticVar(u)), true},
+        {"u / v", BinaryOp(EO_DIV, StaticVar(u), StaticVar(v)), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -677,6 +685,38 @@ TEST_F(NarrowingTest, BitwiseOfTwoSimpleBytesStaysAByte) {
     const ExprNode *op = e->right->op == EO_CONV ? e->right->left : e->right;
     ASSERT_EQ(op->op, EO_OR);
     EXPECT_EQ(IndexOf(op->left)->type->kind, TK_UCHAR);
+}
+
+} // namespace
+
+namespace {
+
+// A conditional of numbers has C's arithmetic type of its operands; a char stands in only where
+// that type is int and both operands are values of the char, so an unsigned or long conditional
+// keeps its type, also as an operand of another conditional.
+TEST_F(NarrowingTest, ConditionalTakesCsTypeUnlessAnIntOfOneCharType) {
+    Symbol *k = Var("k", UCharType), *c = Var("c", CharType), *u = Var("u", UIntType);
+    auto ulongPair = [&] { return Conditional(StaticVar(k), Const(1, ULongType), Const(145, ULongType)); };
+    const struct {
+        const char *what;
+        ExprNode *node;
+        uint8_t kind;
+    } cases[] = {
+        {"k ? 1UL : 145UL", ulongPair(), TK_ULONG},
+        {"k ? 1U : 2U", Conditional(StaticVar(k), Const(1, UIntType), Const(2, UIntType)), TK_UINT},
+        {"k ? 1L : 2L", Conditional(StaticVar(k), Const(1, LongType), Const(2, LongType)), TK_LONG},
+        {"k ? c : 5U", Conditional(StaticVar(k), StaticVar(c), Const(5, UIntType)), TK_UINT},
+        {"k ? c : 5", Conditional(StaticVar(k), StaticVar(c), Const(5, IntType)), TK_CHAR},
+        {"k ? c : -1", Conditional(StaticVar(k), StaticVar(c), Const(0xFFFF, IntType)), TK_CHAR},
+        {"k ? u : (k ? 1UL : 145UL)", Conditional(StaticVar(k), StaticVar(u), ulongPair()), TK_ULONG},
+        {"k ? (k ? 1UL : 145UL) : -66", Conditional(StaticVar(k), ulongPair(), Const(0xFFBE, IntType)), TK_ULONG},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(ExprErrorFlag);
+        ASSERT_EQ(row.node->op, EO_COND);
+        EXPECT_EQ(KindOf(row.node), row.kind);
+    }
 }
 
 } // namespace

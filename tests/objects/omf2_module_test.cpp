@@ -485,6 +485,14 @@ TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
         << call;
 }
 
+// The headers of the simulator programs' support folder (prog.h and the checks some programs
+// share) beside a program copied into DIR.
+void WriteSupportHeaders(testsupport::TempDir &dir, const std::string &programs) {
+    const std::string support = programs + "/support";
+    for (const std::string &name : testsupport::FixtureNames(support, ".h"))
+        dir.Write(name + ".h", testsupport::ReadFile(support + "/" + name + ".h"));
+}
+
 // Every simulator program compiles in each extended mode (the 80C251 modes, the extended format
 // with the debug items, object-advanced mode, the extended variant, MOD_MX51P and MODE2PP) into a
 // module that omfdump reads without a fault: each program in one mode, rotating (every mode in
@@ -508,8 +516,7 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
             const Mode &m = modes[cell];
             SCOPED_TRACE(name + " " + testing::PrintToString(m.controls));
             testsupport::TempDir dir;
-            for (const char *header : {"prog.h", "sfr51.h"})
-                dir.Write(header, testsupport::ReadFile(programs + "/support/" + header));
+            WriteSupportHeaders(dir, programs);
             dir.Write("t.c", testsupport::ReadFile(programs + "/" + name + ".c"));
             std::string compiler = TAMSK_BINARY;
             if (m.variant) {
@@ -540,8 +547,7 @@ TEST(ExtendedModulePrograms, EveryProgramCompilesInThe80C251ModesAtEachLevel) {
             const char *mode = modes[cell / std::size(levels)], *level = levels[cell % std::size(levels)];
             SCOPED_TRACE(names[n] + " " + mode + " " + level);
             testsupport::TempDir dir;
-            for (const char *header : {"prog.h", "sfr51.h"})
-                dir.Write(header, testsupport::ReadFile(programs + "/support/" + header));
+            WriteSupportHeaders(dir, programs);
             dir.Write("t.c", testsupport::ReadFile(programs + "/" + names[n] + ".c"));
             std::vector<std::string> args = {"t.c", "LARGE", "NOPRINT", mode};
             if (*level) args.push_back(level);

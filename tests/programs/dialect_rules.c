@@ -15,11 +15,15 @@
 unsigned char u1 = 250, u2 = 251, u3 = 252, uc = 0, u200 = 200, u244 = 244, u253 = 253;
 signed char s100 = 100, s_128 = -128, s_1 = -1, s_3 = -3;
 int i300 = 300;
+unsigned int u57512 = 57512U;
 bit flag;
 
 struct fields {
     signed int seven : 7;
     signed int one : 1;
+    unsigned int four : 4;
+    unsigned int seven_u : 7;
+    unsigned char three : 3;
 };
 struct fields f;
 
@@ -78,14 +82,21 @@ static void char_quotients(void)
     group_end();
 }
 
-/* Bit-fields read back unsigned; character constants are unsigned chars. */
+/* Bit-fields read back unsigned, and an int field is an unsigned int in arithmetic (C: an int, the
+ * field being narrower); a char field is a char operand. Character constants are unsigned chars. */
 static void fields_and_characters(void)
 {
     group_begin("bit-fields and character constants");
     f.seven = 0xF0;
     f.one = 1;
+    f.four = 3;
+    f.seven_u = 5;
+    f.three = 3;
     CHECK(f.seven, RULE(112, -16));
     CHECK(f.one, RULE(1, -1));
+    CHECK((long)(f.four - 36), RULE(65503L, -33L));
+    CHECK(f.seven_u - 101 < 0, RULE(0, 1));
+    CHECK((long)(f.three - 36), -33L);
     CHECK('\200', RULE(128, -128));
     CHECK(~'\200', RULE(-129, 127));
     group_end();
@@ -136,6 +147,19 @@ static void variable_arguments(void)
     group_begin("variable arguments");
     CHECK(first_int(2, 10, 20), RULE(2580, 10));
     CHECK(first_int(2, (int)10, (int)20), 10);
+    CHECK(first_int(2, u200 ? 10 : 0, 20), RULE(2580, 10));
+    group_end();
+}
+
+/* A conditional of values of one char type in C's int is that char; an unsigned or long
+ * conditional keeps C's type, also inside another. */
+static void conditionals(void)
+{
+    group_begin("conditionals");
+    CHECK(sizeof(u200 ? 1 : 2), RULE(1, 2));
+    CHECK(sizeof(u200 ? u1 : 5), RULE(1, 2));
+    CHECK(sizeof(uc ? u57512 : (u200 ? 1UL : 145UL)), 4);
+    CHECK(uc ? u57512 : (!u57512 ? 1UL : -66), 0xFFFFFFBEUL);
     group_end();
 }
 
@@ -148,5 +172,6 @@ void main(void)
     bits_with_numbers();
     null_pointers();
     variable_arguments();
+    conditionals();
     prog_end();
 }
