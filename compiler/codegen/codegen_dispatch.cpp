@@ -846,12 +846,15 @@ void GenerateSubTriple(Triple *t) {
 namespace {
 
 // Whether a value pushed after an operand being reloaded at `at` is needed after `at`: it has uses
-// left, or it is an argument's transfer whose call comes later (the transfer of the argument
-// before it, which links it into the call's chain, counts its last use).
+// left, or its call comes later. That is an argument's transfer that pushed itself, and a value
+// that waits on the stack for the call that its transfer (its last user, already generated)
+// hands it to (every transfer of a call's chain has the call as its last user).
 bool IsNeededAfter(const Triple &later, const Triple &at) {
     if (later.uses > 0) return true;
-    return later.op == TO_REGPARM && (later.flags & kRegParmTransfer) && later.lastUser &&
-           later.lastUser->index > at.index;
+    const Triple *transfer = later.op == TO_REGPARM && (later.flags & kRegParmTransfer)  ? &later
+                             : later.lastUser && TakesPushedValueAtCall(*later.lastUser) ? later.lastUser
+                                                                                         : nullptr;
+    return transfer && transfer->lastUser && transfer->lastUser->index > at.index;
 }
 
 // Brings a pushed operand back: the values pushed after it first (see below), then the value

@@ -50,9 +50,9 @@ Triple *Parm(uint8_t n, Triple *value, Triple *previous, uint8_t column, uint16_
     return t;
 }
 
-Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size);
+Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size, uint16_t routine = INTR_MEMCPY);
 Triple *CopyAddress(Triple *address, uint8_t space);
-Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size);
+Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size, uint16_t routine = INTR_MEMCPY);
 
 bool IsSfrReference(const ExprNode *v) { return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR; }
 
@@ -205,7 +205,7 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         Arg &a = list[i];
         CostSawCall = CostSawRuntimeMulDiv = false;
         ExprCost(a.node->left, false);
-        if (IsStructOrUnion(a.node->type) || eeprom) CostSawCall = false;
+        if (eeprom) CostSawCall = false;
         if (registers && regArgs < regCount && i <= 2) {
             const uint16_t reg =
                 eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind) : RegisterForParam(i, a.node->type);
@@ -220,13 +220,17 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         }
         a.early = CostSawCall || (registers && CostSawRuntimeMulDiv);
     }
-    int lastEarly = -1;
-    for (int i = 0; i < n; ++i)
-        if (list[i].early) lastEarly = i;
-    if (lastEarly >= 0) list[lastEarly].early = false;
+    // The arguments that contain a call go first, so that no call overwrites an argument already
+    // in the callee's parameter area: the linker may overlay the data of every function this
+    // function calls with that area. A structure among them is copied into the area at once (its
+    // copy cannot wait, as its source may be the data of the function that returned it), so the
+    // structures come after the other early arguments, whose values wait for the last one.
     int order[kMaxCallArguments], k = 0;
-    for (int i = 0; i < n; ++i)
-        if (list[i].early || i == lastEarly) order[k++] = i;
+    for (const bool structures : {false, true})
+        for (int i = 0; i < n; ++i)
+            if (list[i].early && (list[i].node->vkind == TC_STRU) == structures) order[k++] = i;
+    const int lastEarly = k > 0 ? order[k - 1] : -1;
+    if (lastEarly >= 0) list[lastEarly].early = false;
     for (int i = 0; i < n; ++i)
         if (!(list[i].early || i == lastEarly)) order[k++] = i;
 
@@ -260,20 +264,23 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         leaf.value = a.node->aux;
         Triple *slot = FindOrAddLeaf(leaf);
         if (a.node->vkind == TC_STRU) {
-            CopyStructInto(slot, value, a.node->type ? a.node->type->size : 0);
-            continue;
-        }
-        Triple *v = GenExpr(value, CodegenProps(TO_STORE, bit ? uint8_t{TC_BIT} : column));
-        transfer = MakeOp(bit ? TO_WRBIT : TO_STORE, column, slot, v);
-        transfer->space = areaSpace;
-        if (list[order[j]].early || order[j] == lastEarly) {
+            // A structure that a call gives lies in the data of the function that returned it,
+            // which the linker may place over the parameter area: copied as by memmove.
+            const uint16_t routine = a.early || order[j] == lastEarly ? INTR_MEMMOVE : INTR_MEMCPY;
+            CopyStructInto(slot, value, a.node->type ? a.node->type->size : 0, routine);
+        } else {
+            Triple *v = GenExpr(value, CodegenProps(TO_STORE, bit ? uint8_t{TC_BIT} : column));
+            transfer = MakeOp(bit ? TO_WRBIT : TO_STORE, column, slot, v);
+            transfer->space = areaSpace;
+            if (!(a.early || order[j] == lastEarly)) {
+                AppendTriple(transfer);
+                continue;
+            }
             // Held until the last early argument is done, then appended last argument first.
             heldStores[storeCount++] = transfer;
-            if (order[j] == lastEarly)
-                while (storeCount > 0) AppendTriple(heldStores[--storeCount]);
-        } else {
-            AppendTriple(transfer);
         }
+        if (order[j] == lastEarly)
+            while (storeCount > 0) AppendTriple(heldStores[--storeCount]);
     }
     // Register transfers last, last argument first, each linked to the one appended before it.
     Triple *head = nullptr;
@@ -449,24 +456,25 @@ Triple *CopyAddress(Triple *address, uint8_t space) {
     return t;
 }
 
-// The copy INTRINSIC (code 0) from an evaluated source to a destination address.
-Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size) {
+// The copy INTRINSIC (memcpy's, or memmove's for blocks that may overlap) from an evaluated
+// source to a destination address.
+Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size, uint16_t routine) {
     Triple leaf = LeafTemplateOf(LC_CONST);
     leaf.column = TC_UINT;
     leaf.SetConstBits(size);
     Triple *len = FindOrAddLeaf(leaf);
-    Triple *p1 = Parm(1, dst, nullptr, TC_PTR, 0);
-    Triple *p2 = Parm(2, src, p1, TC_PTR, 0);
-    Triple *p3 = Parm(3, len, p2, TC_UINT, 0);
+    Triple *p1 = Parm(1, dst, nullptr, TC_PTR, routine);
+    Triple *p2 = Parm(2, src, p1, TC_PTR, routine);
+    Triple *p3 = Parm(3, len, p2, TC_UINT, routine);
     Triple *t = AppendOp(TO_INTRINSIC, TC_PTR, p3, nullptr);
-    t->value = 0;
+    t->value = routine;
     return t;
 }
 
-Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size) {
+Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size, uint16_t routine) {
     RaisedDepth depth;
     Triple *src = CopyAddress(GenExpr(source, 0), source->vspace);
-    return CopyFromTo(src, CopyAddress(destination, destination->space), size);
+    return CopyFromTo(src, CopyAddress(destination, destination->space), size, routine);
 }
 
 } // namespace
