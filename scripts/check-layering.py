@@ -244,12 +244,12 @@ class SystemFolders:
 
     def of(self, name):
         if name not in self.folders:
-            spec = self.table.systems[name]
+            system = self.table.systems[name]
             folders = []
-            for compiler in spec['compilers']:
+            for compiler in system['compilers']:
                 folders += compiler_folders(compiler)
-            if spec['packages']:
-                folders += package_folders(spec['packages'])
+            if system['packages']:
+                folders += package_folders(system['packages'])
             self.folders[name] = list(dict.fromkeys(folders))
         return self.folders[name]
 
