@@ -39,9 +39,14 @@ class Board {
         while (got.find("ready\n") == std::string::npos && read(fd_, &c, 1) == 1) got += c;
         ready = got.find("ready\n") != std::string::npos;
     }
-    ~Board() { End(SIGTERM); }
+    ~Board() { End(frozen_ ? SIGKILL : SIGTERM); }
     // The board dies at once, as a board pulled out does: no goodbye on its socket.
     void Kill() { End(SIGKILL); }
+    // The board hangs: it holds its socket and answers nothing.
+    void Freeze() {
+        kill(pid_, SIGSTOP);
+        frozen_ = true;
+    }
 
     bool ready = false;
 
@@ -54,6 +59,7 @@ class Board {
     }
     pid_t pid_ = 0;
     int fd_ = -1;
+    bool frozen_ = false;
 };
 
 // The driver loaded by rq36host's host code, its board the folder's.
@@ -177,29 +183,43 @@ const Call kCalls[] = {
 
 } // namespace
 
-// Each call, as the first after the board died, fails (busy, for the view's set 0) and ends the
-// session with one message and one connection-lost post; the calls after it fail at once, with
-// nothing more said. On a living board each call works.
+// Each call, as the first after the board died or hung, fails (busy, for the view's set 0) and
+// ends the session with one message and one connection-lost post; the calls after it fail at
+// once, with nothing more said. On a living board each call works. A hung board answers after the
+// link's time-out only, so it is asked a read, a write and a register call.
 TEST(LostBoard, EveryMemoryAndRegisterCallFailsAfterTheBoardDied) {
-    for (const Call &c : kCalls) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        dir.Write("prog.hex", kProgramHex);
-        Board board(dir);
-        ASSERT_TRUE(board.ready);
-        Host host(dir);
-        ASSERT_TRUE(host.Run(kSession));
-        EXPECT_EQ(c.call(host), RQ36_AG_OK) << "on the living board";
-        board.Kill();
-        testing::internal::CaptureStdout();
-        const uint32_t first = c.call(host);
-        const uint32_t again = MemAcc(host, RQ36_MEM_READ, RQ36_SPACE_DATA, 0x10, 1);
-        const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(first, RQ36_AG_BUSY) << output;
-        EXPECT_EQ(again, RQ36_AG_BUSY) << output;
-        EXPECT_TRUE(host.tool->linkLost) << output;
-        EXPECT_EQ(CountLines(output, kLostText), 1) << output;
-        EXPECT_EQ(CountLines(output, "LOST"), 1) << output;
+    const struct {
+        const char *fate;
+        void (Board::*strike)();
+        std::vector<const char *> calls; // empty: every call
+    } fates[] = {
+        {"killed", &Board::Kill, {}},
+        {"hung", &Board::Freeze, {"read d:0x10", "write x:0", "AG_RegAcc write a"}},
+    };
+    for (const auto &fate : fates) {
+        for (const Call &c : kCalls) {
+            if (!fate.calls.empty() && std::none_of(fate.calls.begin(), fate.calls.end(),
+                                                    [&c](const char *name) { return std::strcmp(name, c.name) == 0; }))
+                continue;
+            SCOPED_TRACE(std::string(fate.fate) + ": " + c.name);
+            TempDir dir;
+            dir.Write("prog.hex", kProgramHex);
+            Board board(dir);
+            ASSERT_TRUE(board.ready);
+            Host host(dir);
+            ASSERT_TRUE(host.Run(kSession));
+            EXPECT_EQ(c.call(host), RQ36_AG_OK) << "on the living board";
+            (board.*fate.strike)();
+            testing::internal::CaptureStdout();
+            const uint32_t first = c.call(host);
+            const uint32_t again = MemAcc(host, RQ36_MEM_READ, RQ36_SPACE_DATA, 0x10, 1);
+            const std::string output = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(first, RQ36_AG_BUSY) << output;
+            EXPECT_EQ(again, RQ36_AG_BUSY) << output;
+            EXPECT_TRUE(host.tool->linkLost) << output;
+            EXPECT_EQ(CountLines(output, kLostText), 1) << output;
+            EXPECT_EQ(CountLines(output, "LOST"), 1) << output;
+        }
     }
 }
 
