@@ -461,7 +461,7 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     // lost (an argument in R1..R3 staged before one stored into the parameter block).
     if (column == TC_PTR && IsOperation(v) && v->mark == kMarkSpilled && StackingMode(*v) == kStackNone &&
         IsMadeAgainWhereUsed(*v)) {
-        for (int which = 0; which < 3; ++which) {
+        for (int which = 0; which < kGenericPtrBytes; ++which) {
             StartMov();
             SetOperand(OperandCodeMap[kCodeFirstByteR3 + which]);
             LoadPtrByte(v, which);

@@ -43,5 +43,7 @@ inline uint8_t PtrTagReg() { return TargetCore().PointerInR1WR2() ? OK_R0 + 1 : 
 
 // The memory-type byte of a generic pointer operand as the source of a MOV.
 void LoadPtrTag(const Triple *p);
+// The bytes of a generic pointer: the memory type, the high and the low byte of the address.
+constexpr int kGenericPtrBytes = 3;
 // Byte `which` of a generic pointer operand (0 the memory type, 1 high, 2 low) as a MOV source.
 void LoadPtrByte(const Triple *p, int which);
