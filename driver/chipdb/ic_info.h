@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chipdb/chip_families.h"
 #include "chipdb/chip_list.h"
 #include "chipdb/option_table.h"
 #include "chipdb/sfr_list.h"
@@ -290,6 +291,9 @@ struct IC_INFO {
         return nEmulationType == kEmulationTypeOfRom ? unICROM_TYPE : static_cast<uint32_t>(nEmulationType);
     }
     bool IsPageRewriteChip() const { return EmulationType() == kEmulationPageRewrite; }
+    // Whether the chip is of the role's family (or one of its IDs), as the driver folder's chip
+    // database names them (chip_families.cpp); false for a record without a folder.
+    bool HasRole(ChipRole role) const;
     // The flash page a page-rewrite chip's debugger rewrites: [ERASERSIZE] bytes.
     uint32_t FlashPageSize() const { return unERASERSIZE; }
     uint32_t CodeSize() const { return unFlashSize; }

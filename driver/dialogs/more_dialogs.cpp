@@ -144,7 +144,7 @@ void CXramView::Refresh() {
     IC_INFO &chip = *context_.Selection().chip;
     CBoardSession board(context_);
     if (!chip.bHasXramPlus || !board.Present()) return;
-    const bool special = ChipHasRole(chip.unCHIP_ID, ChipRole::XramSpecial) && chip.unXRAM_SPECIAL_CASE;
+    const bool special = chip.HasRole(ChipRole::XramSpecial) && chip.unXRAM_SPECIAL_CASE;
     for (XRAM_BLOCK &range : chip.xramPlusList) {
         const size_t size = std::min<size_t>(range.size, range.content.size());
         board.ReadXram(range.content.data(), static_cast<uint16_t>(range.start), size);
