@@ -71,6 +71,9 @@ class CTargetDebug {
     bool WriteRegisters(const REG51 &image);
     uint32_t AllReg(uint16_t code);
     uint32_t RegAcc(uint16_t code, uint32_t number, void *value);
+    // The bytes of a register's value that AG_RegAcc moves: R0-R7 and ACC 1, the data pointer 2,
+    // the program counter 4; 0 for a number it does not know.
+    static size_t RegisterValueBytes(uint32_t number);
     // The fixed rows of the register view and the value text of a row ("" for an unknown id).
     static const std::vector<REG_ROW> &FixedRows();
     // The chip's SFR group of a row id, with the item (-1: the header row for the whole byte).
