@@ -10,8 +10,8 @@
 #include "base/source_position.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
-#include "expressions/intrinsics.h"
 #include "parser/expression_actions.h"
+#include "symbols/intrinsics.h"
 #include "target/registers.h"
 #include "triples/triple_store.h"
 

@@ -7,7 +7,7 @@
 #include "base/source_position.h"
 #include "expressions/target_arith.h"
 #include "expressions/type_columns.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 #include "target/core.h"
 
 bool ExprErrorFlag = false;

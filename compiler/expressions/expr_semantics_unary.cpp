@@ -10,7 +10,7 @@
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/type_columns.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 
 bool InStaticInitialiser = false;
 bool CallResultFlag = false;

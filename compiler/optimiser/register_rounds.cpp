@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "codegen/gen_mx.h"
-#include "expressions/intrinsics.h"
 #include "optimiser/jump_opt.h"
+#include "symbols/intrinsics.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
 #include "target/registers.h"

@@ -8,10 +8,10 @@
 #include "expressions/const_fold.h"
 #include "parser/expression_actions.h"
 #include "parser/function_decl.h"
-#include "parser/initialiser.h"
 #include "parser/statements.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "storage/initialiser.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 DeclLevel DeclLevels[kDeclLevels];
 int DeclTop = 0;

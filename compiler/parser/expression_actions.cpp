@@ -5,12 +5,12 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
-#include "expressions/intrinsics.h"
 #include "module/segments.h"
 #include "parser/declarations.h"
 #include "parser/lexer.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "symbols/intrinsics.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 TypeRec *UndefinedType = nullptr;
 

@@ -9,7 +9,7 @@
 #include "expressions/const_fold.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
-#include "parser/initialiser.h"
+#include "storage/initialiser.h"
 
 // Type of an identifier that names nothing (an error when used other than as a callee).
 extern TypeRec *UndefinedType;

@@ -2,7 +2,7 @@
 
 #include "base/browse.h"
 #include "expressions/expr_nodes.h"
-#include "parser/types.h"
+#include "symbols/types.h"
 #include "triples/triple_store.h"
 
 namespace {

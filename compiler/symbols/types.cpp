@@ -1,4 +1,4 @@
-#include "parser/types.h"
+#include "symbols/types.h"
 
 #include "base/arena.h"
 

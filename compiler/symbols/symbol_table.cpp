@@ -1,4 +1,4 @@
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,12 +7,12 @@
 #include "base/arena.h"
 #include "base/browse.h"
 #include "base/diagnostics.h"
-#include "expressions/intrinsics.h"
 #include "module/segments.h"
-#include "parser/allocation.h"
 #include "parser/declarations.h"
 #include "parser/statements.h"
-#include "parser/types.h"
+#include "storage/allocation.h"
+#include "symbols/intrinsics.h"
+#include "symbols/types.h"
 #include "target/core.h"
 #include "triples/function_entry.h"
 

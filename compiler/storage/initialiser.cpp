@@ -1,4 +1,4 @@
-#include "parser/initialiser.h"
+#include "storage/initialiser.h"
 
 #include <bit>
 #include <cmath>
