@@ -12,8 +12,8 @@
 #include "expressions/expr_semantics.h"
 #include "parser/expression_actions.h"
 #include "symbols/intrinsics.h"
+#include "symbols/open_function.h"
 #include "target/registers.h"
-#include "triples/triple_store.h"
 
 namespace {
 

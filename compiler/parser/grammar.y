@@ -26,6 +26,7 @@ void ResetSpecifierRuns(); // drops specifier keywords read ahead (a new parse s
 #include "parser/lexer.h"
 #include "parser/statement_actions.h"
 #include "parser/struct_enum.h"
+#include "symbols/open_function.h"
 #include "symbols/symbol_table.h"
 #include "base/records.h"
 #include "symbols/types.h"

@@ -16,6 +16,7 @@
 #include "controls/control_scanner.h"
 #include "expressions/expr_nodes.h"
 #include "parser/expanded_reader.h"
+#include "symbols/open_function.h"
 #include "symbols/symbol_table.h"
 #include "symbols/types.h"
 #include "target/core.h"

@@ -2,6 +2,7 @@
 
 #include "base/browse.h"
 #include "expressions/expr_nodes.h"
+#include "symbols/open_function.h"
 #include "symbols/types.h"
 #include "triples/triple_store.h"
 

@@ -12,6 +12,7 @@
 #include "parser/statements.h"
 #include "storage/allocation.h"
 #include "symbols/intrinsics.h"
+#include "symbols/open_function.h"
 #include "symbols/types.h"
 #include "target/core.h"
 #include "triples/function_entry.h"

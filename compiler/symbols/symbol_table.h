@@ -7,7 +7,6 @@
 
 #include "base/records.h"
 #include "module/global_symbols.h"
-#include "triples/triple_store.h" // Func: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;

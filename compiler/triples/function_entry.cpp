@@ -15,6 +15,7 @@
 #include "expressions/type_columns.h"
 #include "module/segments.h"
 #include "storage/allocation.h"
+#include "symbols/open_function.h"
 #include "symbols/symbol_table.h"
 #include "symbols/types.h"
 #include "target/codegen_props.h"
