@@ -656,6 +656,21 @@ void AddEllipsisParameter(uint8_t model) {
     ScopeLevel = saved;
 }
 
+Symbol *DeclareImplicitFunction(const char *name) {
+    // An undeclared callee is declared as an external function returning int; it is no interrupt
+    // function.
+    Symbol *s = MakeSymbol(SC_EXTERN, name, ImplicitFuncType);
+    s->mspace = MS_CODE;
+    s->intOrArgs = 0xFF;
+    int saved = ScopeLevel;
+    ScopeLevel = 0;
+    s = DeclareGlobal(s);
+    ScopeLevel = saved;
+    MarkIntrinsic(s);
+    ReportNameWarning(206, name, "missing function-prototype", 1);
+    return s;
+}
+
 void DefineFunction(Symbol *fn) {
     Func.function = fn;
     Scopes[0] = ScopeRecord{};

@@ -49,6 +49,8 @@ void AllocateAuto(Symbol *sym);
 void PlaceAuto(Symbol *sym);
 Symbol *DeclareGlobal(Symbol *sym);
 void DefineFunction(Symbol *fn);
+// Declares an undeclared callee as an external function returning int, with warning 206.
+Symbol *DeclareImplicitFunction(const char *name);
 void EndFunction(Symbol *fn);
 bool CompatibleTypes(TypeRec *a, TypeRec *b);
 // Parameter descriptor of a function type: the first parameter's list byte, 32 when none.

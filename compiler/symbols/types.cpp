@@ -3,6 +3,7 @@
 #include "base/arena.h"
 
 TypeRec *ConstIntType, *DoubleType, *EnumeratorType, *CharPtrType, *ImplicitFuncType;
+TypeRec *UndefinedType = nullptr;
 
 void InitDeclarationTypes() {
     ConstIntType = NewType(TK_INT, 2, nullptr);

@@ -12,6 +12,9 @@ extern TypeRec *DoubleType;
 extern TypeRec *EnumeratorType;   // INT, 2, isArray 1
 extern TypeRec *CharPtrType;      // generic PTR to char
 extern TypeRec *ImplicitFuncType; // function returning int, no prototype
+// Type of an identifier that names nothing (an error when used other than as a callee); the
+// parser's expression actions make it anew at each start (ResetExpressionActions).
+extern TypeRec *UndefinedType;
 
 constexpr uint8_t kNoProtoDescriptor = 32;
 constexpr uint8_t kVoidDescriptor = 192;
