@@ -10,6 +10,7 @@
 #include "expressions/expr_semantics.h"
 #include "expressions/type_columns.h"
 #include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "storage/initialiser.h"
 #include "symbols/intrinsics.h"
 #include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 namespace {
 

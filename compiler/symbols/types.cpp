@@ -1,6 +1,8 @@
 #include "symbols/types.h"
 
 #include "base/arena.h"
+#include "base/diagnostics.h"
+#include "symbols/symbol_table.h"
 
 TypeRec *ConstIntType, *DoubleType, *EnumeratorType, *CharPtrType, *ImplicitFuncType;
 TypeRec *UndefinedType = nullptr;
@@ -48,4 +50,26 @@ TypeRec *CopyType(const TypeRec *t) {
     TypeRec *c = NewType(t->kind, t->size, t->base);
     *c = *t;
     return c;
+}
+
+uint32_t SizeOfType(const TypeRec *type) {
+    if (!type) return 0;
+    if (IsArrayType(type)) {
+        if (type->base && !IsFunctionKind(type->base->kind)) return SizeOfType(type->base) * type->size;
+        return type->size;
+    }
+    if (IsFunctionKind(type->kind)) ExprError(184, "sizeof: illegal operand");
+    // A struct or union named before its body was read takes the size of its tag's type.
+    if (IsStructOrUnion(type) && type->size == 0 && !type->members && type->tagName)
+        if (Symbol *tag = LookupName(type->tagName, kFindTags); tag && tag->type) return tag->type->size;
+    return type->size;
+}
+
+uint32_t ElementSize(const TypeRec *pointerType) {
+    if (!pointerType || !IsPointerKind(pointerType->kind)) return 1;
+    if (pointerType->base && IsFunctionKind(pointerType->base->kind)) {
+        ExprError(188, "unknown object size");
+        return 1;
+    }
+    return SizeOfType(pointerType->base);
 }

@@ -5,7 +5,6 @@
 
 #include "base/records.h"
 #include "base/shared_param_lists.h"
-#include "expressions/expr_semantics.h"
 
 extern TypeRec *ConstIntType;
 extern TypeRec *DoubleType;
@@ -39,3 +38,8 @@ inline bool IsStructOrUnionKind(uint8_t kind) { return IsStructOrUnion(kind); }
 uint8_t MspaceOfType(const TypeRec *t);
 // Copy of a type record in the permanent pool.
 TypeRec *CopyType(const TypeRec *t);
+// Size in bytes of an object of the type (an array's elements times their size; a struct or union
+// read before its body, its tag's); error 184 for a function type.
+uint32_t SizeOfType(const TypeRec *type);
+// Size of the object a pointer type points at (1 for other types); error 188 for a function.
+uint32_t ElementSize(const TypeRec *pointerType);
