@@ -8,6 +8,7 @@
 #include "expressions/target_arith.h"
 #include "expressions/type_columns.h"
 #include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "target/core.h"
 
 bool ReadingInitialiser = false;

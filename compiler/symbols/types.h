@@ -38,6 +38,11 @@ inline bool IsStructOrUnionKind(uint8_t kind) { return IsStructOrUnion(kind); }
 uint8_t MspaceOfType(const TypeRec *t);
 // Copy of a type record in the permanent pool.
 TypeRec *CopyType(const TypeRec *t);
+// Column of the intermediate code by type kind (symbol leaves, parameter columns, case
+// constants, node kinds).
+extern const uint8_t KindToColumn[24];
+// Column of an expression type: pointers by size, arrays and functions PTR, structures STRU.
+uint8_t ColumnOfType(const TypeRec *type);
 // Size in bytes of an object of the type (an array's elements times their size; a struct or union
 // read before its body, its tag's); error 184 for a function type.
 uint32_t SizeOfType(const TypeRec *type);

@@ -1,4 +1,5 @@
 #include "triples/triple_gen.h"
+#include "symbols/types.h"
 #include "triples/call_gen.h"
 
 #include <utility>
