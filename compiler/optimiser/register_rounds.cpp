@@ -1196,8 +1196,6 @@ uint8_t DefaultLocation(const Triple &t, int round) {
 
 namespace {
 
-constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3); // a generic pointer's R3, R2, R1
-
 // What a memory access through an address register or a run-time routine destroys beyond the
 // access itself (the routines' contracts in runtime/README.md): a long constant stored as four
 // bytes behind the call (?C?LSTKXDATA and the like: A, B, C, R4..R7; R0 through a generic
