@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks which way the tree's #include lines point.
 
-The folder order is one table, the `layering` block of docs/ARCHITECTURE.md (or the file --table
+The folder order is one table, the `layering` block of docs/design/layering.md (or the file --table
 names); its grammar is described above the table. Every C and C++ file of the tree is read: every
 file git tracks, or would track (untracked and not ignored), with a suffix a C or C++ compiler or
 the build takes (SOURCE_SUFFIXES), but for those in the folders an `outside` line leaves out. Its
@@ -22,7 +22,9 @@ leads to. The edge between the two folders must be one the table allows. The che
     system header (a quoted name never names a system header), or through a link to a file outside
     the tree;
   - an include whose name a macro makes (#include NAME): the check cannot see what it names;
-  - an include a `deny` line forbids.
+  - an include a `deny` line forbids;
+  - a folder's README.md whose "May include:" paragraph names other folders than the table lets
+    the folder include (it lists them, a `/**` folder by its own name).
 Usage: scripts/check-layering.py [--root DIR] [--table FILE] [BLOCK...]
   With BLOCK names, only the files of those blocks are checked.
 """
@@ -42,11 +44,14 @@ SOURCE_SUFFIXES = ('.c', '.h', '.i', '.cc', '.cp', '.cxx', '.cpp', '.CPP', '.c++
 # The files git tracks, and those it would track (untracked and not ignored), NUL-separated.
 GIT_FILES = ['ls-files', '-z', '--cached', '--others', '--exclude-standard']
 BYTE_ORDER_MARK = '\ufeff'
+# A folder's page and its paragraph naming the folders it may include (none: it says nothing of it).
+README = 'README.md'
+MAY_INCLUDE = 'May include:'
 # What an include resolves to when a link on its way leads out of the tree.
 OUTSIDE_TREE = object()
 TABLE_FENCE = '```layering'
 SUBTREE = '/**'
-DEFAULT_TABLE = os.path.join('docs', 'ARCHITECTURE.md')
+DEFAULT_TABLE = os.path.join('docs', 'design', 'layering.md')
 # What a compiler prints with -v around the folders it searches for <...> by itself.
 SYSTEM_LIST_START = '#include <...> search starts here:'
 SYSTEM_LIST_END = 'End of search list.'
@@ -133,6 +138,13 @@ class Table:
                 if target in self.expand(used):
                     return True
         return False
+
+    def includable(self, source):
+        """The folders SOURCE may include besides its own, in the table's order."""
+        folders = [f for rank in self.blocks[self.block_of[source]]['ranks'] for f in rank]
+        folders += [f for block in self.blocks.values() for rank in block['ranks'] for f in rank
+                    if f not in folders]
+        return [f for f in folders if f != source and self.allowed(source, f)]
 
     def is_generated(self, source, name):
         return any(source in sources and name in names for sources, names, _ in self.generated)
@@ -442,6 +454,25 @@ def named_by_path(source_path, resolved, name, search):
     return beside == resolved, os.path.relpath(resolved, os.path.dirname(source_path))
 
 
+def check_readme(root, table, folder, fail):
+    """The "May include:" paragraph of FOLDER's README.md, when it has one, names the folders the
+    table lets FOLDER include, and no other."""
+    readme = os.path.join(root, folder, README)
+    if not os.path.isfile(readme):
+        return
+    with open(readme, encoding='utf-8') as f:
+        paragraphs = [' '.join(p.split('\n')) for p in f.read().split('\n\n')]
+    lines = [p for p in paragraphs if p.startswith(MAY_INCLUDE)]
+    if not lines:
+        return
+    named = {word.rstrip('.') for word in re.findall(r'[\w./+-]+', lines[0][len(MAY_INCLUDE):])} & set(table.block_of)
+    wanted = set(table.includable(folder))
+    if named != wanted:
+        fail(os.path.join(folder, README), f'error: "{MAY_INCLUDE}" names {" ".join(sorted(named - wanted)) or "no folder"} '
+                                           f'too many and {" ".join(sorted(wanted - named)) or "no folder"} too few '
+                                           f'against the layering table')
+
+
 def check(root, table, only_blocks):
     files, left_out = source_files(root, table)
     present = set(files) | set(left_out)
@@ -455,6 +486,9 @@ def check(root, table, only_blocks):
     def fail(where, text):
         errors.append(f'{where}: {text}')
 
+    for folder, block_name in sorted(table.block_of.items()):
+        if not only_blocks or block_name in only_blocks:
+            check_readme(root, table, folder, fail)
     for path in files:
         source = table.folder_of(path)
         if source is None:

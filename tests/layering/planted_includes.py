@@ -2,7 +2,7 @@
 """The layering check fails on each kind of wrong include and passes the right ones.
 
 Each case builds a small git work tree under a temporary folder, with the real layering table of
-docs/ARCHITECTURE.md and the real .gitignore, holding the files the case names and one file with
+docs/design/layering.md and the real .gitignore, holding the files the case names and one file with
 the planted include, and runs scripts/check-layering.py on it.
 Usage: planted_includes.py CHECK_SCRIPT TABLE_FILE (the .gitignore beside CHECK_SCRIPT's folder)
 """
@@ -137,6 +137,13 @@ CASES = [
     ('a header of a folder the table leaves out', 'tests/preprocessor/expanded_test.cpp',
      '#include "../fixtures/preprocessor/inc/first.h"', ['tests/fixtures/preprocessor/inc/first.h'],
      'which the check leaves out'),
+    ('a folder page naming what the table lets its folder include', 'compiler/target/README.md',
+     'May include: compiler/base; the ground: omf51_format, platform.', [], None),
+    ('a folder page naming a folder above its own', 'compiler/target/README.md',
+     'May include: compiler/parser, compiler/base; the ground: omf51_format, platform.', [],
+     'names compiler/parser too many and no folder too few'),
+    ('a folder page leaving out a folder below its own', 'compiler/target/README.md',
+     'May include: compiler/base.', [], 'names no folder too many and omf51_format platform too few'),
     ('a host header in a program for the target', 'tests/programs/copy.c', '#include <stdio.h>',
      ['runtime/inc/string.h'], 'and to no system header of the block, which has none'),
 ]
