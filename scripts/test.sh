@@ -2,7 +2,9 @@
 # CI: builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer (build/test) and
 # runs the tests, the fuzz targets' seeds among them, in about 14 minutes on two cores; then builds
 # the fuzz targets with clang and libFuzzer (build/fuzz) and fuzzes each for a few seconds, about 2
-# minutes more (5 when ccache holds none of their objects). The large
+# minutes more (5 when ccache holds none of their objects); then builds every program and library
+# with clang (build/clang, scripts/clang-build.sh: about 8 minutes of one core's time, 4 on two
+# cores, less when ccache holds its objects). The large
 # matrices run as a rotating sample (every program and fixture, the model, the OPTIMIZE level and
 # the emphasis rotating from day to day; the rotation is printed, -DTOOLCHAIN_ROTATION=N repeats
 # it); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing. The programs the
@@ -30,7 +32,12 @@ tested=$SECONDS
 # The fuzz targets built with clang and libFuzzer, each fuzzing a few seconds (its seeds replay in
 # the tests above): a target that no longer builds with clang or starts fails CI.
 FUZZ_JOBS=$jobs scripts/fuzz.sh --smoke || status=1
+fuzzed=$SECONDS
+# Every program and library built with clang too (build/clang), warnings as errors: what builds
+# with gcc and breaks with clang fails CI. The tests stay gcc's.
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/clang-build.sh || status=1
 echo "test.sh: build $(((built - start) / 60)) min $(((built - start) % 60)) s, tests $(((tested - built) / 60)) min" \
-    "$(((tested - built) % 60)) s, fuzz targets $(((SECONDS - tested) / 60)) min $(((SECONDS - tested) % 60)) s," \
+    "$(((tested - built) % 60)) s, fuzz targets $(((fuzzed - tested) / 60)) min $(((fuzzed - tested) % 60)) s," \
+    "clang build $(((SECONDS - fuzzed) / 60)) min $(((SECONDS - fuzzed) % 60)) s," \
     "in all $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
 exit $status
