@@ -4,6 +4,7 @@
 
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
+#include "chipdb/text_format.h"
 #include "chipdb/xml_reader.h"
 #include "emulink/burn_file.h"
 #include "emulink/burn_maker.h"
@@ -50,7 +51,19 @@ int CBurnFileMaker::WriteMakePackage() {
         platform::PathExists(folder + "/tin/Option/" + ctx.selection.name + ".tin"))
         return kPackageUpToDate;
 
-    WriteWholeFile(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
+    // The settings file goes last: it is what a later call finds the package up to date by, so a
+    // package that stopped half-way is written again.
+    std::string reason;
+    bool whole = true;
+    for (const char *file : kPackageFiles)
+        whole = whole && CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false, &reason);
+    auto write = [&](const std::string &file, const std::string &text) {
+        std::string why;
+        if (!whole || WriteWholeFile(file, text, &why)) return;
+        whole = false;
+        reason = file + " cannot be written: " + why;
+    };
+    write(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
     std::string xml = "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>\r\n<Dorrin>\r\n";
     auto element = [&](const char *tag, const std::string &value) {
         xml += std::string("\t<") + tag + ">" + XmlEscaped(value) + "</" + tag + ">\r\n";
@@ -63,7 +76,10 @@ int CBurnFileMaker::WriteMakePackage() {
     element("DllFolderPath", dllFolder);
     element("SkipSaveAll", ctx.work.skipSaveAll ? "1" : "0");
     xml += "</Dorrin>\r\n";
-    WriteWholeFile(folder + "/" + kPackageSettings, xml);
-    for (const char *file : kPackageFiles) CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false);
-    return kPackageWritten;
+    write(folder + "/" + kPackageSettings, xml);
+    if (whole) return kPackageWritten;
+    ctx.services.ReportDriverMessage(
+        FormatChecked(ctx.folder.MessageTextOr("MakePackageIncomplete", "The make package %s is not complete: %s"),
+                      {folder, reason}));
+    return kPackageNotWritten;
 }

@@ -103,9 +103,8 @@ TEST_F(MakerTest, ChecksTable) {
          ChipText(),
          HexLine(0x34, {0x11, 0x32}) + kHexEnd,
          kBurnMade,
-         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC Locate->Code Range"
-          "\n\n3.Link the program with fennic's CODE(0040H-3FEFH) control: the emulator keeps the vector area below "
-          "it."}},
+         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Link the program with fennic's CODE(0040H-3BFFH) "
+          "control: the emulator keeps the addresses outside it for its vector area and its monitor."}},
         {"configuration overlap",
          ChipText(),
          HexLine(0x3FFE, {1}) + kHexEnd,
