@@ -8,8 +8,6 @@
 
 namespace {
 
-// The offsets of one segment (extended segment addressing).
-constexpr uint32_t kSegmentBytes = 0x10000;
 // An extended segment address record gives bits 4-19 of the address.
 constexpr int kSegmentShift = 4;
 // An extended linear address record gives bits 16-31.
@@ -106,7 +104,7 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
         if (rec.type > HEX_START_LINEAR) return fail("unknown record type");
         if (rec.type != HEX_DATA && static_cast<int>(count) != RequiredCount(rec.type))
             return fail("byte count wrong for the record type");
-        if (rec.type == HEX_DATA && segmented && field + count > kSegmentBytes)
+        if (rec.type == HEX_DATA && segmented && field + count > kHexSegmentBytes)
             return fail("record runs past the end of its 64 KB segment");
         records.push_back(rec);
         const uint32_t base =

@@ -21,6 +21,10 @@ struct HexRecord {
     int line = 0;
 };
 
+// The addresses a record's 16-bit address field reaches: one segment, or the 64 KB below an
+// extended linear address.
+constexpr uint32_t kHexSegmentBytes = 0x10000;
+
 // The largest HEX file read (burn files and the board's firmware file too): a 128 KB image
 // written one byte a record stays far below it; a device such as /dev/zero is refused at this many
 // bytes instead of read on.
