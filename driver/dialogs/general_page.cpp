@@ -352,9 +352,9 @@ void CGeneralPage::OnCompileWithMakeJorv(bool on) {
     if (!on || !context_.Folder().setting.CompileWithMakeJorv) return;
     CBurnFileMaker &maker = context_.BurnFileMaker();
     const int made = maker.WriteMakePackage();
-    // A file of the package that cannot be written has been named in a notice already.
     if (made == kPackageNoFolder)
         DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.Files().projectFolder));
+    if (made == kPackageNotWritten) DriverMessage(this, Qs(maker.PackageFaultText()));
     if (made != kPackageWritten && made != kPackageUpToDate) return;
     CPictureMsgDlg dialog(Qs(context_.ChipDataPath() + kCompileMakePicture),
                           KeyText(context_, "CompileWithMakeBurnFileNote", ""), Qs(maker.packageBatchPath), this);

@@ -28,7 +28,7 @@ constexpr int kPackageWritten = 0;
 constexpr int kPackageSwitchedOff = 1;
 constexpr int kPackageNoFolder = 2;
 constexpr int kPackageUpToDate = 3;
-constexpr int kPackageNotWritten = 4; // a file of the package cannot be copied or written (a notice says which)
+constexpr int kPackageNotWritten = 4; // a file of the package cannot be copied or written (PackageFaultText)
 
 // The image of one run: 128 KB of code with a reservation map behind it.
 constexpr uint32_t kBurnImageBytes = 0x20000;
@@ -73,6 +73,9 @@ class CBurnFileMaker {
     int ReadHexFile(std::vector<uint8_t> &image, const std::string &hexFile, const std::string &binFile,
                     uint32_t multiplier, uint32_t &size);
     int WriteMakePackage();
+    // After WriteMakePackage gave kPackageNotWritten: the notice that names the file and why
+    // (message key MakePackageIncomplete). The caller shows it: the driver's unload only logs it.
+    std::string PackageFaultText() const;
 
     // One Intel HEX data record appended to `out`.
     static void WriteHexRecord(std::string &out, const uint8_t *data, uint32_t address, size_t count);
@@ -99,6 +102,7 @@ class CBurnFileMaker {
     uint32_t codeSize = 0;
     uint32_t vectorAddress = 0, ispVector = 0, monitorStart = 0, monitorEnd = 0;
     std::string compileDateLine, packageBatchPath, summary;
+    std::string packageFolder, packageFault; // the last WriteMakePackage's folder, and what it could not write
 
   private:
     DRIVER_RECORDS *records_ = nullptr;

@@ -35,6 +35,8 @@ int CBurnFileMaker::WriteMakePackage() {
     std::string projectFolder = platform::NormalizeSeparators(ctx.files.projectFolder);
     if (!projectFolder.empty() && projectFolder.back() != '/') projectFolder += '/';
     const std::string folder = projectFolder + "_Make_" + name;
+    packageFolder = folder;
+    packageFault.clear();
     if (!platform::MakeFolders(folder)) return kPackageNoFolder;
 
     std::string driverFolder = ctx.folder.folder;
@@ -53,15 +55,14 @@ int CBurnFileMaker::WriteMakePackage() {
 
     // The settings file goes last: it is what a later call finds the package up to date by, so a
     // package that stopped half-way is written again.
-    std::string reason;
     bool whole = true;
     for (const char *file : kPackageFiles)
-        whole = whole && CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false, &reason);
+        whole = whole && CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false, &packageFault);
     auto write = [&](const std::string &file, const std::string &text) {
         std::string why;
         if (!whole || WriteWholeFile(file, text, &why)) return;
         whole = false;
-        reason = file + " cannot be written: " + why;
+        packageFault = file + " cannot be written: " + why;
     };
     write(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
     std::string xml = "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>\r\n<Dorrin>\r\n";
@@ -77,9 +78,11 @@ int CBurnFileMaker::WriteMakePackage() {
     element("SkipSaveAll", ctx.work.skipSaveAll ? "1" : "0");
     xml += "</Dorrin>\r\n";
     write(folder + "/" + kPackageSettings, xml);
-    if (whole) return kPackageWritten;
-    ctx.services.ReportDriverMessage(
-        FormatChecked(ctx.folder.MessageTextOr("MakePackageIncomplete", "The make package %s is not complete: %s"),
-                      {folder, reason}));
-    return kPackageNotWritten;
+    return whole ? kPackageWritten : kPackageNotWritten;
+}
+
+std::string CBurnFileMaker::PackageFaultText() const {
+    return FormatChecked(
+        records_->folder.MessageTextOr("MakePackageIncomplete", "The make package %s is not complete: %s"),
+        {packageFolder, packageFault});
 }

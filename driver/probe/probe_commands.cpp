@@ -384,6 +384,7 @@ int Package(const ProbeOptions &o, const std::string &name, const std::string &p
     s.ctx.Files().outFileName = title;
     s.ctx.Files().outFolderName = s.ctx.Files().projectFolder;
     int result = s.ctx.BurnFileMaker().WriteMakePackage();
+    if (result == kPackageNotWritten) s.ctx.ShowMessage(s.ctx.BurnFileMaker().PackageFaultText());
     std::printf("result=%d\nbatch=%s\n", result, s.ctx.BurnFileMaker().packageBatchPath.c_str());
     return result == kPackageWritten || result == kPackageUpToDate ? kProbeDone : kProbeFailed;
 }

@@ -199,6 +199,26 @@ TEST_F(MakerTest, HexFileAge) {
     }
 }
 
+// The program's binary copy and the ".bin" side file are images a writer programs: one that cannot
+// be written (here a folder holds its name) fails the run with its name and why, and no burn file
+// is made.
+TEST_F(MakerTest, ABinaryImageThatCannotBeWrittenFailsTheRun) {
+    Chip(ChipText());
+    const struct {
+        const char *blocked;
+        int result;
+    } cases[] = {{"p_bin.bin", kBurnConvertError}, {"p.jorv.bin", kBurnFailed}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.blocked);
+        ASSERT_EQ(::mkdir(dir.File(c.blocked).c_str(), 0700), 0);
+        EXPECT_EQ(Make(kProgram), c.result);
+        ASSERT_FALSE(f.sink.messages.empty());
+        EXPECT_EQ(f.sink.messages.back(), dir.File(c.blocked) + " cannot be written: Is a directory");
+        EXPECT_FALSE(dir.Exists("p.jorv"));
+        ASSERT_EQ(::rmdir(dir.File(c.blocked).c_str()), 0);
+    }
+}
+
 TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
     Chip(ChipText());
     EXPECT_EQ(Make(kProgram), kBurnMade);

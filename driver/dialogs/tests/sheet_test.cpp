@@ -354,13 +354,11 @@ TEST(GeneralPage, FilesThatCannotBeWrittenAreTold) {
         Click(Control<QCheckBox>(page, 5039));
     }
     QApplication::processEvents();
-    ASSERT_EQ(boxes.texts.size(), 2u) << ::testing::PrintToString(boxes.texts);
+    ASSERT_EQ(boxes.texts.size(), 3u) << ::testing::PrintToString(boxes.texts);
     EXPECT_EQ(boxes.texts[1], fx.dir.File("proj.ver") + " cannot be written: File too large");
     EXPECT_FALSE(fx.dir.Exists("proj.ver"));
-    ASSERT_FALSE(fx.f.sink.messages.empty());
-    EXPECT_EQ(
-        fx.f.sink.messages.back().rfind("The make package " + fx.dir.File("_Make_proj") + " is not complete: ", 0), 0u)
-        << fx.f.sink.messages.back();
+    EXPECT_EQ(boxes.texts[2], "The make package " + fx.dir.File("_Make_proj") + " is not complete: " +
+                                  fx.dir.File("_Make_proj/Dorrin.exe") + " cannot be written: File too large");
     EXPECT_FALSE(fx.dir.Exists("_Make_proj/Dorrin.xml"));
 }
 
