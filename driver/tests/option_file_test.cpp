@@ -200,8 +200,9 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
     ASSERT_TRUE(Load(pageRewrite().Text())) << f.global.loadError;
     ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Set("[ICROM_TYPE]", "00").Text())) << f.global.loadError;
     // The breakpoint limit on with slots 1 to FF, or off whatever its slots say.
-    for (const char *limit : {"<BreakPointLimit Enable=\"1\"><StartIndex>1</StartIndex><Count>FF</Count></BreakPointLimit>",
-                              "<BreakPointLimit Enable=\"0\"><StartIndex>0</StartIndex><Count>0</Count></BreakPointLimit>"}) {
+    for (const char *limit :
+         {"<BreakPointLimit Enable=\"1\"><StartIndex>1</StartIndex><Count>FF</Count></BreakPointLimit>",
+          "<BreakPointLimit Enable=\"0\"><StartIndex>0</StartIndex><Count>0</Count></BreakPointLimit>"}) {
         ChipText t;
         t.xml = limit;
         EXPECT_TRUE(Load(t.Text())) << limit << ": " << f.global.loadError;
@@ -259,6 +260,13 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
          "[XRAM_SIZE]", "external-RAM window 0xFF01+0x100 lies beyond 64 KB"},
         {"LCD RAM past 64 KB", ChipText().Set("[LCD_ADDR]", "FFF0").Set("[LCD_SIZE]", "20"), "[LCD_SIZE]",
          "LCD RAM window 0xFFF0+0x20 lies beyond 64 KB"},
+        {"monitor section that starts above its end", ChipText().Set("[SADDR_ICE]", "3C00").Set("[EADDR_ICE]", "3BFF"),
+         "[SADDR_ICE]", "monitor section 0x3C00..0x3BFF starts above its end"},
+        {"monitor section with a start only", ChipText().Set("[SADDR_ICE]", "3C00"), "[SADDR_ICE]",
+         "monitor section 0x3C00..0x0 starts above its end"},
+        {"monitor section beyond the flash", ChipText().Set("[SADDR_ICE]", "3C00").Set("[EADDR_ICE]", "4000"),
+         "[EADDR_ICE]", "monitor section 0x3C00..0x4000 lies beyond the flash"},
+        {"flash page of 0 bytes", ChipText().Set("[ERASERSIZE]", "00"), "[ERASERSIZE]", "a flash page of 0 bytes"},
         {"skip range beyond the flash", ChipText().Set("[ChkSum_SKIP]", "3F00").Set("[ChkSum_SKIP_NUM]", "200"),
          "[ChkSum_SKIP_NUM]", "checksum skip range beyond the flash"},
         // The code commands ORed these bits into their address: the flash's upper half would have
@@ -318,8 +326,8 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
          "<BreakPointLimit Enable=\"1\">\n<StartIndex>FD</StartIndex>\n<Count>4</Count>\n</BreakPointLimit>",
          "<StartIndex>", "BreakPointLimit slots 0xFD..0x100 must lie from 0x1 to 0xFF (slot 0 is the go-to target's)"},
         {"breakpoint limit without slots",
-         "<BreakPointLimit Enable=\"1\">\n<StartIndex>1</StartIndex>\n<Count>0</Count>\n</BreakPointLimit>",
-         "<Count>", "BreakPointLimit is on without slots"},
+         "<BreakPointLimit Enable=\"1\">\n<StartIndex>1</StartIndex>\n<Count>0</Count>\n</BreakPointLimit>", "<Count>",
+         "BreakPointLimit is on without slots"},
     };
     for (XmlCase &c : xmlCases) {
         ChipText t;
