@@ -138,7 +138,7 @@ void CVersionPage::UpdateFirmware() {
         return;
     }
     if (!board.Present()) {
-        DriverMessage(this, KeyText(context_, "DlgPageUpdate_ConnectVardoWriter", "Please connect the writer."));
+        DriverMessage(this, KeyText(context_, "DlgPageUpdate_ConnectVardoWriter", "Vardo Writer is not connected!!"));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
