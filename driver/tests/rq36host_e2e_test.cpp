@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "tool_runner.h"
 
@@ -454,6 +455,42 @@ TEST(Rq36Host, AGoWithMoreBreakpointsThanTheBoardsSlotsIsRefused) {
     EXPECT_EQ(CountLines(r.output, "STOP 0x0000"), 2) << r.output;
     EXPECT_TRUE(Has(r, "RESULT kill 5")) << r.output;
     EXPECT_EQ(CountLines(r.output, "STOP 0x0040"), 1) << r.output;
+}
+
+// The debugger follows the chip's emulation type (fixture chips). RQ36F16T2 (type 2, its XRAM
+// special case 1) writes its extra window at EE00 to the board and, loaded again after a step, shows
+// the window's odd bytes as 0. RQ36F16T7 (type 7, in no group) shows no code and no extra window
+// (8000-80FF) and refuses a go that needs a planted breakpoint, naming its type.
+TEST(Rq36Host, TheDebuggerFollowsTheChipsEmulationType) {
+    const struct {
+        const char *chip;
+        std::vector<std::string> commands;
+        std::vector<std::pair<std::string, int>> lines; // a line's start and how often it is shown
+    } cases[] = {
+        {"RQ36F16T2",
+         {"write x:0xEE00 11 22 33 44", "step", "read x:0xEE00 4"},
+         {{"RESULT write 0", 1}, {"MEM x:0xEE00 11 00 33 00", 1}}},
+        {"RQ36F16T7",
+         {"read c:0x0000 2", "read x:0x8000 2", "break c:0x40", "go"},
+         {{"rq36host: read c:0x0000 2: the driver could not read it from the board", 1},
+          {"rq36host: read x:0x8000 2: the driver could not read it from the board", 1},
+          {"RQ36 NOTICE: This chip's emulation type 7 plants no breakpoints: remove the breakpoints and the go-to "
+           "address, and stop the program with the stop request.",
+           1},
+          {"STOP 0x0000", 2}}}, // the reset's, and the go's, which did not run
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chip);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        std::vector<std::string> commands = {"--sim", "init", "download", "init", "reset"};
+        commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+        commands.push_back("uninit");
+        ToolResult r = Host(dir, commands, "", c.chip, RQ36_FIXTURE_DRIVER_FOLDER);
+        for (const auto &[line, count] : c.lines)
+            EXPECT_EQ(CountLines(r.output, line), count) << line << "\n" << r.output;
+        EXPECT_TRUE(Has(r, "RESULT uninit 0")) << r.output;
+    }
 }
 
 // A project downloaded for one chip and then opened with another: its configuration word was the
