@@ -9,13 +9,13 @@
 #include <string>
 
 #include "child_reaper.h"
+#include "chipdb/lcd_ram.h"
 #include "shared_memory.h"
 #include "window_message.h"
 
 class CJorvInfo;
 
 constexpr size_t kLcdBlockSize = 260;
-constexpr size_t kLcdRamBytes = 256;
 constexpr size_t kLcdTextRoom = kLcdBlockSize - 4 - 1; // a text with its length word and terminator
 constexpr const char *kLcdEditorTitle = "LCD Editor";
 constexpr const char *kLcdEditorProgram = "Segmora";

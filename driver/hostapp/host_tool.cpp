@@ -355,7 +355,7 @@ constexpr SpaceInfo kSpaces[] = {
     {MemorySpace::Code, "c:", RQ36_SPACE_CODE, 0, kOffsetLast, "the chip's code memory"},
     {MemorySpace::Data, "d:", RQ36_SPACE_DATA, 0, kDirectLast, "the directly addressed internal RAM"},
     {MemorySpace::Idata, "i:", RQ36_SPACE_IDATA, 0, kIramBytes - 1, "the internal RAM"},
-    {MemorySpace::Xdata, "x:", RQ36_SPACE_XDATA, 0, kOffsetLast, "the external data memory"},
+    {MemorySpace::Xdata, "x:", RQ36_SPACE_XDATA, 0, kOffsetLast, "the chip's external data memory"},
 };
 
 const SpaceInfo &InfoOf(MemorySpace space) {
@@ -431,19 +431,29 @@ bool HostTool::ParseLocation(const std::string &text, Location &location, std::s
 
 bool HostTool::CheckSpan(const Location &location, uint32_t count, std::string &why) const {
     const SpaceInfo &space = InfoOf(location.space);
-    if (location.space == MemorySpace::Code && codeSize == 0) {
-        why = "the chip's code memory is not known: init has not read the chip";
-        return false;
+    std::vector<ADDRESS_RANGE> spans = {{space.first, space.last}};
+    if (location.space == MemorySpace::Code || location.space == MemorySpace::Xdata) {
+        if (codeSize == 0) {
+            why = std::string(space.what) + " is not known: init has not read the chip";
+            return false;
+        }
+        spans = location.space == MemorySpace::Code
+                    ? std::vector<ADDRESS_RANGE>{{0, std::min(codeSize - 1, space.last)}}
+                    : xdataRanges;
     }
-    const uint32_t last = location.space == MemorySpace::Code ? std::min(codeSize - 1, space.last) : space.last;
     const uint32_t from = location.address & kOffsetLast;
     const uint32_t to = from + count - 1;
-    if (from >= space.first && to <= last) return true;
-    const bool startsInside = from >= space.first && from <= last;
+    bool startsInside = false;
+    std::string list;
+    for (const ADDRESS_RANGE &r : spans) {
+        if (from >= r.first && to <= r.last) return true;
+        startsInside = startsInside || (from >= r.first && from <= r.last);
+        list += (list.empty() ? "" : ", ") + (space.prefix + Hex(space, r.first)) + "-" + Hex(space, r.last);
+    }
     std::string span = space.prefix + Hex(space, from);
     if (count > 1) span += '-' + Hex(space, to);
-    why = span + (startsInside ? " runs past the end of " : " is outside ") + space.what + " (" + space.prefix +
-          Hex(space, space.first) + "-" + Hex(space, last) + ")";
+    why = span + (startsInside ? " runs past the end of " : " is outside ") + space.what + " (" +
+          (list.empty() ? "none" : list) + ")";
     return false;
 }
 
@@ -458,6 +468,7 @@ bool HostTool::ReadChipMemory(std::string &why) {
         return false;
     }
     codeSize = chip.CodeSize();
+    xdataRanges = chip.ExternalDataRanges();
     return true;
 }
 

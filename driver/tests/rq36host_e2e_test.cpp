@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "tool_runner.h"
 
@@ -32,12 +33,13 @@ using testsupport::ToolRun;
 // A program for RQ36F16: a jump to 0x40 and a loop there.
 constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
 
-// rq36host with the chip (none: no --chip) and the project "prog" of the folder.
+// rq36host of a driver folder (the assembled one unless another is named) with the chip (none: no
+// --chip) and the project "prog" of the folder.
 ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const std::string &answers = "",
-                const char *chip = "RQ36F16") {
+                const char *chip = "RQ36F16", const std::string &driverFolder = RQ36_DRIVER_FOLDER) {
     ToolRun run;
-    run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-    run.args = {"--project", dir.File("prog")};
+    run.program = driverFolder + "/rq36host";
+    run.args = {"--driver", driverFolder + "/RQ36Dll.so", "--project", dir.File("prog")};
     if (chip) run.args.insert(run.args.begin(), {"--chip", chip});
     run.args.insert(run.args.end(), args.begin(), args.end());
     run.workDir = dir.path();
@@ -409,7 +411,13 @@ TEST(Rq36Host, ReadsAndWritesStayInTheSpaceTheyName) {
         {"read i:0x100 1", "i:0x100 is outside the internal RAM (i:0x00-0xFF)"},
         {"write i:0xFE 1 2 3", "i:0xFE-0x100 runs past the end of the internal RAM (i:0x00-0xFF)"},
         {"read x:0xFFFF 1", nullptr},
-        {"read x:0xFFFF 2", "x:0xFFFF-0x10000 runs past the end of the external data memory (x:0x0000-0xFFFF)"},
+        {"read x:0xFFFF 2", "x:0xFFFF-0x10000 runs past the end of the chip's external data memory "
+                            "(x:0x0000-0x00FF, x:0xFE00-0xFFFF)"},
+        {"read x:0xFE 2", nullptr},
+        {"write x:0x200 AA BB", "x:0x0200-0x0201 is outside the chip's external data memory "
+                                "(x:0x0000-0x00FF, x:0xFE00-0xFFFF)"},
+        {"write x:0xFE 55 66 77 88", "x:0x00FE-0x0101 runs past the end of the chip's external data memory "
+                                     "(x:0x0000-0x00FF, x:0xFE00-0xFFFF)"},
         {"read c:0x3FFF 1", nullptr},
         {"read c:0x3FFF 2", "c:0x3FFF-0x4000 runs past the end of the chip's code memory (c:0x0000-0x3FFF)"},
         {"read c:0xFFFF 2", "c:0xFFFF-0x10000 is outside the chip's code memory (c:0x0000-0x3FFF)"},
@@ -430,6 +438,59 @@ TEST(Rq36Host, ReadsAndWritesStayInTheSpaceTheyName) {
     // The accepted reads each show their bytes, the refused commands reach the driver not at all.
     EXPECT_EQ(CountLines(r.output, "MEM"), static_cast<int>(std::size(cases)) - refused) << r.output;
     EXPECT_EQ(CountLines(r.output, "RESULT read -1") + CountLines(r.output, "RESULT write -1"), refused) << r.output;
+}
+
+// RQ36F16BP (a fixture chip) keeps its breakpoints in four board slots: a go with five is refused
+// with the limit named and runs nothing (the host shows the reset address again); with one, the go
+// stops there.
+TEST(Rq36Host, AGoWithMoreBreakpointsThanTheBoardsSlotsIsRefused) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    std::vector<std::string> commands = {"--sim", "init", "download", "init", "reset"};
+    for (int i = 0; i < 5; ++i) commands.push_back("break c:0x40");
+    commands.insert(commands.end(), {"go", "kill c:0x40", "break c:0x40", "go", "uninit"});
+    ToolResult r = Host(dir, commands, "", "RQ36F16BP", RQ36_FIXTURE_DRIVER_FOLDER);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(CountLines(r.output, "RQ36 NOTICE: Too many breakpoints: this chip takes at most 4."), 1) << r.output;
+    EXPECT_EQ(CountLines(r.output, "STOP 0x0000"), 2) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT kill 5")) << r.output;
+    EXPECT_EQ(CountLines(r.output, "STOP 0x0040"), 1) << r.output;
+}
+
+// The debugger follows the chip's emulation type (fixture chips). RQ36F16T2 (type 2, its XRAM
+// special case 1) writes its extra window at EE00 to the board and, loaded again after a step, shows
+// the window's odd bytes as 0. RQ36F16T7 (type 7, in no group) shows no code and no extra window
+// (8000-80FF) and refuses a go that needs a planted breakpoint, naming its type.
+TEST(Rq36Host, TheDebuggerFollowsTheChipsEmulationType) {
+    const struct {
+        const char *chip;
+        std::vector<std::string> commands;
+        std::vector<std::pair<std::string, int>> lines; // a line's start and how often it is shown
+    } cases[] = {
+        {"RQ36F16T2",
+         {"write x:0xEE00 11 22 33 44", "step", "read x:0xEE00 4"},
+         {{"RESULT write 0", 1}, {"MEM x:0xEE00 11 00 33 00", 1}}},
+        {"RQ36F16T7",
+         {"read c:0x0000 2", "read x:0x8000 2", "break c:0x40", "go"},
+         {{"rq36host: read c:0x0000 2: the driver could not read it from the board", 1},
+          {"rq36host: read x:0x8000 2: the driver could not read it from the board", 1},
+          {"RQ36 NOTICE: This chip's emulation type 7 plants no breakpoints: remove the breakpoints and the go-to "
+           "address, and stop the program with the stop request.",
+           1},
+          {"STOP 0x0000", 2}}}, // the reset's, and the go's, which did not run
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chip);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        std::vector<std::string> commands = {"--sim", "init", "download", "init", "reset"};
+        commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+        commands.push_back("uninit");
+        ToolResult r = Host(dir, commands, "", c.chip, RQ36_FIXTURE_DRIVER_FOLDER);
+        for (const auto &[line, count] : c.lines)
+            EXPECT_EQ(CountLines(r.output, line), count) << line << "\n" << r.output;
+        EXPECT_TRUE(Has(r, "RESULT uninit 0")) << r.output;
+    }
 }
 
 // A project downloaded for one chip and then opened with another: its configuration word was the
