@@ -88,6 +88,8 @@ class StandardOutput : public BuildOutput {
     std::string Text() const override { return text; }
 };
 
+// The driver's progress as lines; a stop ends a shown progress once (the driver stops it again as
+// the target stops, which a window takes as nothing to close).
 class ConsoleProgress : public DownloadProgress {
   public:
     void Update(int job, int percent, const std::string &text) override {
@@ -95,10 +97,14 @@ class ConsoleProgress : public DownloadProgress {
             std::printf("progress start: %s\n", text.c_str());
         else if (job == 3)
             std::printf("progress %d%%\n", percent);
-        else
+        else if (shown_)
             std::printf("progress stop\n");
+        shown_ = job == 1 || job == 3;
         std::fflush(stdout);
     }
+
+  private:
+    bool shown_ = false;
 };
 
 struct Args {
@@ -239,7 +245,9 @@ int New(Tool &tool, const Args &a) {
     if (a.positional.size() != 2) throw UsageError("new TYPE FILE");
     tool.LoadChips();
     int32_t code = 0;
-    if (!tool.chips.FindType(a.positional[0], &code)) throw UsageError(a.positional[0] + ": no such chip type");
+    if (!tool.chips.FindType(a.positional[0], &code))
+        throw UsageError("no such chip type \"" + a.positional[0] +
+                         "\" (tkcore chips lists them: the type is the second column, e.g. \"RQ36KA1100 28-SOP FTK\")");
     std::error_code error;
     if (!a.Has("--force") && std::filesystem::exists(a.positional[1], error))
         throw UsageError(a.positional[1] + ": the design exists; give --force to replace it");
