@@ -792,6 +792,27 @@ bool WaitFor(const TempDir &dir, const std::string &file, const std::string &tex
     return false;
 }
 
+// Starts rq36host on the folder's project and simulated board in the background, `launcher`
+// ("", or "setsid " for a process group of its own) before it, its output in run.out; its pid
+// (0 when it could not be started).
+int StartBackgroundHost(const TempDir &dir, const std::string &launcher, const std::string &commands) {
+    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' " + launcher + "'" +
+                             std::string(RQ36_DRIVER_FOLDER) + "/rq36host' --chip RQ36F16 --project '" +
+                             dir.File("prog") + "' --sim " + commands;
+    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
+    if (!run) return 0;
+    int pid = 0;
+    if (std::fscanf(run, "%d", &pid) != 1) pid = 0;
+    pclose(run);
+    return pid;
+}
+
+// Waits up to five seconds for the process to end; true when it has.
+bool Ends(int pid) {
+    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return kill(pid, 0) != 0;
+}
+
 } // namespace
 
 // One session per board, whatever path reaches it: while host A holds the simulated board, host B
@@ -867,19 +888,13 @@ TEST(Rq36Host, UsageInterruptAndAFailedDownload) {
     EXPECT_NE(help.output.find("usage: rq36host"), std::string::npos) << help.output;
 
     dir.Write("prog.hex", kProgramHex);
-    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' '" + std::string(RQ36_DRIVER_FOLDER) +
-                             "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' --sim init go";
-    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    int pid = 0;
-    ASSERT_EQ(std::fscanf(run, "%d", &pid), 1);
-    pclose(run);
+    const int pid = StartBackgroundHost(dir, "", "init go");
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor(dir, "run.out", "RESULT init 0"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, SIGINT);
     EXPECT_TRUE(WaitFor(dir, "run.out", "RESULT go"));
-    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(kill(pid, 0), 0) << "rq36host still runs";
+    EXPECT_TRUE(Ends(pid)) << "rq36host still runs";
     for (const std::string &name : dir.List()) EXPECT_EQ(name.rfind("rq36host-", 0), std::string::npos) << name;
 
     dir.Write("prog.hex", ":03000000020040BB\n:00000001FE\n"); // a bad end record: the download fails
@@ -895,19 +910,13 @@ TEST(Rq36Host, CtrlCOnTheTerminalStopsTheHostNotTheSimulatedBoard) {
     TempDir dir;
     dir.Write("prog.hex", kProgramHex);
     // setsid makes the host the leader of a group of its own, as a terminal's job is.
-    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' setsid '" + std::string(RQ36_DRIVER_FOLDER) +
-                             "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' --sim init reset go regs";
-    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    int pid = 0;
-    ASSERT_EQ(std::fscanf(run, "%d", &pid), 1);
-    pclose(run);
+    const int pid = StartBackgroundHost(dir, "setsid ", "init reset go regs");
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor(dir, "run.out", "STOP 0x0000"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the go runs
     kill(-pid, SIGINT);
     EXPECT_TRUE(WaitFor(dir, "run.out", "RESULT go"));
-    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(kill(pid, 0), 0) << "rq36host still runs";
+    EXPECT_TRUE(Ends(pid)) << "rq36host still runs";
     const std::string output = dir.Read("run.out");
     EXPECT_NE(output.find("RESULT go 0"), std::string::npos) << output;
     for (const char *lost : {"Board link lost", "LOST", "ChipDead"})
