@@ -116,12 +116,14 @@ bool Uninit(HostTool &tool, const std::vector<std::string> &args) {
     tool.ending = true;
     const uint32_t result = init(RQ36_AG_UNINIT, nullptr);
     tool.ending = false;
-    // The driver ends only a session that holds its program: a download stops the target and
-    // lets the program go, so an uninit after it has nothing to end until the next init.
+    // The driver ends only a session that holds its program (END): a download lets the program go
+    // as it stops the target (the IDE starts the session after it), so an uninit after a download
+    // that no init followed has nothing of the driver's to end, whatever ran on the board since.
     if (result == RQ36_AG_OK && !wasLost && !tool.linkLost)
         std::fprintf(stderr, "rq36host: uninit: %s\n",
-                     tool.initTried ? "no debugging session ran to end (a download ends it; init starts one again)"
-                                    : "no debugging session ran to end (none was started: give init first)");
+                     tool.initTried ? "the driver had no session to end: the download let its program go (an init "
+                                      "after a download starts a session that uninit ends)"
+                                    : "the driver had no session to end: give init first");
     return tool.Check("uninit", args, result);
 }
 

@@ -429,8 +429,8 @@ TEST(Rq36Host, ALongTimeLimitLetsTheGoRunToItsBreakpoint) {
 
 // download and load go into the board of a session that init started: before init (also without
 // --chip) the host says so instead of a driver failure with no text; an uninit after a download
-// that no init followed has no session to end (the download ended it) and says so, while one
-// after a new init ends it with END.
+// that no init followed has no session of the driver's to end (the download let its program go)
+// and says so, while one after a new init ends it with END.
 TEST(Rq36Host, DownloadNeedsASessionAndUninitSaysWhenNoneRan) {
     TempDir dir;
     dir.Write("prog.hex", kProgramHex);
@@ -445,8 +445,8 @@ TEST(Rq36Host, DownloadNeedsASessionAndUninitSaysWhenNoneRan) {
     ToolResult once = Host(dir, {"--sim", "init", "download", "uninit"});
     EXPECT_EQ(once.exitCode, 0) << once.output;
     EXPECT_TRUE(Has(once, "RESULT download 0")) << once.output;
-    EXPECT_TRUE(Has(once, "rq36host: uninit: no debugging session ran to end (a download ends it; init starts one "
-                          "again)"))
+    EXPECT_NE(once.output.find("rq36host: uninit: the driver had no session to end: the download let its program go"),
+              std::string::npos)
         << once.output;
     EXPECT_EQ(CountLines(once.output, "END"), 0) << once.output;
     ToolResult again = Host(dir, {"--sim", "init", "download", "init", "uninit"});
