@@ -39,6 +39,9 @@ constexpr const char *kMapExtension = ".M51";
 constexpr const char *kSymbolTable = "SYMBOL TABLE OF MODULE:";
 constexpr const char *kPublicKind = "PUBLIC";
 constexpr size_t kHostTextLimit = RQ36_TEXT_BUFFER_SIZE;
+// Without --project: the driver's logs beside this project base in the user's state folder.
+constexpr const char *kNoProjectFolder = "rq36host";
+constexpr const char *kNoProjectName = "no-project";
 
 HostTool *g_host = nullptr;
 
@@ -268,6 +271,9 @@ bool HostTool::StartSimulator() {
     if (pipe(out) != 0) return false;
     simPid_ = fork();
     if (simPid_ == 0) {
+        // A group of its own: Ctrl-C on the terminal reaches the host, which stops and ends the
+        // board itself, and not the board, whose sudden end would read as a lost board link.
+        setpgid(0, 0);
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -275,6 +281,7 @@ bool HostTool::StartSimulator() {
                "--socket", socket.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
+    if (simPid_ > 0) setpgid(simPid_, simPid_); // also here: the group is set before the first Ctrl-C
     close(out[1]);
     FILE *from = fdopen(out[0], "r");
     char line[256];
@@ -477,12 +484,25 @@ bool HostTool::Identify() {
     auto cap = Fn<RQ36DllLm3Cap>("DllLm3Cap");
     auto enumLm = Fn<RQ36EnumLm351>("EnumLm351");
     if (!cap || !enumLm) return false;
+    // Without a project the driver still keeps its logs and the project's state beside a project
+    // base: one in the user's state folder, never a nameless one in the working folder.
+    std::string base = options.project;
+    if (base.empty()) {
+        const std::string state = platform::UserStateFolder();
+        const std::string folder = state + "/" + kNoProjectFolder;
+        if (state.empty() || !platform::MakeFolders(folder)) {
+            std::fprintf(stderr, "rq36host: no project, and %s for the driver's logs: give --project BASE\n",
+                         state.empty() ? "no home folder" : (folder + " cannot be made").c_str());
+            return false;
+        }
+        base = folder + "/" + kNoProjectName;
+    }
     std::memset(&ide, 0, sizeof ide);
     std::snprintf(ide.driverPath, sizeof ide.driverPath, "%s", options.driver.c_str());
     std::snprintf(ide.targetOptions, sizeof ide.targetOptions, "%s", options.options.c_str());
-    projectPathText = options.project + ".lmproj";
+    projectPathText = base + ".lmproj";
     ide.projectPath = &projectPathText[0];
-    std::snprintf(ide.projectBase, sizeof ide.projectBase, "%s", options.project.c_str());
+    std::snprintf(ide.projectBase, sizeof ide.projectBase, "%s", base.c_str());
     std::snprintf(ide.vendor, sizeof ide.vendor, "%s", "jorv");
     std::snprintf(ide.device, sizeof ide.device, "%s", options.chip.c_str());
     cap(RQ36_CAP_IDE_BLOCK, &ide);
@@ -558,6 +578,9 @@ uintptr_t HostCallback(uint32_t code, void *record) {
 
 namespace {
 
+// The longest wait of the time limit: about 31 years, well inside the clock's range.
+constexpr double kLongestWaitSeconds = 1e9;
+
 std::atomic<bool> gEndRequested{false};
 std::atomic<bool> gTimeLimitReached{false};
 std::atomic<RQ36AgGoStep> gRunStop{nullptr}; // the running go or step's AG_GoStep, else null
@@ -615,11 +638,14 @@ RunWatch::RunWatch(HostTool &tool, RQ36AgGoStep goStep, bool running) : running_
     if (gEndRequested) RequestStop();
     const double seconds = tool.options.timeLimit;
     if (seconds <= 0) return;
+    // The clock counts nanoseconds in 64 bits (about 292 years): a longer wait would overflow it
+    // and end at once, so the wait is cut to a length no run reaches.
+    const auto wait = std::chrono::duration<double>(std::min(seconds, kLongestWaitSeconds));
     timer_ = std::make_unique<Timer>();
     Timer &t = *timer_;
-    t.thread = std::thread([&t, seconds] {
+    t.thread = std::thread([&t, seconds, wait] {
         std::unique_lock<std::mutex> lock(t.mutex);
-        if (t.done.wait_for(lock, std::chrono::duration<double>(seconds), [&t] { return t.finished; })) return;
+        if (t.done.wait_for(lock, wait, [&t] { return t.finished; })) return;
         std::fprintf(stderr,
                      "rq36host: the time limit of %g s is reached: stop requested; the commands go on, the run "
                      "ends with exit 1\n",

@@ -288,7 +288,8 @@ TEST(Rq36Host, AnLcdEditorThatFailsIsNamedAndTheBoardIsNotBlamed) {
         const char *what, *editor, *notice;
     } cases[] = {
         {"missing", nullptr, " cannot be started (No such file or directory), so debugging did not start."},
-        {"ending at once", "#!/bin/sh\nexit 0\n", " did not answer within 10 seconds, so debugging did not start."},
+        {"ending at once", "#!/bin/sh\nexit 3\n",
+         " ended (exit status 3) before it answered, so debugging did not start."},
     };
     for (const auto &c : cases) {
         TempDir dir;
@@ -308,6 +309,29 @@ TEST(Rq36Host, AnLcdEditorThatFailsIsNamedAndTheBoardIsNotBlamed) {
         for (const char *blame : {"Timeout_Msg_SetFileMapDate", "No target board", "recheck target board"})
             EXPECT_EQ(r.output.find(blame), std::string::npos) << c.what << ": " << blame << "\n" << r.output;
     }
+}
+
+// An LCD editor that runs and never answers is told as one that did not answer, and it does not
+// outlive the session that started it: the host ends, and so has the editor.
+TEST(Rq36Host, AnLcdEditorThatNeverAnswersIsEnded) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    const std::string driver = DriverFolderWithEditor(
+        dir, ("#!/bin/sh\necho $$ > '" + dir.File("editor.pid") + "'\nexec sleep 600\n").c_str());
+    ToolResult r = Host(dir, {"--driver", driver + "/RQ36Dll.so", "--sim", "lcd-view on", "init"}, "", "RQ36KA1100");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("RQ36 NOTICE: The LCD editor " + driver +
+                            "/ChipData/Segmora did not answer within 10 seconds, so debugging did not start."),
+              std::string::npos)
+        << r.output;
+    ASSERT_TRUE(dir.Exists("editor.pid"));
+    const pid_t editor = static_cast<pid_t>(std::stol(dir.Read("editor.pid")));
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = kill(editor, 0) != 0;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ended) << "the editor " << editor << " still runs";
 }
 
 // Sessions side by side, each a host on its own simulated board with the LCD view on: each
@@ -389,6 +413,72 @@ TEST(Rq36Host, AFailingCommandSaysWhy) {
     EXPECT_TRUE(Has(early, "RESULT read -1")) << early.output;
     EXPECT_NE(early.output.find("rq36host: read x:0 4: no debugging session: give init first"), std::string::npos)
         << early.output;
+}
+
+// A time limit beyond the clock's nanoseconds (from about 9.3e9 s) is as good as none: the go runs to
+// its breakpoint instead of ending at once as if the limit were reached.
+TEST(Rq36Host, ALongTimeLimitLetsTheGoRunToItsBreakpoint) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    for (const char *limit : {"1e10", "1e300"}) {
+        ToolResult r = Host(
+            dir, {"--sim", "--time-limit", limit, "init", "download", "init", "reset", "break c:0x40", "go", "uninit"});
+        EXPECT_EQ(r.exitCode, 0) << limit << "\n" << r.output;
+        EXPECT_TRUE(Has(r, "STOP 0x0040")) << limit << "\n" << r.output;
+        EXPECT_EQ(r.output.find("time limit"), std::string::npos) << limit << "\n" << r.output;
+    }
+}
+
+// download and load go into the board of a session that init started: before init (also without
+// --chip) the host says so instead of a driver failure with no text; an uninit after a download
+// that no init followed has no session of the driver's to end (the download let its program go)
+// and says so, while one after a new init ends it with END.
+TEST(Rq36Host, DownloadNeedsASessionAndUninitSaysWhenNoneRan) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    for (const char *chip : {"RQ36F16", static_cast<const char *>(nullptr)}) {
+        ToolResult early = Host(dir, {"download", "load"}, "", chip);
+        EXPECT_EQ(early.exitCode, 1) << early.output;
+        for (const char *line : {"rq36host: download: no debugging session: give init first", "RESULT download -1",
+                                 "rq36host: load: no debugging session: give init first", "RESULT load -1"})
+            EXPECT_TRUE(Has(early, line)) << line << "\n" << early.output;
+        EXPECT_EQ(early.output.find("is not exist"), std::string::npos) << early.output;
+    }
+    ToolResult once = Host(dir, {"--sim", "init", "download", "uninit"});
+    EXPECT_EQ(once.exitCode, 0) << once.output;
+    EXPECT_TRUE(Has(once, "RESULT download 0")) << once.output;
+    EXPECT_NE(once.output.find("rq36host: uninit: the driver had no session to end: the download let its program go"),
+              std::string::npos)
+        << once.output;
+    EXPECT_EQ(CountLines(once.output, "END"), 0) << once.output;
+    ToolResult again = Host(dir, {"--sim", "init", "download", "init", "uninit"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_LT(again.output.find("RESULT download 0"), again.output.find("END\n")) << again.output;
+    EXPECT_EQ(again.output.find("rq36host: uninit:"), std::string::npos) << again.output;
+}
+
+// Without --project the driver's logs go beside a project base in the user's state folder, never
+// into the working folder under an empty name; init, which debugs the project's HEX file, asks for
+// the project.
+TEST(Rq36Host, WithoutAProjectTheLogsGoToTheUsersStateFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("work"));
+    ToolRun run;
+    run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+    run.args = {"--chip", "RQ36F16", "version", "init"};
+    run.workDir = dir.File("work");
+    run.unsetEnv = {"RQ36_BOARD", "RQ36_DEBUG_OUTPUT"};
+    run.env = {{"RQ36_UI", "none"}, {"XDG_STATE_HOME", dir.File("state")}};
+    ToolResult r = RunTool(run);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT version 1.00")) << r.output;
+    EXPECT_TRUE(Has(r, "rq36host: init: no project was given: give --project BASE (the driver debugs BASE.hex)"))
+        << r.output;
+    EXPECT_TRUE(Has(r, "RESULT init -1")) << r.output;
+    EXPECT_EQ(r.output.find(" is not exist"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("work"))) << "the host wrote into the working folder";
+    EXPECT_TRUE(dir.Exists("state/rq36host/no-project.log"));
+    EXPECT_TRUE(dir.Exists("state/rq36host/no-project_Driver.log"));
 }
 
 // A read or write stays in the space its location names: sfr: 80H-FFH, d: 00H-7FH, i: the internal
@@ -763,6 +853,27 @@ bool WaitFor(const TempDir &dir, const std::string &file, const std::string &tex
     return false;
 }
 
+// Starts rq36host on the folder's project and simulated board in the background, `launcher`
+// ("", or "setsid " for a process group of its own) before it, its output in run.out; its pid
+// (0 when it could not be started).
+int StartBackgroundHost(const TempDir &dir, const std::string &launcher, const std::string &commands) {
+    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' " + launcher + "'" +
+                             std::string(RQ36_DRIVER_FOLDER) + "/rq36host' --chip RQ36F16 --project '" +
+                             dir.File("prog") + "' --sim " + commands;
+    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
+    if (!run) return 0;
+    int pid = 0;
+    if (std::fscanf(run, "%d", &pid) != 1) pid = 0;
+    pclose(run);
+    return pid;
+}
+
+// Waits up to five seconds for the process to end; true when it has.
+bool Ends(int pid) {
+    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return kill(pid, 0) != 0;
+}
+
 } // namespace
 
 // One session per board, whatever path reaches it: while host A holds the simulated board, host B
@@ -838,25 +949,40 @@ TEST(Rq36Host, UsageInterruptAndAFailedDownload) {
     EXPECT_NE(help.output.find("usage: rq36host"), std::string::npos) << help.output;
 
     dir.Write("prog.hex", kProgramHex);
-    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' '" + std::string(RQ36_DRIVER_FOLDER) +
-                             "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' --sim init go";
-    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    int pid = 0;
-    ASSERT_EQ(std::fscanf(run, "%d", &pid), 1);
-    pclose(run);
+    const int pid = StartBackgroundHost(dir, "", "init go");
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor(dir, "run.out", "RESULT init 0"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, SIGINT);
     EXPECT_TRUE(WaitFor(dir, "run.out", "RESULT go"));
-    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(kill(pid, 0), 0) << "rq36host still runs";
+    EXPECT_TRUE(Ends(pid)) << "rq36host still runs";
     for (const std::string &name : dir.List()) EXPECT_EQ(name.rfind("rq36host-", 0), std::string::npos) << name;
 
     dir.Write("prog.hex", ":03000000020040BB\n:00000001FE\n"); // a bad end record: the download fails
     ToolResult refused = Host(dir, {"--sim", "init", "download", "go", "step"});
     EXPECT_TRUE(Has(refused, "RESULT go -1")) << refused.output;
     EXPECT_TRUE(Has(refused, "RESULT step -1")) << refused.output;
+}
+
+// Ctrl-C on the terminal reaches the host's whole process group: the host stops the go and ends
+// the run, and the simulated board, in a group of its own, is not cut off under the session (no
+// "Board link lost", no LOST).
+TEST(Rq36Host, CtrlCOnTheTerminalStopsTheHostNotTheSimulatedBoard) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    // setsid makes the host the leader of a group of its own, as a terminal's job is.
+    const int pid = StartBackgroundHost(dir, "setsid ", "init reset go regs");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(dir, "run.out", "STOP 0x0000"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the go runs
+    kill(-pid, SIGINT);
+    EXPECT_TRUE(WaitFor(dir, "run.out", "RESULT go"));
+    EXPECT_TRUE(Ends(pid)) << "rq36host still runs";
+    const std::string output = dir.Read("run.out");
+    EXPECT_NE(output.find("RESULT go 0"), std::string::npos) << output;
+    for (const char *lost : {"Board link lost", "LOST", "ChipDead"})
+        EXPECT_EQ(output.find(lost), std::string::npos) << lost << "\n" << output;
+    for (const std::string &name : dir.List()) EXPECT_EQ(name.rfind("rq36host-", 0), std::string::npos) << name;
 }
 
 namespace {
