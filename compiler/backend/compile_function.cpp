@@ -17,6 +17,7 @@
 #include "peephole/push_pop.h"
 #include "symbols/types.h"
 #include "target/codegen_props.h"
+#include "target/core.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.released.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function, work.function.interrupt));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
-    const RegMask mask = static_cast<RegMask>(code.released.modifyMask | kRegKnown);
+    RegMask mask = static_cast<RegMask>(code.released.modifyMask | kRegKnown);
+    // A MODE2PP function counts as changing the carry, whatever its code does.
+    if (TargetCore().Mode2pp()) mask |= kRegCY;
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     EndFunctionCode(code, mask);
 }
