@@ -15,6 +15,7 @@
 #include "peephole/dead_instructions.h"
 #include "peephole/peephole_release.h"
 #include "peephole/push_pop.h"
+#include "peephole/reg_values.h"
 #include "symbols/types.h"
 #include "target/codegen_props.h"
 
@@ -40,6 +41,7 @@ void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.released.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function, work.function.interrupt));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
+    SettleRegisterNotes(list);
     const RegMask mask = static_cast<RegMask>(code.released.modifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     EndFunctionCode(code, mask);
