@@ -85,6 +85,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "'DATA': SEGMENT TOO LARGE"}),
     [](const ::testing::TestParamInfo<LimitCase> &p) { return std::string(p.param.name); });
 
+// A CODE table of 70000 bytes and an XDATA array of 65537 in one module: each is named, and the
+// module is not written (it was: 4464 bytes and one byte, with warning C219 only).
+TEST(ObjectLimits, TwoObjectsOver64KBothNamed) {
+    TempDir dir, tmp;
+    dir.Write("t.c", "static const unsigned char code tab[70000] = { 1 };\nunsigned char xdata big[65537];\n"
+                     "void main(void) { big[0] = tab[0]; }\n");
+    for (const char *model : {"SMALL", "COMPACT", "LARGE"}) {
+        ToolResult r = RunTool(ToolRun{TAMSK_PATH, {"t.c", model}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find("*** ERROR C147 IN LINE 1 OF t.c: 'tab': object too large\n"), std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("*** ERROR C147 IN LINE 2 OF t.c: 'big': object too large\n"), std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("0 WARNING(S),  2 ERROR(S)"), std::string::npos) << r.output;
+        EXPECT_EQ(testsupport::ReadFile(dir.File("t.OBJ")), "") << model << ": an object module was written";
+    }
+}
+
 // The largest objects that fit stay objects: 65535 bytes of XDATA, 128 of DATA, 16 bit-addressable.
 TEST(ObjectLimits, ObjectsThatFitAreKept) {
     TempDir dir, tmp;
