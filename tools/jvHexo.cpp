@@ -83,8 +83,13 @@ int main(int argc, char **argv) {
         PrintUsage();
         return kExitClean;
     }
-    if (args.size() > 1) {
+    // A word that is no option, or a second module, is named; the usage follows.
+    const bool unknownOption = args[0][0] == '-';
+    if (unknownOption || args.size() > 1) {
+        const hexo::MessageId id = unknownOption ? hexo::MSG_UNKNOWN_OPTION : hexo::MSG_EXTRA_ARGUMENT;
+        std::printf("%s\n", hexo::MessageLine(id, "", hexo::kNoOffset, unknownOption ? args[0] : args[1]).c_str());
         PrintUsage();
+        std::printf("JVHEXO TERMINATED.\n");
         return kExitFatal;
     }
     return Convert(args[0]);

@@ -15,6 +15,7 @@
 #include "peephole/dead_instructions.h"
 #include "peephole/peephole_release.h"
 #include "peephole/push_pop.h"
+#include "peephole/reg_values.h"
 #include "symbols/types.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
@@ -41,6 +42,7 @@ void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.released.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function, work.function.interrupt));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
+    SettleRegisterNotes(list);
     RegMask mask = static_cast<RegMask>(code.released.modifyMask | kRegKnown);
     // A MODE2PP function counts as changing the carry, whatever its code does.
     if (TargetCore().Mode2pp()) mask |= kRegCY;

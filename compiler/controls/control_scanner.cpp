@@ -25,6 +25,10 @@ namespace {
 
 char ControlText[kControlBufferSize];
 size_t ControlTextLen = 0;
+// Where the word being scanned starts, and where the control being applied started (none before
+// a control of the line is recognised): a control error shows the text from there.
+const char *WordStart = "";
+const char *ControlStart = nullptr;
 
 constexpr size_t kWordLimit = 127;
 constexpr size_t kFileWordLimit = 256;
@@ -104,20 +108,44 @@ void ResetControlText(const char *preset) {
     AppendControlText(preset, std::strlen(preset));
 }
 
+namespace {
+
+// The text a control error rejects, as typed: the control being applied with its argument list,
+// or the word being read when no control is recognised yet (`-O2`); it ends at a blank, comma or
+// semicolon outside parentheses, or after the parenthesis that closes the list.
+std::string RejectedText() {
+    const char *from = ControlStart ? ControlStart : WordStart;
+    std::string text;
+    int depth = 0;
+    for (const char *p = from; !IsLineEnd(*p); ++p) {
+        if (depth == 0 && p != from && std::strchr(" \t,;", *p)) break;
+        text += *p;
+        if (*p == '(') ++depth;
+        if (*p == ')' && depth > 0 && --depth == 0) break;
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return text;
+}
+
+} // namespace
+
 // The fatal report's control line: the normalised text scanned so far, which ends at the faulty
-// word, followed by the rest of the line as typed, so that the report shows the whole line. An
-// unknown control is named on a line of its own.
+// word, followed by the rest of the line as typed, so that the report shows the whole line. The
+// word rejected is named on a line of its own: an unknown control by its name, otherwise the
+// control with its arguments (or the word) as typed.
 void ControlFatal(int row) {
     std::string line = CurrentControlText();
     for (const char *rest = ScanCursor; !IsLineEnd(*rest); ++rest) line += *rest;
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    ReportFatal(line.c_str(), row, FT_CONTROL, row == CE_UNKNOWN_CONTROL ? CurWord : nullptr);
+    const std::string rejected = row == CE_UNKNOWN_CONTROL ? std::string(CurWord) : RejectedText();
+    ReportFatal(line.c_str(), row, FT_CONTROL, rejected.c_str());
 }
 
 void ScanWord(bool fileMode) {
     size_t limit = fileMode ? kFileWordLimit : kWordLimit;
     CurWordLen = 0;
     SkipBlanks();
+    WordStart = ScanCursor;
     char first = *ScanCursor;
     if (first == '"' || first == '\'') {
         ScanQuoted(fileMode, limit);
@@ -163,12 +191,15 @@ void ParseControlLine() {
     LineIgnored = false;
     Terminator = ' ';
     while (Terminator != '\0' && Terminator != '\n') {
+        ControlStart = nullptr;
         ScanWord(false);
         if (CurWordLen == 0) break;
         const ControlRow *row = FindControl();
         if (!row) break;
+        ControlStart = WordStart;
         if (ApplyControl(*row) != 0 || LineIgnored) break;
     }
+    ControlStart = nullptr;
 }
 
 void PragmaControls(const char *text) {

@@ -68,8 +68,10 @@ std::string ListedOffset(const Symbol *s, uint8_t listedClass) {
     case SC_PARAM:
     case SC_SFR:
     case SC_ABSBIT: {
+        // A function starts its own code segment; its `offset` field holds its locals' segment.
+        const bool function = s->type && IsFunctionKind(s->type->kind);
         char text[8];
-        std::snprintf(text, sizeof text, "%04XH", static_cast<unsigned>(s->offset));
+        std::snprintf(text, sizeof text, "%04XH", function ? 0U : static_cast<unsigned>(s->offset));
         return text;
     }
     default: return "-----";

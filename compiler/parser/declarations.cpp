@@ -44,6 +44,7 @@ struct DeclaratorGroup {
     int parenTop;
     int parenRefused;
     ParenSave parens[kParenDepth];
+    Symbol *named; // the declarator's symbol once its name was read; null in an abstract declarator
 };
 
 DeclaratorGroup Groups[kDeclaratorDepth];
@@ -192,6 +193,7 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
     g.slot = &g.head;
     g.parenTop = 0;
     g.parenRefused = 0;
+    g.named = nullptr;
 }
 
 void QualifyGroupSpecifier(uint8_t qualifiers) {
@@ -205,6 +207,7 @@ void NextDeclarator() {
     g.slot = &g.head;
     g.parenTop = 0;
     g.parenRefused = 0;
+    g.named = nullptr;
 }
 
 void PopDeclaratorGroup() {
@@ -229,6 +232,7 @@ Symbol *NewDeclaratorName(const char *name) {
     s->plainName = name;
     s->declLine = CurLine;
     CurDecl = s;
+    CurrentGroup().named = s;
     return s;
 }
 
@@ -261,6 +265,10 @@ void AddArrayDeclarator(ExprNode *dimension) {
         // A negative dimension is refused like a zero one, not taken as a huge unsigned size.
         if (ConstantIsNegative(dimension)) {
             ReportError(136, "invalid dimension size: [<0]");
+            count = 1;
+        } else if (ConstantBeyond16Bits(dimension)) {
+            // A dimension of 64 KB or more is refused whole, never cut to its low 16 bits.
+            ReportNameError(147, g.named ? g.named->plainName : "<type>", "object too large");
             count = 1;
         } else {
             count = ConstantValue16(dimension);
@@ -340,7 +348,14 @@ void CheckArraySizes(TypeRec *type) {
             DeclError(163, "unknown array size");
             inner->size = 1;
         }
-    if (SizeOfType(type) >= 65536) ReportNameError(147, "declaration", "object too large");
+    if (SizeOfType(type) >= kObjectSizeLimit) {
+        DeclError(147, "object too large");
+        // The declarator's own dimensions become 1 (an array typedef's stay its own), so that the
+        // second check of an initialised declaration stays silent.
+        type->size = 1;
+        for (TypeRec *dim = type->base; IsArrayType(dim) && !(dim->qual & kArrayTypedefMark); dim = dim->base)
+            dim->size = 1;
+    }
 }
 
 void CheckTypeValidity(TypeRec *type) {
@@ -390,6 +405,13 @@ void CheckTypeValidity(TypeRec *type) {
             break;
         }
     }
+}
+
+void CheckAbstractTypeValidity(TypeRec *type) {
+    Symbol *const named = CurDecl;
+    CurDecl = nullptr; // the type of a cast, a sizeof or an unnamed parameter has no name of its own
+    CheckTypeValidity(type);
+    CurDecl = named;
 }
 
 void FinishDeclarator(int validate) {

@@ -82,6 +82,8 @@ void EndInitialiser();
 void AssignInitialiser(ExprNode *value);
 void InvalidStorageClass();
 void CheckTypeValidity(TypeRec *type);
+// CheckTypeValidity for an abstract declarator: its messages name "<type>".
+void CheckAbstractTypeValidity(TypeRec *type);
 void CheckArraySizes(TypeRec *type);
 
 // Reports with the current declarator's name ("'%s': %s").

@@ -121,6 +121,8 @@ bool ConstantIsNegative(const ExprNode *node) {
     return IsIntConstant(node) && IsSignedKind(node->type->kind) && SignedValue(node) < 0;
 }
 
+bool ConstantBeyond16Bits(const ExprNode *node) { return IsIntConstant(node) && node->value > 0xFFFF; }
+
 namespace {
 const ExprNode *StripConversions(const ExprNode *e) {
     while (e && e->op == EO_CONV) e = e->left;

@@ -19,6 +19,8 @@ ExprNode *UndefinedIdentifierCheck(ExprNode *node);
 
 // A folded integer constant below zero (as its own type reads it).
 bool ConstantIsNegative(const ExprNode *node);
+// A folded integer constant that 16 bits cannot hold (70000, 0x10000UL).
+bool ConstantBeyond16Bits(const ExprNode *node);
 
 // What a folded initialiser expression is: a constant, an address, a string or anything else.
 InitValue DescribeInitValue(const ExprNode *expr);

@@ -477,7 +477,7 @@ parameter_specifiers
     ;
 
 abstract_declarator
-    : abstract_declarator_body { yyerrok; CheckTypeValidity(DeclaratorHead()); $$ = DeclaratorHead(); }
+    : abstract_declarator_body { yyerrok; CheckAbstractTypeValidity(DeclaratorHead()); $$ = DeclaratorHead(); }
     ;
 
 abstract_declarator_body

@@ -367,6 +367,7 @@ int Number() {
 }
 
 int CharConstant() {
+    const size_t start = Pos; // the first character after the opening quote
     NextChar(true);
     long value = -1;
     bool bad = false;
@@ -385,9 +386,13 @@ int CharConstant() {
     }
     if (!bad && CurrentChar != '\'') bad = true;
     if (bad) {
-        ReportNameError(101, TokenText, "invalid character constant");
-        // Resynchronise after the closing quote, or at the line end.
+        // Resynchronise after the closing quote, or at the line end; the message names the
+        // constant as written between its quotes ('ab': ..., '\8': ...).
         while (CurrentChar != '\'' && CurrentChar != '\n' && CurrentChar != 0) NextChar(true);
+        const size_t end = CurrentChar == 0 ? Len : Pos - 1;
+        std::string written(ExpandedLine + start, end > start ? end - start : 0);
+        while (!written.empty() && written.back() == '\r') written.pop_back();
+        ReportNameError(101, written.c_str(), "invalid character constant");
         if (CurrentChar == '\'') NextChar();
         TokenValue.expr = MakeConstNode(0, UCharType);
         return TOK_CONSTANT;

@@ -150,7 +150,8 @@ void LayoutMembers(TypeRec *type) {
         m = m->next;
     }
     uint32_t total = isUnion ? largest : offset;
-    if (total >= 65536) ReportNameError(147, "declaration", "object too large");
+    if (total >= kObjectSizeLimit)
+        ReportNameError(147, type->tagName ? type->tagName : "declaration", "object too large");
     type->size = static_cast<uint16_t>(total);
 }
 

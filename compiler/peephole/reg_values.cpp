@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "base/records.h"
 #include "peephole/common_code.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
@@ -405,7 +406,62 @@ bool DeadLoad(PeepholeState &ph, const ValueDescriptor &d) {
            !BranchBetween(ph, static_cast<uint16_t>(d.loader + 1));
 }
 
+// The register (1 .. 7) that a one-register variable's note (RASN) may name, for an operand R1 .. R7
+// or AR1 .. AR7; 0 for any other operand.
+uint8_t NoteRegister(uint8_t kind) {
+    if (kind > OK_R0 && kind <= OK_R0 + 7) return static_cast<uint8_t>(kind - OK_R0);
+    if (kind > OK_AR0 && kind <= OK_AR0 + 7) return static_cast<uint8_t>(kind - OK_AR0);
+    return 0;
+}
+
+// A register variable's note names the register its first value was moved into. When that move
+// goes because every use read its source register instead, the note marks the source in its
+// second operand; SettleRegisterNotes decides at the function's end.
+void NoteDroppedMove(PeepholeState &ph, uint16_t loader) {
+    const AsmRec &move = RingAt(ph.ring, loader);
+    const uint8_t bound = NoteRegister(move.op[0].kind), source = NoteRegister(move.op[1].kind);
+    if (move.mnemonic != MN_MOV || bound == 0 || source == 0) return;
+    for (uint16_t pos = static_cast<uint16_t>(loader - 1); InRing(ph.ring, pos); --pos) {
+        AsmRec &r = RingAt(ph.ring, pos);
+        if (IsDeleted(r) || r.mnemonic == MN_LINE) continue;
+        if (r.mnemonic != MN_RASN) return;
+        if (r.op[0].kind == bound) {
+            r.op[1].kind = static_cast<uint8_t>(OK_R0 + source);
+            return;
+        }
+    }
+}
+
+// Whether an instruction after `note` writes the register (a call's registers excepted: a
+// variable still needed after a call is not held where the callee writes).
+bool WrittenAfter(const AsmRec *note, RegMask reg) {
+    for (const AsmRec *r = note->next; r; r = r->next)
+        if (!IsDeleted(*r) && !IsBookkeepingMnemonic(r->mnemonic) && !IsCallMnemonic(r->mnemonic) &&
+            (InstrModifyMask(*r) & reg))
+            return true;
+    return false;
+}
+
+void DropLoad(PeepholeState &ph, uint16_t loader) {
+    MarkDeleted(RingAt(ph.ring, loader));
+    NoteDroppedMove(ph, loader);
+}
+
 } // namespace
+
+void SettleRegisterNotes(AsmRec *first) {
+    for (AsmRec *r = first; r; r = r->next) {
+        if (IsDeleted(*r) || r->mnemonic != MN_RASN || NoteRegister(r->op[1].kind) == 0) continue;
+        const uint8_t bound = r->op[0].kind, source = NoteRegister(r->op[1].kind);
+        ClearOperand(r->op[1]);
+        // Written again later, the variable lives in its own register from then on: the note stays.
+        if (WrittenAfter(r, RegR(bound))) continue;
+        r->op[0].kind = source;
+        // Its debug item's address: the register's in the same bank.
+        if (Symbol *variable = r->op[0].symbol)
+            variable->offset = static_cast<uint16_t>(variable->offset - bound + source);
+    }
+}
 
 void MarkRegsLive(PeepholeState &ph, RegMask group, bool live) {
     for (int slot = 0; slot < kRegSlots; ++slot) {
@@ -429,11 +485,11 @@ void DropDeadLoads(PeepholeState &ph, bool drop) {
     for (int slot = 0; drop && slot < kRegSlots; ++slot) {
         RegSlot &s = ph.regs.slots[slot];
         if (DeadLoad(ph, s.cur)) {
-            MarkDeleted(RingAt(ph.ring, s.cur.loader));
+            DropLoad(ph, s.cur.loader);
             s.cur = s.prev;
             s.prev = SpentValue(ph, kValueDead);
         } else if (DeadLoad(ph, s.prev)) {
-            MarkDeleted(RingAt(ph.ring, s.prev.loader));
+            DropLoad(ph, s.prev.loader);
             s.prev = SpentValue(ph, kValueDead);
         }
     }

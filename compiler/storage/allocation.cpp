@@ -62,6 +62,23 @@ void PlaceConstInitObjects() {
     std::fseek(ConstInitFile, end, SEEK_SET);
 }
 
+// The module slot whose kind a per-function class segment of this prefix takes.
+int ClassSlotKind(const char *prefix) {
+    return std::strncmp(prefix, "?ID?", 4) == 0   ? SLOT_IDATA
+           : std::strncmp(prefix, "?XD?", 4) == 0 ? SLOT_XDATA
+           : std::strncmp(prefix, "?PD?", 4) == 0 ? SLOT_PDATA
+           : std::strncmp(prefix, "?BA?", 4) == 0 ? SLOT_BDATA
+                                                  : SLOT_DATA;
+}
+
+// An object that its memory space cannot hold at all (a DATA array of 200 bytes): error 147 with
+// the object's name, and it is not placed, so that its segment's limit is not reported as well.
+bool FitsItsSpace(const Symbol *sym, uint32_t size, uint32_t limit) {
+    if (limit == 0 || size <= limit) return true;
+    ReportNameError(147, sym->plainName ? sym->plainName : sym->name, "object too large");
+    return false;
+}
+
 } // namespace
 
 void PlaceConstObject(Symbol *sym) {
@@ -90,12 +107,13 @@ void AllocateVariable(Symbol *sym) {
     bool isBit = IsBitObject(sym);
     int slot = isBit ? SLOT_BIT : SlotOfSpace(sym->mspace);
     uint8_t memType = MemTypeOfSymbol(sym);
+    if (!isBit && sym->mspace == MS_DATA && sym->Has(SK_BIT_ADDRESSABLE)) slot = SLOT_BDATA;
+    if (!isBit && !FitsItsSpace(sym, size, Slots[slot].limit)) return;
     if (sym->sclass == SC_EXTERN) {
         if (sym->Has(SU_REFERENCED))
             SetSymbolSegment(sym, static_cast<uint16_t>(NewExternal(memType, sym, sym->plainName) | kExtRefBit));
         return;
     }
-    if (!isBit && sym->mspace == MS_DATA && sym->Has(SK_BIT_ADDRESSABLE)) slot = SLOT_BDATA;
     if (sym->Has(SF_PLACED_CONST)) {
         PlaceConstObject(sym);
         return;
@@ -139,10 +157,13 @@ uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     SlotRec &s = Slots[free];
     if (!s.prefix) {
         s.prefix = prefix;
+        s.limit = Slots[ClassSlotKind(prefix)].limit;
         std::snprintf(s.name, sizeof s.name, "%s", name);
     }
+    const uint32_t size = SizeOfType(local->type);
+    if (!FitsItsSpace(local, size, s.limit)) return 0;
     local->offset = static_cast<uint16_t>(s.size);
-    s.size += SizeOfType(local->type);
+    s.size += size;
     Chain(s, local);
     return local->offset;
 }
@@ -218,12 +239,7 @@ void AllocateSegments() {
     for (int slot = SLOT_CLASS_FIRST; slot <= SLOT_CLASS_LAST; ++slot) {
         SlotRec &s = Slots[slot];
         if (slot == SLOT_FAR_CONST || !s.prefix || s.segment) continue;
-        int kind = std::strncmp(s.prefix, "?ID?", 4) == 0   ? SLOT_IDATA
-                   : std::strncmp(s.prefix, "?XD?", 4) == 0 ? SLOT_XDATA
-                   : std::strncmp(s.prefix, "?PD?", 4) == 0 ? SLOT_PDATA
-                   : std::strncmp(s.prefix, "?BA?", 4) == 0 ? SLOT_BDATA
-                                                            : SLOT_DATA;
-        uint16_t n = NewSegment(kind, false, s.name);
+        uint16_t n = NewSegment(ClassSlotKind(s.prefix), false, s.name);
         SegmentTable[n]->type |= overlay;
         s.segment = n;
         for (Symbol *l = s.first; l; l = l->constNext) SetSymbolSegment(l, static_cast<uint16_t>(n | kSegRefBit));

@@ -46,5 +46,7 @@ uint8_t ColumnOfType(const TypeRec *type);
 // Size in bytes of an object of the type (an array's elements times their size; a struct or union
 // read before its body, its tag's); error 184 for a function type.
 uint32_t SizeOfType(const TypeRec *type);
+// Objects and types hold fewer bytes than this: addresses and sizes are 16 bits.
+constexpr uint32_t kObjectSizeLimit = 65536;
 // Size of the object a pointer type points at (1 for other types); error 188 for a function.
 uint32_t ElementSize(const TypeRec *pointerType);

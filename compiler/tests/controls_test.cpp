@@ -233,8 +233,19 @@ TEST_F(Controls, UserClassAcceptsEachClassOnce) {
 struct FatalCase {
     const char *line;
     bool invocation;
-    const char *error;
+    const char *error; // a pattern of the error row
+    const char *word;  // the word the report names as rejected, as typed
 };
+
+// The report's error row and the CONTROL line after it, as a pattern.
+std::string ReportPattern(const FatalCase &c) {
+    std::string word;
+    for (const char *p = c.word; *p; ++p) {
+        if (std::strchr("()[]{}.*+?^$|\\", *p)) word += '\\';
+        word += *p;
+    }
+    return std::string("ERROR:   ") + c.error + "\n  CONTROL: " + word + "\n";
+}
 void PrintTo(const FatalCase &c, std::ostream *os) { *os << c.line; }
 
 class ControlFatals : public DriverTest, public ::testing::WithParamInterface<FatalCase> {};
@@ -254,29 +265,31 @@ TEST_P(ControlFatals, EndTheRunWithExitCodeThree) {
             }
             std::exit(0);
         },
-        ::testing::ExitedWithCode(3), c.error);
+        ::testing::ExitedWithCode(3), ReportPattern(c));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ControlFatals,
-                         ::testing::Values(FatalCase{"SMALL LARGE\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
-                                           FatalCase{"MODE2 MODE2PP\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
-                                           FatalCase{"DEBUG DEBUGPUBLICS\n", true,
-                                                     "RESPECIFIED OR CONFLICTING CONTROL"},
-                                           FatalCase{"SRC SRC\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
-                                           FatalCase{"OPTIMIZE(12)\n", true, "OUT OF RANGE NUMBER"},
-                                           FatalCase{"CODEPACK(2)\n", true, "OUT OF RANGE NUMBER"},
-                                           FatalCase{"OPTIMIZE(9Z)\n", true, "BAD DIGIT IN NUMBER"},
-                                           FatalCase{"OPTIMIZE(9,FAST)\n", true, "UNKNOWN CONTROL"},
-                                           FatalCase{"NOSUCH\n", true, "UNKNOWN CONTROL"},
-                                           FatalCase{"OBJECT\n", true, "'\\(' AFTER CONTROL EXPECTED"},
-                                           FatalCase{"OBJECT(a.obj), DEBUG\n", true, "NON-NULL ARGUMENT EXPECTED"},
-                                           FatalCase{"WARNINGLEVEL(1\n", true, "'\\)' AFTER PARAMETER EXPECTED"},
-                                           FatalCase{"NAME(1ABC)\n", true, "IDENTIFIER EXPECTED"},
-                                           FatalCase{"EJECT\n", true, "CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE"},
-                                           FatalCase{"ST(XDATA)\n", true, "INCOMPATIBLE CONTROL"},
-                                           FatalCase{"MOD_MX51P\n", true, "INCOMPATIBLE CONTROL"},
-                                           FatalCase{"ROM(BIG)\n", false, "UNKNOWN CONTROL"},
-                                           FatalCase{"PAGEWIDTH(200)\n", false, "OUT OF RANGE NUMBER"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ControlFatals,
+    ::testing::Values(FatalCase{"SMALL LARGE\n", true, "RESPECIFIED OR CONFLICTING CONTROL", "LARGE"},
+                      FatalCase{"MODE2 MODE2PP\n", true, "RESPECIFIED OR CONFLICTING CONTROL", "MODE2PP"},
+                      FatalCase{"DEBUG DEBUGPUBLICS\n", true, "RESPECIFIED OR CONFLICTING CONTROL", "DEBUGPUBLICS"},
+                      FatalCase{"SRC SRC\n", true, "RESPECIFIED OR CONFLICTING CONTROL", "SRC"},
+                      FatalCase{"OPTIMIZE(12)\n", true, "OUT OF RANGE NUMBER", "OPTIMIZE(12)"},
+                      FatalCase{"CODEPACK(2)\n", true, "OUT OF RANGE NUMBER", "CODEPACK(2)"},
+                      FatalCase{"OPTIMIZE(9Z)\n", true, "BAD DIGIT IN NUMBER", "OPTIMIZE(9Z)"},
+                      FatalCase{"OPTIMIZE(9,FAST)\n", true, "UNKNOWN CONTROL", "FAST"},
+                      FatalCase{"NOSUCH\n", true, "UNKNOWN CONTROL", "NOSUCH"},
+                      FatalCase{"OBJECT\n", true, "'\\(' AFTER CONTROL EXPECTED", "OBJECT"},
+                      FatalCase{"OBJECT(a.obj), DEBUG\n", true, "NON-NULL ARGUMENT EXPECTED", ","},
+                      FatalCase{"WARNINGLEVEL(1\n", true, "'\\)' AFTER PARAMETER EXPECTED", "WARNINGLEVEL(1"},
+                      FatalCase{"NAME(1ABC)\n", true, "IDENTIFIER EXPECTED", "NAME(1ABC)"},
+                      FatalCase{"EJECT\n", true, "CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE", "EJECT"},
+                      FatalCase{"ST(XDATA)\n", true, "INCOMPATIBLE CONTROL", "ST(XDATA)"},
+                      FatalCase{"MOD_MX51P\n", true, "INCOMPATIBLE CONTROL", "MOD_MX51P"},
+                      FatalCase{"ROM(BIG)\n", false, "UNKNOWN CONTROL", "BIG"},
+                      FatalCase{"PAGEWIDTH(200)\n", false, "OUT OF RANGE NUMBER", "PAGEWIDTH(200)"},
+                      // A word in another compiler's option form.
+                      FatalCase{"-O2\n", true, "NON-NULL ARGUMENT EXPECTED", "-O2"}));
 
 // ---- Names derived from the source -------------------------------------------------------
 

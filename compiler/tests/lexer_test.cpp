@@ -86,6 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ConstantCase{"'\\n'", TK_UCHAR, 10, 0}, ConstantCase{"'\\0'", TK_UCHAR, 0, 0},
                     ConstantCase{"'ab'", TK_UCHAR, 0, 101}, ConstantCase{"'\\8'", TK_UCHAR, 0, 101}));
 
+// A character constant refused names itself as written between its quotes.
+TEST(CharacterConstants, RefusedConstantIsNamedAsWritten) {
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"'ab'", "'ab': invalid character constant"},
+        {"'\\8'", "'\\8': invalid character constant"},
+        {"'abc'", "'abc': invalid character constant"},
+    };
+    for (const auto &c : cases) {
+        ParseResult d;
+        Lex(c.text, nullptr, &d);
+        EXPECT_NE(d.output.find(c.message), std::string::npos) << c.text << ": " << d.output;
+    }
+}
+
 struct FloatCase {
     const char *text;
     float value;

@@ -116,6 +116,7 @@ TEST_F(SymbolListingTest, EveryClassSpaceAndTypeKindIsListedAsWrittenByHand) {
     plm->Set(SU_REFERENCED);
     plm->type->members = Make(nullptr, SC_PARAM, 0, T(TK_INT, 2)); // shared no-prototype list
     Symbol *mainFn = Add("main", SC_PUBLIC, MS_CODE, T(TK_PROC2, 0, T(TK_VOID, 0)));
+    mainFn->SetLocalsSegRef(0x4003); // its locals' segment; the function itself lists offset 0000H
     Symbol *reg = Make("i", SC_AUTO, MS_DATA, T(TK_INT, 2), 1);
     reg->Set(SK_REGISTER_VAR);
     Symbol *madeStatic = Make("s_local", SC_STATIC, MS_PDATA, T(TK_FLOAT, 4), 3);

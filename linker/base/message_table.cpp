@@ -71,7 +71,7 @@ const MessageRow ErrorTable[] = {
     {kDetailSymbolModule, "MULTIPLE PUBLIC DEFINITIONS"},                       // 104
     {kDetailSymbolSegment, "PUBLIC REFERS TO IGNORED SEGMENT"},                 // 105
     {kDetailSegment, "SEGMENT OVERFLOW"},                                       // 106
-    {kDetailSpaceLength, "ADDRESS SPACE OVERFLOW"},                             // 107
+    {kDetailSpaceOverflow, "ADDRESS SPACE OVERFLOW"},                           // 107
     {kDetailSegment, "SEGMENT IN LOCATING CONTROL CANNOT BE ALLOCATED"},        // 108
     {kDetailSegment, "EMPTY RELOCATABLE SEGMENT"},                              // 109
     {kDetailSegment, "CANNOT FIND SEGMENT"},                                    // 110

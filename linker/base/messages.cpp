@@ -108,11 +108,15 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
         ModuleLine(Text(m.a), m.b.text);
         break;
     case kDetailSpaceLength:
+    case kDetailSpaceOverflow:
         SpaceLine(SpaceName(m.d.number));
         SegmentLine(Text(m.c));
         ListPrint("    LENGTH:  ");
         SpaceValue(m.d.number, Word(m.b));
         ListPrint("\n");
+        // The segments of the space that found no room need this much more of it.
+        if (row.detail == kDetailSpaceOverflow)
+            ListPrint("    OVER:    %04XH %s\n", Word(m.a), m.d.number == kSpaceBit ? "BITS" : "BYTES");
         break;
     case kDetailDataRange:
         if (m.a.number % 8 == 0 && m.b.number % 8 == 0) {

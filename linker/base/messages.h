@@ -110,6 +110,7 @@ enum DetailKind : uint8_t {
     kDetailCommandKeyword = 37,  // the command-line detail and the word read as a keyword
     kDetailConflictingFile = 38, // the file and the two uses it was given
     kDetailControlConflict = 39, // the command-line detail, the keyword and the earlier one it meets
+    kDetailSpaceOverflow = 40,   // the space-length detail and how far the space is over (A)
 };
 
 struct MessageRow {

@@ -101,6 +101,19 @@ SymbolRec *ExistingSymbol(const uint8_t *name, const char *tag) {
     return SymbolDictionary.current;
 }
 
+// A reference to a public whose segment found no room (placement reported it) cannot be
+// resolved: error 105 names the public and its segment, once. A public of such a segment that no
+// module refers to (a start-up variable of a program that never uses it) draws no error of its own.
+void ReportIgnoredPublic(const SymbolRec *sym) {
+    const SegmentRec *seg = sym->segment;
+    if (sym->state != kSymbolPublic || !seg || !seg->IsErroneous()) return;
+    std::vector<const SymbolRec *> &reported = P2.ignoredPublicsReported;
+    if (std::find(reported.begin(), reported.end(), sym) != reported.end()) return;
+    reported.push_back(sym);
+    QueueMessage(kErrPublicInIgnoredSegment, MessageText(nullptr), MessageText(nullptr), MessageText(seg->name),
+                 MessageText(sym->name));
+}
+
 template <bool Wide> void Pass2Pub() {
     while (Rdr.remaining > 0) {
         uint16_t id = ReadIndex(Wide);
@@ -109,15 +122,9 @@ template <bool Wide> void Pass2Pub() {
         ReadZeroByte();
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
-        SymbolRec *sym = ExistingSymbol(name, "Pass2Pub0");
+        ExistingSymbol(name, "Pass2Pub0"); // known from pass 1, else the input changed
         if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
-        if (id != 0) {
-            SegmentRec *seg = MappedSegment(id, "Pass2Pub1");
-            if (seg->IsErroneous()) {
-                QueueMessage(kErrPublicInIgnoredSegment, MessageText(nullptr), MessageText(nullptr),
-                             MessageText(seg->name), MessageText(sym->name));
-            }
-        }
+        if (id != 0) MappedSegment(id, "Pass2Pub1");
         if (Ctl.ixref) RecordDefiningModule(P2.currentModule);
     }
 }
@@ -137,6 +144,7 @@ template <bool Wide> void Pass2Ext() {
             QueueMessage(kWarnUnresolvedExternal, MessageText(P2.currentFile->name),
                          MessageText(P2.currentModule->name), MessageText(sym->name));
         }
+        ReportIgnoredPublic(sym);
         if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
         P2.externalIds[id] = sym;
         if (id >= P2.externalIdsUsed) P2.externalIdsUsed = id + 1u;

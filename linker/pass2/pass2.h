@@ -28,6 +28,8 @@ struct Pass2State {
     uint32_t externalIdsUsed = 0;
     SegmentRec *kernelPlaceholder = nullptr; // kernel template segments map to address 0
     PendingContent content;
+    // Publics of ignored segments that a module referred to: error 105 names each once.
+    std::vector<const SymbolRec *> ignoredPublicsReported;
 };
 extern Pass2State P2;
 

@@ -71,11 +71,28 @@ std::vector<SegmentRec *> SegmentsOfClass(uint8_t cls, bool bySize, int bank = -
 
 uint32_t RoundUp(uint32_t a, uint32_t unit) { return (a + unit - 1) / unit * unit; }
 
+// How far one memory space is over: the first segment that finds no room counts how far it would
+// pass the space's end, each later one its whole length (the room left was counted once).
+struct SpaceOverflow {
+    uint32_t over = 0;
+    uint32_t Add(uint32_t end, uint32_t limit, uint32_t length) {
+        over = over == 0 ? end - limit : over + length;
+        return over;
+    }
+};
+
+// Error 107 for a segment that passes its space's end (`end` and `limit` in the unit of
+// `length`); the message carries how far the space is over so far.
+void ReportOverflow(SegmentRec *seg, SpaceOverflow &space, uint32_t end, uint32_t limit, uint32_t length) {
+    ReportSegment(kErrAddressSpaceOverflow, seg, space.Add(end, limit, length), length);
+}
+
 // --- DATA, IDATA and BIT ---
 
 struct DataPlacement {
     uint32_t cursor = 0;
     uint32_t highestEnd = 0;
+    SpaceOverflow overflow[kSpaceBit + 1]; // by space: DATA, IDATA, BIT
 };
 
 uint32_t AlignData(uint32_t a, bool bit, uint8_t relocation) {
@@ -126,8 +143,11 @@ void PlaceDataSegment(SegmentRec *seg, uint8_t cls, DataPlacement &dp) {
         start = AlignData(start, bit, seg->relocation);
         if (seg->relocation == kRelocBitAddressable && start + length > kBitAreaEnd)
             return ReportSegment(kErrBitAddressableTooLong, seg);
-        if (bit && start + length > kBitAreaEnd) return ReportSegment(kErrAddressSpaceOverflow, seg, start, length);
-        if (start + length > limit) return ReportSegment(kErrAddressSpaceOverflow, seg, start, seg->Length());
+        if (bit && start + length > kBitAreaEnd)
+            return ReportOverflow(seg, dp.overflow[space], start + length, kBitAreaEnd, length);
+        if (start + length > limit)
+            return ReportOverflow(seg, dp.overflow[space], (start + length) / kBitsPerByte, limit / kBitsPerByte,
+                                  seg->Length());
     }
     Place(seg, DataMap, start, length);
     seg->base = static_cast<uint16_t>(bit ? start - kBitAreaStart : start / kBitsPerByte);
@@ -163,6 +183,7 @@ struct LinearSpace {
     const AddressRange *ranges; // ranges that apply to this segment, or none
     int rangeCount;
     bool code;
+    SpaceOverflow *overflow; // the space's, over its classes
 };
 
 bool CrossesUnit(uint32_t a, uint32_t length, uint32_t unit) {
@@ -187,7 +208,7 @@ bool AdjustCandidate(SegmentRec *seg, uint32_t &a, uint32_t length, const Linear
         case kRelocAbsolute: FatalError(kFatalInternal);
         default: FatalError(kFatalInvalidModule);
         }
-        if (a + length > kSpaceLimit) return ReportSegment(kErrAddressSpaceOverflow, seg, a, length), false;
+        if (a + length > kSpaceLimit) return ReportOverflow(seg, *ls.overflow, a + length, kSpaceLimit, length), false;
         if (ls.rangeCount > 0) {
             bool accepted = false;
             bool moved = false;
@@ -274,10 +295,11 @@ void PlaceLinearSegment(SegmentRec *seg, uint32_t &cursor, const LinearSpace &ls
 }
 
 void PlaceXdataSpace() {
+    SpaceOverflow overflow;
     for (uint8_t cls = kClassAbsoluteXdata; cls <= kClassXdata; ++cls) {
         uint32_t cursor = 0;
         bool ranged = cls == kClassXdata || (cls == kClassPdata && !Ctl.pdataGiven);
-        LinearSpace ls{&XdataMap, Ctl.xdataRanges, ranged ? Ctl.xdataRangeCount : 0, false};
+        LinearSpace ls{&XdataMap, Ctl.xdataRanges, ranged ? Ctl.xdataRangeCount : 0, false, &overflow};
         for (SegmentRec *seg : SegmentsOfClass(cls, cls == kClassXdata)) {
             if (cls != kClassXdataControl) cursor = 0;
             if ((cls == kClassPdata || cls == kClassXdata) && Ctl.xdataRangeCount > 0)
@@ -294,11 +316,12 @@ void PlaceXdataSpace() {
 
 void PlaceCodeSpace() {
     int lastBank = Ctl.banking ? kLastBank : 0;
+    std::vector<SpaceOverflow> overflow(static_cast<size_t>(lastBank) + 1); // by bank
     for (uint8_t cls = kClassAbsoluteCode; cls <= kClassCode; ++cls) {
         for (int bank = 0; bank <= lastBank; ++bank) {
             uint32_t cursor = 0;
             bool ranged = cls == kClassCode && bank == 0;
-            LinearSpace ls{&CodeMap, Ctl.codeRanges, ranged ? Ctl.codeRangeCount : 0, true};
+            LinearSpace ls{&CodeMap, Ctl.codeRanges, ranged ? Ctl.codeRangeCount : 0, true, &overflow[bank]};
             for (SegmentRec *seg : SegmentsOfClass(cls, cls == kClassCode, bank)) {
                 if (cls != kClassCodeControl) cursor = 0;
                 if (cls == kClassCode && bank == 0 && Ctl.codeRangeCount > 0) cursor = Ctl.codeRanges[0].start;

@@ -118,6 +118,29 @@ TEST_F(Pass2, ErroneousSegmentRefused) {
     EXPECT_EQ(dir_.Read("prog"), "");
 }
 
+// DATA is full with register bank 0 and U's two segments (largest first): ?DT?S finds no room and
+// is 4 bytes over; the stack, in IDATA above DATA (RAMSIZE(128)), is 1 byte over; the second XDATA
+// segment ends 2000H bytes past 64 KB. Only XBP, which U refers to, is error 105; IBP, of the same
+// ignored segment, draws none of its own.
+TEST_F(Pass2, OverflowNamesHowFarEachSpaceIsOver) {
+    Make("ovf_user");
+    Make("ovf_start");
+    if (HasFatalFailure()) return;
+    ToolResult r = Link("ovf_user.obj,ovf_start.obj", {});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    const char *expected[] = {
+        "\n*** ERROR L107: ADDRESS SPACE OVERFLOW\n    SPACE:   DATA    \n    SEGMENT: ?DT?S\n"
+        "    LENGTH:  0004H\n    OVER:    0004H BYTES\n",
+        "\n*** ERROR L107: ADDRESS SPACE OVERFLOW\n    SPACE:   IDATA   \n    SEGMENT: ?STACK\n"
+        "    LENGTH:  0001H\n    OVER:    0001H BYTES\n",
+        "\n*** ERROR L107: ADDRESS SPACE OVERFLOW\n    SPACE:   XDATA   \n    SEGMENT: ?XD?U2\n"
+        "    LENGTH:  9000H\n    OVER:    2000H BYTES\n",
+        "\n*** ERROR L105: PUBLIC REFERS TO IGNORED SEGMENT\n    SYMBOL:  XBP\n    SEGMENT: ?DT?S\n",
+    };
+    for (const char *message : expected) EXPECT_NE(r.output.find(message), std::string::npos) << message << r.output;
+    EXPECT_EQ(r.output.find("SYMBOL:  IBP"), std::string::npos) << r.output;
+}
+
 // In code bank 2 (BANKAREA 8000H-0FFFFH) content and code items carry the bank byte 10H + 2, the
 // procedure scope the block type 12H; the symbol table shows the bank. Banked code needs the bank
 // switch module.

@@ -193,6 +193,42 @@ TEST(ObjectDebugItems, CommonCodeFunctionHasItsItem) {
     EXPECT_EQ((std::vector<std::string>{*(item - 1), *item, *(item + 1), *(item + 2)}), expected);
 }
 
+// A register parameter's note in the listing and its debug item name the register the code reads
+// it from: `a` arrives in R7 and is bound to R6, but every use reads R7 and the move into R6 goes,
+// so both name R7 (address 7 of bank 0). Where the move stays (the loop writes R7), R6.
+TEST(ObjectDebugItems, RegisterParameterNamesTheRegisterTheCodeReads) {
+    struct Case {
+        const char *what;
+        const char *source;
+        const char *level;
+        const char *note;
+        const char *item;
+    };
+    const char *added = "unsigned char f(unsigned char a, unsigned char b) { return a + b; }\n";
+    const char *looped = "unsigned char f(unsigned char a, unsigned char b)\n"
+                         "{ unsigned char i; for (i = 0; i < b; i++) a += i; return a; }\n";
+    const Case cases[] = {
+        {"read from R7 only, level 8 (the default)", added, "OPTIMIZE(8)", "R7", "off=0x0007"},
+        {"read from R7 only, level 4", added, "OPTIMIZE(4)", "R7", "off=0x0007"},
+        {"read from R7 only, level 11", added, "OPTIMIZE(11)", "R7", "off=0x0007"},
+        {"moved into R6, which the loop updates", looped, "OPTIMIZE(8)", "R6", "off=0x0006"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        dir.Write("t.c", c.source);
+        Compiled out = Compile(dir, {"t.c", "NOAMAKE", "DEBUG", "CODE", c.level});
+        ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+        const std::string listing = dir.Read("t.LST");
+        EXPECT_NE(listing.find(std::string(";---- Variable 'a' assigned to Register '") + c.note + "' ----"),
+                  std::string::npos)
+            << listing;
+        const std::vector<std::string> lines = DumpLines(dir.File("t.OBJ"));
+        const std::string item = std::string("  seg=0 mtype=DATA ") + c.item + " tidx=0 name=\"A\"";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), item), lines.end()) << item;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The generated-code listing (CODE) against listings written by hand: NAME.lst holds the lines
 // between the section's heading (and the two empty lines after it) and the module information; a

@@ -163,6 +163,23 @@ static void conditionals(void)
     group_end();
 }
 
+/* The result of char arithmetic has a char type whatever width it is computed in: sizeof is 1
+ * (C: 2, the int of the promotion); ! and the relations are 2, as is an int operand's result.
+ * SDCC 4.2 gives 1 for sizeof(u1 | u2) (sdcc-known-failures). */
+static void char_results(void)
+{
+    group_begin("char results");
+    CHECK(sizeof(u1 | u2), RULE(1, 2));
+    CHECK(sizeof(u1 + u2), RULE(1, 2));
+    CHECK(sizeof(-u1), RULE(1, 2));
+    CHECK(sizeof(u1 << 1), RULE(1, 2));
+    CHECK(sizeof(s_3 - u253), RULE(1, 2));
+    CHECK(sizeof(!u1), 2);
+    CHECK(sizeof(u1 < u2), 2);
+    CHECK(sizeof(u1 + 300), 2);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("dialect_rules: where tamsk differs from standard C");
@@ -173,5 +190,6 @@ void main(void)
     null_pointers();
     variable_arguments();
     conditionals();
+    char_results();
     prog_end();
 }

@@ -20,6 +20,8 @@ const MessageRow kMessages[kMessageCount] = {
     {MSG_AFTER_MODULE_END, 206, Severity::Fatal, "DATA AFTER THE MODULE END RECORD"},
     {MSG_BAD_CONTENT, 207, Severity::Fatal, "INVALID CONTENT RECORD"},
     {MSG_CANNOT_WRITE, 208, Severity::Fatal, "CANNOT WRITE HEX FILE"},
+    {MSG_UNKNOWN_OPTION, 209, Severity::Fatal, "UNKNOWN OPTION"},
+    {MSG_EXTRA_ARGUMENT, 210, Severity::Fatal, "ONE MODULE EXPECTED"},
 };
 
 const char *SeverityText(Severity s) {
@@ -52,7 +54,8 @@ std::string MessageLine(MessageId id, const std::string &file, uint64_t offset, 
         std::snprintf(at, sizeof at, " AT OFFSET %04" PRIX64 "H", offset);
         line += at;
     }
-    line += " OF " + file + ": " + row.text;
+    if (!file.empty()) line += " OF " + file;
+    line += std::string(": ") + row.text;
     if (!detail.empty()) line += ": " + detail;
     return line;
 }

@@ -20,6 +20,8 @@ enum MessageId {
     MSG_AFTER_MODULE_END, // fatal: bytes after the module end record
     MSG_BAD_CONTENT,      // fatal: a content record too short, of no code bank, or past 64 KB
     MSG_CANNOT_WRITE,     // fatal: the HEX file cannot be written
+    MSG_UNKNOWN_OPTION,   // fatal: an argument starting with '-' that is no option of jvHexo
+    MSG_EXTRA_ARGUMENT,   // fatal: an argument after the module's name
     kMessageCount
 };
 
@@ -33,7 +35,8 @@ struct MessageRow {
 const MessageRow &MessageOf(MessageId id);
 
 // The console line of a message about a place in the input: "*** ERROR H100 AT OFFSET 0012H OF
-// prog: text: detail" (no offset part when `offset` is kNoOffset, no detail part when empty).
+// prog: text: detail" (no offset part when `offset` is kNoOffset, no file part when `file` is
+// empty, no detail part when `detail` is).
 constexpr uint64_t kNoOffset = UINT64_MAX;
 std::string MessageLine(MessageId id, const std::string &file, uint64_t offset, const std::string &detail);
 

@@ -201,6 +201,27 @@ TEST(Invocation, UsageWritesNothing) {
     EXPECT_NE(none.output.find("usage: jvHexo MODULE"), std::string::npos) << none.output;
 }
 
+// A word that is no option, or a second module, ends the run naming it, with the usage after it.
+TEST(Invocation, RefusedArgumentIsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *line;
+    };
+    const Case cases[] = {
+        {{"-x"}, "*** FATAL ERROR H209: UNKNOWN OPTION: -x\n"},
+        {{"--hex", "prog"}, "*** FATAL ERROR H209: UNKNOWN OPTION: --hex\n"},
+        {{"prog", "other"}, "*** FATAL ERROR H210: ONE MODULE EXPECTED: other\n"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        ToolResult r = Convert(dir, c.args);
+        EXPECT_EQ(r.exitCode, 3) << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("usage: jvHexo MODULE"), std::string::npos) << r.output;
+        EXPECT_TRUE(dir.List().empty()) << r.output;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // A linked program, against srec_cat
 // ---------------------------------------------------------------------------------------------
