@@ -141,6 +141,7 @@ uint16_t KindOfSymbol(const Symbol *s) {
     case SC_PUBLIC:
     case SC_EXTERN: return BK_GLOBAL_VAR;
     case SC_PARAM: return BK_PARAM;
+    case SC_AUTO: return IsParameter(s) ? BK_PARAM : BK_VARIABLE;
     case SC_ECONST: return BK_ENUM_CONST;
     case SC_ALIEN:
     case SC_TYPEDEF:
@@ -303,7 +304,7 @@ void BrowseFunction(Symbol *f, uint32_t line, bool isDefinition) {
     AddRef(node, BR_DEFINITION, line, 0, nullptr, f);
     if (!f->type) return;
     for (Symbol *p = f->type->members; p; p = p->next)
-        if (p->name && p->sclass == SC_PARAM && !p->Has(SF_BROWSED)) BrowseSymbol(p, p->declLine, true, 0);
+        if (p->name && IsParameter(p) && !p->Has(SF_BROWSED)) BrowseSymbol(p, p->declLine, true, 0);
 }
 
 void BrowseTypedef(Symbol *s, uint32_t line, bool isDefinition) {

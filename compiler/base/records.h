@@ -325,6 +325,14 @@ struct Symbol {
 // carries a decorated name besides).
 inline const char *WrittenName(const Symbol *s) { return s->plainName ? s->plainName : s->name; }
 
+// The parameter-number bits of a parameter's bank byte (usingOrIndex): its position from 1, given
+// when the parameter list is laid out and the parameter becomes AUTO.
+constexpr uint8_t kParamNumberBits = 0x1F;
+// A parameter, before its list is laid out (PARAM) or after (AUTO with a position).
+inline bool IsParameter(const Symbol *s) {
+    return s->sclass == SC_PARAM || (s->sclass == SC_AUTO && (s->usingOrIndex & kParamNumberBits) != 0);
+}
+
 // TypeRec::walkFlags bits.
 constexpr uint8_t kCompareMark = 0x01; // comparison in progress (guards recursion)
 constexpr uint8_t kEmitted = 0x04;     // debug-type descriptor emitted

@@ -159,7 +159,7 @@ uint8_t BackEndPass() {
             if (Opt.debugPublics) {
                 WriteDebugPublics51(module.content);
             } else {
-                WriteDebugSymbols51(module.content, nullptr);
+                WriteIceDummy51(module.content);
                 WriteDebugSymbols51(module.content, GlobalSymbols);
             }
             EmitCode51(module);

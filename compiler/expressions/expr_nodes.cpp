@@ -572,7 +572,10 @@ void ConstantToPointer(ExprNode *node, TypeRec *pointerType) {
     // generic pointer: (char *)(char xdata *)0x300 is XDATA 0300H.
     const uint8_t ownSpace =
         IsPointerType(node->type) && node->type->size < 3 && node->type->space <= MS_CODE ? node->type->space : 0;
-    if (pointerType->size == 1 && v >= 256) ReportWarning(260, "pointer truncation", 1);
+    // A one-byte pointer keeps the value; the truncation is reported when a wider value first
+    // becomes one, not again when a later conversion meets the pointer constant.
+    const bool alreadyOneByte = IsPointerType(node->type) && node->type->size == 1;
+    if (pointerType->size == 1 && v >= 256 && !alreadyOneByte) ReportWarning(260, "pointer truncation", 1);
     if (pointerType->size == 3) {
         if (v == 0 && space != MS_HDATA) {
             space = 0;

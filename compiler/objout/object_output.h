@@ -54,6 +54,9 @@ void WriteModuleDefs51(const ContentPlace51 &content);
 void EmitConstSegs51(ContentPlace51 &content);
 void WriteDebugPublics51(const ContentPlace51 &content);
 void WriteDebugSymbols51(const ContentPlace51 &content, Symbol *listHead);
+// The module's first debug item: the built-in "_ICE_DUMMY_", a module-level static at address 0
+// of no segment, without a type.
+void WriteIceDummy51(const ContentPlace51 &content);
 void EmitCode51(ObjectModule51 &module);
 void EndObject51(ObjectModule51 &module);
 

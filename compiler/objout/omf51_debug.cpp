@@ -371,6 +371,14 @@ void FlushDebugItems51() {
 
 void WriteDebugSymbols51(const ContentPlace51 &content, Symbol *first) { WriteBlockSymbols51(content, first, nullptr); }
 
+void WriteIceDummy51(const ContentPlace51 &content) {
+    static constexpr char kIceDummyName[] = "_ICE_DUMMY_";
+    Symbol dummy{};
+    dummy.sclass = SC_STATIC;
+    dummy.name = dummy.plainName = kIceDummyName;
+    WriteDebugSymbols51(content, &dummy);
+}
+
 void WriteBlockSymbols51(const ContentPlace51 &content, Symbol *first, const Symbol *end) {
     if (!first || !DebugItemsWanted()) return;
     const uint8_t level = first->level;

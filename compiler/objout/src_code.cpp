@@ -118,6 +118,15 @@ void WriteSrcRecord(const AsmRec &rec) {
         data.op[0].kind = OK_ABS_DIRECT;
         return WriteSrcInstruction(data);
     }
+    case MN_CALL:
+        // Under ROM(SMALL) the object road encodes a call of a code name as ACALL: the SRC file
+        // says so, so that it assembles to the same bytes whatever ROM the assembler is given.
+        if (Opt.romModel == ROM_SMALL && rec.op[0].kind != OK_ABS_DIRECT) {
+            AsmRec acall = rec;
+            acall.mnemonic = MN_ACALL;
+            return WriteSrcInstruction(acall);
+        }
+        break;
     case MN_INT:
     case MN_BLOCK: return;
     case MN_USING: return;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "base/arena.h"
+#include "base/browse.h"
 #include "base/diagnostics.h"
 #include "module/segments.h"
 #include "parser/declarations.h"
 #include "parser/lexer.h"
+#include "parser/statement_browse.h"
 #include "symbols/symbol_table.h"
 #include "symbols/types.h"
 
@@ -79,7 +81,9 @@ ExprNode *NameReference(const char *name, bool implicit) {
     case SC_ALIEN: n->op = EO_STATICADDR; break;
     case SC_AUTO:
     case SC_PARAM: n->op = EO_AUTOADDR; break;
-    case SC_ECONST: return MakeIntConstant(s->offset, t);
+    case SC_ECONST:
+        if (Opt.browse) BrowseSymbol(s, CurLine, false, BU_READ);
+        return MakeIntConstant(s->offset, t);
     case SC_SFR:
     case SC_ABSBIT:
         n->op = EO_ABSADDR;

@@ -203,6 +203,7 @@ void AddIdentifierParameter(const char *name) {
         return;
     }
     Symbol *p = MakeSymbol(SC_PARAM, name, NewType(TK_INT, 2, nullptr));
+    p->declLine = CurLine;
     p->Set(SU_IN_IDENTIFIER_LIST);
     p->mspace = ModelDefaultSpace();
     AddPendingMember(p);
@@ -228,6 +229,7 @@ void DeclareOldStyleParameter(Symbol *sym) {
     if (t && IsFunctionKind(t->kind)) t = NewType(TK_PTR, 3, t);
     p->type = t;
     p->mspace = ModelDefaultSpace();
+    p->declLine = sym->declLine;
     p->Set(SU_OLD_STYLE_TYPED);
 }
 
@@ -521,6 +523,9 @@ void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bi
         p->offset = static_cast<uint16_t>(total);
         total += p->type ? p->type->size : 0;
     }
+    if (Opt.browse)
+        for (Symbol *p = list; p && IsParameter(p); p = p->next)
+            if (p->name) BrowseSymbol(p, p->declLine, true, 0);
     if (bytes) *bytes = static_cast<uint16_t>(total);
     if (bits) *bits = bitTotal;
     if (DeclTop <= 1) {

@@ -390,6 +390,17 @@ static bool CharHolds(uint8_t selectorKind, uint32_t label) {
     return selectorKind == TK_CHAR ? value >= INT8_MIN && value <= INT8_MAX : value >= 0 && value <= UINT8_MAX;
 }
 
+// A long label of a switch on a narrower selector keeps its low 16 bits: "long constant
+// truncated" when its value does not survive that, as for the other 16-bit constants (a signed
+// selector takes -1L as -1 without a word).
+static void WarnTruncatedLabel(const ExprNode *label, const TypeRec *target) {
+    if (label->op != EO_CONST || !label->type || !IsLongKind(label->type->kind) || IsLongKind(target->kind)) return;
+    const bool signedTarget = target->kind == TK_CHAR || target->kind == TK_INT || target->kind == TK_SHORT;
+    const uint32_t v = label->value;
+    const bool survives = signedTarget ? Sext16(v) == static_cast<int32_t>(v) : v <= UINT16_MAX;
+    if (!survives) ReportWarning(219, "long constant truncated", 1);
+}
+
 void CaseStatement(ExprNode *expression) {
     StatementContext *s = Innermost(SK_SWITCH);
     if (!s) {
@@ -404,6 +415,7 @@ void CaseStatement(ExprNode *expression) {
     // duplicate of the label with its low byte. Such a label is placed for the statements that
     // fall into it, without a case of the switch.
     const bool promotedChar = Opt.intPromote && IsCharKind(selectorType);
+    WarnTruncatedLabel(expression, promotedChar ? IntType : selectorType);
     ConvertConstant(expression, promotedChar ? IntType : selectorType);
     uint32_t value = ConstantValue32(expression);
     const bool matchable = !promotedChar || CharHolds(selectorType->kind, value);

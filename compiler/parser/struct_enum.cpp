@@ -80,6 +80,7 @@ Symbol *BeginTagBody(const char *tag, uint8_t kind) {
     t->isArray = 1;
     t->tagName = tag;
     Symbol *s = MakeSymbol(SC_TAG, tag, t);
+    s->declLine = CurLine;
     s->mspace = CurLevel().space & 0x0F;
     return s;
 }
@@ -91,7 +92,10 @@ TypeRec *EndStructOrUnion(Symbol *tag) {
     LayoutMembers(t);
     tag->offset = t->size;
     if (tag->name) DeclareTag(tag);
-    if (Opt.browse) BrowseStruct(t);
+    if (Opt.browse) {
+        BrowseTag(tag->name, tag->declLine, true);
+        BrowseStruct(t);
+    }
     return t;
 }
 
@@ -158,6 +162,7 @@ void LayoutMembers(TypeRec *type) {
 void DeclareEnumerator(const char *name) {
     Symbol *s = MakeSymbol(SC_ECONST, name, EnumeratorType);
     s->offset = EnumCounter++;
+    s->declLine = CurLine;
     if (ScopeLevel > 0 || CurLevel().context == DC_PARAM) {
         int saved = ScopeLevel;
         if (ScopeLevel == 0) ScopeLevel = 1;
@@ -200,6 +205,7 @@ TypeRec *EndEnum(Symbol *tag) {
     }
     t->size = chosen->size;
     if (tag->name) DeclareTag(tag);
+    if (Opt.browse) BrowseTag(tag->name, tag->declLine, true);
     return t;
 }
 

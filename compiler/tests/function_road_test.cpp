@@ -159,6 +159,9 @@ TEST_F(FunctionRoadTest, BlocksJoinIntoTheLocalListWithUnreferencedWarnings) {
     Symbol *a;
     Symbol *f = IntFunctionOfInt("f", &a);
     a->declLine = 1;
+    // Laid out, as a definition's parameters are by its end: AUTO with its position.
+    a->sclass = SC_AUTO;
+    a->usingOrIndex = 1;
     BeginFunctionTriples(f);
     Symbol *used = MakeTestSymbol("used", IntType, SC_AUTO, MS_DATA);
     used->Set(SU_REFERENCED);

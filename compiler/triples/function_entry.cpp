@@ -353,8 +353,7 @@ void WarnUnreferencedLocals(Symbol *list) {
         case SC_LABELREF:
         case SC_TAG: continue;
         case SC_LABEL: WarnUnreferenced(s->declLine, s->name, "label"); break;
-        case SC_PARAM: WarnUnreferenced(s->declLine, s->name, "parameter"); break;
-        default: WarnUnreferenced(s->declLine, s->name, "local variable"); break;
+        default: WarnUnreferenced(s->declLine, s->name, IsParameter(s) ? "parameter" : "local variable"); break;
         }
     }
 }

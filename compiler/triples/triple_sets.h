@@ -83,8 +83,6 @@ constexpr uint8_t kLeafNamedByText = 0x01;
 inline const char *OperandName(const Triple &leaf) {
     return (leaf.flags3 & kLeafNamedByText) ? static_cast<const char *>(leaf.lref) : nullptr;
 }
-// The parameter-number bits of a parameter's bank byte (usingOrIndex).
-constexpr uint8_t kParamNumberBits = 0x1F;
 
 // JEQ<->JNE, JLE<->JGT, JGE<->JLT; GOTO stays.
 uint8_t InverseJump(uint8_t op);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -651,6 +652,55 @@ TEST(ObjectModuleBrowse, ReferencesGoInGroupsOfAHundredWithATrailingGroup) {
     EXPECT_EQ(BrowseReferenceCounts(99), (std::vector<uint32_t>{100, 0}));
     EXPECT_EQ(BrowseReferenceCounts(100), (std::vector<uint32_t>{100, 1}));
     EXPECT_EQ(BrowseReferenceCounts(3), (std::vector<uint32_t>{4}));
+}
+
+// A name's browse references as "node kind/reference kind@line" (node kinds: 0x20 tag, 0x80 enum
+// constant, 0x100 parameter; reference kinds: 1 use, 2 definition).
+std::vector<std::string> BrowseRefsOf(const std::vector<Record> &records, const std::string &name) {
+    std::vector<std::string> refs;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].type != 0x62 || ReadName(records[i].content, 4).text != name) continue;
+        size_t at = i + 1;
+        for (uint32_t node = 0; node < Get32(records[i].content, 0); ++node) {
+            const Record &n = records.at(at++);
+            const unsigned kind = n.content.at(0) | n.content.at(1) << 8;
+            for (uint32_t r = 0; r < Get32(n.content, 8); ++r) {
+                const std::vector<uint8_t> &c = records.at(at++).content;
+                for (uint32_t e = 0; e < Get32(c, 0); ++e) {
+                    const size_t ref = 4 + 16 * e;
+                    char text[40];
+                    std::snprintf(text, sizeof text, "%#x/%u@%u", kind, c.at(ref) | c.at(ref + 1) << 8,
+                                  Get32(c, ref + 4));
+                    refs.push_back(text);
+                }
+            }
+        }
+    }
+    return refs;
+}
+
+TEST(ObjectModuleBrowse, ParametersEnumConstantsAndTagsHaveTheirDefinitionsAndUses) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "enum color { RED, GREEN = 5,\n"
+                     "  BLUE };\n"
+                     "int add(int a,\n"
+                     "        int b)\n"
+                     "{\n"
+                     "    return a + b + GREEN;\n"
+                     "}\n"
+                     "int main(void) { enum color c = BLUE; return add(RED, c); }\n");
+    Compiled out = Compile(dir, {"t.c", "NOAMAKE", "NOPRINT", "BROWSE"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    const struct {
+        const char *name;
+        std::vector<std::string> refs;
+    } cases[] = {
+        {"a", {"0x100/2@3", "0x100/1@6"}},  {"b", {"0x100/2@4", "0x100/1@6"}}, {"GREEN", {"0x80/2@1", "0x80/1@6"}},
+        {"BLUE", {"0x80/2@2", "0x80/1@8"}}, {"RED", {"0x80/2@1", "0x80/1@8"}}, {"color", {"0x20/2@1", "0x20/1@8"}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(BrowseRefsOf(records, c.name), c.refs) << c.name;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SrcFixture, testing::ValuesIn(testsupport::Fi
                          [](const testing::TestParamInfo<std::string> &i) { return testsupport::TestNameOf(i.param); });
 
 // The fixtures with code, interrupt vectors and absolute variables, each under ROM(LARGE) and
-// ROM(SMALL) (a far jump and a vector's jump in their LJMP and their AJMP form).
+// ROM(SMALL) (a far jump, a vector's jump and a call in their long and their in-block form). The
+// assembler is given no ROM control: the SRC file alone says which form each takes.
 class SrcRoundTrip : public testing::TestWithParam<std::string> {};
 
 TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
@@ -159,8 +160,7 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
         direct.insert(direct.end(), controls.begin(), controls.end());
         testsupport::ToolResult compiled = RunIn(dir, TAMSK_BINARY, direct);
         ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
-        std::vector<std::string> assemble = {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"};
-        assemble.insert(assemble.end(), rom.begin(), rom.end());
+        const std::vector<std::string> assemble = {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"};
         testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, assemble);
         ASSERT_EQ(assembled.exitCode, 0) << assembled.output << dir.Read("t.SRC");
         EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ")) << dir.Read("t.SRC");
