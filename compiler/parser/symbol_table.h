@@ -48,6 +48,23 @@ Symbol *GlobalSymbolList();
 Symbol *DeclareLocal(Symbol *sym, bool allocate);
 void AllocateAuto(Symbol *sym);
 void PlaceAuto(Symbol *sym);
+// Objects of the open function that one expression needs while it is made (the copies of a call's
+// arguments), under names no program can spell. Each lies in the innermost open block above the
+// block's automatic objects and above the objects declared before it through the same holder or
+// an enclosing one; the function's data grows to hold them, and their place is free again when
+// their holder ends.
+class ExpressionObjects {
+  public:
+    ExpressionObjects();
+    ~ExpressionObjects();
+    ExpressionObjects(const ExpressionObjects &) = delete;
+    ExpressionObjects &operator=(const ExpressionObjects &) = delete;
+    Symbol *Declare(TypeRec *type, const char *name);
+
+  private:
+    int level_;
+    uint32_t blockSize_; // the block's automatic size before the holder's objects
+};
 Symbol *DeclareGlobal(Symbol *sym);
 void DefineFunction(Symbol *fn);
 void EndFunction(Symbol *fn);
