@@ -650,11 +650,16 @@ void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bi
     }
 }
 
+uint16_t VariableArgumentRoom(uint8_t model) {
+    constexpr uint16_t kRoomLarge = 40, kRoomSmallCompact = 15;
+    return Opt.maxArgs ? Opt.maxArgs : (model & 7) == 2 ? kRoomLarge : kRoomSmallCompact;
+}
+
 void AddEllipsisParameter(uint8_t model) {
     static int counter = 0;
     char name[32];
     std::snprintf(name, sizeof name, "ellipsis_%d", counter++);
-    uint16_t len = Opt.maxArgs ? Opt.maxArgs : ((model & 7) == 2 ? 40 : 15);
+    const uint16_t len = VariableArgumentRoom(model);
     TypeRec *arr = NewType(TK_PTR, len, CharType);
     arr->isArray = 1;
     Symbol *s = MakeSymbol(SC_AUTO, InternName(name, std::strlen(name)), arr);

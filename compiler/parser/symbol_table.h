@@ -91,6 +91,9 @@ Symbol *CopySymbolList(Symbol *list);
 // Parameter layout of a function type with the given model byte.
 uint8_t SetParamSpace(uint8_t model);
 void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bits);
+// The bytes of variable arguments a variadic, non-reentrant function of `model` takes in its
+// parameter block: the MAXARGS setting, or without one 40 in LARGE and 15 otherwise.
+uint16_t VariableArgumentRoom(uint8_t model);
 void AddEllipsisParameter(uint8_t model);
 
 // Symbol table back to its start state (start of the parse pass and tests).
