@@ -485,11 +485,14 @@ class Rounds {
                 MatchCompareMx(fn_.Op(i), fn_.Op(i + 1), true);
     }
 
+    // The rounds that break conflicts give an operand its default location in place of the one
+    // its user prefers; a FRAME keeps the pointer register of the STORE that writes the argument
+    // through it, which has no other place.
     void SetLocation(Triple *t, uint8_t code) {
         if (!IsOperation(t)) return;
         if (t->preferred & kPreferredForced)
             code = t->preferred & kPreferredCode;
-        else if ((round_ >= 5 && round_ <= 14) || round_ >= 20)
+        else if (((round_ >= 5 && round_ <= 14) || round_ >= 20) && t->op != TO_FRAME)
             code = DefaultLocation(*t, round_);
         if (t->loc && t->loc != code && t->loc != LOC_MEMORY)
             t->loc2 = code;

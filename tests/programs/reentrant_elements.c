@@ -3,7 +3,7 @@
  * an ordinary one; elements of char, int, long and generic pointer type, several in one call,
  * and as a sum's operand. In SMALL and COMPACT the value of an element read through R0 was once
  * lost when the argument's place on the stack took R0 as well (the callee read 0 or the bytes
- * of the place itself). The values were worked out by hand. */
+ * of the place itself). The values were worked out by hand; SDCC agrees. */
 #include "prog.h"
 
 static unsigned char xdata target = 0x5A;
@@ -79,6 +79,25 @@ static unsigned long pass_sum(unsigned char n, int b) reentrant
     return leaf_l(2UL, arr[n] + arr[2 - n]);
 }
 
+/* Three longs and two chars onto a reentrant callee's stack, the longs read from a CODE table at
+ * indices of a sum's remainder: from OPTIMIZE(7), where the many values settle their registers
+ * in further rounds, the stack room of an argument lost the pointer register its store writes
+ * through (error 253). */
+static const unsigned long code longs[7] = { 10, 200, 3000, 40000, 500000, 6000000, 70000000 };
+static unsigned char idata pick;
+
+static long three_longs(unsigned long a, unsigned long b, unsigned long c, unsigned char i, unsigned char j) reentrant
+{
+    return (long)(a - b + c) + i * 10 + j;
+}
+
+static long pass_longs(unsigned char k)
+{
+    pick = k;
+    return three_longs(longs[(pick + 0) % 7], longs[(pick + 1) % 7], longs[(pick + 2) % 7], pick,
+                       (unsigned char)(2 - pick));
+}
+
 void main(void)
 {
     prog_begin("reentrant_elements: a reentrant function's array elements as arguments");
@@ -99,6 +118,12 @@ void main(void)
     /* 0x5A + 1, 0x5A + 2 */
     CHECK(pass_pointer(0), 0x5B);
     CHECK(pass_pointer(1), 0x5C);
+    group_end();
+    group_begin("longs onto the stack");
+    /* 200 - 3000 + 40000 + 10 + 1 */
+    CHECK(pass_longs(1), 37211L);
+    /* 6000000 - 70000000 + 10 + 50 + 253 ((unsigned char)(2 - 5)) */
+    CHECK(pass_longs(5), -63999687L);
     group_end();
     group_begin("to an ordinary callee");
     /* -3 - 11; 100000 + 12 */
