@@ -522,10 +522,10 @@ void KeepPointerOperands(const Triple *t) {
 // Where a value lying above a pushed operand waits while the operand comes off the stack: a
 // register group of its width that no value needed at `at` holds and `taken` does not name (added
 // to `taken`), its own registers among them (a generic pointer's R1..R3, an address's DPTR, which
-// have no other group of their width); else, for a byte, B or (B taken by another such value) A,
-// for a word B and A, which the pops in between leave alone, and for a generic pointer B, A and
-// DPL, when no value needed at `at` is in DPTR. The registers in pop order and their count; 0 when
-// there is no room.
+// have no other group of their width); else one byte each in B, A, DPL and DPH, which the pops in
+// between leave alone, and in the single registers R0..R7 that no value needed at `at` holds (two
+// words above one operand, while the operand's reload takes a register of the only free pair).
+// The registers in pop order and their count; 0 when there is no room.
 int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uint8_t regs[4]) {
     const uint8_t own = RegCode(*above);
     auto fits = [&](uint8_t c) { return !(LocationMask(c) & taken) && GroupFreeAt(at, c, above); };
@@ -539,20 +539,34 @@ int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uin
         taken |= LocationMask(own);
         return n;
     }
-    if (n == 1) {
-        const RegMask wanted = (taken & kRegB) ? kRegA : kRegB;
-        if (taken & wanted) return 0;
-        taken |= wanted;
-        regs[0] = wanted == kRegB ? OK_B : OK_ACC;
-        return 1;
+    if (n == 0) return 0;
+    struct Place {
+        uint8_t kind;
+        RegMask mask;
+        uint8_t holder; // the location code whose values would hold it (0: none ever does)
+    };
+    static constexpr Place kPlaces[] = {{OK_B, kRegB, 0},
+                                        {OK_ACC, kRegA, 0},
+                                        {OK_DPL, kRegDPL, LOC_DPTR},
+                                        {OK_DPH, kRegDPH, LOC_DPTR},
+                                        {OK_R0, RegR(0), LOC_R0},
+                                        {OK_R0 + 1, RegR(1), REG_R1},
+                                        {OK_R0 + 2, RegR(2), REG_R2},
+                                        {OK_R0 + 3, RegR(3), REG_R3},
+                                        {OK_R0 + 4, RegR(4), REG_R4},
+                                        {OK_R0 + 5, RegR(5), REG_R5},
+                                        {OK_R0 + 6, RegR(6), REG_R6},
+                                        {OK_R0 + 7, RegR(7), REG_R7}};
+    RegMask chosen = 0;
+    int k = 0;
+    for (const Place &p : kPlaces) {
+        if (k == n) break;
+        if ((taken & p.mask) || (p.holder && !GroupFreeAt(at, p.holder, above))) continue;
+        chosen |= p.mask;
+        regs[k++] = p.kind;
     }
-    RegMask wanted = kRegA | kRegB;
-    if (n == 3) wanted |= kRegDPTR;
-    if (n == 0 || n > 3 || (taken & wanted) || (n == 3 && !GroupFreeAt(at, LOC_DPTR, above))) return 0;
-    taken |= wanted;
-    regs[0] = OK_B;
-    regs[1] = OK_ACC;
-    regs[2] = OK_DPL;
+    if (k < n) return 0;
+    taken |= chosen;
     return n;
 }
 

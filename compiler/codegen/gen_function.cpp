@@ -642,10 +642,12 @@ void GenFrameAdjust() {
             SetRuntimeOperand(pointer);
             SetOperandA();
         }
+        // The new frame base into the pointer register the frame's store takes (R0, or R1 where
+        // the store reads its value through R0).
         const uint8_t result = RegCode(t);
         if (result != 0 && result != kCodeNoValue && result != LOC_NO_VALUE) {
             StartMov();
-            SetOperandR0();
+            SetOperandCode(result);
             SetRuntimeOperand(pointer);
         }
         break;

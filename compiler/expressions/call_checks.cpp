@@ -29,9 +29,10 @@ struct OpenCall {
     bool reentrant;
     bool prototype;
     bool error267;
-    uint16_t offset;  // running byte offset in the parameter area
-    uint16_t nextBit; // next bit-parameter number, from 0x8000
-    ExprNode *tail;   // last argument appended
+    uint16_t offset;        // running byte offset in the parameter area
+    uint16_t variableBytes; // of the arguments that match no declared parameter
+    uint16_t nextBit;       // next bit-parameter number, from 0x8000
+    ExprNode *tail;         // last argument appended
 };
 
 OpenCall Calls[kMaxNestedCalls];
@@ -174,7 +175,9 @@ ExprNode *CheckArgument(ExprNode *arg) {
             CheckPointerTargets(paramType, arg->type);
         if (paramType && IsStructOrUnion(paramType)) CheckStructOperands(arg, arg, EO_ARG);
         node->aux = c->offset;
-        c->offset = static_cast<uint16_t>(c->offset + (t ? ParamSize(t) : 0));
+        const uint16_t size = t ? ParamSize(t) : 0;
+        c->offset = static_cast<uint16_t>(c->offset + size);
+        if (!paramType) c->variableBytes = static_cast<uint16_t>(c->variableBytes + size);
         if (CalleeFunction(c) && c->callee->LocalsSize() == 0) c->callee->SetLocalsSize(1);
     }
     c->paramType = paramType;
@@ -250,6 +253,17 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
         if (rec.callee->callKind == 0) ExprError(283, "asmparms: parameters do not fit within registers");
     }
     if ((named || !args) && rec.remaining > 0) ReportNameWarning(209, rec.name, "too few actual parameters", 1);
+    // A variadic function that is not reentrant takes its variable arguments in a room of its
+    // parameter block that MAXARGS sizes: a call that passes more is refused, as the bytes
+    // beyond it would reach other data.
+    const bool variadic = rec.prototype && (rec.info & kEllipsisFlag) && !rec.reentrant;
+    if (variadic && rec.variableBytes > VariableArgumentRoom(ft->model)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "variable arguments of %u bytes exceed MAXARGS(%u)",
+                      unsigned{rec.variableBytes}, unsigned{VariableArgumentRoom(ft->model)});
+        ExprNameError(208, rec.name, text);
+        return fn;
+    }
     if (!named && !(ft->protoFlags & 0x80) && args) {
         const bool fit = ArgumentsFitRegisters(args);
         const int declaredRegs = ft->protoFlags & 0x1F;

@@ -362,10 +362,13 @@ uint16_t LocalSegmentNumber(const SegRec *seg) {
 }
 
 // A function's locals that lie in its local data or bit segment, in list order, under the
-// segment's label; automatics and parameters at their frame offsets.
+// segment's label; automatics and parameters at their frame offsets, each after an ORG line but
+// one at offset 0 that no line precedes (sibling blocks, and the objects of an expression, share
+// their places).
 void WriteSrcFunctionLocals(uint16_t number, const Symbol *fn, bool bit) {
     if (number == 0 || SegmentWritten[number]) return;
-    bool first = true, placed = false;
+    bool first = true;
+    uint32_t location = 0; // where the lines written so far leave the location counter
     for (const Symbol *s = fn->type->members; s; s = s->next) {
         if (SegmentOf(s) != number || s->Has(SK_REGISTER_VAR)) continue;
         if (s->sclass == SC_TYPEDEF || s->sclass == SC_ECONST || s->sclass == SC_TAG) continue;
@@ -374,11 +377,12 @@ void WriteSrcFunctionLocals(uint16_t number, const Symbol *fn, bool bit) {
             WriteSrcText("?%s?%s:\n", fn->name, bit ? "BIT" : "BYTE");
             first = false;
         }
-        if ((s->sclass == SC_AUTO || s->sclass == SC_PARAM) && (s->offset != 0 || placed)) {
+        if ((s->sclass == SC_AUTO || s->sclass == SC_PARAM) && (s->offset != 0 || location != 0)) {
             WriteSrcText("\tORG  %d\n", s->offset);
-            placed = true;
+            location = s->offset;
         }
         StorageLine(s, SrcNameOf(s->name));
+        location += DsCount(s->type);
     }
 }
 

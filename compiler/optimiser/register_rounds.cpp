@@ -323,12 +323,19 @@ class Rounds {
     // access through the same address (a common one, *(p + 1) |= v reading and writing through
     // it) goes through the same register, and no other address takes it meanwhile; unless an
     // operation in between destroys that register (a shift counting in R0), when each access
-    // takes its register alone.
+    // takes its register alone. A store onto the reentrant stack sets its pointer register up
+    // where its FRAME stands, before it reads its value: a value read through that register where
+    // it is used (the STORE) must not be read through the same one.
     uint8_t PickPointerRegister(const Triple &t) {
         const uint8_t space = SpaceOf(t);
         const uint16_t from = t.left->index;
-        auto usable = [&](int r) { return pointerAddress_[r] == t.left || pointerBusyUntil_[r] <= from; };
+        const bool frame = t.left->op == TO_FRAME;
+        auto usable = [&](int r) {
+            return (pointerAddress_[r] == t.left || pointerBusyUntil_[r] <= from) &&
+                   !(frame && pointerReadUntil_[r] > from);
+        };
         auto take = [&](int r) {
+            if (t.op == TO_LOAD && t.lastUser) pointerReadUntil_[r] = t.lastUser->index;
             const Triple *last = t.left->lastUser;
             if (!last || last->index <= t.index || (ClobberedBetween(t.index, last->index) & RegR(r))) {
                 pointerBusyUntil_[r] = t.index;
@@ -404,6 +411,7 @@ class Rounds {
 
     void DefaultLocations() {
         pointerBusyUntil_.fill(0);
+        pointerReadUntil_.fill(0);
         pointerAddress_.fill(nullptr);
         ForEachLive([this](Triple &t) {
             if (t.loc) return;
@@ -477,11 +485,14 @@ class Rounds {
                 MatchCompareMx(fn_.Op(i), fn_.Op(i + 1), true);
     }
 
+    // The rounds that break conflicts give an operand its default location in place of the one
+    // its user prefers; a FRAME keeps the pointer register of the STORE that writes the argument
+    // through it, which has no other place.
     void SetLocation(Triple *t, uint8_t code) {
         if (!IsOperation(t)) return;
         if (t->preferred & kPreferredForced)
             code = t->preferred & kPreferredCode;
-        else if ((round_ >= 5 && round_ <= 14) || round_ >= 20)
+        else if (((round_ >= 5 && round_ <= 14) || round_ >= 20) && t->op != TO_FRAME)
             code = DefaultLocation(*t, round_);
         if (t->loc && t->loc != code && t->loc != LOC_MEMORY)
             t->loc2 = code;
@@ -1137,6 +1148,7 @@ class Rounds {
     std::vector<Triple *> replaced_;
     std::vector<bool> intoStoreRefused_;             // words whose operands clashed with their store's address
     std::array<uint16_t, 3> pointerBusyUntil_{};     // R0, R1, DPTR: the last use of the address it holds
+    std::array<uint16_t, 3> pointerReadUntil_{};     // the user of the last LOAD read through it
     std::array<const Triple *, 2> pointerAddress_{}; // R0, R1: the address it holds
     std::vector<Triple *> jumps_;
     bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used

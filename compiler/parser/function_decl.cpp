@@ -538,7 +538,7 @@ void AddEllipsisParameter(uint8_t model) {
     static int counter = 0;
     char name[32];
     std::snprintf(name, sizeof name, "ellipsis_%d", counter++);
-    uint16_t len = Opt.maxArgs ? Opt.maxArgs : ((model & 7) == 2 ? 40 : 15);
+    const uint16_t len = VariableArgumentRoom(model);
     TypeRec *arr = NewType(TK_PTR, len, CharType);
     arr->isArray = 1;
     Symbol *s = MakeSymbol(SC_AUTO, InternName(name, std::strlen(name)), arr);

@@ -446,6 +446,22 @@ void AllocateAuto(Symbol *sym) {
     r.autoSize += SizeOfType(sym->type);
 }
 
+ExpressionObjects::ExpressionObjects() : level_(ScopeLevel), blockSize_(Scopes[ScopeLevel].autoSize) {}
+
+ExpressionObjects::~ExpressionObjects() { Scopes[level_].autoSize = blockSize_; }
+
+Symbol *ExpressionObjects::Declare(TypeRec *type, const char *name) {
+    Symbol *sym = MakeSymbol(SC_AUTO, InternName(name, std::strlen(name)), type);
+    sym->mspace = DefaultSpaceOfModel(CurrentFunctionModel);
+    sym->Set(SU_REFERENCED);
+    sym->declLine = CurLine;
+    ScopeRecord &r = Scopes[level_];
+    AllocateAuto(sym);
+    FunctionAutoMax = std::max(FunctionAutoMax, r.autoSize);
+    InsertSymbol(sym);
+    return sym;
+}
+
 void PlaceAuto(Symbol *sym) {
     ScopeRecord &r = Scopes[ScopeLevel];
     sym->offset = static_cast<uint16_t>(sym->type && sym->type->kind == TK_BIT ? r.bitCount : r.autoSize);
@@ -560,6 +576,11 @@ Symbol *DeclareGlobal(Symbol *sym) {
     // hiding an enclosing block's local of the same name (a static one lies in the block itself).
     if (ScopeLevel > 0 && !blockStatic) Scopes[ScopeLevel].externs.push_back(entered);
     return entered;
+}
+
+uint16_t VariableArgumentRoom(uint8_t model) {
+    constexpr uint16_t kRoomLarge = 40, kRoomSmallCompact = 15;
+    return Opt.maxArgs ? Opt.maxArgs : (model & 7) == 2 ? kRoomLarge : kRoomSmallCompact;
 }
 
 Symbol *DeclareImplicitFunction(const char *name) {

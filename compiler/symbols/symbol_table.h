@@ -49,6 +49,23 @@ Symbol *CloseScope();
 Symbol *GlobalSymbolList();
 void AllocateAuto(Symbol *sym);
 void PlaceAuto(Symbol *sym);
+// Objects of the open function that one expression needs while it is made (the copies of a call's
+// arguments), under names no program can spell. Each lies in the innermost open block above the
+// block's automatic objects and above the objects declared before it through the same holder or
+// an enclosing one; the function's data grows to hold them, and their place is free again when
+// their holder ends.
+class ExpressionObjects {
+  public:
+    ExpressionObjects();
+    ~ExpressionObjects();
+    ExpressionObjects(const ExpressionObjects &) = delete;
+    ExpressionObjects &operator=(const ExpressionObjects &) = delete;
+    Symbol *Declare(TypeRec *type, const char *name);
+
+  private:
+    int level_;
+    uint32_t blockSize_; // the block's automatic size before the holder's objects
+};
 Symbol *DeclareGlobal(Symbol *sym);
 // Declares an undeclared callee as an external function returning int, with warning 206.
 Symbol *DeclareImplicitFunction(const char *name);
@@ -67,6 +84,10 @@ extern Symbol *MemberCursor; // parameter list of an identifier-list function he
 void AddPendingMember(Symbol *sym);
 Symbol *FindInList(const char *name, Symbol *list);
 Symbol *CopySymbolList(Symbol *list);
+
+// The bytes of variable arguments a variadic, non-reentrant function of `model` takes in its
+// parameter block: the MAXARGS setting, or without one 40 in LARGE and 15 otherwise.
+uint16_t VariableArgumentRoom(uint8_t model);
 
 // Symbol table back to its start state (start of the parse pass and tests).
 void ResetSymbolTable();

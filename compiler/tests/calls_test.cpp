@@ -1,6 +1,7 @@
 // Calls: argument checks against declarations, the call stack limit, and the triples of
 // parameter transfers, intrinsics and bit-fields.
 #include <initializer_list>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "expressions/call_checks.h"
@@ -107,6 +108,57 @@ TEST_F(CallsTest, UnmatchedConstantsAreBytesWhenTheyFit) {
     EXPECT_EQ(call->right->aux, 0);
     EXPECT_EQ(a2->aux, 2);
     EXPECT_EQ(a3->aux, 3);
+}
+
+// A variadic function that is not reentrant takes its variable arguments in a room of its
+// parameter block: MAXARGS bytes, or 15 (SMALL, COMPACT) and 40 (LARGE) without it. A call that
+// passes more is refused, naming the bytes and the room; a reentrant callee has no such room.
+TEST_F(CallsTest, VariableArgumentsBeyondTheirRoomAreRefused) {
+    struct Case {
+        uint8_t model;
+        uint16_t maxArgs;
+        bool reentrant;
+        int longs, chars; // variable arguments: unsigned longs, then byte constants
+        const char *refusal;
+    } cases[] = {
+        {0, 0, false, 3, 3, nullptr},
+        {0, 0, false, 4, 0, "'v': variable arguments of 16 bytes exceed MAXARGS(15)"},
+        {1, 0, false, 5, 0, "'v': variable arguments of 20 bytes exceed MAXARGS(15)"},
+        {2, 0, false, 10, 0, nullptr},
+        {2, 0, false, 10, 1, "'v': variable arguments of 41 bytes exceed MAXARGS(40)"},
+        {0, 20, false, 5, 0, nullptr},
+        {2, 6, false, 1, 3, "'v': variable arguments of 7 bytes exceed MAXARGS(6)"},
+        {0, 0, true, 5, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << int{c.model} << " MAXARGS " << c.maxArgs << " longs " << c.longs
+                                        << " chars " << c.chars);
+        ResetExprPool();
+        ResetDiagnostics();
+        ResetCallStack();
+        Opt.maxArgs = c.maxArgs;
+        Symbol *v = Function("v", VoidType, {UCharType}, true, true);
+        v->type->model = c.model;
+        if (c.reentrant) v->type->protoFlags |= 0x80;
+        std::vector<ExprNode *> args{Const(1, UCharType)};
+        for (int k = 0; k < c.longs; ++k) args.push_back(Const(0x11111111u * (k + 1), ULongType));
+        for (int k = 0; k < c.chars; ++k) args.push_back(Const(7, IntType));
+        ExprNode *fn = Designator(v);
+        BeginCall(fn);
+        ExprNode *list = nullptr;
+        for (ExprNode *a : args) list = AppendArgument(list, a);
+        StartCapture();
+        ExprNode *call = EndCall(fn, list, false);
+        const std::string out = EndCapture();
+        if (c.refusal) {
+            EXPECT_NE(out.find("ERROR C208"), std::string::npos) << out;
+            EXPECT_NE(out.find(c.refusal), std::string::npos) << out;
+            EXPECT_TRUE(ExprErrorFlag);
+        } else {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(call->op, EO_CALL);
+        }
+    }
 }
 
 TEST_F(CallsTest, CalleeRestrictions) {

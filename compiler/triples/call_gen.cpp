@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/arena.h"
 #include "base/diagnostics.h"
 #include "expressions/call_checks.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
 #include "symbols/intrinsics.h"
+#include "symbols/symbol_table.h"
 #include "target/codegen_props.h"
 #include "target/registers.h"
 #include "triples/function_entry.h"
@@ -171,6 +173,20 @@ Triple *GenAsmParmsCall(ExprNode *call, Symbol *callee) {
     return t;
 }
 
+// The address of a copy of a structure argument (`position` from 1) that a call keeps in its
+// caller's data until its later arguments' calls are made.
+ExprNode *KeptCopyAddress(ExpressionObjects &objects, TypeRec *type, int position) {
+    char name[16];
+    std::snprintf(name, sizeof name, "?arg%d", position);
+    Symbol *sym = objects.Declare(type, name);
+    ExprNode *address = NewTempNode(EO_AUTOADDR);
+    address->sym = sym;
+    address->type = NewTempType(TK_PTR, 3, type);
+    address->vkind = TC_PTR;
+    address->vspace = sym->mspace;
+    return address;
+}
+
 } // namespace
 
 uint8_t ParamAreaSpace(const Symbol *callee) {
@@ -222,9 +238,12 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
     }
     // The arguments that contain a call go first, so that no call overwrites an argument already
     // in the callee's parameter area: the linker may overlay the data of every function this
-    // function calls with that area. A structure among them is copied into the area at once (its
-    // copy cannot wait, as its source may be the data of the function that returned it), so the
-    // structures come after the other early arguments, whose values wait for the last one.
+    // function calls with that area. A structure among them is copied at once (its source may be
+    // the data of the function that returned it, which the next call may overwrite), so the
+    // structures come after the other early arguments, whose values wait for the last one. The
+    // last early argument's structure goes straight into the area; an earlier one into a copy in
+    // the caller's own data, which no function it calls overlays, and from there into the area
+    // once every call is made.
     int order[kMaxCallArguments], k = 0;
     for (const bool structures : {false, true})
         for (int i = 0; i < n; ++i)
@@ -237,6 +256,13 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
     Triple *heldStores[kMaxCallArguments];
     Triple *heldRegs[kMaxCallArguments];
     int storeCount = 0, regHeld = 0;
+    struct KeptCopy {
+        Triple *slot;
+        ExprNode *copy;
+        uint16_t size;
+    } kept[kMaxCallArguments];
+    int keptCount = 0;
+    ExpressionObjects copies;
     const uint8_t areaSpace = ParamAreaSpace(callee);
     for (int j = 0; j < n; ++j) {
         Arg &a = list[order[j]];
@@ -264,10 +290,16 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         leaf.value = a.node->aux;
         Triple *slot = FindOrAddLeaf(leaf);
         if (a.node->vkind == TC_STRU) {
-            // A structure that a call gives lies in the data of the function that returned it,
-            // which the linker may place over the parameter area: copied as by memmove.
-            const uint16_t routine = a.early || order[j] == lastEarly ? INTR_MEMMOVE : INTR_MEMCPY;
-            CopyStructInto(slot, value, a.node->type ? a.node->type->size : 0, routine);
+            const uint16_t size = a.node->type ? a.node->type->size : 0;
+            if (a.early) {
+                ExprNode *copy = KeptCopyAddress(copies, a.node->type, 1 + order[j]);
+                GenStructCopy(copy, value, size);
+                kept[keptCount++] = KeptCopy{slot, copy, size};
+            } else {
+                // A structure that a call gives lies in the data of the function that returned
+                // it, which the linker may place over the parameter area: copied as by memmove.
+                CopyStructInto(slot, value, size, order[j] == lastEarly ? INTR_MEMMOVE : INTR_MEMCPY);
+            }
         } else {
             Triple *v = GenExpr(value, CodegenProps(TO_STORE, bit ? uint8_t{TC_BIT} : column));
             transfer = MakeOp(bit ? TO_WRBIT : TO_STORE, column, slot, v);
@@ -279,8 +311,9 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
             // Held until the last early argument is done, then appended last argument first.
             heldStores[storeCount++] = transfer;
         }
-        if (order[j] == lastEarly)
-            while (storeCount > 0) AppendTriple(heldStores[--storeCount]);
+        if (order[j] != lastEarly) continue;
+        for (int i = 0; i < keptCount; ++i) CopyStructInto(kept[i].slot, kept[i].copy, kept[i].size);
+        while (storeCount > 0) AppendTriple(heldStores[--storeCount]);
     }
     // Register transfers last, last argument first, each linked to the one appended before it.
     Triple *head = nullptr;

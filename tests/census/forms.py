@@ -1951,6 +1951,15 @@ def call_value_decls(t, target):
     return [table_decl("CV_" + t, "u8" if t == "bit" else t, CALL_TABLES[t])]
 
 
+def call_value_helper(t, target):
+    """A function that returns the value at index j of type t's table: its name and declaration."""
+    ctype = call_ctype(t)
+    declared = "%s%s" % (ctype, "" if ctype.endswith("*") else " ")
+    helper = "CK_%s_%s" % (t, call_pointee(t, target)) if t in CALL_POINTERS else "CK_" + t
+    return helper, ("unit1:" + helper, "static %s%s(u8 j)\n{\n    return %s;\n}" % (
+        declared, helper, call_value(t, target, "j")))
+
+
 def call_fills(spaces):
     """The runner's statements that fill the writable arrays the pointer arguments point into."""
     return ["for (ck = 0; ck < %d; ++ck) CP_%s[ck] = (u8)(%d + ck);" % (CALL_VALUES, s, CALL_POINTEE_FIRST[s])
@@ -2130,9 +2139,8 @@ def make_call(types, sources, reentrant, callee, ret, form, use, target, index_l
             elif source == "addr":
                 args.append(call_value(t, target, at))
             else:
-                helper = "CK_%s_%s" % (t, call_pointee(t, target)) if t in CALL_POINTERS else "CK_" + t
-                decls.append(("unit1:" + helper, "static %s%s(u8 j)\n{\n    return %s;\n}" % (
-                    declared, helper, call_value(t, target, "j"))))
+                helper, helper_decl = call_value_helper(t, target)
+                decls.append(helper_decl)
                 args.append("%s((u8)(%s))" % (helper, at))
         # The caller's parameters in the reverse order of the arguments they become.
         params.reverse()
@@ -2510,6 +2518,290 @@ def make_relsum(form, element, x_type, storage):
     return make
 
 
+# Calls whose structure arguments are calls themselves: each structure lies in the data of the
+# function that returned it until it is copied, and the linker overlays the data of every function
+# the caller calls with the callee's parameter area. Callees of shapes with two or three structures
+# of two types (CA, five bytes; CB, two ints) among scalars; each structure argument a call of one
+# of two plain makers, of a reentrant maker, of a function given two such calls (nested), or a
+# local (no call), each scalar a constant, a parameter of the caller or a call; the callee plain or
+# reentrant, by name or (reentrant) through a CODE table; the caller plain or reentrant.
+SCALL_STRUCTS = {"st": "struct CA", "sp": "struct CB"}
+SCALL_CB = ("struct:CB", "struct CB { s16 a; s16 b; };")
+SCALL_SHAPES = [["st", "st"], ["sp", "sp"], ["st", "sp"], ["st", "u8", "st"], ["u8", "st", "st"],
+                ["s16", "sp", "s32", "st"], ["st", "st", "st"], ["sp", "st", "sp", "u8"],
+                ["s32", "st", "s16", "sp", "u8"]]
+SCALL_STRUCT_SOURCES = ["m1", "m2", "mn", "mr", "m2", "m1", "loc"]
+SCALL_SCALAR_SOURCES = ["const", "param", "call"]
+SCALL_CALLEES = ["plain", "reent", "reent-table"]
+SCALL_CALLERS = ["plain", "reent"]
+
+
+def scall_maker_decls(t, source):
+    """A function returning a structure of type t for source m1, m2 (plain makers with their own
+    data), mr (a reentrant one) or mn (given two m1/m2 structures): its name and declarations."""
+    ctype = SCALL_STRUCTS[t]
+    decls = [CALL_STRUCT, SCALL_CB]
+    if source == "mn":
+        name = "SKN_" + t
+        merged = "v.c += w.c;" if t == "st" else "v.b += w.a;"
+        decls.append(("unit2:" + name, "static %s %s(%s v, %s w)\n{\n    %s\n    return v;\n}" % (
+            ctype, name, ctype, ctype, merged)))
+        return name, decls + scall_maker_decls(t, "m1")[1] + scall_maker_decls(t, "m2")[1]
+    name = {"m1": "SK1_", "m2": "SK2_", "mr": "SKR_"}[source] + t
+    # Each maker makes its own values from j, so that a structure of one maker read in place of
+    # another's shows.
+    scale = {"m1": 3, "m2": 5, "mr": 7}[source]
+    if t == "st":
+        fill = ["r.b = (u8)(j * %d + 1);" % scale, "r.c = (s32)j * %d0000L - %d;" % (scale, scale)]
+    else:
+        fill = ["r.a = (s16)(j * %d - 300);" % scale, "r.b = (s16)(%d - j * %d00);" % (scale, scale)]
+    attr = " reentrant" if source == "mr" else ""
+    lines = ["static %s %s(u8 j)%s" % (ctype, name, attr), "{", "    %s r;" % ctype]
+    lines += ["    " + line for line in fill] + ["    return r;", "}"]
+    decls.append(("unit1:" + name, "\n".join(lines)))
+    return name, decls
+
+
+def scall_callee_decls(name, shape, reentrant, table):
+    """The callee: notes each parameter in CS[] (a structure's members combined) and returns their
+    sum; with table, its pointer type and a CODE table of it."""
+    attr = " reentrant" if reentrant else ""
+    params, body = [], []
+    for k, t in enumerate(shape):
+        params.append("%s a%d" % (SCALL_STRUCTS.get(t, t), k))
+        if t == "st":
+            body.append("CS[%d] = (u32)a%d.c * 3 + a%d.b;" % (k, k, k))
+        elif t == "sp":
+            body.append("CS[%d] = ((u32)(u16)a%d.a << 16) | (u16)a%d.b;" % (k, k, k))
+        else:
+            body.append("CS[%d] = (u32)a%d;" % (k, k))
+    body.append("return (s32)(%s);" % " + ".join("CS[%d]" % k for k in range(len(shape))))
+    text = "static s32 %s(%s)%s\n{\n%s\n}" % (name, ", ".join(params), attr, "\n".join("    " + b for b in body))
+    decls = [CALL_STRUCT, SCALL_CB, ("global:CS", "u32 xdata CS[%d];" % CALL_MAX_ARGUMENTS), ("unit1:" + name, text)]
+    if table:
+        kinds = ", ".join(SCALL_STRUCTS.get(t, t) for t in shape)
+        decls += [("struct:FT_" + name, "typedef s32 (*FT_%s)(%s)%s;" % (name, kinds, attr)),
+                  ("unit2:CT_" + name, "static FT_%s const code CT_%s[2] = {%s, %s};" % (name, name, name, name))]
+    return decls
+
+
+def scall_forms(builder):
+    """scall.*: every shape with every callee and caller kind; the structures' and scalars'
+    sources turn from case to case, two structure arguments at least being calls."""
+    turn = 0
+    for index, shape in enumerate(SCALL_SHAPES):
+        for callee in SCALL_CALLEES:
+            for caller in SCALL_CALLERS:
+                sources = []
+                for k, t in enumerate(shape):
+                    pool = SCALL_STRUCT_SOURCES if t in SCALL_STRUCTS else SCALL_SCALAR_SOURCES
+                    sources.append(pool[(turn + k) % len(pool)])
+                calls = [s for s, t in zip(sources, shape) if t in SCALL_STRUCTS and s != "loc"]
+                if len(calls) < 2:
+                    sources = ["m1" if s == "loc" else s for s in sources]
+                turn += 1
+                case_id = "scall.%s.%s-%s.%s" % ("-".join(shape), callee, caller, "-".join(sources))
+                builder.add(case_id, make_scall(index, shape, sources, callee, caller))
+
+
+def make_scall(index, shape, sources, callee, caller):
+    def make(number):
+        name = "SC%d%s" % (index, "r" if callee != "plain" else "")
+        decls = scall_callee_decls(name, shape, callee != "plain", callee == "reent-table")
+        params, runner_args, locals_, setup, args = ["u8 i"], ["ci"], [], [], []
+        for k, (t, source) in enumerate(zip(shape, sources)):
+            at = "(u8)(i + %d)" % k
+            if t in SCALL_STRUCTS:
+                if source == "loc":
+                    maker, maker_decls = scall_maker_decls(t, "m1")
+                    locals_.append("%s l%d;" % (SCALL_STRUCTS[t], k))
+                    setup.append("l%d = %s(%s);" % (k, maker, at))
+                    args.append("l%d" % k)
+                elif source == "mn":
+                    maker, maker_decls = scall_maker_decls(t, "mn")
+                    args.append("%s(SK1_%s(%s), SK2_%s((u8)(i + %d)))" % (maker, t, at, t, k + 2))
+                else:
+                    maker, maker_decls = scall_maker_decls(t, source)
+                    args.append("%s(%s)" % (maker, at))
+                decls += maker_decls
+            elif source == "const":
+                args.append(literal(t, CALL_TABLES[t][(number + k) % CALL_VALUES]))
+            elif source == "param":
+                params.append("%s p%d" % (t, k))
+                runner_args.append(call_value(t, None, "ci + %d" % k))
+                decls += call_value_decls(t, None)
+                args.append("p%d" % k)
+            else:
+                helper, helper_decl = call_value_helper(t, None)
+                decls += call_value_decls(t, None) + [helper_decl]
+                args.append("%s(%s)" % (helper, at))
+        target = "CT_%s[i & 1](%s)" if callee == "reent-table" else "%s(%s)"
+        body = setup + ["return %s;" % (target % (name, ", ".join(args)))]
+        text = function_text(number, "s32", params, " reentrant" if caller == "reent" else "", locals_, body)
+        statements = [put("s32", "F%d(%s)" % (number, ", ".join(runner_args)))]
+        statements.append("for (ck = 0; ck < %d; ++ck) %s" % (len(shape), put("u32", "CS[ck]")))
+        overlay = [("F%d" % number, name)] if callee == "reent-table" else []
+        return text, runner_loops((CALL_RUNS, 1), statements), decls, 0, overlay
+    return make
+
+
+# Elements of a reentrant function's own arrays (and members of its array of structures), indexed
+# by variables, passed to a reentrant and to a plain callee: alone in the first register
+# parameter, second, fourth (the parameter block or the stack), after a long (whose registers it
+# would overlap), two of them, and their sum. The element types: the integer types and a generic
+# pointer (the callee reads the byte it points at).
+RELEM_TYPES = ["s8", "u8", "s16", "u16", "s32", "u32", "gen"]
+RELEM_PLACES = {
+    "first": ["E"],
+    "second": ["u8", "E"],
+    "fourth": ["u8", "u8", "u8", "E"],
+    "after-long": ["s32", "E"],
+    "two": ["E", "F"],
+    "sum": ["u8", "S"],
+}
+RELEM_SOURCES = ["arr", "member"]
+RELEM_CALLEES = ["reent", "plain"]
+RELEM_POINTEES = ("global:RE_bytes", "u8 xdata RE_bytes[4];")
+
+
+def relem_forms(builder):
+    """relem.*: every element type in every place, from an array and from members, to each
+    callee (no sum of pointers)."""
+    for t in RELEM_TYPES:
+        for place in RELEM_PLACES:
+            if place == "sum" and t == "gen":
+                continue
+            for source in RELEM_SOURCES:
+                for callee in RELEM_CALLEES:
+                    builder.add("relem.%s-%s.%s.%s" % (place, source, t, callee),
+                                make_relem(t, place, source, callee))
+
+
+def relem_value(t, k):
+    """The runner's value of element k for index ci (the bytes a pointer points at)."""
+    if t == "gen":
+        return "&RE_bytes[(ci + %d) & 3]" % k
+    return "A_%s[(ci + %d) %% %d]" % (t, k, len(A_VALUES[t]))
+
+
+def make_relem(t, place, source, callee):
+    def make(number):
+        ctype = "const u8 *" if t == "gen" else t + " "
+        decls = [("global:CS", "u32 xdata CS[%d];" % CALL_MAX_ARGUMENTS)]
+        if t == "gen":
+            decls.append(RELEM_POINTEES)
+        else:
+            decls.append(table_decl("A_" + t, t, A_VALUES[t]))
+        kinds = RELEM_PLACES[place]
+        # The callee: each parameter noted (a pointer's byte), their sum returned.
+        name = "RC_%s_%s_%s" % (place.replace("-", "_"), t, callee)
+        sum_type = "s32" if t in ("s8", "s16", "s32") else "u32"
+        param_types = [ctype if k in ("E", "F") else (sum_type + " " if k == "S" else k + " ") for k in kinds]
+        notes = ["CS[%d] = (u32)%sa%d;" % (n, "*" if kinds[n] in ("E", "F") and t == "gen" else "", n)
+                 for n in range(len(kinds))]
+        callee_text = "static u32 %s(%s)%s\n{\n%s\n    return %s;\n}" % (
+            name, ", ".join("%sa%d" % (p, n) for n, p in enumerate(param_types)),
+            " reentrant" if callee == "reent" else "", "\n".join("    " + line for line in notes),
+            " + ".join("CS[%d]" % n for n in range(len(kinds))))
+        decls.append(("unit1:" + name, callee_text))
+        # The caller's own array (or array of structures) filled from its parameters.
+        if source == "arr":
+            locals_ = ["%sa[3];" % ctype]
+            element = "a[%s]"
+        else:
+            decls.append(("struct:RS_" + t, "struct RS_%s { u8 pad; %sm; };" % (t, ctype)))
+            locals_ = ["struct RS_%s a[3];" % t]
+            element = "a[%s].m"
+        setup = [("%s = v%d;" % (element % k, k)) for k in range(3)]
+        if source == "member":
+            setup += ["a[%d].pad = 0x5A;" % k for k in range(3)]
+        args = []
+        for n, k in enumerate(kinds):
+            if k == "E":
+                args.append(element % "i")
+            elif k == "F":
+                args.append(element % "j")
+            elif k == "S":
+                args.append("(%s)%s + %s" % (sum_type, element % "i", element % "j"))
+            else:
+                args.append(literal(k, CALL_TABLES[k][(number + n) % CALL_VALUES]))
+        params = ["%sv%d" % (ctype, k) for k in range(3)] + ["u8 i", "u8 j"]
+        body = setup + ["return %s(%s);" % (name, ", ".join(args))]
+        text = function_text(number, "u32", params, " reentrant", locals_, body)
+        runner_args = [relem_value(t, k) for k in range(3)] + ["ci", "(u8)(2 - ci)"]
+        fill = ["for (ck = 0; ck < 4; ++ck) RE_bytes[ck] = (u8)(0xE0 + ck);"] if t == "gen" else []
+        statements = fill + [put("u32", "F%d(%s)" % (number, ", ".join(runner_args)))]
+        statements.append("for (ck = 0; ck < %d; ++ck) %s" % (len(kinds), put("u32", "CS[ck]")))
+        return text, runner_loops((3, 1), statements), decls, 0
+    return make
+
+
+# Calls through tables of function pointers in each space (and through members of a structure
+# array, another member of the same element being an argument), indexed by a parameter: two calls
+# compared, two added, one whose argument is another's result, and a member call after a compared
+# pair. The callees: two of each signature, plain with every parameter in registers (two words;
+# a char, a word and a char; a long) or reentrant (three).
+PTAB_SPACES = ["data", "idata", "pdata", "xdata", "code"]
+PTAB_SIGNATURES = {"ww": ["s16", "u16"], "cwc": ["u8", "s16", "u8"], "l": ["s32"], "r3": ["s16", "u8", "s16"]}
+PTAB_USES = ["cmp", "add", "nested", "member"]
+
+
+def ptab_callee_decls(sig):
+    """The two callees of a signature, their pointer type, the member structure and its arrays."""
+    types = PTAB_SIGNATURES[sig]
+    attr = " reentrant" if sig == "r3" else ""
+    decls = [("struct:PF_" + sig, "typedef s16 (*PF_%s)(%s)%s;\nstruct PM_%s { u8 tag; PF_%s f; %s w; };" % (
+        sig, ", ".join(types), attr, sig, sig, types[-1]))]
+    for n, op in enumerate(("+", "-")):
+        params = ", ".join("%s a%d" % (t, k) for k, t in enumerate(types))
+        value = (" %s " % op).join("(s16)a%d" % k for k in range(len(types)))
+        decls.append(("unit1:PC%d_%s" % (n, sig), "static s16 PC%d_%s(%s)%s\n{\n    return (s16)(%s);\n}" % (
+            n, sig, params, attr, value)))
+    return decls
+
+
+def ptab_forms(builder):
+    """ptab.*: every use of a table in every space with every signature."""
+    for space in PTAB_SPACES:
+        for sig in PTAB_SIGNATURES:
+            for use in PTAB_USES:
+                builder.add("ptab.%s.%s.%s" % (use, sig, space), make_ptab(space, sig, use))
+
+
+def make_ptab(space, sig, use):
+    def make(number):
+        types = PTAB_SIGNATURES[sig]
+        decls = ptab_callee_decls(sig)
+        table = "PT_%s_%s" % (sig, space)
+        qualifier = "const code" if space == "code" else space
+        decls.append(("unit2:" + table, "static PF_%s %s %s[2] = {PC0_%s, PC1_%s};" % (
+            sig, qualifier, table, sig, sig)))
+        members = "PMT_%s_%s" % (sig, space)
+        decls.append(("unit2:" + members, "static %sstruct PM_%s %s %s[2] = {{1, PC0_%s, 4}, {2, PC1_%s, 7}};" % (
+            "const " if space == "code" else "", sig, space, members, sig, sig)))
+        params = ["%s p%d" % (t, k) for k, t in enumerate(types)] + ["u8 k"]
+        args = ", ".join("p%d" % k for k in range(len(types)))
+        first, second = "%s[k & 1](%s)" % (table, args), "%s[(k + 1) & 1](%s)" % (table, args)
+        if use == "cmp":
+            body = ["return (s32)(%s > %s) + k;" % (first, second)]
+        elif use == "add":
+            body = ["return (s32)%s + %s;" % (first, second)]
+        elif use == "nested":
+            inner = ", ".join(["(%s)%s" % (types[0], second)] + ["p%d" % k for k in range(1, len(types))])
+            body = ["return %s[k & 1](%s);" % (table, inner)]
+        else:
+            member_args = ", ".join(["p%d" % k for k in range(len(types) - 1)] + ["%s[k & 1].w" % members])
+            body = ["s32 r = k;", "r += (s32)(%s > %s);" % (first, second),
+                    "r += (s32)%s[k & 1].f(%s) + %s[k & 1].tag;" % (members, member_args, members), "return r;"]
+        text = function_text(number, "s32", params, "", [], body)
+        decls += [table_decl("A_" + t, t, A_VALUES[t]) for t in set(types)]
+        runner_args = ["A_%s[(ci + %d) %% %d]" % (t, k, len(A_VALUES[t])) for k, t in enumerate(types)] + ["cj"]
+        statements = [put("s32", "F%d(%s)" % (number, ", ".join(runner_args)))]
+        overlay = [("F%d" % number, "PC%d_%s" % (n, sig)) for n in range(2)]
+        return text, runner_loops((len(A_VALUES["u8"]), 2), statements), decls, 0, overlay
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -2533,6 +2825,9 @@ def all_cases():
     nested_cond_forms(builder)
     table_forms(builder)
     relsum_forms(builder)
+    scall_forms(builder)
+    relem_forms(builder)
+    ptab_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
@@ -2559,7 +2854,7 @@ SAMPLE_PROGRAM_FUNCTIONS = 20
 def group_of(case):
     """The program group: the family, the type and (for the operators) the storage's kind."""
     family, _, type_, storage = case.id.split(".")
-    if family in ("mix", "fold", "call"):
+    if family in ("mix", "fold", "call", "scall"):
         return family
     return "%s_%s" % (family, type_.replace("-", "_"))
 
