@@ -7,6 +7,7 @@
 #include "codegen/gen_mx.h"
 #include "expressions/intrinsics.h"
 #include "optimiser/jump_opt.h"
+#include "optimiser/switch_forms.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
 #include "target/registers.h"
@@ -505,6 +506,13 @@ class Rounds {
                t->left->op == LC_BITADDR;
     }
 
+    // A LOAD from a DATA variable's direct address that one operation reads and that has no
+    // location yet.
+    static bool IsDataReadOnce(const Triple *t) {
+        return IsOperation(t) && t->op == TO_LOAD && t->uses == 1 && !t->loc && SpaceOf(*t) == MS_DATA && t->left &&
+               t->left->kind == kTripleKindLeaf;
+    }
+
     void OperandPreferences() {
         ForEachLive([this](Triple &t) {
             const uint8_t c = t.column;
@@ -563,10 +571,7 @@ class Rounds {
                 break;
             case TO_SWITCH:
                 // A byte the switch can read at its direct address (a DATA variable) stays there.
-                if ((c == TC_CHAR || c == TC_UCHAR) && IsOperation(t.left) && t.left->op == TO_LOAD &&
-                    t.left->uses == 1 && !t.left->loc && SpaceOf(*t.left) == MS_DATA && t.left->left &&
-                    t.left->left->kind == kTripleKindLeaf)
-                    t.left->loc = LOC_MEMORY;
+                if ((c == TC_CHAR || c == TC_UCHAR) && IsDataReadOnce(t.left)) t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
                 break;
             default: break;
@@ -574,22 +579,6 @@ class Rounds {
             if (ThroughPointer(t) && PointerHolder(t.loc)) SetLocation(t.left, PointerHolder(t.loc));
             if (t.column == TC_PTR && t.loc == LOC_MEMORY) t.loc = LOC_R1R2R3;
         });
-    }
-
-    // A jump table when the case values are dense enough for SIZE or SPEED, else a compare chain.
-    static void ChooseSwitchForm(Triple &sw) {
-        std::vector<uint32_t> values;
-        for (const Triple *c = sw.right; c && c->right; c = c->right) // the last CASE is the default
-            values.push_back(c->CaseValue());
-        if (values.empty()) return;
-        std::sort(values.begin(), values.end());
-        const uint32_t factor = Opt.optimizeSpeed || TargetCore().HasMxInstructions() || TargetCore().HasMode2() ||
-                                        Opt.romModel == 1 || Opt.romModel == 2
-                                    ? 3
-                                    : 10;
-        const uint64_t spread = static_cast<uint64_t>(values.back()) - values.front() + 1;
-        sw.flags &= static_cast<uint8_t>(~(kSwitchJumpTable | kSwitchCompareChain));
-        sw.flags |= spread <= factor * values.size() && values.size() > 2 ? kSwitchJumpTable : kSwitchCompareChain;
     }
 
     // The register table: which value each register position holds.
@@ -1313,7 +1302,10 @@ uint16_t PlainClobbers(const Triple &t) {
         return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | kRegB | RegR(0) | RegR(6))
                                : static_cast<uint16_t>(kArithmetic | RegR(0));
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
-    case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
+    case TO_SWITCH:
+        // A compare chain runs in A; a jump table scales the index through R0 or B into DPTR, and
+        // the case-table routines search through DPTR and R0 (the int one takes B).
+        return (t.space & kSwitchCompareChain) ? kArithmetic : static_cast<uint16_t>(kTableJump | RegR(0) | kRegB);
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
     case TO_LOAD:
     case TO_STORE:
