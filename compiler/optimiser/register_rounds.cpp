@@ -23,6 +23,8 @@ constexpr int kRegisterPositions = 16;
 // From this round on the rounds settle: every preferred register is forced, and no new value
 // takes DPTR after the stages.
 constexpr int kSettlingRound = 16;
+// From this level a long compared with 0 is tested where it lies (IsLongCompareWithZero).
+constexpr uint8_t kLongZeroTestLevel = 7;
 
 bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ConstBits() == 0; }
 
@@ -513,6 +515,19 @@ class Rounds {
                t->left->kind == kTripleKindLeaf;
     }
 
+    // At level 7 and above: a long compared with the constant 0 (a VALUE of it) right before a jump
+    // on equality, or a signed long before a jump on its sign, which the compare tests byte by
+    // byte (MOV A,byte 0; ORL A,byte 1 ...; or the sign bit of byte 0).
+    bool IsLongCompareWithZero(const Triple &compare, const Triple *jump) const {
+        if (fn_.level < kLongZeroTestLevel || !IsOperation(jump)) return false;
+        const uint8_t c = compare.column;
+        const bool equality = (jump->op == TO_JEQ || jump->op == TO_JNE) && (c == TC_LONG || c == TC_ULONG);
+        const bool sign = (jump->op == TO_JGE || jump->op == TO_JLT) && c == TC_LONG;
+        const Triple *k = compare.right;
+        return (equality || sign) && IsOperation(k) && k->op == TO_VALUE && !k->right && IsConstZero(k->left) &&
+               k->left->value == 0;
+    }
+
     void OperandPreferences() {
         ForEachLive([this](Triple &t) {
             const uint8_t c = t.column;
@@ -573,6 +588,14 @@ class Rounds {
                 // A byte the switch can read at its direct address (a DATA variable) stays there.
                 if ((c == TC_CHAR || c == TC_UCHAR) && IsDataReadOnce(t.left)) t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
+                break;
+            case TO_CMP:
+                if (IsLongCompareWithZero(t, NextCodeOperation(fn_, t.index))) {
+                    // The constant is never loaded, and a long DATA variable is tested where it lies.
+                    if (!t.right->loc && t.right->uses == 1) t.right->loc = LOC_MEMORY;
+                    if (IsDataReadOnce(t.left) && !AddsInPlace(*t.left) && !(t.left->flags & kTripleVolatile))
+                        t.left->loc = LOC_MEMORY;
+                }
                 break;
             default: break;
             }
