@@ -22,15 +22,15 @@ constexpr int kByteValues = 256;
 // Table lengths from which the entry offset is multiplied rather than added up.
 constexpr int kMulFromThreeByteEntries = 85, kMulFromFourByteEntries = 64, kCarryFromTwoByteEntries = 128;
 
-// The code bytes of the instructions of a jump table's dispatch, for JumpTableBytes.
-constexpr int kAddImmBytes = 2;            // ADD A,#k
-constexpr int kRangeCheckBytes = 5;        // CJNE A,#n,L; L: JNC default
-constexpr int kTableAddressBytes = 3;      // MOV DPTR,#table
-constexpr int kTableJumpBytes = 1;         // JMP @A+DPTR
-constexpr int kDoubleBytes = 2;            // ADD A,ACC
-constexpr int kPageCarryBytes = 4;         // JNC M; INC DPH; M:
-constexpr int kTripleBytes = 3;            // MOV R0,A; ADD A,R0; ADD A,R0
-constexpr int kMultiplyIntoDptrBytes = 10; // MOV B,#size; MUL AB; XCH A,DPH; ADD A,B; XCH A,DPH
+// The instructions of a jump table's dispatch, in bytes and cycles, for JumpTableCost.
+constexpr SwitchCost kAddImmCost{2, 1};            // ADD A,#k
+constexpr SwitchCost kRangeCheckCost{5, 4};        // CJNE A,#n,L; L: JNC default
+constexpr SwitchCost kTableAddressCost{3, 2};      // MOV DPTR,#table
+constexpr SwitchCost kTableJumpCost{1, 4};         // JMP @A+DPTR, then the entry's AJMP or LJMP
+constexpr SwitchCost kDoubleCost{2, 1};            // ADD A,ACC
+constexpr SwitchCost kPageCarryCost{4, 3};         // JNC M; INC DPH; M:
+constexpr SwitchCost kTripleCost{3, 3};            // MOV R0,A; ADD A,R0; ADD A,R0
+constexpr SwitchCost kMultiplyIntoDptrCost{10, 9}; // MOV B,#size; MUL AB; XCH A,DPH; ADD A,B; XCH A,DPH
 
 struct SwitchCase {
     uint32_t value;
@@ -305,20 +305,32 @@ void DispatchOnOtherByte(const std::vector<SwitchCase> &cases, uint16_t defaultL
 
 } // namespace
 
-int JumpTableBytes(int entries, bool subtracts) {
+SwitchCost JumpTableCost(int entries, bool subtracts) {
     uint8_t jump = MN_LJMP;
     const int size = EntrySize(jump);
-    int bytes = kTableAddressBytes + kTableJumpBytes + size * entries;
-    if (subtracts) bytes += kAddImmBytes;
-    if (entries != kByteValues) bytes += kRangeCheckBytes;
+    SwitchCost cost{size * entries, 0};
+    auto add = [&cost](SwitchCost c) {
+        cost.bytes += c.bytes;
+        cost.cycles += c.cycles;
+    };
+    add(kTableAddressCost);
+    add(kTableJumpCost);
+    if (subtracts) add(kAddImmCost);
+    if (entries != kByteValues) add(kRangeCheckCost);
     switch (EntryOffsetOf(size, entries)) {
-    case EntryOffset::Double: return bytes + kDoubleBytes;
-    case EntryOffset::DoubleWithCarry: return bytes + kDoubleBytes + kPageCarryBytes;
-    case EntryOffset::Triple: return bytes + kTripleBytes;
-    case EntryOffset::Quadruple: return bytes + 2 * kDoubleBytes;
-    case EntryOffset::Multiply: return bytes + kMultiplyIntoDptrBytes;
+    case EntryOffset::Double: add(kDoubleCost); break;
+    case EntryOffset::DoubleWithCarry:
+        add(kDoubleCost);
+        add(kPageCarryCost);
+        break;
+    case EntryOffset::Triple: add(kTripleCost); break;
+    case EntryOffset::Quadruple:
+        add(kDoubleCost);
+        add(kDoubleCost);
+        break;
+    case EntryOffset::Multiply: add(kMultiplyIntoDptrCost); break;
     }
-    return bytes;
+    return cost;
 }
 
 void GenSwitch() {

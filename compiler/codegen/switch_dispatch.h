@@ -1,6 +1,6 @@
 // What the register rounds (ChooseSwitchForm, optimiser/switch_forms.h) and GenSwitch
 // (codegen/gen_switch.cpp) agree on: the byte a switch dispatches on, and what each dispatch form
-// costs in code bytes as GenSwitch emits it.
+// costs as GenSwitch emits it, in code bytes and machine cycles.
 #pragma once
 #include <cstdint>
 
@@ -13,12 +13,18 @@ inline uint8_t DispatchByte(uint32_t value, uint8_t form) {
     return static_cast<uint8_t>(form & kSwitchSharedLow ? value >> kHighByteShift : value);
 }
 
-// The code bytes of one case tested in a compare chain or before a jump table (ADD A,#k; JZ label),
-// of the cases of a range tested at once (ADD A,#-first; ADD A,#~(last - first); JNC label) and of
-// the chain's closing jump to the default label.
-constexpr int kCaseTestBytes = 4, kRangeTestBytes = 6, kChainEndBytes = 2;
+// A dispatch form's code bytes and machine cycles.
+struct SwitchCost {
+    int bytes;
+    int cycles;
+};
 
-// The code bytes of the jump table over `entries` values: A brought to count from the first value
-// when `subtracts`, the range check, the table's address, the entry's offset, JMP @A+DPTR and the
-// entries.
-int JumpTableBytes(int entries, bool subtracts);
+// One case tested in a compare chain or before a jump table (ADD A,#k; JZ label), the cases of a
+// range tested at once (ADD A,#-first; ADD A,#~(last - first); JNC label) and the chain's closing
+// jump to the default label.
+constexpr SwitchCost kCaseTestCost{4, 3}, kRangeTestCost{6, 4}, kChainEndCost{2, 2};
+
+// The jump table over `entries` values: A brought to count from the first value when `subtracts`,
+// the range check, the table's address, the entry's offset, JMP @A+DPTR, the entry's own jump and
+// the entries.
+SwitchCost JumpTableCost(int entries, bool subtracts);

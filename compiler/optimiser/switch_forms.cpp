@@ -89,26 +89,47 @@ void MarkRanges(const std::vector<DispatchCase> &cases) {
     }
 }
 
-// The code bytes of the compare chain: a test per case, one per range.
-int ChainBytes(const std::vector<DispatchCase> &cases) {
-    int bytes = kChainEndBytes;
+// A form's code bytes, and its cycles summed over the cases (each case costs the tests up to
+// and with its own).
+struct FormCost {
+    int bytes = 0;
+    long cycles = 0;
+    // One test more: its bytes, and its cycles for the `cases` it takes and every case after it.
+    long reached = 0;
+    void Test(SwitchCost test, int cases) {
+        bytes += test.bytes;
+        reached += test.cycles;
+        cycles += reached * cases;
+    }
+};
+
+// The compare chain: a test per case, one per range.
+FormCost ChainCost(const std::vector<DispatchCase> &cases) {
+    FormCost cost;
+    cost.bytes = kChainEndCost.bytes;
     int openRange = -1;
     for (const DispatchCase &c : cases) {
         if (!(c.node->flags2 & kCaseInRange)) {
-            bytes += kCaseTestBytes;
+            cost.Test(kCaseTestCost, 1);
         } else if (static_cast<int>(c.node->RangeLast()) != openRange) {
             openRange = static_cast<int>(c.node->RangeLast());
-            bytes += kRangeTestBytes;
+            cost.Test(kRangeTestCost, 1);
+        } else {
+            cost.Test({0, 0}, 1); // a further case of the range: the range's test
         }
     }
-    return bytes;
+    return cost;
 }
 
-// The code bytes of the jump table over cases[first..last] with the other cases tested before it.
-int TableBytes(const std::vector<DispatchCase> &cases, size_t first, size_t last) {
-    const size_t testedBefore = cases.size() - (last - first + 1);
-    return static_cast<int>(testedBefore) * kCaseTestBytes +
-           JumpTableBytes(cases[last].byte - cases[first].byte + 1, testedBefore > 0 || cases[first].byte != 0);
+// The jump table over cases[first..last] with the other cases tested before it.
+FormCost TableCost(const std::vector<DispatchCase> &cases, size_t first, size_t last) {
+    FormCost cost;
+    for (size_t i = 0; i < cases.size(); ++i)
+        if (i < first || i > last) cost.Test(kCaseTestCost, 1);
+    const bool testedBefore = last - first + 1 < cases.size();
+    cost.Test(JumpTableCost(cases[last].byte - cases[first].byte + 1, testedBefore || cases[first].byte != 0),
+              static_cast<int>(last - first + 1));
+    return cost;
 }
 
 // The tests a jump table over cases[first..last] saves: one per case, but one for consecutive
@@ -157,8 +178,9 @@ void ChooseSwitchForm(Triple &sw) {
 
     // A jump table over the run with the most cases, when its values are dense enough: with SPEED
     // (and where tables are cheap: the 80C51MX, MODE2, ROM(COMPACT) and ROM(SMALL) with their
-    // two-byte entries) at most kDenseSpreadFactor values per case; otherwise at most
-    // kSparseSpreadFactor and only when the table takes fewer bytes than the chain.
+    // two-byte entries) at most kDenseSpreadFactor values per case, otherwise kSparseSpreadFactor.
+    // Under SIZE the table must take fewer bytes than the chain; with SPEED a table that leaves
+    // cases to be tested before it must take fewer cycles on the average case.
     MarkRanges(cases);
     size_t first = 0, last = 0;
     DensestRun(cases, first, last);
@@ -168,7 +190,13 @@ void ChooseSwitchForm(Triple &sw) {
     const int spread = cases[last].byte - cases[first].byte + 1;
     bool table = DistinctTests(cases, first, last) > kMinTableTests &&
                  spread <= (dense ? kDenseSpreadFactor : kSparseSpreadFactor) * count;
-    if (table && !Opt.optimizeSpeed) table = TableBytes(cases, first, last) < ChainBytes(cases);
+    if (table) {
+        const FormCost jump = TableCost(cases, first, last), chain = ChainCost(cases);
+        if (!Opt.optimizeSpeed)
+            table = jump.bytes < chain.bytes;
+        else if (count < static_cast<int>(cases.size()))
+            table = jump.cycles < chain.cycles;
+    }
     if (!table) {
         sw.space |= static_cast<uint8_t>(form | kSwitchCompareChain);
         return;
