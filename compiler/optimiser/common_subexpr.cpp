@@ -78,7 +78,22 @@ bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, ui
     return false;
 }
 
-bool IsPointerLoad(const Triple *t) { return IsOperation(t) && t->op == TO_LOAD && IsPointerColumn(t->column); }
+// A computed address that may reach any variable a pointer may reach: every one but an element of
+// an array that its leaf names (whose overlap with the listed operands MayAlias decides). A
+// pointer's value, converted to an offset (CONV), stepped (ADD) or a member's (ADD of a
+// constant), is one.
+bool ReachesAnyVariable(const Triple *address) {
+    return IsOperation(address) &&
+           !(address->op == TO_ADD && IsLeaf(address->left) && (address->left->flags & kLeafArray));
+}
+
+// Whether a listed operand is a variable that a pointer may reach: any variable in memory but a
+// local whose address is never taken (a register candidate).
+bool HasVariableReachedByPointers(const std::vector<const Triple *> &list) {
+    return std::any_of(list.begin(), list.end(), [](const Triple *o) {
+        return IsLeaf(o) && !(o->localLeaf && (o->flags & kLeafRegisterCandidate));
+    });
+}
 
 // A WRBIT of a bit that lies in a variable (an sbit over a BDATA variable, a one-bit field): it
 // changes that variable's byte, which no leaf of the write names.
@@ -119,6 +134,7 @@ bool IsValueKilled(const BackEndFunction &fn, const Triple &e, uint32_t from, ui
     std::vector<const Triple *> list;
     if (HasSideEffectLoad(e) || !CollectLeafOperands(e, list)) return true;
     const bool throughAddress = ReadsThroughAddress(e);
+    const bool reachedByPointers = HasVariableReachedByPointers(list);
     for (uint32_t i = NextLiveTriple(fn, from); i <= to && i < fn.OpCount(); i = NextLiveTriple(fn, i + 1)) {
         const Triple &t = *fn.Op(static_cast<uint16_t>(i));
         switch (t.op) {
@@ -135,7 +151,7 @@ bool IsValueKilled(const BackEndFunction &fn, const Triple &e, uint32_t from, ui
         case TO_ADDTO:
             if (WritesBitOfVariable(t)) return true;
             if (!t.left || throughAddress || MayAlias(*t.left, list, t.column) || t.left == e.left) return true;
-            if ((t.op == TO_STORE || t.op == TO_ADDTO) && IsPointerLoad(t.left)) return true;
+            if (reachedByPointers && ReachesAnyVariable(t.left)) return true;
             break;
         case TO_VALUE:
             if (t.left == &e && t.column > TC_FLOAT) return true;
