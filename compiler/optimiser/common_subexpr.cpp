@@ -95,6 +95,11 @@ bool HasVariableReachedByPointers(const std::vector<const Triple *> &list) {
     });
 }
 
+// A VALUE that joins the two arms' computations of one value (BlockValueForwarding).
+bool IsJoinedArms(const Triple &t) {
+    return t.op == TO_VALUE && IsOperation(t.left) && IsOperation(t.right) && t.valueNo != 0;
+}
+
 // A WRBIT of a bit that lies in a variable (an sbit over a BDATA variable, a one-bit field): it
 // changes that variable's byte, which no leaf of the write names.
 bool WritesBitOfVariable(const Triple &t) {
@@ -226,12 +231,13 @@ class BlockCse {
     }
 
     // Every repeat of V in the block whose operands did not change since V uses V, while a
-    // register can hold it.
+    // register can hold it. A joining VALUE stands for the computation of its arms.
     void ForwardEntryValue(Triple &v) {
         Stretch s = StartStretch(v);
         bool open = true;
+        const uint8_t op = IsJoinedArms(v) ? v.left->op : v.op;
         ForEachInBlock(first_, [&](Triple &d) {
-            if (!open || d.valueNo != v.valueNo || d.op != v.op || IsRemoved(d) || &d == &v) return;
+            if (!open || d.valueNo != v.valueNo || d.op != op || IsRemoved(d) || &d == &v) return;
             const bool killed = IsValueKilled(fn_, v, s.checked + 1u, d.index);
             s.checked = d.index;
             open = !killed && ReuseValue(s, d);
@@ -434,20 +440,111 @@ bool Holds(const BlockRec &b, uint16_t index) {
 
 } // namespace
 
+namespace {
+
+// The columns whose values a VALUE joins in registers.
+bool IsJoinableColumn(uint8_t c) { return (c >= TC_CHAR && c <= TC_ULONG) || c == TC_PTR; }
+
+// The two arms of an if/else that meet at the block: the one that ends in a GOTO to the block's
+// label, and the one that falls into it; false for any other join.
+bool FindArms(BlockRec &b, BlockRec *&jumping, BlockRec *&falling) {
+    jumping = falling = nullptr;
+    if (b.predecessorCount != 2 || !b.first || !IsLabel(b.first->op)) return false;
+    for (const EdgeRec *e = b.predecessors; e; e = e->next) {
+        BlockRec *p = e->block;
+        const Triple *jump = p->endJump;
+        if (p->next == &b && !IsJump(p->endsWith) && p->endsWith != TO_SWITCH && p->endsWith != TO_FEXIT)
+            falling = p;
+        else if (p->endsWith == TO_GOTO && jump && IsOperation(jump->left) && jump->left->blockNo == b.number)
+            jumping = p;
+    }
+    return jumping && falling && jumping->last && falling->last;
+}
+
+// A value of both arms joined: the VALUE before the jumping arm's GOTO, and the joining VALUE.
+struct ArmJoin {
+    Triple *arm, *join;
+};
+
+// Values that every predecessor of the block hands on as the same operation: its register holds
+// the value whichever way control came. Where the two arms of an if/else hand on the same value
+// number and operator computed apart, a VALUE joins them, as a conditional's arms are joined: the
+// jumping arm's value goes to the join by a VALUE before its GOTO (`joins`).
+std::vector<Triple *> EntryValues(BackEndFunction &fn, FlowGraph &g, BlockRec &b, std::vector<ArmJoin> &joins) {
+    std::vector<Triple *> entry;
+    const BlockRec &from = *b.predecessors->block;
+    for (uint16_t i = 0; i < from.heldCount; ++i) {
+        bool everyPath = true;
+        for (const EdgeRec *e = b.predecessors->next; e && everyPath; e = e->next)
+            everyPath = Holds(*e->block, from.held[i]);
+        if (everyPath) entry.push_back(fn.Op(from.held[i]));
+    }
+    BlockRec *jumping = nullptr, *falling = nullptr;
+    if (!FindArms(b, jumping, falling)) return entry;
+    for (uint16_t i = 0; i < falling->heldCount && entry.size() < kBlockHeld; ++i) {
+        Triple *w = fn.Op(falling->held[i]);
+        if (std::find(entry.begin(), entry.end(), w) != entry.end() || !IsJoinableColumn(w->column)) continue;
+        Triple *v = nullptr;
+        for (uint16_t k = 0; k < jumping->heldCount && !v; ++k) {
+            Triple *c = fn.Op(jumping->held[k]);
+            if (c != w && c->valueNo == w->valueNo && c->op == w->op && c->column == w->column) v = c;
+        }
+        if (!v) continue;
+        Triple model{};
+        model.op = TO_VALUE;
+        model.column = v->column;
+        model.left = v;
+        Triple *arm = InsertOperation(fn, g, jumping->endJump->index, model);
+        if (!arm) return entry;
+        model.left = w;
+        model.right = arm;
+        model.valueNo = w->valueNo;
+        Triple *join = InsertOperation(fn, g, b.first->index, model);
+        if (!join) {
+            Remove(*arm);
+            return entry;
+        }
+        ++v->uses;
+        ++w->uses;
+        arm->uses = 1;
+        falling->last = join;
+        entry.push_back(join);
+        joins.push_back({arm, join});
+    }
+    return entry;
+}
+
+// A join that no repeat in the block took goes again, and leaves the block's held values.
+void DropUnusedJoins(BlockRec &b, const std::vector<ArmJoin> &joins) {
+    bool dropped = false;
+    for (const ArmJoin &j : joins) {
+        if (j.join->uses > 0) continue;
+        for (Triple *computed : {j.arm->left, j.join->left})
+            if (computed->uses > 0) --computed->uses;
+        Remove(*j.join);
+        Remove(*j.arm);
+        dropped = true;
+    }
+    if (!dropped) return;
+    uint16_t kept = 0;
+    for (uint16_t k = 0; k < b.heldCount; ++k) {
+        const bool gone = std::any_of(joins.begin(), joins.end(), [&](const ArmJoin &j) {
+            return j.join->index == b.held[k] && IsRemoved(*j.join);
+        });
+        if (!gone) b.held[kept++] = b.held[k];
+    }
+    b.heldCount = kept;
+}
+
+} // namespace
+
 void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g) {
     for (BlockRec *b = g.first; b; b = b->next) {
         // A loop head is also entered from the loop's end, with whatever the loop left there.
         if (b->isLoopHead || !b->predecessors) continue;
-        // The entry values: computations that every predecessor hands on. It is the same
-        // operation on every path, so its register holds the value whichever way control came.
-        std::vector<Triple *> entry;
-        const BlockRec &from = *b->predecessors->block;
-        for (uint16_t i = 0; i < from.heldCount; ++i) {
-            bool everyPath = true;
-            for (const EdgeRec *e = b->predecessors->next; e && everyPath; e = e->next)
-                everyPath = Holds(*e->block, from.held[i]);
-            if (everyPath) entry.push_back(fn.Op(from.held[i]));
-        }
+        std::vector<ArmJoin> joins;
+        const std::vector<Triple *> entry = EntryValues(fn, g, *b, joins);
         BlockCse(fn, *b).ForwardEntryValues(entry);
+        DropUnusedJoins(*b, joins);
     }
 }
