@@ -67,9 +67,17 @@ bool SameAddressOperation(const Triple &a, const Triple &b) {
     return a.op == TO_CONV && a.column == b.column;
 }
 
+// The address of an element of an array that a leaf names: an ADD with the array's leaf on either
+// side (the index is added to the array, or the array to the index).
+bool IsArrayElementAddress(const Triple &address) {
+    const auto isArray = [](const Triple *t) { return IsLeaf(t) && (t->flags & kLeafArray); };
+    return IsOperation(&address) && address.op == TO_ADD && (isArray(address.left) || isArray(address.right));
+}
+
 bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, uint8_t column) {
-    if (IsOperation(&address) && address.op == TO_ADD && IsLeaf(address.left) && (address.left->flags & kLeafArray))
-        return MayAlias(*address.left, list, column) || (address.right && MayAlias(*address.right, list, column));
+    if (IsArrayElementAddress(address))
+        return (address.left && MayAlias(*address.left, list, column)) ||
+               (address.right && MayAlias(*address.right, list, column));
     for (const Triple *o : list) {
         if (o == &address) return true;
         if (IsLeaf(&address) && IsLeaf(o) && LeavesOverlap(address, column, *o)) return true;
@@ -82,10 +90,7 @@ bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, ui
 // an array that its leaf names (whose overlap with the listed operands MayAlias decides). A
 // pointer's value, converted to an offset (CONV), stepped (ADD) or a member's (ADD of a
 // constant), is one.
-bool ReachesAnyVariable(const Triple *address) {
-    return IsOperation(address) &&
-           !(address->op == TO_ADD && IsLeaf(address->left) && (address->left->flags & kLeafArray));
-}
+bool ReachesAnyVariable(const Triple *address) { return IsOperation(address) && !IsArrayElementAddress(*address); }
 
 // Whether a listed operand is a variable that a pointer may reach: any variable in memory but a
 // local whose address is never taken (a register candidate).

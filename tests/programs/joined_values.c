@@ -5,8 +5,9 @@
  * operand and a store through a pointer in one arm; the joined value used twice, in a compare and
  * as an argument; joins inside a loop. And within one block: a value computed twice with a store
  * between through a pointer that reaches an operand (an xdata, a generic and a data pointer, a
- * member through a pointer, an element at a computed index), which the second computation must
- * read again, while a local whose address is never taken keeps its value. */
+ * member through a pointer, an element at a computed index, a named array's element), which the
+ * second computation must read again, while a local whose address is never taken keeps its
+ * value. */
 #include "prog.h"
 
 int xdata xa, xb;
@@ -194,6 +195,19 @@ static int element_at_index(int xdata *row, unsigned char i)
     return r;
 }
 
+int xdata narr[4];
+
+/* An element of a named array stored at a computed index (the index's offset added to the
+ * array): another element read before is read again after. */
+static int named_element(unsigned char i, unsigned char v)
+{
+    int r;
+    out1 = narr[2] + v;
+    narr[i & 3] = 30;
+    r = narr[2] + v;
+    return r;
+}
+
 static int local_kept(int xdata *p, int v)
 {
     int t = v * 3;
@@ -294,6 +308,12 @@ void main(void)
     CHECK(out1, 3);
     CHECK(element_at_index(arr, 0), 22);
     CHECK(out1, 12);
+    narr[2] = 4;
+    CHECK(named_element(2, 1), 31);
+    CHECK(out1, 5);
+    narr[2] = 4;
+    CHECK(named_element(1, 1), 5);
+    CHECK(out1, 5);
     CHECK(local_kept(&out2, 5), 20);
     CHECK(out1, 20);
     group_end();
