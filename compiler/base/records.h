@@ -692,6 +692,10 @@ struct Triple {
         aux2 = static_cast<uint16_t>(v);
         aux3 = v;
     }
+    // CASE in the back end: the last value of the range the case lies in (rdata, which the
+    // reader of the work file has emptied).
+    uint32_t RangeLast() const { return rdata; }
+    void SetRangeLast(uint32_t v) { rdata = v; }
     // BLOCK: on the end of a block the index of its begin, 0 on the begin (and on the end once
     // the back end has moved the block's symbols to its begin).
     uint16_t BlockBeginIndex() const { return aux2; }

@@ -665,6 +665,12 @@ void PrepareDropStubs(const Triple *jump) {
             if (IsOperation(c->left)) add(c->left);
 }
 
+} // namespace
+
+bool DropStubsPending() { return !PendingDrops.stubs.empty(); }
+
+namespace {
+
 // Behind the jump (a JMP over them when the jump may fall through): the stubs.
 void EmitDropStubs() {
     const uint16_t over = PendingDrops.jump->op == TO_SWITCH ? 0 : NewCodeLabel();

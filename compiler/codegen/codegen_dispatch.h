@@ -57,6 +57,8 @@ void DropValuesJumpedPast(const Triple *jump);
 // The label a conditional jump or a SWITCH being generated jumps to for the label `label`: the
 // stub that drops the values pushed before it whose last use it jumps past, when there are any.
 uint16_t JumpLabel(uint16_t label);
+// True when such stubs wait to be placed right behind the jump being generated.
+bool DropStubsPending();
 // True when the label stands right before the function's exit (labels and line marks between).
 bool LabelReachesExit(uint16_t label);
 // Puts the current (or fused next) triple's value where its consumers want it.

@@ -9,6 +9,7 @@
 #include "codegen/gen_mx.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
+#include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
 #include "target/core.h"
 #include "triples/location_codes.h"
@@ -16,15 +17,15 @@
 
 namespace {
 
-// The value as one word operand: its word register, a 16-bit constant or a variable's address;
-// false for any other value.
+// The value as one word operand: its word register (a register variable's read: the variable's),
+// a 16-bit constant or a variable's address; false for any other value.
 bool IsWordOperand(const Triple *v) {
     if (IsLeaf(v)) return v->op == LC_CONST || IsFixedVariable(v);
-    return IsOperation(v) && StackingMode(*v) == kStackNone && WordRegister(RegCode(*v)) != 0;
+    return WordRegOf251(v) != 0;
 }
 
 void LoadWord(const Triple *v) {
-    if (IsOperation(v)) return SetOperand(WordRegister(RegCode(*v)));
+    if (IsOperation(v)) return SetOperand(WordRegOf251(v));
     if (GetLeafConst(v)) return SetImmOperand(Gen().smallConst);
     LoadByte(v);
 }
@@ -65,9 +66,17 @@ bool IsHdataThroughDr0(const Triple &t) {
 // The word register that keeps a copy of the stored value: the store's own register pair, unless
 // the value is there already; 0 for none.
 uint8_t CopyRegister(const Triple &t, const Triple *v) {
-    const uint8_t own = RegCode(t);
-    if (IsOperation(v) && RegCode(*v) == own) return 0;
-    return WordRegister(own);
+    const uint8_t own = WordRegister(RegCode(t));
+    return own == WordRegOf251(v) ? uint8_t{0} : own;
+}
+
+// The DPTR set-up of an XDATA store (the address of a variable or of a reentrant-stack slot, or a
+// computed address moved into DPTR and to the variable's first byte). False, with nothing
+// emitted, for an address reached otherwise and for a value that DPTR holds or is read through.
+bool PointDptrAtStored(const Triple *var, const Triple *v) {
+    if (IsOperation(v) && (IsPointerRegisterCode(RegCode(*v)) || RegCode(*v) == LOC_DPTR)) return false;
+    if (IsRegisterVariable(var) || (!IsVariableLeaf(var) && !IsPointerInRegister(var, MS_XDATA))) return false;
+    return SetUpAddress(var, MS_XDATA);
 }
 
 bool StoreWord251() {
@@ -92,15 +101,14 @@ bool StoreWord251() {
         storeThrough(d ? kAtDr0DispKind251 : kAtDr0Kind251, d);
     } else if (IsHdataThroughDr0(t)) {
         // The address takes R1 and WR2: a value or copy there is left to the plain form.
-        if ((IsOperation(v) && RegCode(*v) == LOC_R2R3) || copy == kWr2Kind251) return false;
+        if (WordRegOf251(v) == kWr2Kind251 || copy == kWr2Kind251) return false;
         PointDr0AtHdata(var);
         storeThrough(kAtDr0Kind251, 0);
+    } else if (SpaceOf(t) == MS_XDATA) {
+        if (!PointDptrAtStored(var, v)) return false;
+        storeThrough(kAtDr56Kind251, 0);
     } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
         return false;
-    } else if (SpaceOf(t) == MS_XDATA) {
-        if (IsOperation(v) && IsPointerRegisterCode(RegCode(*v))) return false;
-        PointDptrAt(var);
-        storeThrough(kAtDr56Kind251, 0);
     } else if (SpaceOf(t) == MS_DATA || SpaceOf(t) == MS_EDATA) {
         const bool edata = SpaceOf(t) == MS_EDATA;
         if (copy) {
@@ -111,7 +119,7 @@ bool StoreWord251() {
             MoveWord(kWr10Kind251, 0, v);
             StoreDirect(var, 0, kWr10Kind251);
         } else if (edata || TargetCore().Mcs251Source()) {
-            StoreDirect(var, 0, WordRegister(RegCode(*v)));
+            StoreDirect(var, 0, WordRegOf251(v));
         } else {
             return false;
         }
@@ -137,14 +145,14 @@ bool StoreLong251() {
         MoveKind(kAtDr0DispKind251, static_cast<uint16_t>(d + kLowWordOffset251), LowWord251(dword));
         return true;
     }
-    if (!IsFixedVariable(var) || IsRegisterVariable(var)) return false;
-    switch (SpaceOf(t)) {
-    case MS_XDATA:
-        if (!Opt.optimizeSpeed) return false;
-        PointDptrAt(var);
+    if (SpaceOf(t) == MS_XDATA) {
+        if (!Opt.optimizeSpeed || !PointDptrAtStored(var, v)) return false;
         MoveKind(kAtDr56Kind251, 0, HighWord251(dword));
         MoveKind(kAtDr56DispKind251, kLowWordOffset251, LowWord251(dword));
         return true;
+    }
+    if (!IsFixedVariable(var) || IsRegisterVariable(var)) return false;
+    switch (SpaceOf(t)) {
     case MS_DATA:
     case MS_EDATA: StoreDirect(var, 0, dword); return true;
     default: return false;
@@ -176,7 +184,9 @@ void SetPointerAside() {
 bool StorePtr251() {
     const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
-    const bool throughPointer = IsOperation(var) && var->op != TO_REGPARM && var->op != TO_REGVAR;
+    const bool intoXdata = SpaceOf(t) == MS_XDATA;
+    const bool throughPointer =
+        IsOperation(var) && var->op != TO_REGPARM && var->op != TO_REGVAR && !(intoXdata && !IsThroughDr0(var));
     if (throughPointer) {
         // The target in R1:WR2 (plus a displacement), the value left on the stack for the store by
         // its PUSH R1, PUSH WR2. A pushed target is back in R1:WR2 by now: the driver reloads it.
@@ -197,6 +207,18 @@ bool StorePtr251() {
         }
         return true;
     }
+    if (intoXdata) {
+        // The binary mode's plain form reads a VALUE or a DATA LOAD in place more cheaply (a read
+        // of a register variable is no read of memory: the value is in R1:WR2 already).
+        const bool readInPlace =
+            v->op == TO_VALUE || (v->op == TO_LOAD && v->space == MS_DATA && !IsRegisterVariable(v->left));
+        if (!Opt.optimizeSpeed || (TargetCore().Mcs251Binary() && readInPlace) || !PointDptrAtStored(var, v))
+            return false;
+        EmitOp(MN_MOV, OK_A, OK_R0 + 1); // the memory type
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        MoveKind(kAtDr56DispKind251, kAddressWordOffset251, kWr2Kind251);
+        return true;
+    }
     if (!IsFixedVariable(var) || IsRegisterVariable(var)) return false;
     switch (SpaceOf(t)) {
     case MS_DATA:
@@ -205,16 +227,6 @@ bool StorePtr251() {
     case MS_EDATA:
         StoreDirect(var, 0, OK_R0 + 1);                       // the memory type
         StoreDirect(var, kAddressWordOffset251, kWr2Kind251); // the address in WR2
-        return true;
-    case MS_XDATA:
-        // The binary mode's plain form reads a VALUE or a DATA LOAD in place more cheaply.
-        if (!Opt.optimizeSpeed ||
-            (TargetCore().Mcs251Binary() && (v->op == TO_VALUE || (v->op == TO_LOAD && v->space == MS_DATA))))
-            return false;
-        PointDptrAt(var);
-        EmitOp(MN_MOV, OK_A, OK_R0 + 1); // the memory type
-        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
-        MoveKind(kAtDr56DispKind251, kAddressWordOffset251, kWr2Kind251);
         return true;
     default: return false;
     }

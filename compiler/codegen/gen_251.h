@@ -25,6 +25,9 @@ inline uint8_t LowWord251(uint8_t dword) { return dword == kDr4Kind251 ? kWr6Kin
 // The double-word register that holds a long (or float) value v kept in its registers; 0 when
 // none does.
 uint8_t DwordRegOf251(const Triple *v);
+// The word register that holds v (a value made in a register pair, or a register variable's read
+// of one); 0 when none does.
+uint8_t WordRegOf251(const Triple *v);
 // A far variable's address as a generic pointer in R1:WR2 (its memory type, then its low 16
 // bits), unless the left operand is that address already.
 void PointDr0AtHdata(const Triple *var);

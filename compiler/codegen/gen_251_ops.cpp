@@ -870,6 +870,8 @@ void CheckDeferredOperand251(const Triple &t) {
 
 uint8_t DwordRegOf251(const Triple *v) { return DwordRegOf(v); }
 
+uint8_t WordRegOf251(const Triple *v) { return WordRegOf(v); }
+
 void MakeDeferredOperand251() {
     if (HasDeferredValue()) {
         const Triple *v = Gen().deferred;

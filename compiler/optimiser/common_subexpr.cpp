@@ -67,9 +67,17 @@ bool SameAddressOperation(const Triple &a, const Triple &b) {
     return a.op == TO_CONV && a.column == b.column;
 }
 
+// The address of an element of an array that a leaf names: an ADD with the array's leaf on either
+// side (the index is added to the array, or the array to the index).
+bool IsArrayElementAddress(const Triple &address) {
+    const auto isArray = [](const Triple *t) { return IsLeaf(t) && (t->flags & kLeafArray); };
+    return IsOperation(&address) && address.op == TO_ADD && (isArray(address.left) || isArray(address.right));
+}
+
 bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, uint8_t column) {
-    if (IsOperation(&address) && address.op == TO_ADD && IsLeaf(address.left) && (address.left->flags & kLeafArray))
-        return MayAlias(*address.left, list, column) || (address.right && MayAlias(*address.right, list, column));
+    if (IsArrayElementAddress(address))
+        return (address.left && MayAlias(*address.left, list, column)) ||
+               (address.right && MayAlias(*address.right, list, column));
     for (const Triple *o : list) {
         if (o == &address) return true;
         if (IsLeaf(&address) && IsLeaf(o) && LeavesOverlap(address, column, *o)) return true;
@@ -78,7 +86,24 @@ bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, ui
     return false;
 }
 
-bool IsPointerLoad(const Triple *t) { return IsOperation(t) && t->op == TO_LOAD && IsPointerColumn(t->column); }
+// A computed address that may reach any variable a pointer may reach: every one but an element of
+// an array that its leaf names (whose overlap with the listed operands MayAlias decides). A
+// pointer's value, converted to an offset (CONV), stepped (ADD) or a member's (ADD of a
+// constant), is one.
+bool ReachesAnyVariable(const Triple *address) { return IsOperation(address) && !IsArrayElementAddress(*address); }
+
+// Whether a listed operand is a variable that a pointer may reach: any variable in memory but a
+// local whose address is never taken (a register candidate).
+bool HasVariableReachedByPointers(const std::vector<const Triple *> &list) {
+    return std::any_of(list.begin(), list.end(), [](const Triple *o) {
+        return IsLeaf(o) && !(o->localLeaf && (o->flags & kLeafRegisterCandidate));
+    });
+}
+
+// A VALUE that joins the two arms' computations of one value (BlockValueForwarding).
+bool IsJoinedArms(const Triple &t) {
+    return t.op == TO_VALUE && IsOperation(t.left) && IsOperation(t.right) && t.valueNo != 0;
+}
 
 // A WRBIT of a bit that lies in a variable (an sbit over a BDATA variable, a one-bit field): it
 // changes that variable's byte, which no leaf of the write names.
@@ -119,6 +144,7 @@ bool IsValueKilled(const BackEndFunction &fn, const Triple &e, uint32_t from, ui
     std::vector<const Triple *> list;
     if (HasSideEffectLoad(e) || !CollectLeafOperands(e, list)) return true;
     const bool throughAddress = ReadsThroughAddress(e);
+    const bool reachedByPointers = HasVariableReachedByPointers(list);
     for (uint32_t i = NextLiveTriple(fn, from); i <= to && i < fn.OpCount(); i = NextLiveTriple(fn, i + 1)) {
         const Triple &t = *fn.Op(static_cast<uint16_t>(i));
         switch (t.op) {
@@ -135,7 +161,7 @@ bool IsValueKilled(const BackEndFunction &fn, const Triple &e, uint32_t from, ui
         case TO_ADDTO:
             if (WritesBitOfVariable(t)) return true;
             if (!t.left || throughAddress || MayAlias(*t.left, list, t.column) || t.left == e.left) return true;
-            if ((t.op == TO_STORE || t.op == TO_ADDTO) && IsPointerLoad(t.left)) return true;
+            if (reachedByPointers && ReachesAnyVariable(t.left)) return true;
             break;
         case TO_VALUE:
             if (t.left == &e && t.column > TC_FLOAT) return true;
@@ -210,12 +236,13 @@ class BlockCse {
     }
 
     // Every repeat of V in the block whose operands did not change since V uses V, while a
-    // register can hold it.
+    // register can hold it. A joining VALUE stands for the computation of its arms.
     void ForwardEntryValue(Triple &v) {
         Stretch s = StartStretch(v);
         bool open = true;
+        const uint8_t op = IsJoinedArms(v) ? v.left->op : v.op;
         ForEachInBlock(first_, [&](Triple &d) {
-            if (!open || d.valueNo != v.valueNo || d.op != v.op || IsRemoved(d) || &d == &v) return;
+            if (!open || d.valueNo != v.valueNo || d.op != op || IsRemoved(d) || &d == &v) return;
             const bool killed = IsValueKilled(fn_, v, s.checked + 1u, d.index);
             s.checked = d.index;
             open = !killed && ReuseValue(s, d);
@@ -418,20 +445,111 @@ bool Holds(const BlockRec &b, uint16_t index) {
 
 } // namespace
 
+namespace {
+
+// The columns whose values a VALUE joins in registers.
+bool IsJoinableColumn(uint8_t c) { return (c >= TC_CHAR && c <= TC_ULONG) || c == TC_PTR; }
+
+// The two arms of an if/else that meet at the block: the one that ends in a GOTO to the block's
+// label, and the one that falls into it; false for any other join.
+bool FindArms(BlockRec &b, BlockRec *&jumping, BlockRec *&falling) {
+    jumping = falling = nullptr;
+    if (b.predecessorCount != 2 || !b.first || !IsLabel(b.first->op)) return false;
+    for (const EdgeRec *e = b.predecessors; e; e = e->next) {
+        BlockRec *p = e->block;
+        const Triple *jump = p->endJump;
+        if (p->next == &b && !IsJump(p->endsWith) && p->endsWith != TO_SWITCH && p->endsWith != TO_FEXIT)
+            falling = p;
+        else if (p->endsWith == TO_GOTO && jump && IsOperation(jump->left) && jump->left->blockNo == b.number)
+            jumping = p;
+    }
+    return jumping && falling && jumping->last && falling->last;
+}
+
+// A value of both arms joined: the VALUE before the jumping arm's GOTO, and the joining VALUE.
+struct ArmJoin {
+    Triple *arm, *join;
+};
+
+// Values that every predecessor of the block hands on as the same operation: its register holds
+// the value whichever way control came. Where the two arms of an if/else hand on the same value
+// number and operator computed apart, a VALUE joins them, as a conditional's arms are joined: the
+// jumping arm's value goes to the join by a VALUE before its GOTO (`joins`).
+std::vector<Triple *> EntryValues(BackEndFunction &fn, FlowGraph &g, BlockRec &b, std::vector<ArmJoin> &joins) {
+    std::vector<Triple *> entry;
+    const BlockRec &from = *b.predecessors->block;
+    for (uint16_t i = 0; i < from.heldCount; ++i) {
+        bool everyPath = true;
+        for (const EdgeRec *e = b.predecessors->next; e && everyPath; e = e->next)
+            everyPath = Holds(*e->block, from.held[i]);
+        if (everyPath) entry.push_back(fn.Op(from.held[i]));
+    }
+    BlockRec *jumping = nullptr, *falling = nullptr;
+    if (!FindArms(b, jumping, falling)) return entry;
+    for (uint16_t i = 0; i < falling->heldCount && entry.size() < kBlockHeld; ++i) {
+        Triple *w = fn.Op(falling->held[i]);
+        if (std::find(entry.begin(), entry.end(), w) != entry.end() || !IsJoinableColumn(w->column)) continue;
+        Triple *v = nullptr;
+        for (uint16_t k = 0; k < jumping->heldCount && !v; ++k) {
+            Triple *c = fn.Op(jumping->held[k]);
+            if (c != w && c->valueNo == w->valueNo && c->op == w->op && c->column == w->column) v = c;
+        }
+        if (!v) continue;
+        Triple model{};
+        model.op = TO_VALUE;
+        model.column = v->column;
+        model.left = v;
+        Triple *arm = InsertOperation(fn, g, jumping->endJump->index, model);
+        if (!arm) return entry;
+        model.left = w;
+        model.right = arm;
+        model.valueNo = w->valueNo;
+        Triple *join = InsertOperation(fn, g, b.first->index, model);
+        if (!join) {
+            Remove(*arm);
+            return entry;
+        }
+        ++v->uses;
+        ++w->uses;
+        arm->uses = 1;
+        falling->last = join;
+        entry.push_back(join);
+        joins.push_back({arm, join});
+    }
+    return entry;
+}
+
+// A join that no repeat in the block took goes again, and leaves the block's held values.
+void DropUnusedJoins(BlockRec &b, const std::vector<ArmJoin> &joins) {
+    bool dropped = false;
+    for (const ArmJoin &j : joins) {
+        if (j.join->uses > 0) continue;
+        for (Triple *computed : {j.arm->left, j.join->left})
+            if (computed->uses > 0) --computed->uses;
+        Remove(*j.join);
+        Remove(*j.arm);
+        dropped = true;
+    }
+    if (!dropped) return;
+    uint16_t kept = 0;
+    for (uint16_t k = 0; k < b.heldCount; ++k) {
+        const bool gone = std::any_of(joins.begin(), joins.end(), [&](const ArmJoin &j) {
+            return j.join->index == b.held[k] && IsRemoved(*j.join);
+        });
+        if (!gone) b.held[kept++] = b.held[k];
+    }
+    b.heldCount = kept;
+}
+
+} // namespace
+
 void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g) {
     for (BlockRec *b = g.first; b; b = b->next) {
         // A loop head is also entered from the loop's end, with whatever the loop left there.
         if (b->isLoopHead || !b->predecessors) continue;
-        // The entry values: computations that every predecessor hands on. It is the same
-        // operation on every path, so its register holds the value whichever way control came.
-        std::vector<Triple *> entry;
-        const BlockRec &from = *b->predecessors->block;
-        for (uint16_t i = 0; i < from.heldCount; ++i) {
-            bool everyPath = true;
-            for (const EdgeRec *e = b->predecessors->next; e && everyPath; e = e->next)
-                everyPath = Holds(*e->block, from.held[i]);
-            if (everyPath) entry.push_back(fn.Op(from.held[i]));
-        }
+        std::vector<ArmJoin> joins;
+        const std::vector<Triple *> entry = EntryValues(fn, g, *b, joins);
         BlockCse(fn, *b).ForwardEntryValues(entry);
+        DropUnusedJoins(*b, joins);
     }
 }

@@ -13,7 +13,9 @@ constexpr int kMaxLeafOperands = 20;
 
 void LocalCommonSubexpressions(BackEndFunction &fn, FlowGraph &g);
 // Values that every predecessor of a block hands on (the same computation in its held list) are
-// reused in the block, unless it is a loop head.
+// reused in the block, unless it is a loop head; so are values that the two arms of an if/else
+// compute apart (the same value number and operator), which VALUEs join at the block's label as
+// a conditional's arms are joined.
 void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g);
 
 // Operations in the expression tree (a leaf counts one).

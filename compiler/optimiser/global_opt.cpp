@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/arena.h"
 #include "base/diagnostics.h"
 #include "base/source_position.h"
 #include "optimiser/common_subexpr.h"
@@ -96,6 +97,29 @@ uint32_t NextCodeOperation(const BackEndFunction &fn, uint32_t index) {
         if (t.op == TO_FEXIT || (!IsRemoved(t) && t.op != TO_LINE && t.op != TO_BLOCK)) return i;
     }
     return fn.OpCount();
+}
+
+Triple *InsertOperation(BackEndFunction &fn, FlowGraph &g, uint32_t at, const Triple &model) {
+    FunctionTriples &all = fn.triples;
+    if (all.opCount + 1u >= fn.opCapacity || at > all.opCount) return nullptr;
+    Triple *t = ArenaNew<Triple>(POOL_TRIPLES);
+    *t = model;
+    t->kind = kTripleKindOp;
+    for (uint32_t i = all.opCount; i > at; --i) {
+        all.ops[i] = all.ops[i - 1];
+        all.ops[i]->index = static_cast<uint16_t>(i);
+    }
+    all.ops[at] = t;
+    t->index = static_cast<uint16_t>(at);
+    ++all.opCount;
+    auto moved = [at](uint16_t index) { return static_cast<uint16_t>(index >= at ? index + 1u : index); };
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+        Triple &o = *fn.Op(i);
+        if (&o != t && IsRegisterVariable(o)) o.value = moved(o.value);
+    }
+    for (BlockRec *b = g.first; b; b = b->next)
+        for (uint16_t k = 0; k < b->heldCount; ++k) b->held[k] = moved(b->held[k]);
+    return t;
 }
 
 namespace {

@@ -80,6 +80,10 @@ void CheckMissingReturn(BackEndFunction &fn, FlowGraph &g);
 // optimiser's memory ran out.
 bool NumberValues(BackEndFunction &fn, OptArena &arena, uint32_t first, uint32_t last);
 void MarkLiveOperations(BackEndFunction &fn, uint32_t first, uint32_t last, bool full);
+// A new operation made from `model` at index `at`; the operations from there on move up by one,
+// and the indices that name them follow (the range ends of the register variables, the blocks'
+// held values). Null when the function has no room left.
+Triple *InsertOperation(BackEndFunction &fn, FlowGraph &g, uint32_t at, const Triple &model);
 bool RemoveRedundantValues(BackEndFunction &fn);
 
 // The operation walkers of the optimiser: the index of the first operation from `index` that is

@@ -6,6 +6,7 @@
 
 #include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
+#include "optimiser/switch_forms.h"
 #include "symbols/intrinsics.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
@@ -22,6 +23,8 @@ constexpr int kRegisterPositions = 16;
 // From this round on the rounds settle: every preferred register is forced, and no new value
 // takes DPTR after the stages.
 constexpr int kSettlingRound = 16;
+// From this level a long compared with 0 is tested where it lies (IsLongCompareWithZero).
+constexpr uint8_t kLongZeroTestLevel = 7;
 
 bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ConstBits() == 0; }
 
@@ -516,6 +519,26 @@ class Rounds {
                t->left->op == LC_BITADDR;
     }
 
+    // A LOAD from a DATA variable's direct address that one operation reads and that has no
+    // location yet.
+    static bool IsDataReadOnce(const Triple *t) {
+        return IsOperation(t) && t->op == TO_LOAD && t->uses == 1 && !t->loc && SpaceOf(*t) == MS_DATA && t->left &&
+               t->left->kind == kTripleKindLeaf;
+    }
+
+    // At level 7 and above: a long compared with the constant 0 (a VALUE of it) right before a jump
+    // on equality, or a signed long before a jump on its sign, which the compare tests byte by
+    // byte (MOV A,byte 0; ORL A,byte 1 ...; or the sign bit of byte 0).
+    bool IsLongCompareWithZero(const Triple &compare, const Triple *jump) const {
+        if (fn_.level < kLongZeroTestLevel || !IsOperation(jump)) return false;
+        const uint8_t c = compare.column;
+        const bool equality = (jump->op == TO_JEQ || jump->op == TO_JNE) && (c == TC_LONG || c == TC_ULONG);
+        const bool sign = (jump->op == TO_JGE || jump->op == TO_JLT) && c == TC_LONG;
+        const Triple *k = compare.right;
+        return (equality || sign) && IsOperation(k) && k->op == TO_VALUE && !k->right && IsConstZero(k->left) &&
+               k->left->value == 0;
+    }
+
     void OperandPreferences() {
         ForEachLive([this](Triple &t) {
             const uint8_t c = t.column;
@@ -574,33 +597,22 @@ class Rounds {
                 break;
             case TO_SWITCH:
                 // A byte the switch can read at its direct address (a DATA variable) stays there.
-                if ((c == TC_CHAR || c == TC_UCHAR) && IsOperation(t.left) && t.left->op == TO_LOAD &&
-                    t.left->uses == 1 && !t.left->loc && SpaceOf(*t.left) == MS_DATA && t.left->left &&
-                    t.left->left->kind == kTripleKindLeaf)
-                    t.left->loc = LOC_MEMORY;
+                if ((c == TC_CHAR || c == TC_UCHAR) && IsDataReadOnce(t.left)) t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
+                break;
+            case TO_CMP:
+                if (IsLongCompareWithZero(t, NextCodeOperation(fn_, t.index))) {
+                    // The constant is never loaded, and a long DATA variable is tested where it lies.
+                    if (!t.right->loc && t.right->uses == 1) t.right->loc = LOC_MEMORY;
+                    if (IsDataReadOnce(t.left) && !AddsInPlace(*t.left) && !(t.left->flags & kTripleVolatile))
+                        t.left->loc = LOC_MEMORY;
+                }
                 break;
             default: break;
             }
             if (ThroughPointer(t) && PointerHolder(t.loc)) SetLocation(t.left, PointerHolder(t.loc));
             if (t.column == TC_PTR && t.loc == LOC_MEMORY) t.loc = LOC_R1R2R3;
         });
-    }
-
-    // A jump table when the case values are dense enough for SIZE or SPEED, else a compare chain.
-    static void ChooseSwitchForm(Triple &sw) {
-        std::vector<uint32_t> values;
-        for (const Triple *c = sw.right; c && c->right; c = c->right) // the last CASE is the default
-            values.push_back(c->CaseValue());
-        if (values.empty()) return;
-        std::sort(values.begin(), values.end());
-        const uint32_t factor = Opt.optimizeSpeed || TargetCore().HasMxInstructions() || TargetCore().HasMode2() ||
-                                        Opt.romModel == 1 || Opt.romModel == 2
-                                    ? 3
-                                    : 10;
-        const uint64_t spread = static_cast<uint64_t>(values.back()) - values.front() + 1;
-        sw.flags &= static_cast<uint8_t>(~(kSwitchJumpTable | kSwitchCompareChain));
-        sw.flags |= spread <= factor * values.size() && values.size() > 2 ? kSwitchJumpTable : kSwitchCompareChain;
     }
 
     // The register table: which value each register position holds.
@@ -1323,7 +1335,10 @@ uint16_t PlainClobbers(const Triple &t) {
         return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | kRegB | RegR(0) | RegR(6))
                                : static_cast<uint16_t>(kArithmetic | RegR(0));
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
-    case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
+    case TO_SWITCH:
+        // A compare chain runs in A; a jump table scales the index through R0 or B into DPTR, and
+        // the case-table routines search through DPTR and R0 (the int one takes B).
+        return (t.space & kSwitchCompareChain) ? kArithmetic : static_cast<uint16_t>(kTableJump | RegR(0) | kRegB);
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
     case TO_LOAD:
     case TO_STORE:

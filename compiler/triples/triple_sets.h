@@ -54,8 +54,17 @@ inline bool IsIncomingRegisterParam(const Triple &t) {
 }
 // The intrinsic code of the block fill that a counting loop becomes (INTRINSIC and its PARMs).
 constexpr uint16_t kIntrinsicBlockFill = 1;
-constexpr uint8_t kSwitchCompareChain = 0x04; // SWITCH: compare the cases one by one
-constexpr uint8_t kSwitchJumpTable = 0x08;    // SWITCH: jump through a table
+// SWITCH: the dispatch form that the register rounds chose (ChooseSwitchForm), in its space byte;
+// none of them: the case-table routine (?C?CCASE, ?C?ICASE, ?C?LCASE).
+constexpr uint8_t kSwitchSharedLow = 0x01;    // int cases share the low byte: tested once, the high byte dispatched
+constexpr uint8_t kSwitchSharedHigh = 0x02;   // int cases share the high byte: tested once, the low byte dispatched
+constexpr uint8_t kSwitchCompareChain = 0x04; // compare the cases one by one
+constexpr uint8_t kSwitchJumpTable = 0x08;    // jump through a table
+constexpr uint8_t kSwitchFormBits = 0x0F;
+// CASE flags2: the case lies in a range that one test covers (its last value is the CASE's
+// RangeLast); the case is tested on its own before the jump table.
+constexpr uint8_t kCaseInRange = 0x01;
+constexpr uint8_t kCaseTestedBefore = 0x02;
 // flags2 (byte 49) marks of the back end.
 constexpr uint8_t kFlags2Multiply16 = 0x04; // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
 constexpr uint8_t kFlags2Coalesced = 0x08;  // XDATA access stepped from its run's base

@@ -1751,6 +1751,75 @@ def make_switch(t, selector, cases):
     return make
 
 
+# switch dispatch forms (numbered after every other family): labels grouped by the statement
+# they share, in the selector's own type. "ranges": runs of consecutive labels of one statement
+# (tested at once), one with a label of another statement inside it, runs at the byte's edges;
+# "outliers": a dense run of ten labels beside far ones (a jump table after them); "lowbyte":
+# int labels that share their low byte (the high byte dispatched). The int labels of "ranges"
+# and "outliers" share their high byte (the low byte dispatched). Each label's neighbours are
+# among the selector's values.
+SWITCH_FORM_GROUPS = {
+    "ranges": {
+        "u8": [[1, 2, 3, 4, 5], [7], [8, 9, 11, 12], [10], [253, 254, 255], [0]],
+        "s8": [[1, 2, 3, 4, 5], [7], [8, 9, 11, 12], [10], [-3, -2, -1], [0], [125, 126, 127], [-128]],
+        "u16": [[0x1201, 0x1202, 0x1203, 0x1204, 0x1205], [0x1207], [0x1208, 0x1209, 0x120B, 0x120C], [0x120A],
+                [0x12FD, 0x12FE, 0x12FF], [0x1200]],
+        "s16": [[-255, -254, -253], [-250], [-249, -248, -246], [-247], [-4, -3, -2, -1], [-256]],
+    },
+    "outliers": {
+        "u8": [[v] for v in range(10)] + [[100], [200]],
+        "s8": [[v] for v in range(10)] + [[-100], [-1]],
+        "u16": [[0x300 + v] for v in range(10)] + [[0x3F0], [0x3FF]],
+        "s16": [[0x300 + v] for v in range(10)] + [[0x3F0], [0x3FF]],
+    },
+    "lowbyte": {
+        "u16": [[0x0034], [0x1234], [0x7F34], [0x8034], [0xFF34]],
+        "s16": [[0x0034], [0x1234], [0x7F34], [-32716], [-204]],
+    },
+}
+
+
+def switch_dispatch_forms(builder):
+    """switch.ranges-*, switch.outliers-*, switch.lowbyte-*: see above."""
+    for cases, by_type in SWITCH_FORM_GROUPS.items():
+        for t in by_type:
+            for selector in ("param", "gxdata", "pgen"):
+                builder.add("switch.%s-%s.%s.param" % (cases, selector, t),
+                            make_switch_form(t, selector, by_type[t]))
+
+
+def make_switch_form(t, selector, groups):
+    def make(number):
+        labels = [v for group in groups for v in group]
+        values = sorted({v for label in labels for v in (label - 1, label, label + 1)
+                         if minimum(t) <= v <= maximum(t)} | set(A_VALUES[t]))
+        table = "SWF%d_%s" % (number, t)
+        decls = [("table:" + table, "static const %s code %s[%d] = {%s};" % (
+            t, table, len(values), ", ".join(literal(t, v) for v in values)))]
+        params, args, before = [], [], []
+        if selector == "param":
+            params.append("%s x" % t)
+            args.append("%s[ci]" % table)
+            expr = "x"
+        else:
+            name = "SWFG_" + t
+            decls.append(("global:" + name, "%s xdata %s;" % (t, name)))
+            before.append("%s = %s[ci];" % (name, table))
+            if selector == "pgen":
+                params.append("%s *p" % t)
+                args.append("&" + name)
+            expr = "*p" if selector == "pgen" else name
+        body = ["switch (%s) {" % expr]
+        for n, group in enumerate(groups):
+            body += ["case %s:" % switch_label(v) for v in group]
+            body.append("    return %d;" % (n + 1))
+        body += ["}", "return 99;"]
+        text = split_function(number, "s16", params, [], body, body)
+        calls = before + [put("s16", "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops((len(values), 1), calls), decls, 4
+    return make
+
+
 def switch_converted_to(ptype, value):
     """A label converted to the type ptype, as C converts it to the promoted selector's type."""
     bits, signed = INT_TYPES[ptype]
@@ -2828,6 +2897,7 @@ def all_cases():
     scall_forms(builder)
     relem_forms(builder)
     ptab_forms(builder)
+    switch_dispatch_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:

@@ -175,8 +175,10 @@ Loaded Load(const std::string &dump, c251::Machine &m) {
 // the int variables g and ug; Xdata: the input in the XDATA variables xi and xl, the second in
 // the first argument register pair; Pointer: the input written at a variable, whose address is passed
 // as a generic pointer (R1 the memory type, 00H for the on-chip data, WR2 the address); Chain: the
-// same, with a generic pointer at `link` in the variable that points at the input.
-enum class Sig { IntInt, Int, Char, Long, IntChar, IntGlobal, Pointer, Xdata, Chain };
+// same, with a generic pointer at `link` in the variable that points at the input; XdataStore: the
+// argument (an int in WR6, a long in DR4) stored through xwp or xlp, which point at the XDATA
+// arrays xiw and xlw.
+enum class Sig { IntInt, Int, Char, Long, IntChar, IntGlobal, Pointer, Xdata, Chain, XdataStore };
 enum class Ret { Int, Char, Long };
 
 struct RunCase {
@@ -260,6 +262,8 @@ const RunCase kCases[] = {
     {"nzl", Sig::Long, Ret::Char, [](int32_t a, int32_t) { return a != 0 ? 7 : 8; }},
     // The steps stay inside ia[4]: ia[0..3] = 100, 7, -5, 40 as the functions set them.
     {"ipost", Sig::Char, Ret::Int, [](int32_t a, int32_t) { return (a & 1) ? 7 - 5 - 5 : 100 + 7 + 7; }},
+    {"sxw", Sig::XdataStore, Ret::Int, [](int32_t a, int32_t) { return I(a); }},
+    {"sxl", Sig::XdataStore, Ret::Long, [](int32_t a, int32_t) { return a; }},
 };
 
 const int32_t kWords[] = {0, 1, -1, 5, 200, -300, 0x1234, 0x7FFF, -32768, 0x00FF};
@@ -299,7 +303,8 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
     for (const RunCase &c : kCases) {
         SCOPED_TRACE(c.function);
         std::vector<std::pair<int32_t, int32_t>> inputs;
-        if (c.sig == Sig::Long || ((c.sig == Sig::Pointer || c.sig == Sig::Xdata) && c.ret == Ret::Long)) {
+        const bool addressed = c.sig == Sig::Pointer || c.sig == Sig::Xdata || c.sig == Sig::XdataStore;
+        if (c.sig == Sig::Long || (addressed && c.ret == Ret::Long)) {
             for (int32_t a : kLongs) inputs.push_back({a, 0});
         } else if (c.sig == Sig::IntInt || c.sig == Sig::IntGlobal || c.sig == Sig::Xdata) {
             for (int32_t a : kWords)
@@ -355,6 +360,18 @@ TEST_P(C251Run, FunctionsComputeWhatTheirCDoes) {
                 m.SetWr(6, static_cast<uint16_t>(b));
                 break;
             }
+            case Sig::XdataStore:
+                for (const char *name : {"xwp", "xlp", "xiw", "xlw"}) ASSERT_EQ(loaded.entries.count(name), 1u) << name;
+                for (const auto &[pointer, array] : {std::pair{"xwp", "xiw"}, std::pair{"xlp", "xlw"}}) {
+                    const uint16_t target = loaded.entries.at(array), at = loaded.entries.at(pointer);
+                    m.Data(at) = static_cast<uint8_t>(target >> 8); // high byte first
+                    m.Data(static_cast<uint16_t>(at + 1)) = static_cast<uint8_t>(target);
+                }
+                if (c.ret == Ret::Long)
+                    m.SetDr(4, static_cast<uint32_t>(a));
+                else
+                    m.SetWr(6, static_cast<uint16_t>(a));
+                break;
             case Sig::IntGlobal:
                 m.SetWr(6, static_cast<uint16_t>(a));
                 for (const char *name : {"g", "ug"}) {
@@ -404,12 +421,13 @@ struct StoreCase {
     const char *target;
     uint16_t at;
     bool through;
-    bool returnsValue; // the stored value also returned in R1:WR2
+    bool returnsValue;             // the stored value also returned in R1:WR2
+    const char *pointer = nullptr; // a pointer variable the function stores through, set to the target
 };
 
 const StoreCase kStoreCases[] = {
     {"putp", "np", 0, true, false},    {"putm", "gk", 1, true, false},   {"nearput", "np", 0, false, false},
-    {"farput", "fp", 0, false, false}, {"farret", "fp", 0, false, true},
+    {"farput", "fp", 0, false, false}, {"farret", "fp", 0, false, true}, {"xput", "xpa", 0, false, false, "xpp"},
 };
 
 constexpr uint8_t kUntouched = 0x5A; // a target's bytes, and the member's before it, ahead of the store
@@ -430,7 +448,8 @@ TEST_P(C251StoreRun, GenericPointersLandWhereTheirStoreSays) {
             const Loaded loaded = Load(dump, m);
             ASSERT_EQ(loaded.fault, "");
             for (const char *name : {c.function, c.target, "gv"}) ASSERT_EQ(loaded.entries.count(name), 1u) << name;
-            const bool far = std::string(c.target) == "fp";
+            // The far variable and the XDATA array lie in XDATA.
+            const bool far = std::string(c.target) == "fp" || std::string(c.target) == "xpa";
             auto target = [&](int k) -> uint8_t & {
                 const uint16_t at = static_cast<uint16_t>(loaded.entries.at(c.target) + c.at + k);
                 return far ? m.XData(at) : m.Data(at);
@@ -445,6 +464,12 @@ TEST_P(C251StoreRun, GenericPointersLandWhereTheirStoreSays) {
             } else {
                 m.R(1) = v.type;
                 m.SetWr(2, v.address);
+            }
+            if (c.pointer) {
+                ASSERT_EQ(loaded.entries.count(c.pointer), 1u) << c.pointer;
+                const uint16_t to = loaded.entries.at(c.target), at = loaded.entries.at(c.pointer);
+                m.Data(at) = static_cast<uint8_t>(to >> 8); // high byte first
+                m.Data(static_cast<uint16_t>(at + 1)) = static_cast<uint8_t>(to);
             }
             // The bytes just before and after the target, as they were before the call.
             const uint8_t before = c.at > 0 ? target(-1) : 0, after = target(3);

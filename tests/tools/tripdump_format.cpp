@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "triples/triple_sets.h"
 #include "triples/work_records.h"
 
 namespace {
@@ -63,9 +64,11 @@ std::string Operation(const Triple &t, Source from) {
     case TO_REGPARM: s += Printf(" no=%u reg=%u flags=%02X", t.value, t.reg, t.flags); break;
     case TO_FRAME: s += Printf(" amount=%d value=%u", static_cast<int16_t>(Low(t.ldata)), t.value); break;
     case TO_CASE:
-        if (memory)
+        if (memory) {
             s += Printf(" L%u const=%u", label, t.aux3);
-        else
+            if (t.flags2 & kCaseInRange) s += Printf(" range-to=%u", t.RangeLast());
+            if (t.flags2 & kCaseTestedBefore) s += " before";
+        } else
             s += Printf(" L%u const=%u switch=%04X n=%u", t.value, t.aux3, High(t.ldata), Low(t.rdata));
         break;
     case TO_ASM:
@@ -73,15 +76,19 @@ std::string Operation(const Triple &t, Source from) {
     case TO_BLOCK: s += Printf(" value=%u", t.value); break;
     default: break;
     }
-    if ((t.space & 0x1F) && op != TO_FENTRY && op != TO_FEXIT) s += Printf(" space=%s", Space(t.space));
+    // A SWITCH's space byte holds the dispatch form the back end chose (printed last).
+    const bool spaceIsForm = memory && op == TO_SWITCH;
+    if ((t.space & 0x1F) && op != TO_FENTRY && op != TO_FEXIT && !spaceIsForm) s += Printf(" space=%s", Space(t.space));
     if (t.space & 0x40) s += " post";
     if (t.space & 0x80) s += " pre";
     if (t.flags & 0x02) s += " volatile";
     if (memory && t.loc) s += Printf(" @%u", t.loc);
     if (memory && t.loc2) s += Printf("/%u", t.loc2);
     if (memory && t.mark == 1) s += " spill";
-    if (memory && op == TO_SWITCH && (t.flags & 0x08)) s += " table";
-    if (memory && op == TO_SWITCH && (t.flags & 0x04)) s += " chain";
+    if (spaceIsForm && (t.space & kSwitchJumpTable)) s += " table";
+    if (spaceIsForm && (t.space & kSwitchCompareChain)) s += " chain";
+    if (spaceIsForm && (t.space & kSwitchSharedLow)) s += " shared-low";
+    if (spaceIsForm && (t.space & kSwitchSharedHigh)) s += " shared-high";
     return EndLine(s);
 }
 
