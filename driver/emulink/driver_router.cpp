@@ -24,6 +24,7 @@ constexpr BoardCommand kUnlockProtect{"", &BoardLink::UnlockProtect, NoTraceArgs
 } // namespace
 
 void CJvDriverRouter::Bind(DRIVER_RECORDS *context) {
+    if (context != Context()) context->work.board = BOARD_STATE{};
     usb_.Bind(context);
     CJvDriver::Bind(context);
 }
@@ -52,7 +53,7 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
 }
 
 void CJvDriverRouter::SelectBoard(BoardKind kind) {
-    state._gDevType = kind;
+    State()._gDevType = kind;
     board_ = kind == kDevUsb    ? static_cast<BoardLink *>(&usb_)
              : kind == kDevScsi ? static_cast<BoardLink *>(this)
                                 : static_cast<BoardLink *>(&noBoard_);
@@ -176,9 +177,9 @@ int CJvDriverRouter::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t addre
 // download would read the program's first bytes. Page-select chips switch areas with their page
 // select instead.
 void CJvDriverRouter::EnterForArea(int area) {
-    if (state._gEVMode == eWtriterMode && area != state.lastCodeArea && !Chip().nRomInfoEnable)
-        state._gEVMode = eIceMode;
-    state.lastCodeArea = area;
+    if (State()._gEVMode == eWtriterMode && area != State().lastCodeArea && !Chip().nRomInfoEnable)
+        State()._gEVMode = eIceMode;
+    State().lastCodeArea = area;
 }
 
 bool CJvDriverRouter::GetFWVersion(std::string &text) {
@@ -213,7 +214,7 @@ bool CJvDriverRouter::StartIceMode() {
     if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
     bool armed = Call(API_JV4410_SetHWBreak);
     if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));
-    state._gEVMode = eIceMode;
+    State()._gEVMode = eIceMode;
     return entered && reset && armed;
 }
 

@@ -18,9 +18,10 @@ constexpr int kBreakPointSettleMs = 5; // the wait after a breakpoint change
 
 class CJvDriverRouter : public CJvDriver {
   public:
-    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi) : CJvDriver(scsi), usb_(hid, state) {}
+    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi) : CJvDriver(scsi), usb_(hid) {}
 
-    // Binds the USB set and the driver part to the driver context.
+    // Binds the USB set and the driver part to the driver context. The first binding of a router
+    // to a context starts the session's board state anew: a new router is a new board link.
     void Bind(DRIVER_RECORDS *records);
 
     // Connect: 0 when a board is open, 1 otherwise.
@@ -29,6 +30,14 @@ class CJvDriverRouter : public CJvDriver {
     void SelectBoard(BoardKind kind);
     // The chosen board's capabilities.
     const BoardLink &Board() const { return *board_; }
+
+    // The session's board state: the kind of board in use, its mode (`_gEVMode`: the code reads
+    // and writes enter writer mode from emulator mode), and the block erase that only the
+    // download's erase step lets a writer-mode entry do.
+    BoardKind Kind() const { return State()._gDevType; }
+    BoardMode Mode() const { return State()._gEVMode; }
+    void SetMode(BoardMode mode) { State()._gEVMode = mode; }
+    void EraseFlashOnEntry(bool on) { State().blockEraseOnEntry = on; }
 
     // A board command (emulink/board_link.h) on the chosen board, traced as its row says: "NAME In",
     // the arguments and the bytes sent, the command, the bytes read, the end.

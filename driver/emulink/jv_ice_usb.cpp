@@ -87,6 +87,8 @@ void CJvIceUsb::Bind(DRIVER_RECORDS *context) {
 
 const IC_INFO &CJvIceUsb::Chip() const { return *records_->selection.chip; }
 
+BOARD_STATE &CJvIceUsb::State() const { return records_->work.board; }
+
 void CJvIceUsb::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
 
 void CJvIceUsb::Log(const char *text) { records_->logs[kTraceLog].Write(text); }
@@ -340,7 +342,7 @@ int CJvIceUsb::SelectPage(uint8_t d, int region, uint8_t page, bool force) {
 }
 
 void CJvIceUsb::AfterCodeAccess() {
-    if (state_._gEVMode == eIceMode) state_._gEVMode = eWtriterMode;
+    if (State()._gEVMode == eIceMode) State()._gEVMode = eWtriterMode;
 }
 
 int CJvIceUsb::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
@@ -365,11 +367,11 @@ int CJvIceUsb::ReadCodeEntered(uint8_t *buffer, uint32_t address, size_t length,
         address = chip.unOPT_SADDR % chip.unFlashSize;
         area = kAreaSecond;
         force = true;
-        if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
+        if (!chip.nRomInfoEnable) State()._gEVMode = eIceMode;
     }
     // The block carries 16 address bits: nothing beyond them is read.
     if (address + length > kBlockAddressSpan) return 0;
-    if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbReadEntry(t, area, c), chip.unFlashSize))
+    if (State()._gEVMode == eIceMode && !RunEntrySteps(*this, State(), UsbReadEntry(t, area, c), chip.unFlashSize))
         return 0;
     SelectPage(chip.bDelayMode, area, kPageRead, force);
     return ReadCodeBlock(buffer, static_cast<uint16_t>(address), length);
@@ -384,9 +386,9 @@ int CJvIceUsb::WriteCodeEntered(const uint8_t *data, uint32_t address, size_t le
         address %= chip.unFlashSize;
         area = kAreaSecond;
         force = true;
-        if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
+        if (!chip.nRomInfoEnable) State()._gEVMode = eIceMode;
     }
-    if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbWriteEntry(t, area, c), flashSize)) return 0;
+    if (State()._gEVMode == eIceMode && !RunEntrySteps(*this, State(), UsbWriteEntry(t, area, c), flashSize)) return 0;
     SelectPage(d, area, kPageWrite, force);
 
     std::vector<uint8_t> bytes(data, data + length);

@@ -89,7 +89,7 @@ uint32_t UsbUnlockSize(uint32_t t);
 
 class CJvIceUsb final : public BoardLink, public EntryCommands, public PageControlCommand {
   public:
-    CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
+    explicit CJvIceUsb(platform::HidTransport &transport) : hid_(transport) {}
     // The driver context: its message table, its chip record and its trace log (the driver log).
     void Bind(DRIVER_RECORDS *records);
     // Opens the board's two collections; the result is kept.
@@ -170,9 +170,10 @@ class CJvIceUsb final : public BoardLink, public EntryCommands, public PageContr
     void Show(const std::string &text);
     void Log(const char *text);
     const IC_INFO &Chip() const;
+    // The board state of the driver context's session.
+    BOARD_STATE &State() const;
 
     CIceHidDevice hid_;
-    BOARD_STATE &state_;
     DRIVER_RECORDS *records_ = nullptr;
     bool connected_ = false;
     bool resetAfterWriterEntry_ = false;

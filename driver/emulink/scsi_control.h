@@ -110,10 +110,6 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     // Updates every board named "WriteICE" from the firmware file; 1 when the file was read.
     int UpdateFirmware(const std::string &path);
 
-    BOARD_STATE state;                      // the board state every part of the driver shares
-    platform::ScsiDevice *g_hDev = nullptr; // the board chosen at connect
-    std::string versionText;                // "V%x.%x\n" of the last version read
-
   protected:
     // The SCSI-class board's link operations of this command set.
     bool ChecksMinimumFirmware() const final { return true; }
@@ -158,6 +154,8 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     std::string Text(const std::string &key, const char *english) const;
     CDriverLog &Log() const;
     const IC_INFO &Chip() const;
+    // The board state of the driver context's session.
+    BOARD_STATE &State() const;
     bool ReadFirmwareImage(platform::ScsiDevice *board, std::vector<uint8_t> &image);
 
     DRIVER_RECORDS *records_ = nullptr;

@@ -49,18 +49,18 @@ std::string Crlf(const std::string &text) {
 TEST(Router, TheUsbBoardWinsAndALaterConnectTakesWhatIsThere) {
     BothBoards b;
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
-    EXPECT_EQ(b.router.state._gDevType, kDevUsb);
+    EXPECT_EQ(b.router.Kind(), kDevUsb);
     b.router.Call(API_JV4410_EnterICEMode);
     EXPECT_FALSE(b.usb.log.empty());
     EXPECT_TRUE(b.scsi.log.empty());
 
     b.router.API_JV4410_StopTarget();
-    EXPECT_EQ(b.router.state._gDevType, kDevUsb); // a disconnect keeps the kind
-    EXPECT_EQ(b.router.state._gEVMode, eIceMode);
+    EXPECT_EQ(b.router.Kind(), kDevUsb); // a disconnect keeps the kind
+    EXPECT_EQ(b.router.Mode(), eIceMode);
     b.usb.present = false;
     b.usb.log.clear();
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
-    EXPECT_EQ(b.router.state._gDevType, kDevScsi);
+    EXPECT_EQ(b.router.Kind(), kDevScsi);
     b.router.Call(API_JV4410_EnterICEMode);
     EXPECT_TRUE(b.usb.log.empty());
     ASSERT_FALSE(b.scsi.log.empty());
@@ -129,7 +129,7 @@ TEST(Router, UsbCodeAccessNeedsTheChipsControlPair) {
     EXPECT_EQ(b.router.API_ICE_WriteCodeAnyLen(buffer, 0, sizeof buffer, 0x4000, 5, kAreaMain, 0), 0);
     EXPECT_EQ(b.router.API_ICE_ReadCodeAnyLen(buffer, 0, sizeof buffer, 5, 2), 0); // no such area
     EXPECT_TRUE(b.usb.log.empty());
-    EXPECT_EQ(b.router.state._gEVMode, eWtriterMode); // switched even after a refused access
+    EXPECT_EQ(b.router.Mode(), eWtriterMode); // switched even after a refused access
 }
 
 // The page select and the page-erase unlock of page-select chips are one rule for both boards: each
@@ -185,7 +185,7 @@ TEST(Router, PageSelectAndThePageEraseUnlockAreOneRuleOnBothBoards) {
         BothBoards b;
         b.usb.present = usb;
         ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
-        ASSERT_EQ(b.router.state._gDevType, usb ? kDevUsb : kDevScsi);
+        ASSERT_EQ(b.router.Kind(), usb ? kDevUsb : kDevScsi);
         IC_INFO &chip = b.hand.chip;
         chip.nRomInfoEnable = chip.nRomInfoType = 1;
         chip.unWrite1NeedErase = 1;

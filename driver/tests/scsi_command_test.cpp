@@ -41,7 +41,7 @@ struct ScsiCommandCase {
     ScsiCdb cdb;
     ScsiDataDirection direction;
     size_t length;
-    int mode = eIceMode; // the board mode before the call (writer: no writer-mode entry first)
+    BoardMode mode = eIceMode; // the board mode before the call (writer: no writer-mode entry first)
 };
 
 constexpr uint8_t O = kScsiOutBlock, I = kScsiInBlock;
@@ -115,7 +115,7 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
     for (const ScsiCommandCase &c : cases) {
         SCOPED_TRACE(c.name);
         ScsiRig rig;
-        rig.router.state._gEVMode = c.mode;
+        rig.router.SetMode(c.mode);
         c.call(rig.router);
         ASSERT_FALSE(rig.board.log.empty());
         const ScsiTransaction &t = rig.board.log.front();
@@ -127,7 +127,7 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
 
 TEST(ScsiCommandSet, OneConfigurationByteGoesAloneWhenTheTwoByteWriteIsOff) {
     ScsiRig rig;
-    rig.router.state._gEVMode = eWtriterMode;
+    rig.router.SetMode(eWtriterMode);
     const uint8_t bytes[2] = {0x11, 0x22};
     rig.router.EnableWriteSystemConfig2Byte(false);
     rig.router.API_ICE_WriteCodeAnyLen(bytes, 0x3FFE, 2, 0x4000, 5, 0, 0);
