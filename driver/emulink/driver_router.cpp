@@ -24,12 +24,28 @@ constexpr BoardCommand kUnlockProtect{"", &BoardLink::UnlockProtect, NoTraceArgs
 } // namespace
 
 void CJvDriverRouter::Bind(DRIVER_RECORDS *context) {
-    if (context != Context()) context->work.board = BOARD_STATE{};
+    if (context != records_) context->work.board = BOARD_STATE{};
+    records_ = context;
     usb_.Bind(context);
-    CJvDriver::Bind(context);
+    scsi_.Bind(context);
 }
 
+BOARD_STATE &CJvDriverRouter::State() const { return records_->work.board; }
+
+const IC_INFO &CJvDriverRouter::Chip() const { return *records_->selection.chip; }
+
+void CJvDriverRouter::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
+
 CDriverLog &CJvDriverRouter::Trace() const { return records_->logs[kTraceLog]; }
+
+BoardLink &CJvDriverRouter::Link() {
+    switch (Kind()) {
+    case kDevScsi: return scsi_;
+    case kDevUsb: return usb_;
+    case kDevThird: break;
+    }
+    return noBoard_;
+}
 
 int CJvDriverRouter::Result(int r) {
     Trace().Printf("return = %d\n", r);
@@ -44,7 +60,7 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
     }
     // With no board free, a USB board that another session holds is named rather than none found.
     const std::string &usbInUse = usb_.InUse();
-    int r = CJvDriver::API_JV4410_Init(showMessage && usbInUse.empty());
+    int r = scsi_.API_JV4410_Init(showMessage && usbInUse.empty());
     if (r == 0)
         SelectBoard(kDevScsi);
     else if (showMessage && !usbInUse.empty())
@@ -52,12 +68,7 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
     return r;
 }
 
-void CJvDriverRouter::SelectBoard(BoardKind kind) {
-    State()._gDevType = kind;
-    board_ = kind == kDevUsb    ? static_cast<BoardLink *>(&usb_)
-             : kind == kDevScsi ? static_cast<BoardLink *>(this)
-                                : static_cast<BoardLink *>(&noBoard_);
-}
+void CJvDriverRouter::SelectBoard(BoardKind kind) { State()._gDevType = kind; }
 
 void CJvDriverRouter::TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end) {
     if (*name) Trace().Printf("%s In\n", name);
@@ -104,7 +115,7 @@ int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t 
         uint32_t at = address + static_cast<uint32_t>(done);
         size_t n = std::min<size_t>(length - done, kPageBytes - (at % kPageBytes));
         uint16_t a = static_cast<uint16_t>(at);
-        r = board_->ReadXramPage(buffer + done, a, n);
+        r = Link().ReadXramPage(buffer + done, a, n);
         done += n;
     }
     TraceAfter(traced.Read(buffer, length), TraceEnd::Result, r);
@@ -138,7 +149,7 @@ int CJvDriverRouter::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, s
     TraceBefore(kReadCodeName, traced, TraceEnd::Result);
     const IC_INFO &chip = Chip();
     EnterForArea(chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR ? kAreaSecond : area);
-    int r = board_->ReadCode(buffer, address, length, t, area, PairControl(area, chip.bDelayMode));
+    int r = Link().ReadCode(buffer, address, length, t, area, PairControl(area, chip.bDelayMode));
     // A failed read shows no bytes.
     if (r) traced.Read(buffer, length);
     TraceAfter(traced, TraceEnd::Result, r);
@@ -161,7 +172,7 @@ bool CJvDriverRouter::CheckProtectedData(uint32_t address, int area) {
             same = now[m.addr - base] == configReadBuffer[m.addr - base];
     if (same) return true;
     Show(records_->MessageText("CheckRomDataFailed"));
-    ReportIceError(board_->ErrorCode());
+    scsi_.ReportIceError(Link().ErrorCode());
     return false;
 }
 
@@ -200,14 +211,14 @@ bool CJvDriverRouter::GetFWVersion() {
     Trace().Write("GetFWVersion() In\n");
     firmwareVersion.clear();
     std::string text;
-    if (board_->FirmwareVersion(text)) firmwareVersion = text;
+    if (Link().FirmwareVersion(text)) firmwareVersion = text;
     Trace().Printf("version = %s\n", firmwareVersion.c_str());
     Trace().Write(kTraceRule);
     return true;
 }
 
 bool CJvDriverRouter::StartIceMode() {
-    if (board_->EntersIceModeWhole()) return board_->StartIceModeAtOnce();
+    if (Link().EntersIceModeWhole()) return Link().StartIceModeAtOnce();
     bool entered = Call(API_JV4410_EnterICEMode);
     if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
     bool reset = Call(API_JV4410_SetChipReset);
@@ -218,4 +229,4 @@ bool CJvDriverRouter::StartIceMode() {
     return entered && reset && armed;
 }
 
-void CJvDriverRouter::SetResetAfterWriterEntry(bool on) { board_->ResetChipAfterWriterEntry(on); }
+void CJvDriverRouter::SetResetAfterWriterEntry(bool on) { Link().ResetChipAfterWriterEntry(on); }

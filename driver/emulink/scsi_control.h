@@ -1,8 +1,7 @@
 // CJV4410ICE_Control: the command set of the SCSI-class board (vendor command blocks of 16 bytes,
 // data in 64-byte units) and its board firmware update. It is the base of the driver classes
-// (jv_driver.h, driver_router.h) and holds the board state they share. With the driver classes it
-// is the SCSI-class board's BoardLink: the link's operations are protected, so the router's traced
-// operations are the only way in from outside, and final, so the router cannot override one.
+// (jv_driver.h); with them it is the SCSI-class board's BoardLink, which the router holds
+// (driver_router.h) and through which alone the driver reaches the board.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -83,7 +82,7 @@ ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code);
 // Whole units that carry a length (the last one padded).
 size_t UnitsFor(size_t length);
 
-class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected PageControlCommand {
+class CJV4410ICE_Control : public EntryCommands, public BoardLink, protected PageControlCommand {
   public:
     explicit CJV4410ICE_Control(platform::ScsiTransport &transport) : table_(transport) {}
     virtual ~CJV4410ICE_Control() = default;
@@ -110,7 +109,6 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     // Updates every board named "WriteICE" from the firmware file; 1 when the file was read.
     int UpdateFirmware(const std::string &path);
 
-  protected:
     // The SCSI-class board's link operations of this command set.
     bool ChecksMinimumFirmware() const final { return true; }
     bool HasOwnFlowSteps() const final { return false; }
@@ -144,6 +142,7 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     // run on. True when all three succeed.
     bool StartIceModeAtOnce() final;
 
+  protected:
     int Out(const ScsiCdb &cdb, const uint8_t *data, size_t length);
     int In(const ScsiCdb &cdb, uint8_t *buffer, size_t length);
     int SimpleOut(uint8_t code);
