@@ -13,12 +13,10 @@ namespace {
 
 constexpr uint32_t kPageBytes = 0x100; // the page-wise external-RAM read
 constexpr uint8_t kBusyFromDelayType = 37;
+constexpr const char *kVersionLabel = "version"; // the firmware-version reads' outcome in the trace
 
-// The rows of the commands only the router's own methods run (the others are in board_link.h).
-constexpr BoardCommand kSetBreakReturn{"API_JV4410_SetBreakReturn", &BoardLink::SetBreakReturn,
-                                       [](TraceArgs &t, uint16_t address, const uint8_t *block) {
-                                           t.Number("n_BKaddress", address).Sent(block, kBreakContextBytes);
-                                       }};
+// The row of a command only the router's own methods run and no command set names (the others are
+// in board_link.h).
 constexpr BoardCommand kUnlockProtect{"", &BoardLink::UnlockProtect, NoTraceArgs{}, TraceEnd::None};
 
 } // namespace
@@ -26,6 +24,7 @@ constexpr BoardCommand kUnlockProtect{"", &BoardLink::UnlockProtect, NoTraceArgs
 void CJvDriverRouter::Bind(DRIVER_RECORDS *context) {
     if (context != records_) context->work.board = BOARD_STATE{};
     records_ = context;
+    trace_.Bind(&context->logs[kTraceLog]);
     usb_.Bind(context);
     scsi_.Bind(context);
 }
@@ -36,8 +35,6 @@ const IC_INFO &CJvDriverRouter::Chip() const { return *records_->selection.chip;
 
 void CJvDriverRouter::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
 
-CDriverLog &CJvDriverRouter::Trace() const { return records_->logs[kTraceLog]; }
-
 BoardLink &CJvDriverRouter::Link() {
     switch (Kind()) {
     case kDevScsi: return scsi_;
@@ -45,12 +42,6 @@ BoardLink &CJvDriverRouter::Link() {
     case kDevThird: break;
     }
     return noBoard_;
-}
-
-int CJvDriverRouter::Result(int r) {
-    Trace().Printf("return = %d\n", r);
-    Trace().Write(kTraceRule);
-    return r;
 }
 
 int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
@@ -70,29 +61,6 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
 
 void CJvDriverRouter::SelectBoard(BoardKind kind) { State()._gDevType = kind; }
 
-void CJvDriverRouter::TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end) {
-    if (*name) Trace().Printf("%s In\n", name);
-    for (const TraceArgs::Item &item : traced.Items()) {
-        if (item.kind == TraceArgs::Item::Kind::Number) Trace().Printf("%s = 0x%zX\n", item.label, item.value);
-        if (item.kind == TraceArgs::Item::Kind::Sent) Trace().HexDump(item.bytes, item.value);
-    }
-    if (end == TraceEnd::RuleBeforeSend) Trace().Write(kTraceRule);
-}
-
-void CJvDriverRouter::TraceAfter(const TraceArgs &traced, TraceEnd end, int result) {
-    for (const TraceArgs::Item &item : traced.Items())
-        if (item.kind == TraceArgs::Item::Kind::Read) Trace().HexDump(item.bytes, item.value);
-    switch (end) {
-    case TraceEnd::Result: Result(result); break;
-    case TraceEnd::HexResult:
-        Trace().Printf("return = 0x%X\n", result);
-        Trace().Write(kTraceRule);
-        break;
-    case TraceEnd::RuleBeforeSend:
-    case TraceEnd::None: break;
-    }
-}
-
 int CJvDriverRouter::API_JV4410_SetBreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]) {
     uint8_t block[kBreakContextBytes] = {};
     std::memcpy(block, record, kReturnRecordBytes);
@@ -108,8 +76,8 @@ int CJvDriverRouter::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
 int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
     TraceArgs traced;
     traced.Number("nAdr", address).Number("nLen", length);
-    TraceBefore(kReadXramName, traced, TraceEnd::Result);
-    if (address + length > kBlockAddressSpan) return Result(0);
+    trace_.Before(kReadXramName, traced, TraceEnd::Result);
+    if (address + length > kBlockAddressSpan) return trace_.After(traced, TraceEnd::Result, 0);
     int r = 1;
     for (size_t done = 0; done < length && r;) {
         uint32_t at = address + static_cast<uint32_t>(done);
@@ -118,8 +86,7 @@ int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t 
         r = Link().ReadXramPage(buffer + done, a, n);
         done += n;
     }
-    TraceAfter(traced.Read(buffer, length), TraceEnd::Result, r);
-    return r;
+    return trace_.After(traced.Read(buffer, length), TraceEnd::Result, r);
 }
 
 int CJvDriverRouter::API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd,
@@ -146,14 +113,13 @@ std::optional<uint8_t> CJvDriverRouter::PairControl(int area, uint8_t delayMode)
 int CJvDriverRouter::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area) {
     TraceArgs traced;
     traced.Number("nAdr", address).Number("nLen", length);
-    TraceBefore(kReadCodeName, traced, TraceEnd::Result);
+    trace_.Before(kReadCodeName, traced, TraceEnd::Result);
     const IC_INFO &chip = Chip();
     EnterForArea(chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR ? kAreaSecond : area);
     int r = Link().ReadCode(buffer, address, length, t, area, PairControl(area, chip.bDelayMode));
     // A failed read shows no bytes.
     if (r) traced.Read(buffer, length);
-    TraceAfter(traced, TraceEnd::Result, r);
-    return r;
+    return trace_.After(traced, TraceEnd::Result, r);
 }
 
 // The driver's protected bytes at the end of the flash must still read as at the configuration
@@ -194,7 +160,7 @@ void CJvDriverRouter::EnterForArea(int area) {
 }
 
 bool CJvDriverRouter::GetFWVersion(std::string &text) {
-    Trace().Write("GetFWVersion(CString &strVer) In\n");
+    trace_.Before("GetFWVersion(CString &strVer)", TraceArgs(), TraceEnd::None);
     if (API_JV4410_Init(false) != 0) {
         text = "No Device";
         return false;
@@ -202,18 +168,16 @@ bool CJvDriverRouter::GetFWVersion(std::string &text) {
     GetFWVersion();
     text = firmwareVersion;
     API_JV4410_StopTarget();
-    Trace().Printf("version = %s\n", text.c_str());
-    Trace().Write(kTraceRule);
+    trace_.EndWithText(kVersionLabel, text);
     return true;
 }
 
 bool CJvDriverRouter::GetFWVersion() {
-    Trace().Write("GetFWVersion() In\n");
+    trace_.Before("GetFWVersion()", TraceArgs(), TraceEnd::None);
     firmwareVersion.clear();
     std::string text;
     if (Link().FirmwareVersion(text)) firmwareVersion = text;
-    Trace().Printf("version = %s\n", firmwareVersion.c_str());
-    Trace().Write(kTraceRule);
+    trace_.EndWithText(kVersionLabel, firmwareVersion);
     return true;
 }
 

@@ -53,9 +53,9 @@ class CJvDriverRouter {
     template <class Op, class Args, class... A> auto Call(const BoardCommand<Op, Args> &command, A... args) {
         TraceArgs traced;
         command.args(traced, args...);
-        TraceBefore(command.name, traced, command.end);
+        trace_.Before(command.name, traced, command.end);
         auto r = (Link().*command.op)(args...);
-        TraceAfter(traced, command.end, r);
+        trace_.After(traced, command.end, r);
         return r;
     }
 
@@ -104,11 +104,6 @@ class CJvDriverRouter {
     BOARD_STATE &State() const;
     const IC_INFO &Chip() const;
     void Show(const std::string &text);
-    CDriverLog &Trace() const;
-    int Result(int r);
-    // The trace of a command before it is sent and after it is done.
-    void TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end);
-    void TraceAfter(const TraceArgs &traced, TraceEnd end, int result);
     // The control value of the chip's pair for an area and delay mode; none when disabled.
     std::optional<uint8_t> PairControl(int area, uint8_t delayMode) const;
     bool CheckProtectedData(uint32_t address, int area);
@@ -117,5 +112,6 @@ class CJvDriverRouter {
     CJvDriver scsi_;
     CJvIceUsb usb_;
     NoBoardLink noBoard_;
+    CBoardTrace trace_;
     DRIVER_RECORDS *records_ = nullptr;
 };

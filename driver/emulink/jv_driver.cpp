@@ -75,11 +75,6 @@ std::vector<EntryStep> ScsiWriteEntry(uint32_t t, int area, uint8_t delayMode, c
     return steps;
 }
 
-int CJvDriverBase::SetChipResetBase() {
-    Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
-    return SimpleOut(kScsiSetChipReset);
-}
-
 int CJvDriverBase::SetIceTypeBase(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd,
                                   uint8_t delay, uint8_t writeWord, uint8_t byteDelay) {
     Log().Write("BOOL CJvDriverBase::API_ICE_SetICEType()\n");

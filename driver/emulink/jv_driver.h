@@ -35,7 +35,6 @@ class CJvDriverBase : public CJV4410ICE_Control {
     int SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) final;
 
   protected:
-    int SetChipResetBase();
     int SetIceTypeBase(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
                        uint8_t writeWord, uint8_t byteDelay);
     int UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill);

@@ -1,6 +1,7 @@
 // CJvIceUsb: the command set of the USB board, the USB board's BoardLink. Each operation sends one
 // 64-byte "USBC" block on the board's command collection and, per command, a data phase out or in
-// on its data collection, then reads the board's error code (CheckResult).
+// on its data collection, then reads the board's error code (CheckResult). The router traces the
+// operations; the set traces its writer-mode entry, which no router operation names.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -168,12 +169,12 @@ class CJvIceUsb final : public BoardLink, public EntryCommands, public PageContr
     int ShortCountTransfer(UsbCommand code, const char *name, uint32_t address, uint8_t *inData, const uint8_t *outData,
                            size_t length, bool padOut);
     void Show(const std::string &text);
-    void Log(const char *text);
     const IC_INFO &Chip() const;
     // The board state of the driver context's session.
     BOARD_STATE &State() const;
 
     CIceHidDevice hid_;
+    CBoardTrace trace_; // the writer-mode entry's
     DRIVER_RECORDS *records_ = nullptr;
     bool connected_ = false;
     bool resetAfterWriterEntry_ = false;

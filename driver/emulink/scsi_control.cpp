@@ -50,6 +50,11 @@ int CJV4410ICE_Control::In(const ScsiCdb &cdb, uint8_t *buffer, size_t length) {
 
 int CJV4410ICE_Control::SimpleOut(uint8_t code) { return Out(MakeScsiCdb(kScsiOutBlock, code), nullptr, 0); }
 
+int CJV4410ICE_Control::SetChipResetBase() {
+    Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
+    return SimpleOut(kScsiSetChipReset);
+}
+
 int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
     if (!writerEntry_) return 1;
     nvr_.reset();
@@ -69,10 +74,7 @@ int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
         Show(text);
         return 0;
     }
-    if (resetAfterWriterEntry_) {
-        Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
-        SimpleOut(kScsiSetChipReset);
-    }
+    if (resetAfterWriterEntry_) SetChipResetBase();
     Log().Printf("Return = %d\n", 1);
     return 1;
 }
@@ -279,8 +281,7 @@ int CJV4410ICE_Control::GetFirmwareVersion(std::string &text) {
 bool CJV4410ICE_Control::StartIceModeAtOnce() {
     bool entered = EnterIceMode();
     if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
-    Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
-    bool reset = SimpleOut(kScsiSetChipReset);
+    bool reset = SetChipResetBase();
     if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
     bool armed = SetHwBreak();
     if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));

@@ -146,6 +146,8 @@ class CJV4410ICE_Control : public EntryCommands, public BoardLink, protected Pag
     int Out(const ScsiCdb &cdb, const uint8_t *data, size_t length);
     int In(const ScsiCdb &cdb, uint8_t *buffer, size_t length);
     int SimpleOut(uint8_t code);
+    // The chip reset (out-command 5) under its one log line, wherever the set resets the chip.
+    int SetChipResetBase();
     // IRAM, XRAM and E2PROM blocks count units in one byte: longer transfers take several blocks.
     int ShortCountOut(uint8_t code, uint32_t address, bool addressLowOnly, const uint8_t *data, size_t length);
     int ShortCountIn(uint8_t code, uint32_t address, bool addressLowOnly, uint8_t *buffer, size_t length);
