@@ -80,6 +80,25 @@ TEST(Router, AnUnknownBoardKindSendsNothing) {
     EXPECT_TRUE(b.scsi.log.empty());
 }
 
+// The board state is the session's: the router that a session binds again finds it as it left it,
+// while another router, a new board link (a reopened board), starts from the board's first state.
+TEST(Router, ANewRouterStartsTheSessionsBoardStateAnew) {
+    BothBoards b;
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    b.router.SetMode(eWtriterMode);
+    b.hand.ctx.BindDriver(&b.router);
+    EXPECT_EQ(b.hand.ctx.Work().board._gDevType, kDevUsb);
+    EXPECT_EQ(b.hand.ctx.Work().board._gEVMode, eWtriterMode);
+
+    RecordingUsbBoard usb;
+    RecordingScsiBoard scsi;
+    CJvDriverRouter reopened(usb, scsi);
+    b.hand.ctx.BindDriver(&reopened);
+    EXPECT_EQ(reopened.Kind(), kDevScsi);
+    EXPECT_EQ(reopened.Mode(), eIceMode);
+    b.hand.ctx.BindDriver(&b.router);
+}
+
 TEST(Router, NoBoardGivesNoDeviceAndTheCantFindText) {
     HandChip hand;
     NoHid hid;
