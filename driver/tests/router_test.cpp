@@ -288,6 +288,27 @@ TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
     EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf(expected));
 }
 
+// The USB set traces its writer-mode entry into the same trace, with the rule before the entry is
+// sent, and names it the same way in its error box; the HID layer adds the length of each read.
+TEST(Router, TheUsbWriterEntryIsTracedUnderTheNameItsErrorBoxShows) {
+    BothBoards b;
+    testsupport::TempDir dir;
+    CJvIceUsb usb{b.usb};
+    usb.Bind(&b.hand.ctx.Records());
+    ASSERT_TRUE(usb.Open());
+    ASSERT_TRUE(b.hand.ctx.Log(kTraceLog).Open(dir.File("trace.log"), "w"));
+    b.hand.ctx.Log(kTraceLog).Enable(true);
+    b.usb.writeResult = platform::kHidTransferTimeout;
+    EXPECT_EQ(usb.API_JV4410_EnterWriterMode(0x35), 0);
+    b.hand.ctx.Log(kTraceLog).Close();
+    EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf("API_JV4410_EnterWriterMode In\n"
+                                                     "SetCtrl = 0x35\n"
+                                                     "=================================================\n"
+                                                     "Read FW Length = 0x40\n"));
+    ASSERT_EQ(b.hand.sink.messages.size(), 1u);
+    EXPECT_EQ(b.hand.sink.messages[0], "API_JV4410_EnterWriterMode\n\nErrNum = 0xFF");
+}
+
 // Every command row is traced the same way, whatever the command: its name with " In", its
 // numbers, the bytes it sends, then the bytes it reads and its end. A board kind that sends nothing
 // leaves the router's own lines alone in the log (every result 0, the buffers as they were).
