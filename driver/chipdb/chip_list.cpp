@@ -247,7 +247,7 @@ bool StatedChipId(CTinText &text, uint32_t &id, int &line) {
     int at = text.FindSection("[CHIP_ID]");
     if (at < 0) return false;
     for (const auto &value : text.ValueLines(at)) {
-        id = ParseHexText(value.first);
+        id = text.Numbers().Hex(value.first, value.second, "[CHIP_ID]");
         line = value.second;
     }
     return true;

@@ -67,7 +67,7 @@ DRIVER_SETTING ReadDriverSetting(CXmlReader &db) {
     return s;
 }
 
-void IC_INFO::LoadSfrList() {
+void IC_INFO::LoadSfrList(CNumberFields &numbers) {
     sfrList.clear();
     xmlOption.ClearPath();
     xmlOption.PushPath("Status");
@@ -86,7 +86,8 @@ void IC_INFO::LoadSfrList() {
         xmlOption.PushPath(name);
         CXmlValue g;
         xmlOption.GetValue(g);
-        group.nAddr = static_cast<int>(ParseHexText(g.GetAttribute("Addr")));
+        group.nAddr =
+            static_cast<int>(numbers.Hex(g.GetAttribute("Addr"), g.line, XmlField({"Status", name.c_str()}, "Addr")));
         xmlOption.PushPath("Bit");
         int bits = xmlOption.CountElements(3);
         for (int b = 0; b < bits; ++b) {
@@ -95,8 +96,9 @@ void IC_INFO::LoadSfrList() {
             SFR_ITEM item;
             for (const CXmlAttr &a : v.attributes) {
                 if (a.name == "Name") item.name = a.value;
-                if (a.name == "Mask") item.nMask = static_cast<int>(ParseHexText(a.value));
-                if (a.name == "Index") item.nIndex = static_cast<int>(ParseHexText(a.value));
+                const std::string field = XmlField({"Status", name.c_str(), "Bit"}, a.name.c_str());
+                if (a.name == "Mask") item.nMask = static_cast<int>(numbers.Hex(a.value, v.line, field));
+                if (a.name == "Index") item.nIndex = static_cast<int>(numbers.Hex(a.value, v.line, field));
             }
             group.items.push_back(item);
         }

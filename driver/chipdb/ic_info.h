@@ -18,6 +18,7 @@
 #include "chipdb/system_config.h"
 #include "chipdb/xml_reader.h"
 
+class CNumberFields;
 class CTinText;
 struct DRIVER_FOLDER;
 
@@ -267,8 +268,9 @@ struct IC_INFO {
     bool MatchIdPrefix(const CHIP_ENTRY &entry, const uint8_t id[3]) const;
     bool GetIdSpecialMessage(uint32_t idValue, bool download, std::string &out) const;
 
-    // The register list (into the record).
-    void LoadSfrList();
+    // The register list (into the record) from the option file's Status element, its numbers read
+    // whole through `numbers`.
+    void LoadSfrList(CNumberFields &numbers);
 
     // Option file (its download switches into downloadSwitches).
     bool LoadOptionFile(const std::string &file);

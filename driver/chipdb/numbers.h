@@ -1,10 +1,49 @@
-// Number texts of the chip files: hexadecimal like strtol/strtoul with base 16 (an optional "0x",
-// digits up to the first other character, 0 when there is none), decimal like atoi.
+// Number texts of the chip files.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <string>
 
+// The number a text begins with, as strtoul (base 16) and strtol (base 10) read it: an optional
+// "0x" for base 16, the digits up to the first other character, 0 when there is none. How the
+// driver takes a number out of a text that holds more, such as an option's choice text ("1000H",
+// "(0x1000~0x1FFF)").
 uint32_t ParseHexText(const std::string &text);
 int ParseDecText(const std::string &text);
-// In a given base (16 or 10), as the text sections read their values.
-uint32_t ParseNumberText(const std::string &text, int base);
+
+// How an error names an XML element by its path below the root ("<OnChipCRC16><StartAddr>"), or
+// an attribute of one ("<RomInfo> attribute Enable").
+std::string XmlField(std::initializer_list<const char *> path, const char *attribute = nullptr);
+
+// The number fields of one chip file, each read whole: a hexadecimal field is an optional "0x" and
+// at least one hexadecimal digit, a decimal field an optional sign and at least one digit; blanks
+// around a field are no part of it, and its value must fit where it goes. An empty field states no
+// number and reads as 0, as a missing XML element or attribute does. A field that breaks the rules
+// reads as 0, and the first one is kept as "FILE:LINE: FIELD "TEXT" is not a hexadecimal number"
+// (or too large), for the file's reader to refuse the file with.
+class CNumberFields {
+  public:
+    static constexpr uint32_t kAny = std::numeric_limits<uint32_t>::max();
+    static constexpr uint32_t kByte = 0xFF;
+
+    void SetFile(const std::string &file) { file_ = file; }
+
+    // A hexadecimal (base 16) or unsigned decimal (base 10) field of at most `most`.
+    uint32_t Unsigned(const std::string &text, int line, const std::string &field, int base, uint32_t most = kAny);
+    uint32_t Hex(const std::string &text, int line, const std::string &field, uint32_t most = kAny) {
+        return Unsigned(text, line, field, 16, most);
+    }
+    // A decimal field that may be negative (32 bits).
+    int Dec(const std::string &text, int line, const std::string &field);
+
+    bool Failed() const { return !error_.empty(); }
+    const std::string &Error() const { return error_; }
+
+  private:
+    // Keeps the first failure; the field reads as 0.
+    uint32_t Fail(int line, const std::string &field, const std::string &text, const std::string &what);
+
+    std::string file_;
+    std::string error_;
+};

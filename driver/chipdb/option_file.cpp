@@ -1,6 +1,7 @@
 // IC_INFO::LoadOptionFile: the chip's option file read twice, as an XML document and as text
 // sections. The load is all or nothing: a file that fails to load or is malformed leaves the
-// record as it was, with "FILE:LINE: what" in loadError.
+// record as it was, with "FILE:LINE: what" in loadError. Every number is read as its whole field
+// (CNumberFields, chipdb/numbers.h).
 #include <algorithm>
 #include <iterator>
 
@@ -11,20 +12,42 @@
 
 namespace {
 
-uint32_t Hex(CXmlReader &r, std::initializer_list<const char *> path) { return ParseHexText(r.ValueAt(path).text); }
-int Dec(CXmlReader &r, std::initializer_list<const char *> path) { return ParseDecText(r.ValueAt(path).text); }
+// The option file's XML numbers, each element text or attribute read whole (CNumberFields): a
+// value is read at its path below the root, or taken from a value read before (a repeated
+// element's), named by its path.
+struct XmlNumbers {
+    CXmlReader &r;
+    CNumberFields &numbers;
 
-void ReadHiLo(CXmlReader &r, const char *element, uint32_t &hi, uint32_t &lo) {
-    hi = Hex(r, {element, "HiAddr"});
-    lo = Hex(r, {element, "LoAddr"});
+    uint32_t Hex(std::initializer_list<const char *> path, uint32_t most = CNumberFields::kAny) {
+        return Hex(r.ValueAt(path), path, most);
+    }
+    int Dec(std::initializer_list<const char *> path) { return Dec(r.ValueAt(path), path); }
+    uint32_t Hex(const CXmlValue &v, std::initializer_list<const char *> path, uint32_t most = CNumberFields::kAny) {
+        return numbers.Hex(v.text, v.line, XmlField(path), most);
+    }
+    int Dec(const CXmlValue &v, std::initializer_list<const char *> path) {
+        return numbers.Dec(v.text, v.line, XmlField(path));
+    }
+    uint32_t HexAttribute(const CXmlValue &v, std::initializer_list<const char *> path, const char *attribute) {
+        return numbers.Hex(v.GetAttribute(attribute), v.line, XmlField(path, attribute));
+    }
+    int DecAttribute(const CXmlValue &v, std::initializer_list<const char *> path, const char *attribute) {
+        return numbers.Dec(v.GetAttribute(attribute), v.line, XmlField(path, attribute));
+    }
+};
+
+void ReadHiLo(XmlNumbers &x, const char *element, uint32_t &hi, uint32_t &lo) {
+    hi = x.Hex({element, "HiAddr"});
+    lo = x.Hex({element, "LoAddr"});
 }
 
-void ReadChecksumRange(CXmlReader &r, const char *element, CHECKSUM_RANGE &c) {
-    c.Start = Hex(r, {element, "Start"});
-    c.End = Hex(r, {element, "End"});
-    c.CodeErrStart = Hex(r, {element, "CodeErrStart"});
-    c.CodeErrEnd = Hex(r, {element, "CodeErrEnd"});
-    c.CodeEnd = Hex(r, {element, "CodeEnd"});
+void ReadChecksumRange(XmlNumbers &x, const char *element, CHECKSUM_RANGE &c) {
+    c.Start = x.Hex({element, "Start"});
+    c.End = x.Hex({element, "End"});
+    c.CodeErrStart = x.Hex({element, "CodeErrStart"});
+    c.CodeErrEnd = x.Hex({element, "CodeErrEnd"});
+    c.CodeEnd = x.Hex({element, "CodeEnd"});
 }
 
 // Text of one child of the n-th repeated element at `path`.
@@ -55,26 +78,28 @@ CXmlValue ValueAtIndex(CXmlReader &r, std::initializer_list<const char *> path, 
     return v;
 }
 
-void ReadSystemConfig(CXmlReader &r, SYSCFG_INFO &s) {
-    s.nWDTForceDisable = Dec(r, {"SystemConfig", "WDTForceDisable"});
-    s.nNewIC = ParseDecText(r.ValueAt({"SystemConfig", "WDTForceDisable"}).GetAttribute("newIC"));
-    s.nShowFRCFForTest = Dec(r, {"SystemConfig", "ShowFRCFForTest"});
-    s.nFinalWriteOneByte = Dec(r, {"SystemConfig", "FinalWriteOneByte"});
+void ReadSystemConfig(XmlNumbers &x, SYSCFG_INFO &s) {
+    CXmlReader &r = x.r;
+    s.nWDTForceDisable = x.Dec({"SystemConfig", "WDTForceDisable"});
+    s.nNewIC =
+        x.DecAttribute(r.ValueAt({"SystemConfig", "WDTForceDisable"}), {"SystemConfig", "WDTForceDisable"}, "newIC");
+    s.nShowFRCFForTest = x.Dec({"SystemConfig", "ShowFRCFForTest"});
+    s.nFinalWriteOneByte = x.Dec({"SystemConfig", "FinalWriteOneByte"});
     CXmlValue atk = r.ValueAt({"SystemConfig", "ShowATKDisable"});
-    s.nShowATKDisable = ParseDecText(atk.text);
-    s.nIsChangeCheckSum = ParseDecText(atk.GetAttribute("IsChangeCheckSum"));
-    s.nIsChangeFlash = ParseDecText(atk.GetAttribute("IsChangeFlash"));
-    s.nICEMode4WireForceDisable = Dec(r, {"SystemConfig", "ICEMode4WireForceDisable"});
-    s.nICEMode5WireForceDisable = Dec(r, {"SystemConfig", "ICEMode5WireForceDisable"});
-    s.nBOOTVAutoEnableOnChipCRC16 = Dec(r, {"SystemConfig", "BOOTVAutoEnableOnChipCRC16"});
-    s.nDisableOverwriteFIRC = Dec(r, {"SystemConfig", "DisableOverwriteFIRC"});
-    s.nForceleOverwriteFIRC = Dec(r, {"SystemConfig", "ForceleOverwriteFIRC"});
-    s.nSkipLVRWarning = Dec(r, {"SystemConfig", "SkipLVRWarning"});
-    s.nNoUseWDT = Dec(r, {"SystemConfig", "NoUseWDT"});
-    s.nPREADForceDisableShow = Dec(r, {"SystemConfig", "PREADForceDisableShow"});
-    s.nPREADForceEnable = Dec(r, {"SystemConfig", "PREADForceEnable"});
-    s.nFRCPSCForceDisableShow = Dec(r, {"SystemConfig", "FRCPSCForceDisableShow"});
-    s.nFRCPSCForceDiv1 = Dec(r, {"SystemConfig", "FRCPSCForceDiv1"});
+    s.nShowATKDisable = x.Dec(atk, {"SystemConfig", "ShowATKDisable"});
+    s.nIsChangeCheckSum = x.DecAttribute(atk, {"SystemConfig", "ShowATKDisable"}, "IsChangeCheckSum");
+    s.nIsChangeFlash = x.DecAttribute(atk, {"SystemConfig", "ShowATKDisable"}, "IsChangeFlash");
+    s.nICEMode4WireForceDisable = x.Dec({"SystemConfig", "ICEMode4WireForceDisable"});
+    s.nICEMode5WireForceDisable = x.Dec({"SystemConfig", "ICEMode5WireForceDisable"});
+    s.nBOOTVAutoEnableOnChipCRC16 = x.Dec({"SystemConfig", "BOOTVAutoEnableOnChipCRC16"});
+    s.nDisableOverwriteFIRC = x.Dec({"SystemConfig", "DisableOverwriteFIRC"});
+    s.nForceleOverwriteFIRC = x.Dec({"SystemConfig", "ForceleOverwriteFIRC"});
+    s.nSkipLVRWarning = x.Dec({"SystemConfig", "SkipLVRWarning"});
+    s.nNoUseWDT = x.Dec({"SystemConfig", "NoUseWDT"});
+    s.nPREADForceDisableShow = x.Dec({"SystemConfig", "PREADForceDisableShow"});
+    s.nPREADForceEnable = x.Dec({"SystemConfig", "PREADForceEnable"});
+    s.nFRCPSCForceDisableShow = x.Dec({"SystemConfig", "FRCPSCForceDisableShow"});
+    s.nFRCPSCForceDiv1 = x.Dec({"SystemConfig", "FRCPSCForceDiv1"});
 
     s.nodes.clear();
     int nodes = Count(r, {"SystemConfig", "Node"});
@@ -85,21 +110,24 @@ void ReadSystemConfig(CXmlReader &r, SYSCFG_INFO &s) {
         SYSCFG_NODE node;
         CXmlValue v[std::size(kChildren)];
         for (size_t c = 0; c < std::size(kChildren); ++c) v[c] = ChildAt(r, {"SystemConfig", "Node"}, kChildren[c], n);
+        auto dec = [&](size_t c) { return x.Dec(v[c], {"SystemConfig", "Node", kChildren[c]}); };
+        auto byte = [&](size_t c) {
+            return static_cast<uint8_t>(x.Hex(v[c], {"SystemConfig", "Node", kChildren[c]}, CNumberFields::kByte));
+        };
         node.strName = v[0].text;
         node.strDescription = v[1].text;
-        node.nLocation = ParseDecText(v[2].text);
-        node.nStartBit = ParseDecText(v[3].text);
-        node.nLength = ParseDecText(v[4].text);
-        node.byEnable = ParseDecText(v[5].text) != 0 ? 1 : 0;
-        node.byEnableValue = static_cast<uint8_t>(ParseHexText(v[6].text));
-        node.byDisableValue = static_cast<uint8_t>(ParseHexText(v[7].text));
-        node.byDisableValue2 = static_cast<uint8_t>(ParseHexText(v[8].text));
-        node.byIce2Cfg[0] = static_cast<uint8_t>(ParseHexText(v[9].text));
-        node.byIce2Cfg[1] = static_cast<uint8_t>(ParseHexText(v[10].text));
-        for (const CXmlValue &child : v) {
-            std::string enable = child.GetAttribute("enable");
-            if (enable.empty()) continue;
-            node.bIce2 = ParseDecText(enable) != 0 ? 1 : 0;
+        node.nLocation = dec(2);
+        node.nStartBit = dec(3);
+        node.nLength = dec(4);
+        node.byEnable = dec(5) != 0 ? 1 : 0;
+        node.byEnableValue = byte(6);
+        node.byDisableValue = byte(7);
+        node.byDisableValue2 = byte(8);
+        node.byIce2Cfg[0] = byte(9);
+        node.byIce2Cfg[1] = byte(10);
+        for (size_t c = 0; c < std::size(kChildren); ++c) {
+            if (v[c].GetAttribute("enable").empty()) continue;
+            node.bIce2 = x.DecAttribute(v[c], {"SystemConfig", "Node", kChildren[c]}, "enable") != 0 ? 1 : 0;
             break;
         }
         node.line = ValueAtIndex(r, {"SystemConfig", "Node"}, n).line;
@@ -112,11 +140,12 @@ void ReadSystemConfig(CXmlReader &r, SYSCFG_INFO &s) {
     for (int n = 0; n < items; ++n) {
         CXmlValue v = ValueAtIndex(r, {"SystemConfig", "ForceBit", "Item"}, n);
         for (const CXmlAttr &a : v.attributes) {
-            if (a.name == "byte") bit.nByte = ParseDecText(a.value);
-            if (a.name == "bit") bit.nBit = ParseDecText(a.value);
-            if (a.name == "value") bit.nValue = ParseDecText(a.value);
-            if (a.name == "offfunction") bit.nOffFunction = ParseDecText(a.value);
-            if (a.name == "visible") bit.nVisible = ParseDecText(a.value);
+            auto dec = [&] { return x.DecAttribute(v, {"SystemConfig", "ForceBit", "Item"}, a.name.c_str()); };
+            if (a.name == "byte") bit.nByte = dec();
+            if (a.name == "bit") bit.nBit = dec();
+            if (a.name == "value") bit.nValue = dec();
+            if (a.name == "offfunction") bit.nOffFunction = dec();
+            if (a.name == "visible") bit.nVisible = dec();
             if (a.name == "name") bit.strName = a.value;
         }
         bit.line = v.line;
@@ -125,93 +154,96 @@ void ReadSystemConfig(CXmlReader &r, SYSCFG_INFO &s) {
 }
 
 // The XML elements of the option file, in their reading order.
-void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw) {
-    CXmlReader &r = c.xmlOption;
-    c.unAllocateEVMemorySize = Hex(r, {"AllocateEVMemorySize"});
-    sw.loadFlashWithNewHexFile = Dec(r, {"LoadFlashWithNewHexFile"}) != 0;
-    sw.eraseRomBeforeDownload = Dec(r, {"EraseRomBeforeDownload"}) != 0;
-    c.nSkipCheckID = Dec(r, {"SkipCheckID"});
+void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw, XmlNumbers &x) {
+    CXmlReader &r = x.r;
+    c.unAllocateEVMemorySize = x.Hex({"AllocateEVMemorySize"});
+    sw.loadFlashWithNewHexFile = x.Dec({"LoadFlashWithNewHexFile"}) != 0;
+    sw.eraseRomBeforeDownload = x.Dec({"EraseRomBeforeDownload"}) != 0;
+    c.nSkipCheckID = x.Dec({"SkipCheckID"});
     const CXmlValue emulation = r.ValueAt({"EmulationType"});
-    c.nEmulationType = emulation.text.empty() ? kEmulationTypeOfRom : ParseDecText(emulation.text);
-    c.nCRC16EnableMsgSkip = Dec(r, {"CRC16EnableMsgSkip"});
-    c.nEnable4WireUse5V = Dec(r, {"Enable4WireUse5V"});
-    c.nV3b8PlusFinalReset = Dec(r, {"V3b8PlusFinalReset"});
+    c.nEmulationType = emulation.text.empty() ? kEmulationTypeOfRom : x.Dec(emulation, {"EmulationType"});
+    c.nCRC16EnableMsgSkip = x.Dec({"CRC16EnableMsgSkip"});
+    c.nEnable4WireUse5V = x.Dec({"Enable4WireUse5V"});
+    c.nV3b8PlusFinalReset = x.Dec({"V3b8PlusFinalReset"});
     CXmlValue fw = r.ValueAt({"MinFirmwareVersion"});
     c.strMinFirmwareVersion = fw.text;
-    c.nMinFirmwareVersionEnable = ParseDecText(fw.GetAttribute("Enable"));
-    c.nDownloadOnlyWriter = Dec(r, {"DownloadOnlyWriter"});
-    c.nDebugNotReady = Dec(r, {"DebugNotReady"});
-    c.unIapRomAddr = Hex(r, {"IapRomAddr"});
-    c.unUnLockProtectMode = Hex(r, {"UnLockProtectMode"});
-    c.unInfoPageEraseOrValue = Hex(r, {"InfoPageEraseOrValue"});
-    c.unRomChecksumType = Hex(r, {"RomChecksumType"});
-    c.message.enable = ParseDecText(r.ValueAt({"Message"}).GetAttribute("Enable")) != 0 ? 1 : 0;
+    c.nMinFirmwareVersionEnable = x.DecAttribute(fw, {"MinFirmwareVersion"}, "Enable");
+    c.nDownloadOnlyWriter = x.Dec({"DownloadOnlyWriter"});
+    c.nDebugNotReady = x.Dec({"DebugNotReady"});
+    c.unIapRomAddr = x.Hex({"IapRomAddr"});
+    c.unUnLockProtectMode = x.Hex({"UnLockProtectMode"});
+    c.unInfoPageEraseOrValue = x.Hex({"InfoPageEraseOrValue"});
+    c.unRomChecksumType = x.Hex({"RomChecksumType"});
+    c.message.enable = x.DecAttribute(r.ValueAt({"Message"}), {"Message"}, "Enable") != 0 ? 1 : 0;
     if (c.message.enable) {
         c.message.chipGroup = r.ValueAt({"Message", "ChipGroup"}).text;
         c.message.frequency = r.ValueAt({"Message", "Frequency"}).text;
         c.message.codeRange = r.ValueAt({"Message", "CodeRange"}).text;
         c.message.iicPin = r.ValueAt({"Message", "IIC_PIN"}).text;
     }
-    ReadSystemConfig(r, c.sysCfg);
+    ReadSystemConfig(x, c.sysCfg);
 
     c.memCheckList.clear();
     int checks = Count(r, {"MemoryCheck", "Item"});
     for (int n = 0; n < checks; ++n) {
         MEMORY_CHECK m;
-        m.romIndex = static_cast<uint8_t>(ParseDecText(ChildAt(r, {"MemoryCheck", "Item"}, "RomIndex", n).text));
-        m.addr = ParseHexText(ChildAt(r, {"MemoryCheck", "Item"}, "Addr", n).text);
+        const CXmlValue index = ChildAt(r, {"MemoryCheck", "Item"}, "RomIndex", n);
+        m.romIndex = static_cast<uint8_t>(x.numbers.Unsigned(
+            index.text, index.line, XmlField({"MemoryCheck", "Item", "RomIndex"}), 10, CNumberFields::kByte));
+        m.addr = x.Hex(ChildAt(r, {"MemoryCheck", "Item"}, "Addr", n), {"MemoryCheck", "Item", "Addr"});
         c.memCheckList.push_back(m);
     }
-    c.nVBGCheckEnable = Dec(r, {"VBGCheck", "Enable"});
+    c.nVBGCheckEnable = x.Dec({"VBGCheck", "Enable"});
     c.vbgCheckList.clear();
     int vbg = Count(r, {"VBGCheck", "CheckItem"});
     for (int n = 0; n < vbg; ++n)
-        c.vbgCheckList.push_back(ParseHexText(ValueAtIndex(r, {"VBGCheck", "CheckItem"}, n).text));
-    c.nMaybeSwitchDebugMode = Dec(r, {"MaybeSwitchID", "DebugMode"});
-    c.nMaybeSwitchDownloadMode = Dec(r, {"MaybeSwitchID", "DownloadMode"});
+        c.vbgCheckList.push_back(x.Hex(ValueAtIndex(r, {"VBGCheck", "CheckItem"}, n), {"VBGCheck", "CheckItem"}));
+    c.nMaybeSwitchDebugMode = x.Dec({"MaybeSwitchID", "DebugMode"});
+    c.nMaybeSwitchDownloadMode = x.Dec({"MaybeSwitchID", "DownloadMode"});
     c.forceChipList.clear();
     int forced = Count(r, {"MaybeSwitchID", "ForceChip"});
     for (int n = 0; n < forced; ++n) {
         CXmlValue v = ValueAtIndex(r, {"MaybeSwitchID", "ForceChip"}, n);
-        c.forceChipList.push_back({ParseHexText(v.GetAttribute("ID")),
-                                   static_cast<uint8_t>(ParseDecText(v.GetAttribute("UseNewVerBoard")) != 0), v.text});
+        c.forceChipList.push_back(
+            {x.HexAttribute(v, {"MaybeSwitchID", "ForceChip"}, "ID"),
+             static_cast<uint8_t>(x.DecAttribute(v, {"MaybeSwitchID", "ForceChip"}, "UseNewVerBoard") != 0), v.text});
     }
-    ReadHiLo(r, "OnChipCRC16", c.unCrc16HiAddr, c.unCrc16LoAddr);
-    c.unBootCrc16HiAddr = Hex(r, {"OnChipCRC16", "BootHiAddr"});
-    c.unBootCrc16LoAddr = Hex(r, {"OnChipCRC16", "BootLoAddr"});
-    c.unAppCrc16HiAddr = Hex(r, {"OnChipCRC16", "AppHiAddr"});
-    c.unAppCrc16LoAddr = Hex(r, {"OnChipCRC16", "AppLoAddr"});
-    c.unCRC16StartAddrCfg = c.unCRC16StartAddr = Hex(r, {"OnChipCRC16", "StartAddr"});
-    c.unCRC16EndAddrCfg = c.unCRC16EndAddr = Hex(r, {"OnChipCRC16", "EndAddr"});
-    c.unCompatibleIAP = Hex(r, {"OnChipCRC16", "CompatibleIAP"});
-    c.unEnableDebug = Hex(r, {"OnChipCRC16", "EnableDebug"});
-    c.unBootEnableDebug = Hex(r, {"OnChipCRC16", "BootEnableDebug"});
-    c.unShowCalRangeMsg = Hex(r, {"OnChipCRC16", "ShowCalRangeMsg"});
-    c.unCalType = Hex(r, {"OnChipCRC16", "CalType"});
-    c.unOptionShowRange = Hex(r, {"OnChipCRC16", "OptionShowRange"});
-    c.unUseMovecUnlock = Hex(r, {"OnChipCRC16", "UseMovecUnlock"});
+    ReadHiLo(x, "OnChipCRC16", c.unCrc16HiAddr, c.unCrc16LoAddr);
+    c.unBootCrc16HiAddr = x.Hex({"OnChipCRC16", "BootHiAddr"});
+    c.unBootCrc16LoAddr = x.Hex({"OnChipCRC16", "BootLoAddr"});
+    c.unAppCrc16HiAddr = x.Hex({"OnChipCRC16", "AppHiAddr"});
+    c.unAppCrc16LoAddr = x.Hex({"OnChipCRC16", "AppLoAddr"});
+    c.unCRC16StartAddrCfg = c.unCRC16StartAddr = x.Hex({"OnChipCRC16", "StartAddr"});
+    c.unCRC16EndAddrCfg = c.unCRC16EndAddr = x.Hex({"OnChipCRC16", "EndAddr"});
+    c.unCompatibleIAP = x.Hex({"OnChipCRC16", "CompatibleIAP"});
+    c.unEnableDebug = x.Hex({"OnChipCRC16", "EnableDebug"});
+    c.unBootEnableDebug = x.Hex({"OnChipCRC16", "BootEnableDebug"});
+    c.unShowCalRangeMsg = x.Hex({"OnChipCRC16", "ShowCalRangeMsg"});
+    c.unCalType = x.Hex({"OnChipCRC16", "CalType"});
+    c.unOptionShowRange = x.Hex({"OnChipCRC16", "OptionShowRange"});
+    c.unUseMovecUnlock = x.Hex({"OnChipCRC16", "UseMovecUnlock"});
     c.bHasCrc16Addr = c.unCrc16HiAddr != 0 && c.unCrc16LoAddr != 0 ? 1 : 0;
-    c.byPageLockEnable = Dec(r, {"PageLock", "Enable"}) != 0 ? 1 : 0;
-    ReadChecksumRange(r, "Checksum1", c.checksum1);
-    ReadChecksumRange(r, "Checksum2", c.checksum2);
+    c.byPageLockEnable = x.Dec({"PageLock", "Enable"}) != 0 ? 1 : 0;
+    ReadChecksumRange(x, "Checksum1", c.checksum1);
+    ReadChecksumRange(x, "Checksum2", c.checksum2);
     CXmlValue rom = r.ValueAt({"RomInfo"});
-    c.nRomInfoEnable = ParseDecText(rom.GetAttribute("Enable"));
-    c.nRomInfoType = ParseDecText(rom.GetAttribute("Type"));
-    c.unMaiRomDefaultValue = Hex(r, {"RomInfo", "MaiRomDefaultValue"});
-    c.unConfigWordChecksumInvert = Hex(r, {"RomInfo", "ConfigWordChecksumInvert"});
-    c.unWrite1NeedErase = Hex(r, {"RomInfo", "Write1NeedErase"});
-    c.unMainRomPageSize = Hex(r, {"RomInfo", "MainRomPageSize"});
-    c.unInfoRomPageSize = Hex(r, {"RomInfo", "InfoRomPageSize"});
-    c.unUnlockProtectBitInvert = Hex(r, {"RomInfo", "UnlockProtectBitInvert"});
-    c.nBreakPointLimitEnable = ParseDecText(r.ValueAt({"BreakPointLimit"}).GetAttribute("Enable"));
-    c.unBpInnerIndex = Hex(r, {"BreakPointLimit", "InnerIndex"});
-    c.unBpStartIndex = Hex(r, {"BreakPointLimit", "StartIndex"});
-    c.unBpCount = Hex(r, {"BreakPointLimit", "Count"});
-    ReadHiLo(r, "CodeEndAddr", c.unCodeEndHiAddr, c.unCodeEndLoAddr);
-    ReadHiLo(r, "ChecksumAddr", c.unChecksumHiAddr, c.unChecksumLoAddr);
-    ReadHiLo(r, "BootChecksumAddr", c.unBootChecksumHiAddr, c.unBootChecksumLoAddr);
-    ReadHiLo(r, "AppChecksumAddr", c.unAppChecksumHiAddr, c.unAppChecksumLoAddr);
-    ReadHiLo(r, "WriterCRC16", c.unWriterCrc16HiAddr, c.unWriterCrc16LoAddr);
+    c.nRomInfoEnable = x.DecAttribute(rom, {"RomInfo"}, "Enable");
+    c.nRomInfoType = x.DecAttribute(rom, {"RomInfo"}, "Type");
+    c.unMaiRomDefaultValue = x.Hex({"RomInfo", "MaiRomDefaultValue"});
+    c.unConfigWordChecksumInvert = x.Hex({"RomInfo", "ConfigWordChecksumInvert"});
+    c.unWrite1NeedErase = x.Hex({"RomInfo", "Write1NeedErase"});
+    c.unMainRomPageSize = x.Hex({"RomInfo", "MainRomPageSize"});
+    c.unInfoRomPageSize = x.Hex({"RomInfo", "InfoRomPageSize"});
+    c.unUnlockProtectBitInvert = x.Hex({"RomInfo", "UnlockProtectBitInvert"});
+    c.nBreakPointLimitEnable = x.DecAttribute(r.ValueAt({"BreakPointLimit"}), {"BreakPointLimit"}, "Enable");
+    c.unBpInnerIndex = x.Hex({"BreakPointLimit", "InnerIndex"});
+    c.unBpStartIndex = x.Hex({"BreakPointLimit", "StartIndex"});
+    c.unBpCount = x.Hex({"BreakPointLimit", "Count"});
+    ReadHiLo(x, "CodeEndAddr", c.unCodeEndHiAddr, c.unCodeEndLoAddr);
+    ReadHiLo(x, "ChecksumAddr", c.unChecksumHiAddr, c.unChecksumLoAddr);
+    ReadHiLo(x, "BootChecksumAddr", c.unBootChecksumHiAddr, c.unBootChecksumLoAddr);
+    ReadHiLo(x, "AppChecksumAddr", c.unAppChecksumHiAddr, c.unAppChecksumLoAddr);
+    ReadHiLo(x, "WriterCRC16", c.unWriterCrc16HiAddr, c.unWriterCrc16LoAddr);
 }
 
 // Tokens of the one line right after a section; empty when the section is absent (found = false).
@@ -235,8 +267,10 @@ bool SectionByteTriple(CTinText &t, const std::string &section, uint32_t (&value
     return true;
 }
 
-// The text keys of the option file, in their reading order. False with `error` for a malformed value.
+// The text keys of the option file, in their reading order. False with `error` for a malformed value
+// (a number that is none, or too large for its field, is the text's Numbers() error).
 bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
+    CNumberFields &n = t.Numbers();
     t.SectionValue("[OPT_SADDR]", c.unOPT_SADDR, 16);
     t.SectionValue("[CODE_END]", c.unCodeEndAddr, 16);
     t.SectionValue("[CODE_END_BOOTCRC16CAl]", c.unCODE_END_BOOTCRC16CAl, 16);
@@ -261,18 +295,19 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     int at = t.FindSection("[ICROM_TYPE]");
     if (at >= 0)
         for (const auto &line : t.ValueLines(at))
-            for (const std::string &tok : SplitTokens(line.first)) c.unICROM_TYPE = ParseHexText(tok);
+            for (const std::string &tok : SplitTokens(line.first))
+                c.unICROM_TYPE = n.Hex(tok, line.second, "[ICROM_TYPE]");
     at = t.FindSection("[ICROM_DLTIME]");
     if (at >= 0)
         for (const auto &line : t.ValueLines(at))
             for (const std::string &tok : SplitTokens(line.first))
-                c.unICROM_DLTIME = static_cast<uint32_t>(ParseDecText(tok));
+                c.unICROM_DLTIME = n.Unsigned(tok, line.second, "[ICROM_DLTIME]", 10);
     bool found = false;
     int line = 0;
     std::vector<std::string> tokens = OneLine(t, "[ICROM_DLTIME_RETRY]", found, line);
     for (size_t i = 0; i < tokens.size() && i < kDlTimeRetryCount; ++i)
-        c.unDlTimeRetry[i] = static_cast<uint32_t>(ParseDecText(tokens[i]));
-    if (!tokens.empty() && ParseDecText(tokens[0]) == 1) c.unICROM_DLTIME = c.unDlTimeRetry[1];
+        c.unDlTimeRetry[i] = n.Unsigned(tokens[i], line, "[ICROM_DLTIME_RETRY]", 10);
+    if (!tokens.empty() && c.unDlTimeRetry[0] == 1) c.unICROM_DLTIME = c.unDlTimeRetry[1];
     t.SectionValue("[ICROM_BUSY]", c.unICROM_BUSY, 10);
     t.SectionValue("[ICROM_IIC2]", c.unICROM_IIC2, 10);
     t.SectionBytes("[OPT_MASK_O]", c.byOPT_MASK_O, kConfigByteCount);
@@ -310,8 +345,8 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     for (size_t i = 0; i + 1 < tokens.size(); i += 2) {
         XRAM_BLOCK block;
         block.Invalidate();
-        block.start = ParseHexText(tokens[i]);
-        block.end = ParseHexText(tokens[i + 1]);
+        block.start = n.Hex(tokens[i], line, "[XRAM_SADDR_PLUS]");
+        block.end = n.Hex(tokens[i + 1], line, "[XRAM_SADDR_PLUS]");
         if (block.end < block.start || block.end - block.start >= kXramBlockBytes) {
             error = t.Where(line) + "[XRAM_SADDR_PLUS] range " + tokens[i] + " " + tokens[i + 1] +
                     " must end at or after its start and hold at most 64 KB";
@@ -322,22 +357,24 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     }
     tokens = OneLine(t, "[SETCTRL_VALUE]", found, line);
     for (size_t i = 0; i + 1 < tokens.size() && i / 2 < kSetCtrlPairs; i += 2) {
-        c.setCtrl[i / 2].enable = ParseHexText(tokens[i]) != 0 ? 1 : 0;
-        c.setCtrl[i / 2].value = ParseHexText(tokens[i + 1]);
+        c.setCtrl[i / 2].enable = n.Hex(tokens[i], line, "[SETCTRL_VALUE]") != 0 ? 1 : 0;
+        c.setCtrl[i / 2].value = n.Hex(tokens[i + 1], line, "[SETCTRL_VALUE]");
     }
     tokens = OneLine(t, "[WRITE_WORD]", found, line);
-    if (tokens.size() >= 1) c.bWriteWord = ParseDecText(tokens[0]) != 0 ? 1 : 0;
-    if (tokens.size() >= 2) c.unWriteWordSize = static_cast<uint32_t>(ParseDecText(tokens[1]));
+    if (tokens.size() >= 1) c.bWriteWord = n.Dec(tokens[0], line, "[WRITE_WORD]") != 0 ? 1 : 0;
+    if (tokens.size() >= 2) c.unWriteWordSize = n.Unsigned(tokens[1], line, "[WRITE_WORD]", 10);
     at = t.FindSection("[LCD_SEG]");
     if (at >= 0)
-        for (const auto &l : t.ValueLines(at)) c.byLCD_SEG = static_cast<uint8_t>(ParseHexText(l.first));
+        for (const auto &l : t.ValueLines(at))
+            c.byLCD_SEG = static_cast<uint8_t>(n.Hex(l.first, l.second, "[LCD_SEG]", CNumberFields::kByte));
     at = t.FindSection("[LCD_COM]");
     if (at >= 0)
-        for (const auto &l : t.ValueLines(at)) c.byLCD_COM = static_cast<uint8_t>(ParseHexText(l.first));
+        for (const auto &l : t.ValueLines(at))
+            c.byLCD_COM = static_cast<uint8_t>(n.Hex(l.first, l.second, "[LCD_COM]", CNumberFields::kByte));
     uint32_t v = c.byLCD_ON;
-    if (t.SectionValue("[LCD_ON]", v, 16)) c.byLCD_ON = static_cast<uint8_t>(v);
+    if (t.SectionValue("[LCD_ON]", v, 16, CNumberFields::kByte)) c.byLCD_ON = static_cast<uint8_t>(v);
     v = c.byLCD_TYPE;
-    if (t.SectionValue("[LCD_TYPE]", v, 16)) c.byLCD_TYPE = static_cast<uint8_t>(v);
+    if (t.SectionValue("[LCD_TYPE]", v, 16, CNumberFields::kByte)) c.byLCD_TYPE = static_cast<uint8_t>(v);
     t.SectionValue("[WRITE_ID_OR_VALUE]", c.unWRITE_ID_OR_VALUE, 16);
     t.SectionValue("[VECTOR]", c.unVECTOR, 16);
     t.SectionValue("[VECTOR_SIZE]", c.unVECTOR_SIZE, 16);
@@ -348,12 +385,13 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
         for (const auto &l : t.ValueLines(at)) {
             std::vector<std::string> tok = SplitTokens(l.first);
             if (tok.empty()) continue;
-            uint8_t n = static_cast<uint8_t>(ParseHexText(tok[0]));
-            c.byCantEditSfrCount = n;
-            if (n == 0) continue;
-            c.pCantEditSfr.assign(static_cast<size_t>(n) + 1, 0xFF);
-            for (size_t i = 1; i < tok.size() && i <= n; ++i)
-                c.pCantEditSfr[i - 1] = static_cast<uint8_t>(ParseHexText(tok[i]));
+            const uint8_t count = static_cast<uint8_t>(n.Hex(tok[0], l.second, "[CANTEDIT_SFR]", CNumberFields::kByte));
+            c.byCantEditSfrCount = count;
+            if (count == 0) continue;
+            c.pCantEditSfr.assign(static_cast<size_t>(count) + 1, 0xFF);
+            for (size_t i = 1; i < tok.size() && i <= count; ++i)
+                c.pCantEditSfr[i - 1] =
+                    static_cast<uint8_t>(n.Hex(tok[i], l.second, "[CANTEDIT_SFR]", CNumberFields::kByte));
         }
     for (const char *key : {"[FILE_ID]", "[ICE_NAME]"}) {
         at = t.FindSection(key);
@@ -366,12 +404,12 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     c.bHasIAP_SIZE = found ? 1 : 0;
     c.unIAP_SIZE_COUNT = 0;
     for (size_t i = 0; i < tokens.size() && i < kIapSizeCount; ++i) {
-        c.unIAP_SIZE[i] = static_cast<uint32_t>(ParseDecText(tokens[i]));
+        c.unIAP_SIZE[i] = n.Unsigned(tokens[i], line, "[IAP_SIZE]", 10);
         c.unIAP_SIZE_COUNT = static_cast<uint32_t>(i + 1);
     }
     tokens = OneLine(t, "[ChkSum_CFG_FILL_HI_BYTE]", found, line);
-    if (tokens.size() >= 1) c.byCfgFillHiByte = ParseHexText(tokens[0]) != 0 ? 1 : 0;
-    if (tokens.size() >= 2) c.unCfgFillValue = ParseHexText(tokens[1]);
+    if (tokens.size() >= 1) c.byCfgFillHiByte = n.Hex(tokens[0], line, "[ChkSum_CFG_FILL_HI_BYTE]") != 0 ? 1 : 0;
+    if (tokens.size() >= 2) c.unCfgFillValue = n.Hex(tokens[1], line, "[ChkSum_CFG_FILL_HI_BYTE]");
     t.SectionValue("[IC_DPTR]", c.unIC_DPTR, 16);
     t.SectionValue("[ICE_MSG_NO_PWRSAV]", c.unICE_MSG_NO_PWRSAV, 16);
     t.SectionValue("[EN_IAPWE]", c.unEN_IAPWE, 16);
@@ -399,9 +437,16 @@ bool IC_INFO::LoadOptionFile(const std::string &file) {
         loadError = next->xmlOption.ErrorText();
         return false;
     }
-    next->LoadSfrList();
+    CNumberFields numbers;
+    numbers.SetFile(file);
+    XmlNumbers x{next->xmlOption, numbers};
+    next->LoadSfrList(numbers);
     OPTION_FILE_SWITCHES switches;
-    ReadXmlElements(*next, switches);
+    ReadXmlElements(*next, switches, x);
+    if (numbers.Failed()) {
+        loadError = numbers.Error();
+        return false;
+    }
 
     CTinText text;
     if (!text.Load(file)) {
@@ -409,8 +454,10 @@ bool IC_INFO::LoadOptionFile(const std::string &file) {
         return false;
     }
     std::string error;
-    if (!next->BuildOptionTable(text, error) || !ReadTextKeys(text, *next, error)) {
-        loadError = error;
+    const bool read = next->BuildOptionTable(text, error) && ReadTextKeys(text, *next, error);
+    // A field that is no number comes before any fault the reading found after it (it read as 0).
+    if (!read || text.Numbers().Failed()) {
+        loadError = text.Numbers().Failed() ? text.Numbers().Error() : error;
         return false;
     }
     if (next->unUSER_FLASH_SIZE == 0) next->unUSER_FLASH_SIZE = next->unFlashSize;

@@ -133,17 +133,18 @@ bool IC_INFO::BuildOptionTable(CTinText &t, std::string &error) {
                 error = t.Where(line.second) + "more than 65 values in an option row";
                 return false;
             }
+            CNumberFields &n = t.Numbers();
             if (!tokens.empty()) {
-                uint32_t index = ParseHexText(tokens[0]);
+                uint32_t index = n.Hex(tokens[0], line.second, "[DIPSWITCH]");
                 if (index >= static_cast<uint32_t>(kConfigByteCount)) {
                     error = t.Where(line.second) + "configuration byte index " + tokens[0] + " is not below 8";
                     return false;
                 }
                 row.nByteIndex = static_cast<int>(index);
             }
-            if (tokens.size() >= 2) row.nMask = static_cast<int>(ParseHexText(tokens[1]));
+            if (tokens.size() >= 2) row.nMask = static_cast<int>(n.Hex(tokens[1], line.second, "[DIPSWITCH]"));
             for (size_t j = 2; j < tokens.size(); ++j)
-                row.nValue[j - 2] = static_cast<int32_t>(ParseHexText(tokens[j]));
+                row.nValue[j - 2] = static_cast<int32_t>(n.Hex(tokens[j], line.second, "[DIPSWITCH]"));
         }
     }
     return true;

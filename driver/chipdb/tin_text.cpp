@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "chipdb/numbers.h"
 #include "paths.h"
 
 static constexpr size_t kShortestValueLine = 2; // "05", "0x5": single characters are no value
@@ -15,6 +14,7 @@ bool CTinText::Load(const std::string &file) {
     text << in.rdbuf();
     SetText(text.str());
     file_ = file;
+    numbers_.SetFile(file);
     return true;
 }
 
@@ -68,10 +68,10 @@ std::pair<std::string, int> CTinText::LineAfter(int at) const {
     return {lines_[i], static_cast<int>(i) + 1};
 }
 
-bool CTinText::SectionValue(const std::string &section, uint32_t &out, int base) {
+bool CTinText::SectionValue(const std::string &section, uint32_t &out, int base, uint32_t most) {
     int at = FindSection(section);
     if (at < 0) return false;
-    for (const auto &line : ValueLines(at)) out = ParseNumberText(line.first, base);
+    for (const auto &line : ValueLines(at)) out = numbers_.Unsigned(line.first, line.second, section, base, most);
     return true;
 }
 
@@ -80,7 +80,8 @@ bool CTinText::SectionBytes(const std::string &section, uint8_t *out, size_t siz
     if (at < 0) return false;
     for (const auto &line : ValueLines(at)) {
         std::vector<std::string> tokens = SplitTokens(line.first);
-        for (size_t i = 0; i < tokens.size() && i < size; ++i) out[i] = static_cast<uint8_t>(ParseHexText(tokens[i]));
+        for (size_t i = 0; i < tokens.size() && i < size; ++i)
+            out[i] = static_cast<uint8_t>(numbers_.Hex(tokens[i], line.second, section, CNumberFields::kByte));
     }
     return true;
 }

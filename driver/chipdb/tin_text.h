@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "chipdb/numbers.h"
+
 class CTinText {
   public:
     // Reads the file's lines; false when it cannot be opened.
@@ -29,17 +31,22 @@ class CTinText {
     // The line right after a section line ("" when there is none) and its line number.
     std::pair<std::string, int> LineAfter(int at) const;
 
-    // The last value line of the section converted in the base into `out`; false (out unchanged)
-    // when the section is absent.
-    bool SectionValue(const std::string &section, uint32_t &out, int base);
-    // Each value line's blank-separated tokens, base 16, into out[0], out[1], ... (at most `size`;
-    // each line starts again at byte 0). False when the section is absent.
+    // The number fields of the text, each value line or token read whole (CNumberFields): the
+    // first one that is no number, or too large for its field, is kept as the file's error.
+    CNumberFields &Numbers() { return numbers_; }
+
+    // The last value line of the section, a number in the base of at most `most`, into `out`;
+    // false (out unchanged) when the section is absent.
+    bool SectionValue(const std::string &section, uint32_t &out, int base, uint32_t most = CNumberFields::kAny);
+    // Each value line's blank-separated tokens, hexadecimal bytes, into out[0], out[1], ... (at
+    // most `size`; each line starts again at byte 0). False when the section is absent.
     bool SectionBytes(const std::string &section, uint8_t *out, size_t size);
 
   private:
     std::string file_;
     std::vector<std::string> lines_;
     std::map<std::string, int> found_;
+    CNumberFields numbers_;
 };
 
 // Splits a text at blanks, tabs and line ends into its non-empty tokens.

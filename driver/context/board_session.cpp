@@ -36,16 +36,16 @@ void CBoardSession::End() {
 
 bool CBoardSession::InWriterMode() const {
     CJvDriverRouter *r = Router();
-    return r && r->state._gEVMode == eWtriterMode;
+    return r && r->Mode() == eWtriterMode;
 }
 
 bool CBoardSession::InEmulatorMode() const {
     CJvDriverRouter *r = Router();
-    return r && r->state._gEVMode == eIceMode;
+    return r && r->Mode() == eIceMode;
 }
 
 void CBoardSession::LeaveWriterMode() {
-    if (CJvDriverRouter *r = Router()) r->state._gEVMode = eIceMode;
+    if (CJvDriverRouter *r = Router()) r->SetMode(eIceMode);
 }
 
 void CBoardSession::EnableWriterModeEntry(bool on) {

@@ -54,7 +54,7 @@ int CJorvInfo::InitTarget() {
     work_.codeShadow.assign(kTargetBufferBytes, 0);
     if (!ConnectBoard()) {
         reporter_.Print("Initial target failed ! Please recheck target board. \n");
-        if (router_) router_->state._gEVMode = eNoMode;
+        if (router_) router_->SetMode(eNoMode);
         return kTargetFailed;
     }
     work_.nmiBuf.assign(kTargetBufferBytes, 0);
@@ -301,7 +301,7 @@ int DownloadRun::Verify() {
 
 int DownloadRun::FinalConfig(bool program) {
     CJvDriverRouter &driver = *ctx_.Router();
-    driver.state._gEVMode = eIceMode;
+    driver.SetMode(eIceMode);
     ctx_.FlowControl().ApplyStep("Write_ReadSystemConfig");
     driver.EnableWriteSystemConfig2Byte(true);
     log_.Write("Verify System config : the 4th time \n");
@@ -409,13 +409,13 @@ bool CJorvInfo::Download() {
 
 void CJorvInfo::ReadID(uint32_t &id, std::vector<uint8_t> &info) {
     if (InitTarget() != kTargetDone) return;
-    router_->state._gEVMode = eIceMode;
+    router_->SetMode(eIceMode);
     flashCtrl_.ReadChipId(id, info);
 }
 
 bool CJorvInfo::WriteID(uint32_t id) {
     if (InitTarget() != kTargetDone) return false;
-    router_->state._gEVMode = eIceMode;
+    router_->SetMode(eIceMode);
     flashCtrl_.WriteChipId(id);
     return true;
 }

@@ -19,6 +19,7 @@
 
 #include "emulink/board_constants.h"
 #include "emulink/board_state.h"
+#include "emulink/board_trace.h"
 
 class BoardLink;
 struct IC_INFO;
@@ -195,35 +196,6 @@ class NoBoardLink final : public BoardLink {
     void ResetChipAfterWriterEntry(bool) override {}
 };
 
-// What the driver log shows of a command's arguments, in the order given: a number under its log
-// name ("NAME = 0x%X"), bytes the command sends (dumped before it is sent) and bytes it reads
-// (dumped once it is done).
-class TraceArgs {
-  public:
-    struct Item {
-        enum class Kind : uint8_t { Number, Sent, Read } kind;
-        const char *label; // a number's log name
-        size_t value;      // the number, or the length of the bytes
-        const uint8_t *bytes;
-    };
-
-    TraceArgs &Number(const char *label, size_t value) { return Add({Item::Kind::Number, label, value, nullptr}); }
-    TraceArgs &Sent(const uint8_t *bytes, size_t length) { return Add({Item::Kind::Sent, nullptr, length, bytes}); }
-    TraceArgs &Read(const uint8_t *bytes, size_t length) { return Add({Item::Kind::Read, nullptr, length, bytes}); }
-    const std::vector<Item> &Items() const { return items_; }
-
-  private:
-    TraceArgs &Add(const Item &item) {
-        items_.push_back(item);
-        return *this;
-    }
-    std::vector<Item> items_;
-};
-
-// How the trace of a command ends: "return = %d" and the rule; "return = 0x%X" and the rule; the
-// rule before the command is sent and no result line; nothing (a command the log does not show).
-enum class TraceEnd : uint8_t { Result, HexResult, RuleBeforeSend, None };
-
 // A command whose arguments the log does not show.
 struct NoTraceArgs {
     template <class... A> void operator()(TraceArgs &, const A &...) const {}
@@ -293,6 +265,11 @@ inline constexpr BoardCommand API_ICE_WriteXRam2E2ROM{
     [](TraceArgs &t, uint32_t address) { t.Number("nAdr", address); }};
 // Run by the router's own methods (driver_router.h), under their names; the USB set names them in
 // its error texts.
+// The return record goes to the board in a zero-filled 64-byte block.
+inline constexpr BoardCommand kSetBreakReturn{"API_JV4410_SetBreakReturn", &BoardLink::SetBreakReturn,
+                                              [](TraceArgs &t, uint16_t address, const uint8_t *block) {
+                                                  t.Number("n_BKaddress", address).Sent(block, kBreakContextBytes);
+                                              }};
 inline constexpr BoardCommand kSetClrBp{
     "API_ICE_SetClrBP", &BoardLink::SetClearBreakpoint,
     [](TraceArgs &t, uint16_t address, uint8_t opcode) { t.Number("n_BKaddress", address).Number("opcode", opcode); }};

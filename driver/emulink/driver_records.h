@@ -12,6 +12,7 @@
 #include "chipdb/host_sink.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/project_record.h"
+#include "emulink/board_state.h"
 #include "emulink/driver_log.h"
 
 class CBurnFileMaker;
@@ -46,6 +47,7 @@ struct TARGET_WORK {
     bool hexAgeCheck = false;
     bool skipSaveAll = false;      // the make package's SkipSaveAll
     int runState = 0;              // 0 stopped, kRunStateRunning while the user program runs
+    BOARD_STATE board;             // started anew when another board link binds (CJvDriverRouter::Bind)
     uint8_t storedCfgWord[2] = {}; // the configuration word the flash controller read last
     bool targetReady = false, resetDone = false;
     bool chipChanged = false; // the chip check took another chip's record

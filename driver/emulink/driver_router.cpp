@@ -13,27 +13,35 @@ namespace {
 
 constexpr uint32_t kPageBytes = 0x100; // the page-wise external-RAM read
 constexpr uint8_t kBusyFromDelayType = 37;
+constexpr const char *kVersionLabel = "version"; // the firmware-version reads' outcome in the trace
 
-// The rows of the commands only the router's own methods run (the others are in board_link.h).
-constexpr BoardCommand kSetBreakReturn{"API_JV4410_SetBreakReturn", &BoardLink::SetBreakReturn,
-                                       [](TraceArgs &t, uint16_t address, const uint8_t *block) {
-                                           t.Number("n_BKaddress", address).Sent(block, kBreakContextBytes);
-                                       }};
+// The row of a command only the router's own methods run and no command set names (the others are
+// in board_link.h).
 constexpr BoardCommand kUnlockProtect{"", &BoardLink::UnlockProtect, NoTraceArgs{}, TraceEnd::None};
 
 } // namespace
 
 void CJvDriverRouter::Bind(DRIVER_RECORDS *context) {
+    if (context != records_) context->work.board = BOARD_STATE{};
+    records_ = context;
+    trace_.Bind(&context->logs[kTraceLog]);
     usb_.Bind(context);
-    CJvDriver::Bind(context);
+    scsi_.Bind(context);
 }
 
-CDriverLog &CJvDriverRouter::Trace() const { return records_->logs[kTraceLog]; }
+BOARD_STATE &CJvDriverRouter::State() const { return records_->work.board; }
 
-int CJvDriverRouter::Result(int r) {
-    Trace().Printf("return = %d\n", r);
-    Trace().Write(kTraceRule);
-    return r;
+const IC_INFO &CJvDriverRouter::Chip() const { return *records_->selection.chip; }
+
+void CJvDriverRouter::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
+
+BoardLink &CJvDriverRouter::Link() {
+    switch (Kind()) {
+    case kDevScsi: return scsi_;
+    case kDevUsb: return usb_;
+    case kDevThird: break;
+    }
+    return noBoard_;
 }
 
 int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
@@ -43,7 +51,7 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
     }
     // With no board free, a USB board that another session holds is named rather than none found.
     const std::string &usbInUse = usb_.InUse();
-    int r = CJvDriver::API_JV4410_Init(showMessage && usbInUse.empty());
+    int r = scsi_.API_JV4410_Init(showMessage && usbInUse.empty());
     if (r == 0)
         SelectBoard(kDevScsi);
     else if (showMessage && !usbInUse.empty())
@@ -51,35 +59,7 @@ int CJvDriverRouter::API_JV4410_Init(bool showMessage) {
     return r;
 }
 
-void CJvDriverRouter::SelectBoard(BoardKind kind) {
-    state._gDevType = kind;
-    board_ = kind == kDevUsb    ? static_cast<BoardLink *>(&usb_)
-             : kind == kDevScsi ? static_cast<BoardLink *>(this)
-                                : static_cast<BoardLink *>(&noBoard_);
-}
-
-void CJvDriverRouter::TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end) {
-    if (*name) Trace().Printf("%s In\n", name);
-    for (const TraceArgs::Item &item : traced.Items()) {
-        if (item.kind == TraceArgs::Item::Kind::Number) Trace().Printf("%s = 0x%zX\n", item.label, item.value);
-        if (item.kind == TraceArgs::Item::Kind::Sent) Trace().HexDump(item.bytes, item.value);
-    }
-    if (end == TraceEnd::RuleBeforeSend) Trace().Write(kTraceRule);
-}
-
-void CJvDriverRouter::TraceAfter(const TraceArgs &traced, TraceEnd end, int result) {
-    for (const TraceArgs::Item &item : traced.Items())
-        if (item.kind == TraceArgs::Item::Kind::Read) Trace().HexDump(item.bytes, item.value);
-    switch (end) {
-    case TraceEnd::Result: Result(result); break;
-    case TraceEnd::HexResult:
-        Trace().Printf("return = 0x%X\n", result);
-        Trace().Write(kTraceRule);
-        break;
-    case TraceEnd::RuleBeforeSend:
-    case TraceEnd::None: break;
-    }
-}
+void CJvDriverRouter::SelectBoard(BoardKind kind) { State()._gDevType = kind; }
 
 int CJvDriverRouter::API_JV4410_SetBreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]) {
     uint8_t block[kBreakContextBytes] = {};
@@ -96,18 +76,17 @@ int CJvDriverRouter::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
 int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
     TraceArgs traced;
     traced.Number("nAdr", address).Number("nLen", length);
-    TraceBefore(kReadXramName, traced, TraceEnd::Result);
-    if (address + length > kBlockAddressSpan) return Result(0);
+    trace_.Before(kReadXramName, traced, TraceEnd::Result);
+    if (address + length > kBlockAddressSpan) return trace_.After(traced, TraceEnd::Result, 0);
     int r = 1;
     for (size_t done = 0; done < length && r;) {
         uint32_t at = address + static_cast<uint32_t>(done);
         size_t n = std::min<size_t>(length - done, kPageBytes - (at % kPageBytes));
         uint16_t a = static_cast<uint16_t>(at);
-        r = board_->ReadXramPage(buffer + done, a, n);
+        r = Link().ReadXramPage(buffer + done, a, n);
         done += n;
     }
-    TraceAfter(traced.Read(buffer, length), TraceEnd::Result, r);
-    return r;
+    return trace_.After(traced.Read(buffer, length), TraceEnd::Result, r);
 }
 
 int CJvDriverRouter::API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd,
@@ -134,14 +113,13 @@ std::optional<uint8_t> CJvDriverRouter::PairControl(int area, uint8_t delayMode)
 int CJvDriverRouter::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area) {
     TraceArgs traced;
     traced.Number("nAdr", address).Number("nLen", length);
-    TraceBefore(kReadCodeName, traced, TraceEnd::Result);
+    trace_.Before(kReadCodeName, traced, TraceEnd::Result);
     const IC_INFO &chip = Chip();
     EnterForArea(chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR ? kAreaSecond : area);
-    int r = board_->ReadCode(buffer, address, length, t, area, PairControl(area, chip.bDelayMode));
+    int r = Link().ReadCode(buffer, address, length, t, area, PairControl(area, chip.bDelayMode));
     // A failed read shows no bytes.
     if (r) traced.Read(buffer, length);
-    TraceAfter(traced, TraceEnd::Result, r);
-    return r;
+    return trace_.After(traced, TraceEnd::Result, r);
 }
 
 // The driver's protected bytes at the end of the flash must still read as at the configuration
@@ -160,7 +138,7 @@ bool CJvDriverRouter::CheckProtectedData(uint32_t address, int area) {
             same = now[m.addr - base] == configReadBuffer[m.addr - base];
     if (same) return true;
     Show(records_->MessageText("CheckRomDataFailed"));
-    ReportIceError(board_->ErrorCode());
+    scsi_.ReportIceError(Link().ErrorCode());
     return false;
 }
 
@@ -176,13 +154,13 @@ int CJvDriverRouter::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t addre
 // download would read the program's first bytes. Page-select chips switch areas with their page
 // select instead.
 void CJvDriverRouter::EnterForArea(int area) {
-    if (state._gEVMode == eWtriterMode && area != state.lastCodeArea && !Chip().nRomInfoEnable)
-        state._gEVMode = eIceMode;
-    state.lastCodeArea = area;
+    if (State()._gEVMode == eWtriterMode && area != State().lastCodeArea && !Chip().nRomInfoEnable)
+        State()._gEVMode = eIceMode;
+    State().lastCodeArea = area;
 }
 
 bool CJvDriverRouter::GetFWVersion(std::string &text) {
-    Trace().Write("GetFWVersion(CString &strVer) In\n");
+    trace_.Before("GetFWVersion(CString &strVer)", TraceArgs(), TraceEnd::None);
     if (API_JV4410_Init(false) != 0) {
         text = "No Device";
         return false;
@@ -190,31 +168,29 @@ bool CJvDriverRouter::GetFWVersion(std::string &text) {
     GetFWVersion();
     text = firmwareVersion;
     API_JV4410_StopTarget();
-    Trace().Printf("version = %s\n", text.c_str());
-    Trace().Write(kTraceRule);
+    trace_.EndWithText(kVersionLabel, text);
     return true;
 }
 
 bool CJvDriverRouter::GetFWVersion() {
-    Trace().Write("GetFWVersion() In\n");
+    trace_.Before("GetFWVersion()", TraceArgs(), TraceEnd::None);
     firmwareVersion.clear();
     std::string text;
-    if (board_->FirmwareVersion(text)) firmwareVersion = text;
-    Trace().Printf("version = %s\n", firmwareVersion.c_str());
-    Trace().Write(kTraceRule);
+    if (Link().FirmwareVersion(text)) firmwareVersion = text;
+    trace_.EndWithText(kVersionLabel, firmwareVersion);
     return true;
 }
 
 bool CJvDriverRouter::StartIceMode() {
-    if (board_->EntersIceModeWhole()) return board_->StartIceModeAtOnce();
+    if (Link().EntersIceModeWhole()) return Link().StartIceModeAtOnce();
     bool entered = Call(API_JV4410_EnterICEMode);
     if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
     bool reset = Call(API_JV4410_SetChipReset);
     if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
     bool armed = Call(API_JV4410_SetHWBreak);
     if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));
-    state._gEVMode = eIceMode;
+    State()._gEVMode = eIceMode;
     return entered && reset && armed;
 }
 
-void CJvDriverRouter::SetResetAfterWriterEntry(bool on) { board_->ResetChipAfterWriterEntry(on); }
+void CJvDriverRouter::SetResetAfterWriterEntry(bool on) { Link().ResetChipAfterWriterEntry(on); }

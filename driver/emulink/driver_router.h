@@ -1,8 +1,10 @@
-// CJvDriverRouter: the one object through which the driver reaches the board. It finds a board
-// (the USB board first, then the SCSI-class boards), chooses that kind's board link
-// (emulink/board_link.h: the USB command set, the SCSI-class command set it is built on, or no
-// board) and hands each operation to it, tracing every operation into the driver context's trace
-// log (the driver log). Callers ask the link's capability questions (Board()).
+// CJvDriverRouter: the one object through which the driver reaches the board. It holds both
+// command sets, the USB board's (CJvIceUsb) and the SCSI-class board's (CJvDriver over
+// CJV4410ICE_Control), finds a board (the USB board first, then the SCSI-class boards), and hands
+// each operation to the board link (emulink/board_link.h) of the kind found, or to no board,
+// tracing every operation into the driver context's trace log (the driver log). The kind found is
+// the session's board state (`_gDevType`), which the router keeps in the context's records.
+// Callers ask the link's capability questions (Board()).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,28 +18,44 @@
 
 constexpr int kBreakPointSettleMs = 5; // the wait after a breakpoint change
 
-class CJvDriverRouter : public CJvDriver {
-  public:
-    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi) : CJvDriver(scsi), usb_(hid, state) {}
+constexpr size_t kConfigReadBytes = 16; // the configuration read buffer: the last 16 bytes of the flash
 
-    // Binds the USB set and the driver part to the driver context.
+class CJvDriverRouter {
+  public:
+    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi) : scsi_(scsi), usb_(hid) {}
+    CJvDriverRouter(const CJvDriverRouter &) = delete;
+    CJvDriverRouter &operator=(const CJvDriverRouter &) = delete;
+
+    // Binds both command sets to the driver context. The first binding of a router to a context
+    // starts the session's board state anew: a new router is a new board link.
     void Bind(DRIVER_RECORDS *records);
 
     // Connect: 0 when a board is open, 1 otherwise.
     int API_JV4410_Init(bool showMessage);
     // The board link of a kind, chosen when a board is found (an unknown kind sends nothing).
     void SelectBoard(BoardKind kind);
+    // Disconnect: the SCSI-class board's handle is given up and the board goes back to emulator
+    // mode (the USB board's collections stay open until the router goes).
+    void API_JV4410_StopTarget() { scsi_.API_JV4410_StopTarget(); }
     // The chosen board's capabilities.
-    const BoardLink &Board() const { return *board_; }
+    const BoardLink &Board() { return Link(); }
+
+    // The session's board state: the kind of board in use, its mode (`_gEVMode`: the code reads
+    // and writes enter writer mode from emulator mode), and the block erase that only the
+    // download's erase step lets a writer-mode entry do.
+    BoardKind Kind() const { return State()._gDevType; }
+    BoardMode Mode() const { return State()._gEVMode; }
+    void SetMode(BoardMode mode) { State()._gEVMode = mode; }
+    void EraseFlashOnEntry(bool on) { State().blockEraseOnEntry = on; }
 
     // A board command (emulink/board_link.h) on the chosen board, traced as its row says: "NAME In",
     // the arguments and the bytes sent, the command, the bytes read, the end.
     template <class Op, class Args, class... A> auto Call(const BoardCommand<Op, Args> &command, A... args) {
         TraceArgs traced;
         command.args(traced, args...);
-        TraceBefore(command.name, traced, command.end);
-        auto r = (board_->*command.op)(args...);
-        TraceAfter(traced, command.end, r);
+        trace_.Before(command.name, traced, command.end);
+        auto r = (Link().*command.op)(args...);
+        trace_.After(traced, command.end, r);
         return r;
     }
 
@@ -64,20 +82,36 @@ class CJvDriverRouter : public CJvDriver {
     bool StartIceMode();
     void SetResetAfterWriterEntry(bool on);
 
-    CJvIceUsb &Usb() { return usb_; }
+    // The SCSI-class board's own switches, which the USB board does not have: the writer-mode entry
+    // (CJV4410ICE_Control::EnableWriterModeEntry), the two-byte configuration write, and its
+    // firmware update (1 when the file was read).
+    void EnableWriterModeEntry(bool on) { scsi_.EnableWriterModeEntry(on); }
+    void EnableWriteSystemConfig2Byte(bool on) { scsi_.EnableWriteSystemConfig2Byte(on); }
+    bool IsWriteSystemConfig2Byte() const { return scsi_.IsWriteSystemConfig2Byte(); }
+    int UpdateFirmware(const std::string &path) { return scsi_.UpdateFirmware(path); }
+    // The SCSI-class command set itself, for its commands outside the board link (the writer-mode
+    // entry's commands, the firmware-version read); the board's operations go through Call.
+    CJvDriver &Scsi() { return scsi_; }
+
+    uint32_t lastChipId = 0;                         // the last chip ID read (24 bits)
+    uint8_t configReadBuffer[kConfigReadBytes] = {}; // the configuration read of the target preparation
+    bool m_bSkipRomDataCheck = false;                // the code writes skip the check of the protected bytes
+    std::string firmwareVersion;                     // the connected board's version, "%x.%x"
 
   private:
-    CDriverLog &Trace() const;
-    int Result(int r);
-    // The trace of a command before it is sent and after it is done.
-    void TraceBefore(const char *name, const TraceArgs &traced, TraceEnd end);
-    void TraceAfter(const TraceArgs &traced, TraceEnd end, int result);
+    // The board link of the kind in use (`_gDevType`); no board for a kind the driver does not know.
+    BoardLink &Link();
+    BOARD_STATE &State() const;
+    const IC_INFO &Chip() const;
+    void Show(const std::string &text);
     // The control value of the chip's pair for an area and delay mode; none when disabled.
     std::optional<uint8_t> PairControl(int area, uint8_t delayMode) const;
     bool CheckProtectedData(uint32_t address, int area);
     void EnterForArea(int area);
 
+    CJvDriver scsi_;
     CJvIceUsb usb_;
     NoBoardLink noBoard_;
-    BoardLink *board_ = this; // the SCSI-class board, the kind BOARD_STATE starts with
+    CBoardTrace trace_;
+    DRIVER_RECORDS *records_ = nullptr;
 };

@@ -85,6 +85,6 @@ int CJV4410ICE_Control::UpdateFirmware(const std::string &path) {
     if (updated > 0) Show(records_->MessageText("DlgPageUpdate_UpdateSuccess"));
     table_.ScsiCloseDevice(kScsiAllEntries);
     table_.ScsiRelease();
-    g_hDev = nullptr;
+    State().g_hDev = nullptr;
     return 1;
 }

@@ -121,13 +121,13 @@ bool CFlashCtrl::ReadChipId(uint32_t &id, std::vector<uint8_t> &info) {
 bool CFlashCtrl::WriteChipId(uint32_t id) {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
-    driver.state._gEVMode = eIceMode;
+    driver.SetMode(eIceMode);
     const bool paged = chip.IsPageSelectChip();
     std::vector<uint8_t> page(std::max<uint32_t>(paged ? chip.unInfoRomPageSize : chip.unINFO_SIZE, 4), 0);
     if (!ReadCode(page.data(), 0, paged ? chip.unInfoRomPageSize : chip.unINFO_SIZE, kAreaSecond)) return false;
     if (paged) ErasePageArea(kAreaSecond, 0, 2);
     records_->flow.ApplyStep("InitialTarget_ReadID");
-    driver.state._gEVMode = eIceMode;
+    driver.SetMode(eIceMode);
     page[0] = static_cast<uint8_t>(id >> 16);
     page[1] = static_cast<uint8_t>(id >> 8);
     page[2] = static_cast<uint8_t>(id);
@@ -295,11 +295,11 @@ void CFlashCtrl::LogSystemConfig(bool keepMode) {
     CDriverLog &log = records_->logs[0];
     log.Printf("%s\n", kStars);
     log.Write("Read System Config from Chip:\n");
-    const int mode = driver.state._gEVMode;
-    if (!keepMode) driver.state._gEVMode = eWtriterMode;
+    const BoardMode mode = driver.Mode();
+    if (!keepMode) driver.SetMode(eWtriterMode);
     std::vector<uint8_t> bytes(std::max<uint32_t>(chip.unOptByteCount, 1), 0);
     ReadCode(bytes.data(), chip.unOPT_SADDR, chip.unOptByteCount);
-    if (!keepMode) driver.state._gEVMode = mode;
+    if (!keepMode) driver.SetMode(mode);
     log.Write("\n");
     log.Printf("%s\n", kStars);
 }
@@ -308,11 +308,11 @@ void CFlashCtrl::ReadRom() {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
     records_->logs[0].Write("\nCFlashCtrl::ReadRom()\n");
-    const int mode = driver.state._gEVMode;
-    driver.state._gEVMode = eWtriterMode;
+    const BoardMode mode = driver.Mode();
+    driver.SetMode(eWtriterMode);
     std::vector<uint8_t> bytes(chip.unFlashSize, 0);
     ReadCode(bytes.data(), 0, bytes.size());
-    driver.state._gEVMode = mode;
+    driver.SetMode(mode);
 }
 
 void CFlashCtrl::ErasePageArea(int region, uint32_t page, int mode) {
@@ -527,7 +527,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
 
     if (chip.unOptByteCount <= kConfigByteCount) {
         if (!CheckMinFirmwareVersion()) return false;
-        driver.state._gEVMode = eIceMode;
+        driver.SetMode(eIceMode);
         records_->flow.ApplyStep("InitialTarget_ReadSystemConfig");
         driver.EnableWriteSystemConfig2Byte(true);
         std::vector<uint8_t> stored;
@@ -556,7 +556,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
             records_->work.wasProtected = true;
             records_->flow.ApplyStep("InitialTarget_Before_UnlockProtected");
             driver.API_ICE_UnlockProtect(chip.unICROM_TYPE, false, 0);
-            driver.state._gEVMode = eIceMode;
+            driver.SetMode(eIceMode);
             records_->flow.ApplyStep("InitialTarget_After_UnlockProtected");
             // The clearing is read back with the download's verification, unless the page erase
             // below sets the flash blank again.

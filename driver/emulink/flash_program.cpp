@@ -52,10 +52,9 @@ int CFlashCtrl::EraseFlash() {
     const size_t n = chip.unCodeEndAddr + 1;
     // This write's writer-mode entry may erase the whole flash (ROM type 1): the one erase of the
     // download.
-    BOARD_STATE &board = records_->router->state;
-    board.blockEraseOnEntry = true;
+    records_->router->EraseFlashOnEntry(true);
     const bool cleared = WriteCode(records_->work.romBuf.data(), 0, n) != 0;
-    board.blockEraseOnEntry = false;
+    records_->router->EraseFlashOnEntry(false);
     if (!cleared) {
         log.Write("EraseFlash failed!\n");
         return 1;
@@ -86,7 +85,7 @@ bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
     CDriverLog &log = records_->logs[0];
     log.Write("BOOL CFlashCtrl::WriteNMIsection()\n");
     records_->flow.ApplyStep("Erase_WriteSystemConfig");
-    records_->router->state._gEVMode = eIceMode;
+    records_->router->SetMode(eIceMode);
     records_->work.AllocateProgramBuffers();
     const std::vector<uint8_t> &nmi = records_->work.nmiBuf;
     const MONITOR_VECTORS &v = records_->work.monitorVectors;

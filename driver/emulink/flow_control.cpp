@@ -165,7 +165,7 @@ void CFlowControl::ApplyStep(const std::string &name) {
     }
     driver->EnableWriterModeEntry(item->enterWriterMode);
     driver->SetResetAfterWriterEntry(item->softwareReset);
-    if (item->forceEmulatorMode) driver->state._gEVMode = eIceMode;
+    if (item->forceEmulatorMode) driver->SetMode(eIceMode);
     if (hardware) {
         records_->logs[0].Write("BOOL CJvDriver::PowerOnReset()\n");
         driver->Call(API_JV4410_PowerOnReset);

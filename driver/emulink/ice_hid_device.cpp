@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "emulink/board_constants.h"
-#include "emulink/driver_log.h"
 
 void HID_COLLECTION::Close() {
     handle.reset();
@@ -125,7 +124,7 @@ int CIceHidDevice::SendCommandWithData(const uint8_t block[], const uint8_t *dat
 
 int CIceHidDevice::SendCommandReadData(const uint8_t block[], uint8_t *buffer, size_t length) {
     if (!connected_) return 0;
-    if (log_) log_->Printf("Read FW Length = 0x%zX\n", length);
+    trace_.Before("", TraceArgs().Number("Read FW Length", length), TraceEnd::None);
     int r = SendCommand(block);
     if (r != platform::kHidTransferDone) return r;
     r = ReadReports(data_, buffer, length, kHidTransferTimeoutMs);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board_lock.h"
+#include "emulink/board_trace.h"
 #include "hid_transport.h"
 
 class CDriverLog;
@@ -32,8 +33,8 @@ constexpr uint16_t kAnyHidId = 0xFFFF;
 class CIceHidDevice {
   public:
     explicit CIceHidDevice(platform::HidTransport &transport) : transport_(transport) {}
-    // The log that receives the data-phase lengths (the driver context's trace log).
-    void SetLog(CDriverLog *log) { log_ = log; }
+    // The log whose trace receives the data-phase lengths (the driver context's trace log).
+    void BindTrace(CDriverLog *log) { trace_.Bind(log); }
 
     // Opens the command and the data collection of one board: both must belong to the same USB
     // device. True when connected.
@@ -60,7 +61,7 @@ class CIceHidDevice {
     void Pause() const;
 
     platform::HidTransport &transport_;
-    CDriverLog *log_ = nullptr;
+    CBoardTrace trace_;
     HID_COLLECTION data_, command_;
     bool connected_ = false;
     std::string inUse_;

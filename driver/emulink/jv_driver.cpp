@@ -75,11 +75,6 @@ std::vector<EntryStep> ScsiWriteEntry(uint32_t t, int area, uint8_t delayMode, c
     return steps;
 }
 
-int CJvDriverBase::SetChipResetBase() {
-    Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
-    return SimpleOut(kScsiSetChipReset);
-}
-
 int CJvDriverBase::SetIceTypeBase(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd,
                                   uint8_t delay, uint8_t writeWord, uint8_t byteDelay) {
     Log().Write("BOOL CJvDriverBase::API_ICE_SetICEType()\n");
@@ -182,10 +177,10 @@ int CJvDriverBase::UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill) 
 int CJvDriver::API_JV4410_Init(bool showMessage) {
     Log().Write("CJvDriver::API_JV4410_Init()\n");
     int found = table_.ScsiFindDevices(Chip().szICE_NAME);
-    g_hDev = found > 0 ? table_.ScsiGetHandle(found - 1) : nullptr;
+    State().g_hDev = found > 0 ? table_.ScsiGetHandle(found - 1) : nullptr;
     int result = 1;
-    if (found > 0 && g_hDev) {
-        state.breakState = 0;
+    if (found > 0 && State().g_hDev) {
+        State().breakState = 0;
         records_->work.runState = 0;
         connected = true;
         result = 0;
@@ -198,9 +193,9 @@ int CJvDriver::API_JV4410_Init(bool showMessage) {
 
 void CJvDriver::API_JV4410_StopTarget() {
     Log().Write("CJvDriver::API_JV4410_StopTarget()\n");
-    g_hDev = nullptr;
+    State().g_hDev = nullptr;
     records_->work.runState = 0;
-    state._gEVMode = eIceMode;
+    State()._gEVMode = eIceMode;
     connected = false;
     Log().Write("CJvDriver::API_JV4410_StopTarget() exit\n");
 }
@@ -258,21 +253,21 @@ int CJvDriver::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32
         length = 1;
     }
     Log().Write("CJvDriver::API_ICE_ReadCodeAnyLen()\n");
-    Log().Write(ModeLine(state._gEVMode));
+    Log().Write(ModeLine(State()._gEVMode));
     if (length == 0) return 1;
     bool second = area == kAreaSecond;
     if (chip.unOPT_SADDR >= chip.unFlashSize && configRead && chip.unFlashSize != 0) {
         second = true;
         address %= chip.unFlashSize;
-        if (!chip.nRomInfoEnable) state._gEVMode = eIceMode;
+        if (!chip.nRomInfoEnable) State()._gEVMode = eIceMode;
     }
     if (address + length > kBlockAddressSpan) return 0;
-    if (state._gEVMode == eIceMode) {
-        if (!RunEntrySteps(*this, state,
+    if (State()._gEVMode == eIceMode) {
+        if (!RunEntrySteps(*this, State(),
                            ScsiReadEntry(t, second ? kAreaSecond : kAreaMain, chip.bDelayMode, chip.setCtrl),
                            chip.unFlashSize))
             return 0;
-        state._gEVMode = eWtriterMode;
+        State()._gEVMode = eWtriterMode;
     }
     SelectPage(chip.bDelayMode, second ? kAreaSecond : kAreaMain, kPageRead, second);
     if (!ReadCodeBlocks(target, address, length, second)) return 0;
@@ -299,17 +294,17 @@ int CJvDriver::WriteCode(const uint8_t *data, uint32_t address, size_t length, u
     if (address >= chip.unFlashSize && chip.unFlashSize != 0) {
         second = true;
         address %= chip.unFlashSize;
-        if (!chip.nRomInfoEnable) state._gEVMode = eIceMode;
+        if (!chip.nRomInfoEnable) State()._gEVMode = eIceMode;
     }
     Log().Write("CJvDriver::API_ICE_WriteCodeAnyLen() Block In ==============>\n");
     Log().Write("CJvDriver::API_ICE_WriteCodeAnyLen()\n");
-    Log().Write(ModeLine(state._gEVMode));
+    Log().Write(ModeLine(State()._gEVMode));
     if (length == 0 || records_->work.runState != 0) return 0;
-    if (state._gEVMode == eIceMode) {
-        if (!RunEntrySteps(*this, state, ScsiWriteEntry(t, second ? kAreaSecond : kAreaMain, delayMode, chip.setCtrl),
+    if (State()._gEVMode == eIceMode) {
+        if (!RunEntrySteps(*this, State(), ScsiWriteEntry(t, second ? kAreaSecond : kAreaMain, delayMode, chip.setCtrl),
                            flashSize))
             return 0;
-        state._gEVMode = eWtriterMode;
+        State()._gEVMode = eWtriterMode;
     }
     SelectPage(delayMode != 0 ? 1 : 0, second ? kAreaSecond : kAreaMain, kPageWrite, second);
 

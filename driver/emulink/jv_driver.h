@@ -12,7 +12,6 @@
 #include "emulink/jv_ice_usb.h"
 #include "emulink/scsi_control.h"
 
-constexpr size_t kConfigReadBytes = 16; // the configuration read buffer: the last 16 bytes of the flash
 // The ICE-type setting the board last received.
 struct ICE_TYPE_STATE {
     uint8_t type = 0;
@@ -32,13 +31,13 @@ class CJvDriverBase : public CJV4410ICE_Control {
   public:
     using CJV4410ICE_Control::CJV4410ICE_Control;
 
+    // Page select on page-select chips (SelectPageBy).
+    int SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) final;
+
   protected:
-    int SetChipResetBase();
     int SetIceTypeBase(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
                        uint8_t writeWord, uint8_t byteDelay);
     int UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill);
-    // Page select on page-select chips (SelectPageBy).
-    int SelectPage(uint8_t delayMode, int region, uint8_t page, bool force) final;
     // The code read and write blocks of any length (split into commands of at most 64 KB).
     int ReadCodeBlocks(uint8_t *buffer, uint32_t address, size_t length, bool secondRegion);
     int WriteCodeBlocks(const uint8_t *data, uint32_t address, size_t length, bool secondRegion);
@@ -52,7 +51,6 @@ class CJvDriver : public CJvDriverBase {
 
     // The driver context's records: the chip record and the first log.
     void Bind(DRIVER_RECORDS *records) { records_ = records; }
-    DRIVER_RECORDS *Context() const { return records_; }
 
     // Connects the SCSI-class board whose inquiry name is the chip's ICE name: 0 when one is open.
     int API_JV4410_Init(bool showMessage);
@@ -63,12 +61,7 @@ class CJvDriver : public CJvDriverBase {
     void ReportIceError(uint8_t code);
 
     bool connected = false;
-    uint32_t lastChipId = 0;                         // the last chip ID read (24 bits)
-    uint8_t configReadBuffer[kConfigReadBytes] = {}; // the configuration read of the target preparation
-    bool m_bSkipRomDataCheck = false;
-    std::string firmwareVersion; // the router's version text
 
-  protected:
     // The SCSI-class board's link operations of the driver part: chip reset, ICE type, unlock,
     // code read and write of any length with the writer-mode entry (the chip's pair values are the
     // entry tables' own), the E2PROM read.

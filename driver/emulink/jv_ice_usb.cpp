@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "chipdb/ic_info.h"
-#include "emulink/driver_log.h"
 #include "emulink/driver_records.h"
 
 namespace {
@@ -23,6 +22,9 @@ void SetAddress16(UsbBlock &b, uint32_t address) {
 }
 
 size_t RoundUpToUnits(size_t length) { return (length + kUnitMask) & ~kUnitMask; }
+
+// The writer-mode entry's name in the trace and in the error box.
+constexpr const char *kEnterWriterModeName = "API_JV4410_EnterWriterMode";
 
 } // namespace
 
@@ -82,14 +84,15 @@ uint32_t UsbUnlockSize(uint32_t t) {
 
 void CJvIceUsb::Bind(DRIVER_RECORDS *context) {
     records_ = context;
-    hid_.SetLog(&context->logs[kTraceLog]);
+    trace_.Bind(&context->logs[kTraceLog]);
+    hid_.BindTrace(&context->logs[kTraceLog]);
 }
 
 const IC_INFO &CJvIceUsb::Chip() const { return *records_->selection.chip; }
 
-void CJvIceUsb::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
+BOARD_STATE &CJvIceUsb::State() const { return records_->work.board; }
 
-void CJvIceUsb::Log(const char *text) { records_->logs[kTraceLog].Write(text); }
+void CJvIceUsb::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
 
 bool CJvIceUsb::Open() {
     connected_ =
@@ -148,12 +151,10 @@ int CJvIceUsb::Simple(UsbCommand code, const char *name) {
 }
 
 int CJvIceUsb::API_JV4410_EnterWriterMode(uint8_t control) {
-    Log("API_JV4410_EnterWriterMode In\n");
-    records_->logs[kTraceLog].Printf("SetCtrl = 0x%X\n", control);
-    Log(kTraceRule);
+    trace_.Before(kEnterWriterModeName, TraceArgs().Number("SetCtrl", control), TraceEnd::RuleBeforeSend);
     UsbBlock b = MakeUsbBlock(kUsbEnterWriterMode);
     b[kUsbParam0] = control;
-    if (!CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_JV4410_EnterWriterMode")) return 0;
+    if (!CheckResult(Transfer(b, nullptr, 0, nullptr, 0), kEnterWriterModeName)) return 0;
     if (ErrorCode() == kBoardErrSetControlFail) {
         Show("Set Control fail!!");
         return 0;
@@ -169,7 +170,7 @@ int CJvIceUsb::API_JV4410_EnterWriterMode(uint8_t control) {
 int CJvIceUsb::SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) {
     UsbBlock b = MakeUsbBlock(kUsbSetBreakReturn);
     SetAddress16(b, address);
-    return CheckResult(Transfer(b, block, kBreakContextBytes, nullptr, 0), "API_JV4410_SetBreakReturn");
+    return CheckResult(Transfer(b, block, kBreakContextBytes, nullptr, 0), kSetBreakReturn.name);
 }
 
 int CJvIceUsb::SetClearBreakpoint(uint16_t address, uint8_t opcode) {
@@ -340,7 +341,7 @@ int CJvIceUsb::SelectPage(uint8_t d, int region, uint8_t page, bool force) {
 }
 
 void CJvIceUsb::AfterCodeAccess() {
-    if (state_._gEVMode == eIceMode) state_._gEVMode = eWtriterMode;
+    if (State()._gEVMode == eIceMode) State()._gEVMode = eWtriterMode;
 }
 
 int CJvIceUsb::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area,
@@ -365,11 +366,11 @@ int CJvIceUsb::ReadCodeEntered(uint8_t *buffer, uint32_t address, size_t length,
         address = chip.unOPT_SADDR % chip.unFlashSize;
         area = kAreaSecond;
         force = true;
-        if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
+        if (!chip.nRomInfoEnable) State()._gEVMode = eIceMode;
     }
     // The block carries 16 address bits: nothing beyond them is read.
     if (address + length > kBlockAddressSpan) return 0;
-    if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbReadEntry(t, area, c), chip.unFlashSize))
+    if (State()._gEVMode == eIceMode && !RunEntrySteps(*this, State(), UsbReadEntry(t, area, c), chip.unFlashSize))
         return 0;
     SelectPage(chip.bDelayMode, area, kPageRead, force);
     return ReadCodeBlock(buffer, static_cast<uint16_t>(address), length);
@@ -384,9 +385,9 @@ int CJvIceUsb::WriteCodeEntered(const uint8_t *data, uint32_t address, size_t le
         address %= chip.unFlashSize;
         area = kAreaSecond;
         force = true;
-        if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
+        if (!chip.nRomInfoEnable) State()._gEVMode = eIceMode;
     }
-    if (state_._gEVMode == eIceMode && !RunEntrySteps(*this, state_, UsbWriteEntry(t, area, c), flashSize)) return 0;
+    if (State()._gEVMode == eIceMode && !RunEntrySteps(*this, State(), UsbWriteEntry(t, area, c), flashSize)) return 0;
     SelectPage(d, area, kPageWrite, force);
 
     std::vector<uint8_t> bytes(data, data + length);

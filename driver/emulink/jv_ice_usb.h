@@ -1,6 +1,7 @@
 // CJvIceUsb: the command set of the USB board, the USB board's BoardLink. Each operation sends one
 // 64-byte "USBC" block on the board's command collection and, per command, a data phase out or in
-// on its data collection, then reads the board's error code (CheckResult).
+// on its data collection, then reads the board's error code (CheckResult). The router traces the
+// operations; the set traces its writer-mode entry, which no router operation names.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -89,7 +90,7 @@ uint32_t UsbUnlockSize(uint32_t t);
 
 class CJvIceUsb final : public BoardLink, public EntryCommands, public PageControlCommand {
   public:
-    CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
+    explicit CJvIceUsb(platform::HidTransport &transport) : hid_(transport) {}
     // The driver context: its message table, its chip record and its trace log (the driver log).
     void Bind(DRIVER_RECORDS *records);
     // Opens the board's two collections; the result is kept.
@@ -168,11 +169,12 @@ class CJvIceUsb final : public BoardLink, public EntryCommands, public PageContr
     int ShortCountTransfer(UsbCommand code, const char *name, uint32_t address, uint8_t *inData, const uint8_t *outData,
                            size_t length, bool padOut);
     void Show(const std::string &text);
-    void Log(const char *text);
     const IC_INFO &Chip() const;
+    // The board state of the driver context's session.
+    BOARD_STATE &State() const;
 
     CIceHidDevice hid_;
-    BOARD_STATE &state_;
+    CBoardTrace trace_; // the writer-mode entry's
     DRIVER_RECORDS *records_ = nullptr;
     bool connected_ = false;
     bool resetAfterWriterEntry_ = false;

@@ -22,6 +22,8 @@ CDriverLog &CJV4410ICE_Control::Log() const { return records_->logs[0]; }
 
 const IC_INFO &CJV4410ICE_Control::Chip() const { return *records_->selection.chip; }
 
+BOARD_STATE &CJV4410ICE_Control::State() const { return records_->work.board; }
+
 void CJV4410ICE_Control::Show(const std::string &text) { records_->services.ReportDriverMessage(text); }
 
 std::string CJV4410ICE_Control::Text(const std::string &key, const char *english) const {
@@ -32,21 +34,26 @@ std::string CJV4410ICE_Control::Text(const std::string &key, const char *english
 // Data go out in whole units; the last one comes from a padded copy.
 int CJV4410ICE_Control::Out(const ScsiCdb &cdb, const uint8_t *data, size_t length) {
     size_t units = UnitsFor(length);
-    if (units == 0) return CScsiDeviceTable::ScsiExecute(g_hDev, cdb.data(), nullptr, 0, kScsiDataOut);
+    if (units == 0) return CScsiDeviceTable::ScsiExecute(State().g_hDev, cdb.data(), nullptr, 0, kScsiDataOut);
     std::vector<uint8_t> padded(units * kDataUnitBytes, 0);
     std::memcpy(padded.data(), data, length);
-    return CScsiDeviceTable::ScsiWrite(g_hDev, cdb.data(), units, padded.data());
+    return CScsiDeviceTable::ScsiWrite(State().g_hDev, cdb.data(), units, padded.data());
 }
 
 int CJV4410ICE_Control::In(const ScsiCdb &cdb, uint8_t *buffer, size_t length) {
     size_t units = UnitsFor(length);
     std::vector<uint8_t> reply(units * kDataUnitBytes, 0);
-    int ok = CScsiDeviceTable::ScsiRead(g_hDev, cdb.data(), units, reply.data());
+    int ok = CScsiDeviceTable::ScsiRead(State().g_hDev, cdb.data(), units, reply.data());
     if (ok) std::memcpy(buffer, reply.data(), length);
     return ok;
 }
 
 int CJV4410ICE_Control::SimpleOut(uint8_t code) { return Out(MakeScsiCdb(kScsiOutBlock, code), nullptr, 0); }
+
+int CJV4410ICE_Control::SetChipResetBase() {
+    Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
+    return SimpleOut(kScsiSetChipReset);
+}
 
 int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
     if (!writerEntry_) return 1;
@@ -67,10 +74,7 @@ int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
         Show(text);
         return 0;
     }
-    if (resetAfterWriterEntry_) {
-        Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
-        SimpleOut(kScsiSetChipReset);
-    }
+    if (resetAfterWriterEntry_) SetChipResetBase();
     Log().Printf("Return = %d\n", 1);
     return 1;
 }
@@ -91,25 +95,25 @@ int CJV4410ICE_Control::EnterIceMode() {
 }
 
 int CJV4410ICE_Control::SetHwBreak() {
-    if (state._gEVMode == eWtriterMode) {
+    if (State()._gEVMode == eWtriterMode) {
         EnterIceMode();
-        state._gEVMode = eIceMode;
+        State()._gEVMode = eIceMode;
     }
-    state.breakState = 1;
+    State().breakState = 1;
     return SimpleOut(kScsiSetHwBreak);
 }
 
 int CJV4410ICE_Control::ClearHwBreak() {
-    if (state._gEVMode == eWtriterMode) {
+    if (State()._gEVMode == eWtriterMode) {
         EnterIceMode();
-        state._gEVMode = eIceMode;
+        State()._gEVMode = eIceMode;
     }
-    state.breakState = 2;
+    State().breakState = 2;
     return SimpleOut(kScsiClearHwBreak);
 }
 
 int CJV4410ICE_Control::ReadPc(uint8_t buffer[kBreakContextBytes]) {
-    if (state._gEVMode == eWtriterMode) SetHwBreak();
+    if (State()._gEVMode == eWtriterMode) SetHwBreak();
     std::memset(buffer, 0, kBreakContextBytes);
     return In(MakeScsiCdb(kScsiInBlock, kScsiReadPc), buffer, kBreakContextBytes);
 }
@@ -263,12 +267,12 @@ int CJV4410ICE_Control::GetFirmwareVersion(std::string &text) {
     if (!In(cdb, reply, sizeof reply)) return 0;
     if (reply[2] != kFirmwareCheckValue[0] || reply[3] != kFirmwareCheckValue[1]) {
         Show("There is a latest FW version, please update!!");
-        versionText = "F/W Version:\n";
+        State().versionText = "F/W Version:\n";
         return 0;
     }
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "V%x.%x\n", reply[1], reply[0]);
-    versionText = buffer;
+    State().versionText = buffer;
     std::snprintf(buffer, sizeof buffer, "%x.%x", reply[1], reply[0]);
     text = buffer;
     return 1;
@@ -277,8 +281,7 @@ int CJV4410ICE_Control::GetFirmwareVersion(std::string &text) {
 bool CJV4410ICE_Control::StartIceModeAtOnce() {
     bool entered = EnterIceMode();
     if (!entered) Show(records_->MessageText("ICEMsg_EnterICEModeFailed"));
-    Log().Write("BOOL CJvDriverBase::API_JV4410_SetChipReset()\n");
-    bool reset = SimpleOut(kScsiSetChipReset);
+    bool reset = SetChipResetBase();
     if (!reset) Show(records_->MessageText("ICEMsg_ChipResetFailed"));
     bool armed = SetHwBreak();
     if (!armed) Show(records_->MessageText("ICEMsg_SetHardwareBreakFailed"));

@@ -1,8 +1,7 @@
 // CJV4410ICE_Control: the command set of the SCSI-class board (vendor command blocks of 16 bytes,
 // data in 64-byte units) and its board firmware update. It is the base of the driver classes
-// (jv_driver.h, driver_router.h) and holds the board state they share. With the driver classes it
-// is the SCSI-class board's BoardLink: the link's operations are protected, so the router's traced
-// operations are the only way in from outside, and final, so the router cannot override one.
+// (jv_driver.h); with them it is the SCSI-class board's BoardLink, which the router holds
+// (driver_router.h) and through which alone the driver reaches the board.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -83,7 +82,7 @@ ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code);
 // Whole units that carry a length (the last one padded).
 size_t UnitsFor(size_t length);
 
-class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected PageControlCommand {
+class CJV4410ICE_Control : public EntryCommands, public BoardLink, protected PageControlCommand {
   public:
     explicit CJV4410ICE_Control(platform::ScsiTransport &transport) : table_(transport) {}
     virtual ~CJV4410ICE_Control() = default;
@@ -110,11 +109,6 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     // Updates every board named "WriteICE" from the firmware file; 1 when the file was read.
     int UpdateFirmware(const std::string &path);
 
-    BOARD_STATE state;                      // the board state every part of the driver shares
-    platform::ScsiDevice *g_hDev = nullptr; // the board chosen at connect
-    std::string versionText;                // "V%x.%x\n" of the last version read
-
-  protected:
     // The SCSI-class board's link operations of this command set.
     bool ChecksMinimumFirmware() const final { return true; }
     bool HasOwnFlowSteps() const final { return false; }
@@ -148,9 +142,12 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     // run on. True when all three succeed.
     bool StartIceModeAtOnce() final;
 
+  protected:
     int Out(const ScsiCdb &cdb, const uint8_t *data, size_t length);
     int In(const ScsiCdb &cdb, uint8_t *buffer, size_t length);
     int SimpleOut(uint8_t code);
+    // The chip reset (out-command 5) under its one log line, wherever the set resets the chip.
+    int SetChipResetBase();
     // IRAM, XRAM and E2PROM blocks count units in one byte: longer transfers take several blocks.
     int ShortCountOut(uint8_t code, uint32_t address, bool addressLowOnly, const uint8_t *data, size_t length);
     int ShortCountIn(uint8_t code, uint32_t address, bool addressLowOnly, uint8_t *buffer, size_t length);
@@ -158,6 +155,8 @@ class CJV4410ICE_Control : public EntryCommands, protected BoardLink, protected 
     std::string Text(const std::string &key, const char *english) const;
     CDriverLog &Log() const;
     const IC_INFO &Chip() const;
+    // The board state of the driver context's session.
+    BOARD_STATE &State() const;
     bool ReadFirmwareImage(platform::ScsiDevice *board, std::vector<uint8_t> &image);
 
     DRIVER_RECORDS *records_ = nullptr;

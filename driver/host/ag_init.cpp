@@ -147,7 +147,7 @@ uint32_t InitTargetForDebug(DriverSession &s) {
         std::fill(ctx.Work().romBuf.begin(), ctx.Work().romBuf.end(), 0);
         if (!ctx.PrepareImage()) return RQ36_AG_BUSY;
     }
-    if (ctx.Router()) ctx.Router()->state._gEVMode = eIceMode;
+    if (ctx.Router()) ctx.Router()->SetMode(eIceMode);
     if (ctx.Selection().chip->unLCD_SIZE != 0 && !ctx.Work().toolMode) {
         std::string pattern, lcd;
         PresetLcdPaths(ctx, pattern, lcd);

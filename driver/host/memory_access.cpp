@@ -547,7 +547,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
         return CodeError(address);
     }
     CJvDriverRouter *driver = ctx_.Router();
-    const bool emulating = driver && driver->state._gEVMode == eIceMode;
+    const bool emulating = driver && driver->Mode() == eIceMode;
     if (emulating && chip.IsPageRewriteChip()) return WritePageCode(buffer, address, count);
     const uint32_t rc = ProgramCode(buffer, offset, count);
     if (rc == 0) std::memcpy(image.data() + offset, buffer, count);
@@ -604,7 +604,7 @@ uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, ui
 void CTargetDebug::ReturnToEmulatorMode() {
     CJvDriverRouter &driver = *ctx_.Router();
     const bool entered = driver.Call(API_JV4410_EnterICEMode) != 0;
-    driver.state._gEVMode = eIceMode;
+    driver.SetMode(eIceMode);
     const std::vector<uint8_t> &image = ctx_.CodeImage().data;
     const uint16_t pc = static_cast<uint16_t>(reg.nPC);
     if (entered && driver.Call(API_JV4410_SetHWBreak) &&

@@ -86,7 +86,7 @@ bool CTargetDebug::ResetTarget() {
     CJvDriverRouter *driver = ctx_.Router();
     if (link_.disconnected) return false;
     if (!driver) return LoseBoard("reset");
-    driver->state._gEVMode = eWtriterMode;
+    driver->SetMode(eWtriterMode);
     if (!BoardDone(driver->StartIceMode(), "StartIceMode")) return false;
     pageCopy_.Forget(); // the flash may have been programmed since the last session
     runState_ = kRunStopped;

@@ -37,7 +37,7 @@ int CToolSession::DownloadHex(const char *path, int erase) {
     if (image.data.size() < imageBytes) image.data.resize(imageBytes, 0xFF); // blank beyond the flash
 
     // Step 3: writer mode and the chip's parameters.
-    driver.state._gEVMode = eIceMode;
+    driver.SetMode(eIceMode);
     driver.API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
                               chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
                               chip.bWriteWord, static_cast<uint8_t>(chip.unICWriteByteDelayTime));
@@ -52,7 +52,7 @@ int CToolSession::DownloadHex(const char *path, int erase) {
             return DownloadFailed("Erase Failed!");
     }
     // Steps 5-7: the chip (its information area entered anew), the page erase, the markers.
-    driver.state._gEVMode = eIceMode;
+    driver.SetMode(eIceMode);
     if (!flash.CheckChipId()) return DownloadFailed("Download Failed!");
     flash.ErasePageArea(kAreaMain, 0xFF, 3);
     chip.ParseBootVector();
@@ -67,7 +67,7 @@ int CToolSession::DownloadHex(const char *path, int erase) {
     }
 
     // Steps 8-9: program the flash, read it back and compare.
-    driver.state._gEVMode = eIceMode;
+    driver.SetMode(eIceMode);
     driver.EnableWriterModeEntry(true);
     if (!driver.API_ICE_WriteCodeAnyLen(image.data.data(), 0, flashSize, flashSize, chip.unICROM_TYPE, kAreaMain,
                                         chip.bDelayMode))
@@ -101,7 +101,7 @@ int CToolSession::ReadRom(uint8_t *buffer) {
     int result = RQ36_TOOL_FAILED;
     if (ctx.InitTarget() == kTargetDone && ctx.FlashCtrl().CheckChipId()) {
         CJvDriverRouter &driver = *ctx.Router();
-        driver.state._gEVMode = eIceMode;
+        driver.SetMode(eIceMode);
         ctx.FlowControl().ApplyStep("Test_ReadRom");
         std::memset(buffer, 0xFF, chip.unFlashSize);
         if (driver.API_ICE_ReadCodeAnyLen(buffer, 0, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain))

@@ -182,7 +182,7 @@ bool FinalConfigWrite(BoardSession &s) {
     CJvDriverRouter &d = *s.router;
     const uint32_t count = std::min<uint32_t>(c.unOptByteCount, kConfigByteCount);
     if (count == 0) return true;
-    d.state._gEVMode = eIceMode;
+    d.SetMode(eIceMode);
     s.ctx.FlowControl().ApplyStep("Write_ReadSystemConfig");
     d.EnableWriteSystemConfig2Byte(true);
     uint8_t built[kConfigByteCount] = {};
@@ -268,7 +268,7 @@ int Verify(const ProbeOptions &o, const std::string &chip, const std::string &fi
     IC_INFO &c = *s.ctx.Selection().chip;
     CCodeImage &image = s.ctx.CodeImage();
     bool ok = flash.LoadBurnImage(file, true) && flash.CheckChipId();
-    s.router->state._gEVMode = eIceMode;
+    s.router->SetMode(eIceMode);
     if (ok) s.ctx.FlowControl().ApplyStep("Verify_FlashRom");
     for (const AddressRange &r : image.ranges) {
         if (!ok) break;
@@ -301,7 +301,7 @@ int Read(const ProbeOptions &o, const std::vector<std::string> &a) {
     if (rc != kProbeDone) return rc;
     IC_INFO &c = *s.ctx.Selection().chip;
     std::vector<uint8_t> bytes(area == kAreaMain ? c.unFlashSize : c.unINFO_SIZE, 0);
-    s.router->state._gEVMode = eIceMode;
+    s.router->SetMode(eIceMode);
     s.ctx.FlowControl().ApplyStep("Test_ReadRom");
     bool ok = s.router->API_ICE_ReadCodeAnyLen(bytes.data(), 0, bytes.size(), c.unICROM_TYPE, static_cast<int>(area));
     Disconnect(s);
@@ -339,7 +339,7 @@ int Run(const ProbeOptions &o, const std::vector<std::string> &a) {
     if (rc != kProbeDone) return rc;
     CJvDriverRouter &d = *s.router;
     // Reset into emulator mode with the hardware break armed: the chip stops at its reset address.
-    d.state._gEVMode = eWtriterMode;
+    d.SetMode(eWtriterMode);
     d.StartIceMode();
     uint8_t context[kBreakContextBytes];
     uint8_t iram[kIramBytes] = {};

@@ -55,7 +55,7 @@ TEST(Emulation, RunsToAPlantedBreakpointAndStepsOn) {
         EmulationRig rig(kind);
         CJvDriverRouter &d = *rig.router;
         // Emulator mode, reset, hardware break: the chip stands at its reset address.
-        d.state._gEVMode = eWtriterMode;
+        d.SetMode(eWtriterMode);
         ASSERT_TRUE(d.StartIceMode());
         uint8_t context[kBreakContextBytes], iram[kIramBytes], record[kReturnRecordBytes];
         rig.ReadStop(context, iram);

@@ -125,7 +125,7 @@ TEST(FirmwareUpdate, ANewerFileIsProgrammedAndVerified) {
     EXPECT_TRUE(u.rig.Sink().Shown("The firmware was updated."));
     std::string version;
     ASSERT_EQ(u.router.API_JV4410_Init(false), 0);
-    ASSERT_TRUE(u.router.GetFirmwareVersion(version));
+    ASSERT_TRUE(u.router.Scsi().GetFirmwareVersion(version));
     EXPECT_EQ(version, "3.c1");
 }
 

@@ -259,7 +259,7 @@ struct ProgramRig : SimRig {
     explicit ProgramRig(const SimFaults &faults = SimFaults(), SimKind kind = SimKind::Hid)
         : SimRig("RQ36F16", kind, faults) {
         EXPECT_EQ(Connect(), 0);
-        router->state._gEVMode = eIceMode;
+        router->SetMode(eIceMode);
     }
     int Write(uint32_t start, const std::vector<uint8_t> &bytes, uint32_t &failing) {
         return Ctx().FlashCtrl().WriteToFlash(start, bytes.data(), static_cast<uint32_t>(bytes.size()), failing,
@@ -370,7 +370,7 @@ TEST(FlashProgramming, AWriteWordChipRewritesTheVectorAreaInWholeUnits) {
     CJvDriverRouter router(usb, scsi);
     loaded.ctx.BindDriver(&router);
     ASSERT_EQ(router.API_JV4410_Init(false), 0);
-    router.state._gEVMode = eWtriterMode;
+    router.SetMode(eWtriterMode);
     loaded.chip.bWriteWord = 1;
     loaded.chip.unWriteWordSize = 4;
     std::vector<uint8_t> image(0x4000, 0x11);

@@ -50,7 +50,7 @@ TEST(FlowControl, TheUsbBoardTakesAStepsUsbForm) {
         rig.Flow().steps = {Step("Verify_FlashRom", false), Step("Verify_FlashRom_QCORVEL", true)};
         rig.router.EnableWriterModeEntry(!usb);
         rig.Flow().ApplyStep("Verify_FlashRom");
-        EXPECT_EQ(rig.router.WriterModeEntryEnabled(), usb);
+        EXPECT_EQ(rig.router.Scsi().WriterModeEntryEnabled(), usb);
     }
 }
 
@@ -68,9 +68,9 @@ TEST(FlowControl, OnlyAStepEnabledWithYDoesAnything) {
     EXPECT_FALSE(rig.Flow().steps[0].enable);
     EXPECT_EQ(rig.Flow().steps[1].downloadTime, 300);
     rig.Flow().ApplyStep("A");
-    EXPECT_FALSE(rig.router.WriterModeEntryEnabled());
+    EXPECT_FALSE(rig.router.Scsi().WriterModeEntryEnabled());
     rig.Flow().ApplyStep("B");
-    EXPECT_TRUE(rig.router.WriterModeEntryEnabled());
+    EXPECT_TRUE(rig.router.Scsi().WriterModeEntryEnabled());
 }
 
 TEST(FlowControl, OldBoardFirmwareDelaysTheHardwareReset) {

@@ -15,6 +15,12 @@ class OptionFileTest : public ::testing::Test {
         return f.global.LoadOptionFile(dir.File("chip.tin"));
     }
     std::string Where(int line) { return dir.File("chip.tin") + ":" + std::to_string(line) + ": "; }
+    // Loads a malformed text: refused with `what` at the line that holds `needle`.
+    void ExpectRefused(const std::string &text, const std::string &needle, const std::string &what,
+                       const std::string &name) {
+        EXPECT_FALSE(Load(text)) << name;
+        EXPECT_EQ(f.global.loadError, Where(LineOf(text, needle)) + what) << name;
+    }
     testsupport::TempDir dir;
     ContextFixture f;
 };
@@ -109,12 +115,13 @@ TEST_F(OptionFileTest, LastLineWithoutLineFeedKeepsItsLastCharacter) {
     EXPECT_EQ(none, 9u);
 }
 
-TEST_F(OptionFileTest, SectionsRunIntoMarkup) {
-    // The last section before the comment's end reads the markup line "-->" as 0.
+TEST_F(OptionFileTest, ANumberSectionThatRunsIntoMarkupIsRefused) {
+    // The last section before the comment's end reads the markup line "-->" as a value: no number,
+    // where the reading used to take it as 0 and lose the section's own value.
     std::string text = ChipText().Text();
     text.replace(text.find("[END]\n"), 6, "[LCD_SIZE]\n20\n");
-    ASSERT_TRUE(Load(text)) << f.global.loadError;
-    EXPECT_EQ(f.global.unLCD_SIZE, 0u);
+    EXPECT_FALSE(Load(text));
+    EXPECT_EQ(f.global.loadError, Where(LineOf(text, "-->")) + "[LCD_SIZE] \"-->\" is not a hexadecimal number");
 }
 
 TEST_F(OptionFileTest, XmlElementsAndSwitches) {
@@ -278,9 +285,7 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
          "[WRITE_ID_OR_VALUE]", "second-region bits 0x80 fall inside the flash's addresses (0..0xFFFF)"},
     };
     for (Case &c : cases) {
-        std::string text = c.text.Text();
-        EXPECT_FALSE(Load(text)) << c.name;
-        EXPECT_EQ(f.global.loadError, Where(LineOf(text, c.needle)) + c.what) << c.name;
+        ExpectRefused(c.text.Text(), c.needle, c.what, c.name);
         EXPECT_EQ(f.global.unXRAM_SIZE, 0x100u) << c.name << ": the record keeps its earlier state";
     }
 
@@ -332,9 +337,96 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
     for (XmlCase &c : xmlCases) {
         ChipText t;
         t.xml = c.xml + "\n";
-        std::string text = t.Text();
-        EXPECT_FALSE(Load(text)) << c.name;
-        EXPECT_EQ(f.global.loadError, Where(LineOf(text, c.needle)) + c.what) << c.name;
+        ExpectRefused(t.Text(), c.needle, c.what, c.name);
+    }
+}
+
+// Every number of the option file is its whole field: a field that is no number, or does not fit
+// where it goes, refuses the file naming its line, the field and the text, and the record keeps
+// what it held. An empty field states no number (0), as a missing element does.
+TEST_F(OptionFileTest, NumbersAreReadWhole) {
+    struct Case {
+        const char *name;
+        ChipText text;
+        std::string needle; // the text on the line the error names; empty: the file loads
+        std::string what;   // the error, or for a file that loads the field's value in hex
+    } cases[] = {
+        {"a letter after the digits", ChipText().Set("[INFO_SIZE]", "40Q"), "40Q",
+         "[INFO_SIZE] \"40Q\" is not a hexadecimal number"},
+        {"the flash size with a letter", ChipText().Set("[FLASHSIZE]", "1000Z"), "1000Z",
+         "[FLASHSIZE] \"1000Z\" is not a hexadecimal number"},
+        {"no number at all", ChipText().Set("[VECTOR]", "none"), "none",
+         "[VECTOR] \"none\" is not a hexadecimal number"},
+        {"a prefix without digits", ChipText().Set("[VECTOR]", "0x"), "0x",
+         "[VECTOR] \"0x\" is not a hexadecimal number"},
+        {"a sign", ChipText().Set("[VECTOR]", "-33"), "-33", "[VECTOR] \"-33\" is not a hexadecimal number"},
+        {"more than 32 bits", ChipText().Set("[ChkSum_SKIP]", "100000000"), "100000000",
+         "[ChkSum_SKIP] \"100000000\" is larger than 0xFFFFFFFF"},
+        {"a decimal section", ChipText().Set("[ICROM_BUSY]", "1a"), "1a",
+         "[ICROM_BUSY] \"1a\" is not a decimal number"},
+        {"a byte of more than 8 bits", ChipText().Set("[OPT_MASK_A]", "FF 1FF"), "FF 1FF",
+         "[OPT_MASK_A] \"1FF\" is larger than 0xFF"},
+        {"a byte that is none", ChipText().Set("[OPT_MASK_A]", "FF F-"), "FF F-",
+         "[OPT_MASK_A] \"F-\" is not a hexadecimal number"},
+        {"a token of one line", ChipText().Set("[SETCTRL_VALUE]", "01 00 01 0O"), "01 00 01 0O",
+         "[SETCTRL_VALUE] \"0O\" is not a hexadecimal number"},
+        {"an option row's value", ChipText().Set("[DIPSWITCH]", "00 01 00 O1"), "00 01 00 O1",
+         "[DIPSWITCH] \"O1\" is not a hexadecimal number"},
+        {"the chip ID", ChipText().Set("[CHIP_ID]", "3616A0h"), "3616A0h",
+         "[CHIP_ID] \"3616A0h\" is not a hexadecimal number"},
+        {"with a prefix and blanks around", ChipText().Set("[XRAM_SIZE]", " 0x0200\t"), "", "200"},
+        {"the largest number", ChipText().Set("[XRAM_SIZE]", "0100").Set("[EN_IAPWE]", "FFFFFFFF"), "", "100"},
+    };
+    for (Case &c : cases) {
+        ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Text())) << f.global.loadError;
+        if (c.needle.empty()) {
+            EXPECT_TRUE(Load(c.text.Text())) << c.name << ": " << f.global.loadError;
+            EXPECT_EQ(f.global.unXRAM_SIZE, std::stoul(c.what, nullptr, 16)) << c.name;
+            continue;
+        }
+        ExpectRefused(c.text.Text(), c.needle, c.what, c.name);
+        EXPECT_EQ(f.global.unXRAM_SIZE, 0x100u) << c.name << ": the record keeps its earlier state";
+    }
+    EXPECT_EQ(f.global.unEN_IAPWE, 0xFFFFFFFFu);
+
+    struct XmlCase {
+        const char *name;
+        std::string xml, needle, what; // needle empty: the file loads, `what` its SkipCheckID
+    } xmlCases[] = {
+        {"the emulator memory with letters", "<AllocateEVMemorySize>10040xyz</AllocateEVMemorySize>",
+         "<AllocateEVMemorySize>", "<AllocateEVMemorySize> \"10040xyz\" is not a hexadecimal number"},
+        {"an element below another", "<OnChipCRC16>\n<StartAddr>1OO</StartAddr>\n</OnChipCRC16>", "<StartAddr>",
+         "<OnChipCRC16><StartAddr> \"1OO\" is not a hexadecimal number"},
+        {"more than 32 bits", "<IapRomAddr>1FFFFFFFF</IapRomAddr>", "<IapRomAddr>",
+         "<IapRomAddr> \"1FFFFFFFF\" is larger than 0xFFFFFFFF"},
+        {"a decimal element", "<SkipCheckID>yes</SkipCheckID>", "<SkipCheckID>",
+         "<SkipCheckID> \"yes\" is not a decimal number"},
+        {"a decimal beyond 32 bits", "<SkipCheckID>2147483648</SkipCheckID>", "<SkipCheckID>",
+         "<SkipCheckID> \"2147483648\" does not fit 32 bits"},
+        {"an attribute", "<RomInfo Enable=\"Y\"/>", "<RomInfo",
+         "<RomInfo> attribute Enable \"Y\" is not a decimal number"},
+        {"a repeated element",
+         "<MemoryCheck>\n<Item><Addr>3FF0</Addr></Item>\n<Item><Addr>3FG0</Addr></Item>\n</MemoryCheck>", "3FG0",
+         "<MemoryCheck><Item><Addr> \"3FG0\" is not a hexadecimal number"},
+        {"a configuration node's byte",
+         "<SystemConfig><Node>\n<Enable_Value>100</Enable_Value>\n</Node></SystemConfig>", "<Enable_Value>",
+         "<SystemConfig><Node><Enable_Value> \"100\" is larger than 0xFF"},
+        {"a register group's address", "<Status><Port0 Addr=\"8O\"/></Status>", "<Port0",
+         "<Status><Port0> attribute Addr \"8O\" is not a hexadecimal number"},
+        {"a negative decimal", "<SkipCheckID>-1</SkipCheckID>", "", "-1"},
+        {"an empty element", "<SkipCheckID></SkipCheckID>", "", "0"},
+    };
+    for (XmlCase &c : xmlCases) {
+        ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Text())) << f.global.loadError;
+        ChipText t;
+        t.xml = c.xml + "\n";
+        if (c.needle.empty()) {
+            EXPECT_TRUE(Load(t.Text())) << c.name << ": " << f.global.loadError;
+            EXPECT_EQ(f.global.nSkipCheckID, std::stoi(c.what)) << c.name;
+            continue;
+        }
+        ExpectRefused(t.Text(), c.needle, c.what, c.name);
+        EXPECT_EQ(f.global.unXRAM_SIZE, 0x100u) << c.name << ": the record keeps its earlier state";
     }
 }
 

@@ -49,18 +49,18 @@ std::string Crlf(const std::string &text) {
 TEST(Router, TheUsbBoardWinsAndALaterConnectTakesWhatIsThere) {
     BothBoards b;
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
-    EXPECT_EQ(b.router.state._gDevType, kDevUsb);
+    EXPECT_EQ(b.router.Kind(), kDevUsb);
     b.router.Call(API_JV4410_EnterICEMode);
     EXPECT_FALSE(b.usb.log.empty());
     EXPECT_TRUE(b.scsi.log.empty());
 
     b.router.API_JV4410_StopTarget();
-    EXPECT_EQ(b.router.state._gDevType, kDevUsb); // a disconnect keeps the kind
-    EXPECT_EQ(b.router.state._gEVMode, eIceMode);
+    EXPECT_EQ(b.router.Kind(), kDevUsb); // a disconnect keeps the kind
+    EXPECT_EQ(b.router.Mode(), eIceMode);
     b.usb.present = false;
     b.usb.log.clear();
     ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
-    EXPECT_EQ(b.router.state._gDevType, kDevScsi);
+    EXPECT_EQ(b.router.Kind(), kDevScsi);
     b.router.Call(API_JV4410_EnterICEMode);
     EXPECT_TRUE(b.usb.log.empty());
     ASSERT_FALSE(b.scsi.log.empty());
@@ -78,6 +78,25 @@ TEST(Router, AnUnknownBoardKindSendsNothing) {
     EXPECT_EQ(b.router.API_ICE_ReadXRAM(buffer, 0, sizeof buffer), 0);
     EXPECT_TRUE(b.usb.log.empty());
     EXPECT_TRUE(b.scsi.log.empty());
+}
+
+// The board state is the session's: the router that a session binds again finds it as it left it,
+// while another router, a new board link (a reopened board), starts from the board's first state.
+TEST(Router, ANewRouterStartsTheSessionsBoardStateAnew) {
+    BothBoards b;
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    b.router.SetMode(eWtriterMode);
+    b.hand.ctx.BindDriver(&b.router);
+    EXPECT_EQ(b.hand.ctx.Work().board._gDevType, kDevUsb);
+    EXPECT_EQ(b.hand.ctx.Work().board._gEVMode, eWtriterMode);
+
+    RecordingUsbBoard usb;
+    RecordingScsiBoard scsi;
+    CJvDriverRouter reopened(usb, scsi);
+    b.hand.ctx.BindDriver(&reopened);
+    EXPECT_EQ(reopened.Kind(), kDevScsi);
+    EXPECT_EQ(reopened.Mode(), eIceMode);
+    b.hand.ctx.BindDriver(&b.router);
 }
 
 TEST(Router, NoBoardGivesNoDeviceAndTheCantFindText) {
@@ -129,7 +148,7 @@ TEST(Router, UsbCodeAccessNeedsTheChipsControlPair) {
     EXPECT_EQ(b.router.API_ICE_WriteCodeAnyLen(buffer, 0, sizeof buffer, 0x4000, 5, kAreaMain, 0), 0);
     EXPECT_EQ(b.router.API_ICE_ReadCodeAnyLen(buffer, 0, sizeof buffer, 5, 2), 0); // no such area
     EXPECT_TRUE(b.usb.log.empty());
-    EXPECT_EQ(b.router.state._gEVMode, eWtriterMode); // switched even after a refused access
+    EXPECT_EQ(b.router.Mode(), eWtriterMode); // switched even after a refused access
 }
 
 // The page select and the page-erase unlock of page-select chips are one rule for both boards: each
@@ -185,7 +204,7 @@ TEST(Router, PageSelectAndThePageEraseUnlockAreOneRuleOnBothBoards) {
         BothBoards b;
         b.usb.present = usb;
         ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
-        ASSERT_EQ(b.router.state._gDevType, usb ? kDevUsb : kDevScsi);
+        ASSERT_EQ(b.router.Kind(), usb ? kDevUsb : kDevScsi);
         IC_INFO &chip = b.hand.chip;
         chip.nRomInfoEnable = chip.nRomInfoType = 1;
         chip.unWrite1NeedErase = 1;
@@ -267,6 +286,27 @@ TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
                                  "return = 0x0\n" +
                                  rule;
     EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf(expected));
+}
+
+// The USB set traces its writer-mode entry into the same trace, with the rule before the entry is
+// sent, and names it the same way in its error box; the HID layer adds the length of each read.
+TEST(Router, TheUsbWriterEntryIsTracedUnderTheNameItsErrorBoxShows) {
+    BothBoards b;
+    testsupport::TempDir dir;
+    CJvIceUsb usb{b.usb};
+    usb.Bind(&b.hand.ctx.Records());
+    ASSERT_TRUE(usb.Open());
+    ASSERT_TRUE(b.hand.ctx.Log(kTraceLog).Open(dir.File("trace.log"), "w"));
+    b.hand.ctx.Log(kTraceLog).Enable(true);
+    b.usb.writeResult = platform::kHidTransferTimeout;
+    EXPECT_EQ(usb.API_JV4410_EnterWriterMode(0x35), 0);
+    b.hand.ctx.Log(kTraceLog).Close();
+    EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf("API_JV4410_EnterWriterMode In\n"
+                                                     "SetCtrl = 0x35\n"
+                                                     "=================================================\n"
+                                                     "Read FW Length = 0x40\n"));
+    ASSERT_EQ(b.hand.sink.messages.size(), 1u);
+    EXPECT_EQ(b.hand.sink.messages[0], "API_JV4410_EnterWriterMode\n\nErrNum = 0xFF");
 }
 
 // Every command row is traced the same way, whatever the command: its name with " In", its

@@ -41,7 +41,7 @@ struct ScsiCommandCase {
     ScsiCdb cdb;
     ScsiDataDirection direction;
     size_t length;
-    int mode = eIceMode; // the board mode before the call (writer: no writer-mode entry first)
+    BoardMode mode = eIceMode; // the board mode before the call (writer: no writer-mode entry first)
 };
 
 constexpr uint8_t O = kScsiOutBlock, I = kScsiInBlock;
@@ -53,8 +53,8 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
     static uint8_t data[0x100], buffer[0x4000];
     const uint8_t record[kReturnRecordBytes] = {};
     const ScsiCommandCase cases[] = {
-        {"enter writer mode", [](CJvDriverRouter &r) { return r.EnterWriterMode(0x35); }, Cdb(O, 1, {{7, 0x35}}), None,
-         0},
+        {"enter writer mode", [](CJvDriverRouter &r) { return r.Scsi().EnterWriterMode(0x35); }, Cdb(O, 1, {{7, 0x35}}),
+         None, 0},
         {"enter ICE mode", [](CJvDriverRouter &r) { return r.Call(API_JV4410_EnterICEMode); }, Cdb(O, 2, {}), None, 0},
         {"set hardware break", [](CJvDriverRouter &r) { return r.Call(API_JV4410_SetHWBreak); }, Cdb(O, 3, {}), None,
          0},
@@ -77,10 +77,10 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
          Cdb(O, 11, {{7, 0x12}, {8, 0x34}, {10, 1}, {11, 36}}), Out, 128},
         {"reset without break", [](CJvDriverRouter &r) { return r.Call(API_JV4410_ResetNoBreak); }, Cdb(O, 13, {}),
          None, 0},
-        {"NVR", [](CJvDriverRouter &r) { return r.API_ICE_SetNVR(1); }, Cdb(O, 14, {{7, 1}}), None, 0},
+        {"NVR", [](CJvDriverRouter &r) { return r.Scsi().API_ICE_SetNVR(1); }, Cdb(O, 14, {{7, 1}}), None, 0},
         {"ICE type", [](CJvDriverRouter &r) { return r.API_ICE_SetICEType(5, 7, true, false, 1, 1, 1, 9); },
          Cdb(O, 15, {{7, 5}, {8, 7}, {9, 0x1F}, {12, 9}}), None, 0},
-        {"block erase", [](CJvDriverRouter &r) { return r.BlockErase(16); }, Cdb(O, 17, {{7, 0}}), None, 0},
+        {"block erase", [](CJvDriverRouter &r) { return r.Scsi().BlockErase(16); }, Cdb(O, 17, {{7, 0}}), None, 0},
         {"E2PROM page to XRAM", [](CJvDriverRouter &r) { return r.Call(API_ICE_ReadE2PROM2XRAM, 0x1234); },
          Cdb(O, 18, {{7, 9}}), None, 0},
         {"XRAM to E2PROM page", [](CJvDriverRouter &r) { return r.Call(API_ICE_WriteXRam2E2ROM, 0x1234); },
@@ -88,7 +88,7 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
         {"SFR write", [](CJvDriverRouter &r) { return r.Call(API_ICE_WriteSFR, 0x90, 0x55); },
          Cdb(O, 20, {{7, 0x90}, {8, 0x55}}), None, 0},
         {"power-on reset", [](CJvDriverRouter &r) { return r.Call(API_JV4410_PowerOnReset); }, Cdb(O, 22, {}), None, 0},
-        {"control value", [](CJvDriverRouter &r) { return r.SetCtrol(0xA3); }, Cdb(O, 23, {{7, 0xA3}}), None, 0},
+        {"control value", [](CJvDriverRouter &r) { return r.Scsi().SetCtrol(0xA3); }, Cdb(O, 23, {{7, 0xA3}}), None, 0},
         {"page erase", [](CJvDriverRouter &r) { return r.Call(::ErasePage, 0x3F); }, Cdb(O, 24, {{7, 0x3F}}), None, 0},
         {"read PC", [&](CJvDriverRouter &r) { return r.Call(API_JV4410_ReadPC, buffer); }, Cdb(I, 1, {}), In, 64},
         {"all SFRs", [&](CJvDriverRouter &r) { return r.Call(API_JV4410_ReadAllSFR, buffer); }, Cdb(I, 2, {}), In, 128},
@@ -99,7 +99,7 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
         {"firmware version",
          [](CJvDriverRouter &r) {
              std::string text;
-             return r.GetFirmwareVersion(text);
+             return r.Scsi().GetFirmwareVersion(text);
          },
          Cdb(I, 4, {{7, kFirmwareCheckValue[0]}, {8, kFirmwareCheckValue[1]}}), In, 64},
         {"IRAM read", [&](CJvDriverRouter &r) { return r.Call(API_ICE_ReadIRAM, buffer, 0x10, 100); },
@@ -115,7 +115,7 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
     for (const ScsiCommandCase &c : cases) {
         SCOPED_TRACE(c.name);
         ScsiRig rig;
-        rig.router.state._gEVMode = c.mode;
+        rig.router.SetMode(c.mode);
         c.call(rig.router);
         ASSERT_FALSE(rig.board.log.empty());
         const ScsiTransaction &t = rig.board.log.front();
@@ -127,7 +127,7 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
 
 TEST(ScsiCommandSet, OneConfigurationByteGoesAloneWhenTheTwoByteWriteIsOff) {
     ScsiRig rig;
-    rig.router.state._gEVMode = eWtriterMode;
+    rig.router.SetMode(eWtriterMode);
     const uint8_t bytes[2] = {0x11, 0x22};
     rig.router.EnableWriteSystemConfig2Byte(false);
     rig.router.API_ICE_WriteCodeAnyLen(bytes, 0x3FFE, 2, 0x4000, 5, 0, 0);
@@ -157,11 +157,11 @@ TEST(ScsiCommandSet, AWriterEntryTheBoardRefusesFails) {
         rig.board.reply = [error](const ScsiTransaction &t, uint8_t *data) {
             if (t.cdb[6] == kScsiErrorByte) data[0] = error;
         };
-        EXPECT_EQ(rig.router.EnterWriterMode(0), 0) << int(error);
+        EXPECT_EQ(rig.router.Scsi().EnterWriterMode(0), 0) << int(error);
     }
     ScsiRig quiet;
     quiet.router.EnableWriterModeEntry(false);
-    EXPECT_EQ(quiet.router.EnterWriterMode(0), 1);
+    EXPECT_EQ(quiet.router.Scsi().EnterWriterMode(0), 1);
     EXPECT_TRUE(quiet.board.log.empty());
 }
 
@@ -177,28 +177,28 @@ TEST(ScsiCommandSet, TheNvrFollowsTheRegionWhileTheEntryIsOff) {
         rig.board.log.clear();
         return sent;
     };
-    EXPECT_EQ(rig.router.API_ICE_SetNVR(1), 1);
+    EXPECT_EQ(rig.router.Scsi().API_ICE_SetNVR(1), 1);
     EXPECT_EQ(nvrs(), "1");
     rig.router.EnableWriterModeEntry(false);
-    for (uint8_t value : {1, 1, 0, 0, 1}) EXPECT_EQ(rig.router.API_ICE_SetNVR(value), 1);
+    for (uint8_t value : {1, 1, 0, 0, 1}) EXPECT_EQ(rig.router.Scsi().API_ICE_SetNVR(value), 1);
     EXPECT_EQ(nvrs(), "01");
     rig.router.EnableWriterModeEntry(true);
-    EXPECT_EQ(rig.router.EnterWriterMode(0x10), 1);
+    EXPECT_EQ(rig.router.Scsi().EnterWriterMode(0x10), 1);
     rig.router.EnableWriterModeEntry(false);
-    EXPECT_EQ(rig.router.API_ICE_SetNVR(1), 1);
+    EXPECT_EQ(rig.router.Scsi().API_ICE_SetNVR(1), 1);
     EXPECT_EQ(nvrs(), "1");
 }
 
 TEST(ScsiCommandSet, FirmwareThatDoesNotKnowTheCheckValueAsksForAnUpdate) {
     ScsiRig rig;
     std::string text = "unchanged";
-    EXPECT_EQ(rig.router.GetFirmwareVersion(text), 0);
+    EXPECT_EQ(rig.router.Scsi().GetFirmwareVersion(text), 0);
     EXPECT_EQ(text, "unchanged");
     EXPECT_TRUE(rig.hand.sink.Shown("There is a latest FW version, please update!!"));
     rig.board.reply = [](const ScsiTransaction &, uint8_t *data) {
         data[0] = 0xB9, data[1] = 3, data[2] = kFirmwareCheckValue[0], data[3] = kFirmwareCheckValue[1];
     };
-    EXPECT_EQ(rig.router.GetFirmwareVersion(text), 1);
+    EXPECT_EQ(rig.router.Scsi().GetFirmwareVersion(text), 1);
     EXPECT_EQ(text, "3.b9");
 }
 

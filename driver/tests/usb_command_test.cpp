@@ -13,8 +13,8 @@ namespace {
 struct UsbRig {
     HandChip hand;
     RecordingUsbBoard board;
-    BOARD_STATE state;
-    CJvIceUsb usb{board, state};
+    CJvIceUsb usb{board};
+    BOARD_STATE &state = hand.ctx.Work().board;
     UsbRig() {
         usb.Bind(&hand.ctx.Records());
         EXPECT_TRUE(usb.Open());
