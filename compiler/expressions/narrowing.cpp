@@ -906,8 +906,11 @@ ExprNode *NarrowExpression(ExprNode *root, bool controlling) {
     }
     const bool condition = controlling || root->op == EO_NOT || root->op == EO_ANDAND || root->op == EO_OROR;
     if (IsRelationOp(root->op)) return NarrowRelation(root, true);
-    const bool wasConversion = root->op == EO_CONV;
+    // A conversion that the walk put on top of a root that was not one is removed again, but not
+    // from a root whose type a cast or the semantics fixed: its value is taken in that type (a
+    // return value: v ^ 0x80U of an unsigned char v, computed in its byte, is the unsigned int).
+    const bool keepsType = root->op == EO_CONV || Fixed(root);
     ExprNode *result = NarrowTo(root, root->type, false, condition);
-    if (!wasConversion && result->op == EO_CONV && !Fixed(result)) result = result->left;
+    if (!keepsType && result->op == EO_CONV && !Fixed(result)) result = result->left;
     return result;
 }
