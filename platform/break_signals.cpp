@@ -24,6 +24,8 @@ void OnBreakSignals(void (*action)()) {
     OnSignal(SIGHUP, OnBreak);
 }
 
+void KeepRunningPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void OnSignal(int signal, void (*handler)(int)) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);

@@ -13,6 +13,11 @@ void OnBreakSignals(void (*action)());
 // Runs `handler` on the signal (sigaction, no flags, no signals blocked besides it).
 void OnSignal(int signal, void (*handler)(int));
 
+// Ignores the file-size limit's signal (SIGXFSZ): a write past the limit (a full disk, as far as
+// the program can tell) then fails and is reported, its temporary file removed, instead of killing
+// the program in the middle of it.
+void KeepRunningPastFileSizeLimit();
+
 // Ignores further breaks (SIGINT): the first thing a handler that ends the run does.
 void IgnoreBreaks();
 

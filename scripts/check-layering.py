@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Checks which way the tree's #include lines point.
 
-The folder order is one table, the `layering` block of docs/ARCHITECTURE.md (or the file --table
-names); its grammar is described above the table. Every C and C++ file of the tree is read (every
-suffix the build compiles or includes, SOURCE_SUFFIXES; not the build folders nor .git, nor the
-folders an `outside` line leaves out), its comments and string literals set aside, and each
-#include resolved as the compiler would: a quoted name in the includer's own folder, then in its
-block's search folders; a name in angle brackets in the search folders, then in the folders of the
-block's system set (what its compilers search by themselves and what pkg-config gives for its
-libraries). The edge between the two folders must be one the table allows. The check fails on:
+The folder order is one table, the `layering` block of docs/design/layering.md (or the file --table
+names); its grammar is described above the table. Every C and C++ file of the tree is read: every
+file git tracks, or would track (untracked and not ignored), with a suffix a C or C++ compiler or
+the build takes (SOURCE_SUFFIXES), but for those in the folders an `outside` line leaves out. Its
+directives are found as the preprocessor finds them (a '#' or '%:' first on a line once line
+splices are joined and comments are taken for spaces, after any white space and a byte-order mark),
+and each #include is resolved as the compiler would: a quoted name in the includer's own folder,
+then in its block's search folders; a name in angle brackets in the search folders, then in the
+folders of the block's system set (what its compilers search by themselves and what pkg-config
+gives for its libraries). A header reached through a symbolic link counts as the file the link
+leads to. The edge between the two folders must be one the table allows. The check fails on:
   - a C or C++ file whose folder the table does not name (a new top-level folder among them);
   - an include of a folder the table does not put below the includer (same block, lower rank, or a
     folder the includer's rank or a rank below it `uses`), unless an `admit` line names the pair;
@@ -16,36 +19,49 @@ libraries). The edge between the two folders must be one the table allows. The c
   - a header below a search folder named otherwise than by its path below it (a bare name of a
     header of the includer's own folder, or of a header of another folder);
   - an include that resolves to no file of the tree, no header a `generated` line names and no
-    system header (a quoted name never names a system header);
+    system header (a quoted name never names a system header), or through a link to a file outside
+    the tree;
   - an include whose name a macro makes (#include NAME): the check cannot see what it names;
-  - an include a `deny` line forbids.
+  - an include a `deny` line forbids;
+  - a folder's README.md whose "May include:" paragraph names other folders than the table lets
+    the folder include (it lists them, a `/**` folder by its own name).
 Usage: scripts/check-layering.py [--root DIR] [--table FILE] [BLOCK...]
   With BLOCK names, only the files of those blocks are checked.
 """
 import argparse
+import bisect
 import os
 import re
 import subprocess
 import sys
 
-# The C and C++ files of the tree: what the build compiles (bison's grammar among them) and what
-# it includes (headers, include-once tables, inline definitions, X-macro lists).
-SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.h', '.hpp', '.inc', '.inl', '.def', '.y')
-# Folders never read: git's, and the build folders (.gitignore's /build/ and clangd's /.cache/ at
-# the top; anywhere, a folder CMake configured, which holds CMakeCache.txt).
-SKIPPED_TOP_FOLDERS = ('.git', 'build', '.cache')
-BUILD_FOLDER_MARK = 'CMakeCache.txt'
+# The C and C++ files of the tree: every suffix gcc and clang compile as C or C++ or take as a
+# header (the case matters: .C and .H are C++), what they are handed already preprocessed, and
+# what the build compiles or includes besides (bison's grammar, include-once tables, inline
+# definitions, X-macro lists).
+SOURCE_SUFFIXES = ('.c', '.h', '.i', '.cc', '.cp', '.cxx', '.cpp', '.CPP', '.c++', '.C', '.ii', '.hh', '.H',
+                   '.hp', '.hxx', '.hpp', '.HPP', '.h++', '.tcc', '.ipp', '.inc', '.inl', '.def', '.y')
+# The files git tracks, and those it would track (untracked and not ignored), NUL-separated.
+GIT_FILES = ['ls-files', '-z', '--cached', '--others', '--exclude-standard']
+BYTE_ORDER_MARK = '\ufeff'
+# A folder's page and its paragraph naming the folders it may include (none: it says nothing of it).
+README = 'README.md'
+MAY_INCLUDE = 'May include:'
+# What an include resolves to when a link on its way leads out of the tree.
+OUTSIDE_TREE = object()
 TABLE_FENCE = '```layering'
 SUBTREE = '/**'
-DEFAULT_TABLE = os.path.join('docs', 'ARCHITECTURE.md')
+DEFAULT_TABLE = os.path.join('docs', 'design', 'layering.md')
 # What a compiler prints with -v around the folders it searches for <...> by itself.
 SYSTEM_LIST_START = '#include <...> search starts here:'
 SYSTEM_LIST_END = 'End of search list.'
 
-# Where a directive may start or a part of C and C++ text begins that a directive cannot start in:
-# a comment, a string or character literal (a raw string among them), the start of a line.
-TEXT_MARK = re.compile(r'/[/*]|["\']|^[ \t]*#', re.MULTILINE)
-LINE_COMMENT = re.compile(r'//(?:[^\n\\]|\\.|\\\n)*', re.DOTALL)
+# A line splice: a backslash ending a physical line (gcc takes white space between the two too).
+LINE_SPLICE = re.compile(r'\\[ \t]*\n')
+# The parts of C and C++ text once the splices are joined: a line end, white space, a comment, the
+# '#' or '%:' that starts a directive when nothing but white space and comments stand before it on
+# its line, a string or character literal's opening quote, and a run of anything else.
+TEXT_PART = re.compile(r'(\n)|([ \t\f\v\r]+)|(/\*)|(//[^\n]*)|(#|%:)|(["\'])|([^\s/"\'#%]+|.)')
 STRING_REST = re.compile(r'(?:[^"\\\n]|\\.)*"?')
 CHAR_REST = re.compile(r"(?:[^'\\\n]|\\.)*'?")
 RAW_DELIMITER = re.compile(r'([^()\\\s"]{0,16})\(')
@@ -54,8 +70,9 @@ RAW_DELIMITER = re.compile(r'([^()\\\s"]{0,16})\(')
 RAW_PREFIXES = ('R', 'u8R', 'uR', 'UR', 'LR')
 CHAR_PREFIXES = ('', 'u8', 'u', 'U', 'L')
 INCLUDE_DIRECTIVE = re.compile(r'\s*(?:include|include_next|import)(?![\w])\s*(.*)$', re.DOTALL)
-# The parts of a directive's text: a comment, a string or character literal, a continuation, its end.
-DIRECTIVE_PART = re.compile(r'''/\*|//|"(?:[^"\\\n]|\\.)*"?|'(?:[^'\\\n]|\\.)*'?|\\\n|\n''')
+# The parts of a directive's text once the splices are joined: a comment, a string or character
+# literal, its end.
+DIRECTIVE_PART = re.compile(r'''/\*|//[^\n]*|"(?:[^"\\\n]|\\.)*"?|'(?:[^'\\\n]|\\.)*'?|\n''')
 
 
 class TableError(Exception):
@@ -121,6 +138,13 @@ class Table:
                 if target in self.expand(used):
                     return True
         return False
+
+    def includable(self, source):
+        """The folders SOURCE may include besides its own, in the table's order."""
+        folders = [f for rank in self.blocks[self.block_of[source]]['ranks'] for f in rank]
+        folders += [f for block in self.blocks.values() for rank in block['ranks'] for f in rank
+                    if f not in folders]
+        return [f for f in folders if f != source and self.allowed(source, f)]
 
     def is_generated(self, source, name):
         return any(source in sources and name in names for sources, names, _ in self.generated)
@@ -290,20 +314,13 @@ def package_folders(packages):
 
 
 def source_files(root, table):
-    """Every C and C++ file of the tree, as paths from ROOT: those to read, and those in the
-    folders an `outside` line leaves out."""
+    """Every C and C++ file of the tree that git tracks or would track, as paths from ROOT: those
+    to read, and those in the folders an `outside` line leaves out."""
+    listed = run(['git', '-C', root] + GIT_FILES, f'the files git tracks in {root}').stdout
     read, left_out = [], []
-    for folder, dirs, files in os.walk(root):
-        relative = os.path.relpath(folder, root)
-        if relative == '.':
-            relative = ''
-            dirs[:] = [d for d in dirs if d not in SKIPPED_TOP_FOLDERS]
-        dirs[:] = sorted(d for d in dirs if d != '.git'
-                         and not os.path.exists(os.path.join(folder, d, BUILD_FOLDER_MARK)))
-        for name in sorted(files):
-            if name.endswith(SOURCE_SUFFIXES):
-                path = os.path.join(relative, name)
-                (left_out if table.outside_of(path) else read).append(path)
+    for path in sorted(set(listed.split('\0')) - {''}):
+        if path.endswith(SOURCE_SUFFIXES) and os.path.isfile(os.path.join(root, path)):
+            (left_out if table.outside_of(path) else read).append(path)
     return read, left_out
 
 
@@ -314,40 +331,64 @@ def word_before(text, at):
     return text[start:at]
 
 
+def joined_lines(text):
+    """TEXT with its byte-order mark dropped and its line splices joined, and the physical line
+    of an offset in that text."""
+    offset = 1 if text.startswith(BYTE_ORDER_MARK) else 0
+    pieces, splices, at = [], [], offset
+    for splice in LINE_SPLICE.finditer(text, offset):
+        pieces.append(text[at:splice.start()])
+        splices.append((splice.start() - offset - sum(length for _, length in splices), splice.end() - splice.start()))
+        at = splice.end()
+    pieces.append(text[at:])
+    line_starts = [0] + [m.end() for m in re.finditer('\n', text)]
+
+    def line_of(joined_at):
+        physical = joined_at + offset + sum(length for start, length in splices if start <= joined_at)
+        return bisect.bisect_right(line_starts, physical)
+
+    return ''.join(pieces), line_of
+
+
 def directives(text):
-    """The preprocessing directives of a C or C++ text: (line number, the text after '#'), with
-    its continuation lines joined and its comments removed."""
+    """The preprocessing directives of a C or C++ text: (line number, the text after '#' or '%:'),
+    with its comments removed. A directive starts where the preprocessor takes one: a '#' or '%:'
+    that only white space and comments stand before on its line, once splices are joined."""
+    text, line_of = joined_lines(text)
     found = []
-    at = 0
-    while True:
-        mark = TEXT_MARK.search(text, at)
-        if not mark:
-            return found
-        start, token = mark.start(), mark.group()
-        if token == '//':
-            at = LINE_COMMENT.match(text, start).end()
-        elif token == '/*':
-            close = text.find('*/', start + 2)
-            at = len(text) if close < 0 else close + 2
-        elif token == '"':
-            raw = RAW_DELIMITER.match(text, start + 1) if word_before(text, start) in RAW_PREFIXES else None
+    at, line_start = 0, True
+    while at < len(text):
+        part = TEXT_PART.match(text, at)
+        end = part.end()
+        if part.group(1):
+            line_start = True
+        elif part.group(3):
+            close = text.find('*/', end)
+            end = len(text) if close < 0 else close + 2
+        elif part.group(5) and line_start:
+            end, body = directive_at(text, end)
+            found.append((line_of(at), body))
+        elif part.group(6) == '"':
+            raw = RAW_DELIMITER.match(text, end) if word_before(text, at) in RAW_PREFIXES else None
             if raw:
                 close = text.find(')' + raw.group(1) + '"', raw.end())
-                at = len(text) if close < 0 else close + len(raw.group(1)) + 2
+                end = len(text) if close < 0 else close + len(raw.group(1)) + 2
             else:
-                at = STRING_REST.match(text, start + 1).end()
-        elif token == "'":
-            at = start + 1
-            if word_before(text, start) in CHAR_PREFIXES:
-                at = CHAR_REST.match(text, at).end()
-        else:
-            at, body = directive_at(text, mark.end())
-            found.append((text.count('\n', 0, start) + 1, body))
+                end = STRING_REST.match(text, end).end()
+            line_start = False
+        elif part.group(6):
+            if word_before(text, at) in CHAR_PREFIXES:
+                end = CHAR_REST.match(text, end).end()
+            line_start = False
+        elif not part.group(2) and not part.group(4):
+            line_start = False
+        at = end
+    return found
 
 
 def directive_at(text, at):
-    """The directive whose text starts at AT: where it ends (the first line end that no backslash
-    continues, past comments) and its text, comments and continuations taken out."""
+    """The directive whose text starts at AT: where it ends (the first line end outside a comment)
+    and its text, each comment taken for a space."""
     body = []
     while True:
         part = DIRECTIVE_PART.search(text, at)
@@ -362,11 +403,10 @@ def directive_at(text, at):
                 return len(text), ''.join(body)
             body.append(' ')
             at = close + 2
-        elif token == '//':
-            return LINE_COMMENT.match(text, part.start()).end(), ''.join(body)
+        elif token.startswith('//'):
+            return part.end(), ''.join(body)
         else:
-            if token != '\\\n':
-                body.append(token)
+            body.append(token)
             at = part.end()
 
 
@@ -387,6 +427,22 @@ def included_names(text):
     return found
 
 
+def resolve(root, present, folder, name):
+    """The header NAME names below FOLDER, when it is a file of the tree: (its path as named, the
+    path of the file it is, through any symbolic link on the way), (its path, OUTSIDE_TREE) when a
+    link leads out of the tree, else None. An absolute name names no file of the tree."""
+    if os.path.isabs(name):
+        return None
+    named = os.path.normpath(os.path.join(folder, name))
+    where = os.path.join(root, named)
+    if not os.path.isfile(where):
+        return None
+    real = os.path.relpath(os.path.realpath(where), os.path.realpath(root))
+    if real == os.pardir or real.startswith(os.pardir + os.sep):
+        return named, OUTSIDE_TREE
+    return (named, real) if named in present or real in present else None
+
+
 def named_by_path(source_path, resolved, name, search):
     """Whether NAME is RESOLVED's path below a search folder holding it, or, for a header below
     no search folder, its path below the includer's own folder. Returns (fine, better name)."""
@@ -396,6 +452,25 @@ def named_by_path(source_path, resolved, name, search):
         return fine, os.path.relpath(resolved, holders[0])
     beside = os.path.normpath(os.path.join(os.path.dirname(source_path), name))
     return beside == resolved, os.path.relpath(resolved, os.path.dirname(source_path))
+
+
+def check_readme(root, table, folder, fail):
+    """The "May include:" paragraph of FOLDER's README.md, when it has one, names the folders the
+    table lets FOLDER include, and no other."""
+    readme = os.path.join(root, folder, README)
+    if not os.path.isfile(readme):
+        return
+    with open(readme, encoding='utf-8') as f:
+        paragraphs = [' '.join(p.split('\n')) for p in f.read().split('\n\n')]
+    lines = [p for p in paragraphs if p.startswith(MAY_INCLUDE)]
+    if not lines:
+        return
+    named = {word.rstrip('.') for word in re.findall(r'[\w./+-]+', lines[0][len(MAY_INCLUDE):])} & set(table.block_of)
+    wanted = set(table.includable(folder))
+    if named != wanted:
+        fail(os.path.join(folder, README), f'error: "{MAY_INCLUDE}" names {" ".join(sorted(named - wanted)) or "no folder"} '
+                                           f'too many and {" ".join(sorted(wanted - named)) or "no folder"} too few '
+                                           f'against the layering table')
 
 
 def check(root, table, only_blocks):
@@ -411,6 +486,9 @@ def check(root, table, only_blocks):
     def fail(where, text):
         errors.append(f'{where}: {text}')
 
+    for folder, block_name in sorted(table.block_of.items()):
+        if not only_blocks or block_name in only_blocks:
+            check_readme(root, table, folder, fail)
     for path in files:
         source = table.folder_of(path)
         if source is None:
@@ -434,8 +512,12 @@ def check(root, table, only_blocks):
                 continue
             where = f'{path}:{number}: #include {kind}{name}{">" if kind == "<" else kind}'
             roots = ([os.path.dirname(path)] if kind == '"' else []) + search
-            resolved = next((os.path.normpath(os.path.join(r, name)) for r in roots
-                             if os.path.normpath(os.path.join(r, name)) in present), None)
+            named, resolved = next((found for found in (resolve(root, present, r, name) for r in roots) if found),
+                                   (None, None))
+            if resolved == OUTSIDE_TREE:
+                fail(where, f'error: {named} is a link to {os.path.realpath(os.path.join(root, named))}, '
+                            f'outside the tree')
+                continue
             if resolved is None:
                 if table.is_generated(source, name):
                     continue
@@ -457,9 +539,9 @@ def check(root, table, only_blocks):
                 fail(where, 'error: the include climbs with ../; name the header by its path below '
                             'a search folder of the block')
             else:
-                fine, better = named_by_path(path, resolved, name, search)
+                fine, better = named_by_path(path, named, name, search)
                 if not fine:
-                    fail(where, f'error: {resolved} is named without its folder path; write "{better}"')
+                    fail(where, f'error: {named} is named without its folder path; write "{better}"')
             left = table.outside_of(resolved)
             target = None if left else table.folder_of(resolved)
             if target is None:

@@ -95,7 +95,7 @@ def main():
     compiler_doc = read("docs/compiler.md")
     linker_doc = read("docs/linker.md")
     missing = []
-    for name in sorted(control_names("compiler/driver/control_table.cpp", "CompilerControlTable")):
+    for name in sorted(control_names("compiler/controls/control_table.cpp", "CompilerControlTable")):
         if not documented_control(compiler_doc, name):
             missing.append("compiler control " + name)
     for number in sorted(compiler_diagnostics()):

@@ -9,6 +9,8 @@
 # step that hangs fails too.
 # Usage: scripts/demo.sh [--build DIR]   (--build: the tool chain already built in DIR, e.g. CI's
 # build/test; neither the dependencies nor the Release build are then made)
+# The Release build runs CMAKE_BUILD_PARALLEL_LEVEL jobs at once when it is set, else one per core
+# (about 18 minutes on two cores).
 set -euo pipefail
 trap 'echo "FAILED: scripts/demo.sh line $LINENO: $BASH_COMMAND" >&2' ERR
 fail() {
@@ -39,7 +41,7 @@ if [ $# -eq 0 ]; then
     echo "== building the tool chain in $BUILD (the log: $BUILD/build.log)"
     mkdir -p "$BUILD"
     if ! { cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOOLCHAIN_TESTS=OFF &&
-        cmake --build "$BUILD" --parallel; } >"$BUILD/build.log" 2>&1; then
+        cmake --build "$BUILD" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; } >"$BUILD/build.log" 2>&1; then
         tail -n 40 "$BUILD/build.log"
         exit 1
     fi

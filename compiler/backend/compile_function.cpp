@@ -9,13 +9,13 @@
 #include "codegen/asm_gen.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "expressions/type_columns.h"
 #include "module/segments.h"
 #include "peephole/block_opt.h"
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/peephole_release.h"
 #include "peephole/push_pop.h"
+#include "symbols/types.h"
 #include "target/codegen_props.h"
 
 namespace {

@@ -14,6 +14,7 @@ uint16_t ErrorCount = 0;
 uint16_t WarningCount = 0;
 uint16_t MessageCount = 0;
 bool ReportingOn = true;
+bool ExprErrorFlag = false;
 
 namespace {
 
@@ -95,6 +96,19 @@ void ReportNameWarning(int number, const char *name, const char *text, int level
     WarningFlag = true;
     Format(number, name, text);
     EmitDiagnostic();
+}
+
+void ExprError(int number, const char *text) {
+    if (ExprErrorFlag) return;
+    ExprErrorFlag = true;
+    if (number == 213 && !ActiveLine) return;
+    ReportError(number, text);
+}
+
+void ExprNameError(int number, const char *name, const char *text) {
+    if (ExprErrorFlag) return;
+    ExprErrorFlag = true;
+    ReportNameError(number, name, text);
 }
 
 void ReportMessage(int number, const char *text) {

@@ -21,6 +21,12 @@ void ReportNameError(int number, const char *name, const char *text);
 void ReportWarning(int number, const char *text, int level);
 void ReportNameWarning(int number, const char *name, const char *text, int level);
 void ReportMessage(int number, const char *text);
+// Errors inside one expression: only its first is reported (ExprErrorFlag, cleared as the
+// expression node store is reset for the next expression); error 213 not in an inactive group.
+extern bool ExprErrorFlag;
+void ExprError(int number, const char *text);
+// As ExprError, in the form "'name': text".
+void ExprNameError(int number, const char *name, const char *text);
 // Warning 280 "'name': unreferenced what", printed with the declaration's line.
 void WarnUnreferenced(uint16_t line, const char *name, const char *what);
 

@@ -737,7 +737,7 @@ inline uint8_t PointerColumn(const TypeRec *t) {
 
 // ---------------------------------------------------------------------------------------------
 // String literals of the module (one node per distinct literal text) and static-initialiser
-// records. An InitRec is stored in the initialiser work files as 13 bytes (see initialiser.h).
+// records. An InitRec is stored in the initialiser work files as 13 bytes (see storage/initialiser.h).
 // ---------------------------------------------------------------------------------------------
 struct StringLit {
     StringLit *next;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "base/asm_rec.h"
 #include "base/records.h"
 #include "codegen/function_state.h"
 #include "peephole/peephole_ring.h"
+#include "target/asm_rec.h"
 #include "target/registers.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"

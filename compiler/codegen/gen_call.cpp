@@ -6,7 +6,7 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "expressions/intrinsics.h"
+#include "symbols/intrinsics.h"
 #include "target/core.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"

@@ -8,7 +8,7 @@
 #include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
-#include "expressions/intrinsics.h"
+#include "symbols/intrinsics.h"
 #include "target/core.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kMxWordStep = 4; // ADDW and SUBW add 1..4
 
-bool Mx51p() { return TargetCore().Mx51p(); }
-
 // A generic pointer value in R1..R3 (PR0).
 bool IsPointerValue(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
 
@@ -158,7 +156,7 @@ bool StoreWordThroughPr0(const Triple &t) {
 
 // ADDW/SUBW of a constant -4..4 other than 0 (MOD_MX51P): true when emitted.
 bool AddWordInMemory(const Triple *var, const Triple *v, uint8_t space) {
-    if (!Mx51p() || !GetLeafConst(v) || !IsFixedVariable(var) || IsRegisterVariable(var)) return false;
+    if (!TargetCore().Mx51p() || !GetLeafConst(v) || !IsFixedVariable(var) || IsRegisterVariable(var)) return false;
     const int16_t k = static_cast<int16_t>(Gen().smallConst);
     if (k == 0 || k < -kMxWordStep || k > kMxWordStep) return false;
     const uint8_t mnemonic = k > 0 ? MN_ADDW : MN_SUBW;
@@ -181,7 +179,7 @@ bool StoreLongMx() {
     const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     const uint8_t space = SpaceOf(t);
-    if (!Mx51p() || AddsInPlace(t) || !IsFixedVariable(var) || !IsOperation(v) || !StoresOnly(t) ||
+    if (!TargetCore().Mx51p() || AddsInPlace(t) || !IsFixedVariable(var) || !IsOperation(v) || !StoresOnly(t) ||
         StackingMode(*v) != kStackNone)
         return false;
     const uint8_t reg = DwordRegister(RegCode(*v));
@@ -307,7 +305,7 @@ void PointDptrAt(const Triple *var) {
 }
 
 int MatchCompareMx(Triple *compare, const Triple *next, bool apply) {
-    if (!Mx51p() || !compare || !next || !compare->left || !compare->right) return 0;
+    if (!TargetCore().Mx51p() || !compare || !next || !compare->left || !compare->right) return 0;
     const bool word = compare->column == TC_INT || compare->column == TC_UINT;
     const bool jumpFits = next->op == TO_JEQ || next->op == TO_JNE ||
                           (compare->column == TC_UINT && (next->op == TO_JGE || next->op == TO_JLT));
@@ -380,7 +378,8 @@ void GenLoadWordMx() {
         return stepped ? SteppedWordAtPr0(0) : LoadWordAtPr0(0);
     }
     // MOD_MX51P: a word of XDATA wanted in DPTR is read by MOVX DPTR,@DPTR.
-    if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsFixedVariable(var)) {
+    if (TargetCore().Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) &&
+        IsFixedVariable(var)) {
         PointDptrAt(var);
         return EmitOp(MN_MOVX, OK_DPTR, OK_AT_DPTR);
     }
@@ -396,7 +395,7 @@ void GenLoadLongMx() {
     const Triple *var = t.left;
     const uint8_t reg = DwordRegister(t.loc);
     const uint8_t space = SpaceOf(t);
-    if (Mx51p() && reg && !AddsInPlace(t) && IsFixedVariable(var) && !IsRegisterVariable(var)) {
+    if (TargetCore().Mx51p() && reg && !AddsInPlace(t) && IsFixedVariable(var) && !IsRegisterVariable(var)) {
         if (space == MS_DATA || space == MS_IDATA) {
             StartMov();
             SetOperand(reg);
@@ -422,7 +421,7 @@ void GenStoreFloatMx() {
 void GenLoadPtrMx() {
     const Triple &t = Gen().current;
     const Triple *var = t.left;
-    if (Mx51p() && IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && var->op != TO_REGPARM &&
+    if (TargetCore().Mx51p() && IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && var->op != TO_REGPARM &&
         var->op != TO_REGVAR && !AddsInPlace(t) && t.loc == LOC_R1R2R3)
         return EmitOp(MN_MOV, OK_PR0, OK_AT_PR0);
     GenLoadPtr();

@@ -8,8 +8,8 @@
 #include "base/arena.h"
 #include "base/diagnostics.h"
 #include "base/records.h"
-#include "driver/control_scanner.h"
-#include "driver/controls.h"
+#include "controls/control_scanner.h"
+#include "controls/controls.h"
 #include "paths.h"
 
 char InvocationText[kInvocationSize];

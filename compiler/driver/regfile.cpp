@@ -6,7 +6,7 @@
 #include "base/records.h"
 #include "driver/regfile.h"
 #include "module/segments.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 #include "target/core.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/listing.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 #include "target/core.h"
 
 namespace {

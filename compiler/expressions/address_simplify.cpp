@@ -1,5 +1,6 @@
 #include "expressions/address_simplify.h"
 
+#include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"
 
 namespace {

@@ -10,10 +10,11 @@
 #include "base/source_position.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
-#include "expressions/intrinsics.h"
-#include "parser/expression_actions.h"
+#include "symbols/intrinsics.h"
+#include "symbols/open_function.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "target/registers.h"
-#include "triples/triple_store.h"
 
 namespace {
 

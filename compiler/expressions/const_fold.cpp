@@ -9,8 +9,8 @@
 #include "expressions/float_status.h"
 #include "expressions/narrowing.h"
 #include "expressions/target_arith.h"
+#include "symbols/open_function.h"
 #include "target/core.h"
-#include "triples/triple_gen.h"
 
 uint8_t FoldPass = FP_BUILD;
 bool InitConstFlag = false;

@@ -7,10 +7,10 @@
 #include "base/source_position.h"
 #include "expressions/target_arith.h"
 #include "expressions/type_columns.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "target/core.h"
 
-bool ExprErrorFlag = false;
 bool ReadingInitialiser = false;
 bool InitialisingTarget = false;
 
@@ -161,19 +161,6 @@ ExprNode *WrapBitFieldStore(ExprNode *assignment) {
     seq->type = value->type;
     seq->vkind = value->vkind;
     return seq;
-}
-
-void ExprError(int number, const char *text) {
-    if (ExprErrorFlag) return;
-    ExprErrorFlag = true;
-    if (number == 213 && !ActiveLine) return;
-    ReportError(number, text);
-}
-
-void ExprNameError(int number, const char *name, const char *text) {
-    if (ExprErrorFlag) return;
-    ExprErrorFlag = true;
-    ReportNameError(number, name, text);
 }
 
 void OperandTypeError(uint8_t op, const char *text) {

@@ -1,5 +1,5 @@
-// Expression nodes: the node store, builders, the expression-error mechanism, operand-type
-// checks, conversions between type columns and the conversion of constants.
+// Expression nodes: the node store, builders, operand-type checks, conversions between type
+// columns and the conversion of constants.
 #pragma once
 #include <cstdint>
 
@@ -7,7 +7,6 @@
 
 constexpr int kMaxExprNodes = 16384;
 
-extern bool ExprErrorFlag;      // the first error of the current expression was reported
 extern bool ReadingInitialiser; // a static or automatic initialiser is being read
 extern bool InitialisingTarget; // the assignment being built initialises its (maybe const) target
 
@@ -29,9 +28,6 @@ ExprNode *CopyTree(const ExprNode *node);
 ExprNode *WrapBitFieldStore(ExprNode *assignment);
 ExprNode *MakeConstNode(uint32_t value, TypeRec *type);
 
-void ExprError(int number, const char *text);
-// As ExprError, in the form "'name': text".
-void ExprNameError(int number, const char *name, const char *text);
 void OperandTypeError(uint8_t op, const char *text);
 
 bool IsAddressNode(const ExprNode *n);

@@ -20,8 +20,6 @@ inline constexpr AddressClass kGenericAddressClass = {0, 3};
 
 ExprNode *MakeIntConstant(uint32_t value, TypeRec *type);
 ExprNode *MakeValueOf(ExprNode *address, TypeRec *type);
-uint32_t SizeOfType(const TypeRec *type);
-uint32_t ElementSize(const TypeRec *pointerType);
 ExprNode *SizeofExpr(ExprNode *node);
 ExprNode *SizeofTypeName(TypeRec *type);
 ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow);

@@ -9,7 +9,8 @@
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/type_columns.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 namespace {
 

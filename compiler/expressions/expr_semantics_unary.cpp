@@ -10,7 +10,8 @@
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/type_columns.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 bool InStaticInitialiser = false;
 bool CallResultFlag = false;
@@ -128,28 +129,6 @@ ExprNode *MakeValueOf(ExprNode *address, TypeRec *type) {
         v->vspace = type->space;
     }
     return v;
-}
-
-uint32_t SizeOfType(const TypeRec *type) {
-    if (!type) return 0;
-    if (IsArrayType(type)) {
-        if (type->base && !IsFunctionKind(type->base->kind)) return SizeOfType(type->base) * type->size;
-        return type->size;
-    }
-    if (IsFunctionKind(type->kind)) ExprError(184, "sizeof: illegal operand");
-    // A struct or union named before its body was read takes the size of its tag's type.
-    if (IsStructOrUnion(type) && type->size == 0 && !type->members && type->tagName)
-        if (Symbol *tag = LookupName(type->tagName, kFindTags); tag && tag->type) return tag->type->size;
-    return type->size;
-}
-
-uint32_t ElementSize(const TypeRec *pointerType) {
-    if (!pointerType || !IsPointerKind(pointerType->kind)) return 1;
-    if (pointerType->base && IsFunctionKind(pointerType->base->kind)) {
-        ExprError(188, "unknown object size");
-        return 1;
-    }
-    return SizeOfType(pointerType->base);
 }
 
 ExprNode *SizeofExpr(ExprNode *node) {

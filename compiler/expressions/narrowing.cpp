@@ -7,6 +7,7 @@
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/type_columns.h"
+#include "symbols/types.h"
 
 namespace {
 

@@ -23,9 +23,3 @@ enum class RootUse : uint8_t {
 };
 ExprNode *RewriteOneBitFields(ExprNode *expression, OneBitInfo &info, RootUse use);
 ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info);
-Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uint8_t width, uint8_t bit);
-// Forgets the bit symbols made (a new module).
-void ResetBitSymbols();
-// Calls `place` for each bit symbol made over a variable (its bit base), whose offset is the bit's
-// number within the variable until the segment allocation places it beside the variable.
-void ForEachFieldBitOverVariable(void (*place)(Symbol *bit));

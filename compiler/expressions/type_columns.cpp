@@ -4,37 +4,8 @@
 
 #include "base/source_position.h"
 #include "expressions/expr_nodes.h"
+#include "symbols/types.h"
 #include "target/core.h"
-
-const uint8_t KindToColumn[24] = {TC_VOID, TC_BIT,   TC_CHAR,  TC_UCHAR, TC_INT,   TC_UINT, TC_INT,  TC_UINT,
-                                  TC_LONG, TC_ULONG, TC_FLOAT, TC_FLOAT, TC_VOID,  TC_VOID, TC_PTR,  TC_PTR,
-                                  TC_PTR,  TC_STRU,  TC_STRU,  TC_OFFS1, TC_OFFS2, TC_VOID, TC_VOID, TC_VOID};
-
-uint8_t ColumnOfType(const TypeRec *type) {
-    if (!type) return TC_VOID;
-    switch (type->kind) {
-    case TK_BIT: return TC_BIT;
-    case TK_CHAR: return TC_CHAR;
-    case TK_UCHAR: return TC_UCHAR;
-    case TK_INT:
-    case TK_SHORT: return TC_INT;
-    case TK_UINT:
-    case TK_USHORT: return TC_UINT;
-    case TK_LONG: return TC_LONG;
-    case TK_ULONG: return TC_ULONG;
-    case TK_FLOAT:
-    case TK_DOUBLE: return TC_FLOAT;
-    case TK_PROC:
-    case TK_PROC2: return TC_PTR;
-    case TK_STRUCT:
-    case TK_UNION: return TC_STRU;
-    case TK_PTR:
-    case TK_VOIDPTR:
-        if (type->isArray) return TC_PTR;
-        return type->size == 1 ? TC_OFFS1 : type->size == 2 ? TC_OFFS2 : type->size == 3 ? TC_PTR : TC_VOID;
-    default: return TC_VOID;
-    }
-}
 
 uint16_t SimplifyConversionCode(uint16_t code, bool final, uint8_t qual) {
     if (qual & kQualFixed) return code;

@@ -5,10 +5,6 @@
 
 #include "base/records.h"
 
-// Column by type kind (symbol leaves, parameter columns, case constants, node kinds).
-extern const uint8_t KindToColumn[24];
-// Column of an expression type: pointers by size, arrays and functions PTR, structures STRU.
-uint8_t ColumnOfType(const TypeRec *type);
 // A column of char, int or long values.
 inline bool IsIntegerColumn(uint8_t column) { return column >= TC_CHAR && column <= TC_ULONG; }
 // A column of addresses: generic pointers, offsets and one- and two-byte pointers.

@@ -1,7 +1,7 @@
 // Everything the object module names: segments with their memory classes, relocation types and
 // sizes (SegmentTable, base/records.h); externals; public records; string literals of the constant segment;
 // module-wide label numbers. The parser fills these tables (its allocation pass at the end of
-// parsing is parser/allocation.h); the code generator, the peephole and the object output read them.
+// parsing is storage/allocation.h); the code generator, the peephole and the object output read them.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/asm_rec.h"
 #include "module/function_records.h"
 #include "objout/omf51_encoder.h"
 #include "peephole/peephole_release.h"
+#include "target/asm_rec.h"
 #include "target/registers.h"
 
 // One function's code on its way through the back end, made by CompileFunctions and handed to each

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 // Most code bytes a listing line shows.
 constexpr int kListedCodeBytes = 5;

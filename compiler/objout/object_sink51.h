@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "base/asm_rec.h"
 #include "objout/omf51_records.h"
+#include "target/asm_rec.h"
 
 // One relocatable field. The reference is an AsmOperand reference: kSegRefBit + segment number
 // (this module's part of the segment; the writer maps it to the object number) or

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 namespace omf2 {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "base/asm_rec.h"
 #include "objout/omf51_encoder.h"
 #include "omf2_format.h"
+#include "target/asm_rec.h"
 
 namespace omf2 {
 

@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/asm_rec.h"
 #include "base/records.h"
 #include "objout/object_sink51.h"
 #include "objout/omf2_jumps.h"
+#include "target/asm_rec.h"
 #include "target/core.h"
 
 // Operand storage classes of the OMF-51 path (AsmOperand::sclass after selection).

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 enum class OperandStyle { Src, Listing };
 

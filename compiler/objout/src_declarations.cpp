@@ -11,7 +11,6 @@
 #include "base/run_info.h"
 #include "base/type_sizes.h"
 #include "base/work_files.h"
-#include "expressions/one_bit_fields.h"
 #include "module/global_symbols.h"
 #include "module/init_records.h"
 #include "module/segments.h"
@@ -19,6 +18,7 @@
 #include "objout/omf51_writer.h"
 #include "objout/src_writer.h"
 #include "omf51_format.h"
+#include "symbols/bit_symbols.h"
 #include "target/core.h"
 #include "target/registers.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/asm_rec.h"
 #include "base/records.h"
+#include "target/asm_rec.h"
 
 // Formats one piece of text (printf conversions checked by the compiler) and writes it; a write
 // failure is the fatal error of the SRC file.

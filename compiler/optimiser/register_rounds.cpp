@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "codegen/gen_mx.h"
-#include "expressions/intrinsics.h"
 #include "optimiser/jump_opt.h"
+#include "symbols/intrinsics.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
 #include "target/registers.h"
@@ -1195,8 +1195,6 @@ uint8_t DefaultLocation(const Triple &t, int round) {
 }
 
 namespace {
-
-constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3); // a generic pointer's R3, R2, R1
 
 // What a memory access through an address register or a run-time routine destroys beyond the
 // access itself (the routines' contracts in runtime/README.md): a long constant stored as four

@@ -480,7 +480,6 @@ class RegisterVariables {
 } // namespace
 
 uint16_t RegisterNeeds(const Triple &t) {
-    constexpr uint16_t kPointerRegisters = RegR(1) | RegR(2) | RegR(3);
     constexpr uint16_t kRuntimeOperands = 0x00FF; // R0..R7
     constexpr uint16_t kMultiplyOperands = RegR(4) | RegR(5) | RegR(6) | RegR(7);
     uint16_t needs = RegistersClobbered(t);

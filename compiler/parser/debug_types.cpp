@@ -8,8 +8,8 @@
 #include "base/arena.h"
 #include "base/diagnostics.h"
 
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "target/core.h"
 
 namespace {

@@ -8,10 +8,11 @@
 #include "expressions/const_fold.h"
 #include "parser/expression_actions.h"
 #include "parser/function_decl.h"
-#include "parser/initialiser.h"
 #include "parser/statements.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "storage/allocation.h"
+#include "storage/initialiser.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 DeclLevel DeclLevels[kDeclLevels];
 int DeclTop = 0;
@@ -52,6 +53,15 @@ DeclaratorGroup Spare; // used while no group is open, so that actions never wri
 
 uint8_t ModelStack[kModelDepth];
 int ModelTop = 0;
+
+// The pending member lists (symbols/symbol_table.h) saved by the struct bodies and parameter
+// lists that nest around the one being read.
+struct SavedList {
+    Symbol *first;
+    Symbol *last;
+};
+SavedList MemberSaves[kDeclaratorDepth];
+int MemberSaveTop = 0;
 
 // The innermost open declarator group, or the spare one.
 DeclaratorGroup &CurrentGroup() { return GroupTop > 0 ? Groups[GroupTop - 1] : Spare; }
@@ -146,6 +156,23 @@ void PopModel() {
 void ReportDeclaratorTooComplex() {
     static_assert(kDeclaratorDepth == 20, "the message names the limit");
     ReportError(125, "declarator too complex (20)");
+}
+
+bool PushMemberList() {
+    if (MemberSaveTop >= kDeclaratorDepth) {
+        ReportDeclaratorTooComplex();
+        return false;
+    }
+    MemberSaves[MemberSaveTop++] = {PendingFirst, PendingLast};
+    PendingFirst = PendingLast = nullptr;
+    return true;
+}
+
+void PopMemberList() {
+    if (MemberSaveTop == 0) return;
+    --MemberSaveTop;
+    PendingFirst = MemberSaves[MemberSaveTop].first;
+    PendingLast = MemberSaves[MemberSaveTop].last;
 }
 
 void BeginDeclaratorGroup(TypeRec *specifier) {
@@ -614,9 +641,32 @@ void EndInitialiser() {
     Initialising = false;
 }
 
+Symbol *DeclareLocal(Symbol *sym, bool allocate) {
+    sym->type = ResolveIncompleteTags(sym->type, true);
+    MarkConstPlacement(sym);
+    HashName(sym->name);
+    Symbol *old = LookupAtLevel(ScopeLevel, sym->name, kFindOrdinary);
+    if (!old && ScopeLevel == 1) old = FindInChain(Scopes[0].first, sym->name, kFindOrdinary);
+    if (old) {
+        ReportNameError(231, NameOf(sym), "redefinition");
+        return old;
+    }
+    if (sym->Has(SA_AT)) ReportNameError(274, NameOf(sym), "absolute specifier illegal");
+    if (sym->Has(SF_PLACED_CONST))
+        PlaceConstObject(sym);
+    else if (allocate)
+        AllocateAuto(sym);
+    else
+        PlaceAuto(sym);
+    InsertSymbol(sym);
+    if (Opt.browse) BrowseSymbol(sym, sym->declLine, true, 0);
+    return sym;
+}
+
 void ResetDeclarations() {
     ResetDeclaration();
     MissingSemicolon = false;
+    MemberSaveTop = 0;
 }
 
 void LowerDeclLevel() {

@@ -14,6 +14,10 @@ constexpr int kDeclLevels = 20; // levels 0..19
 constexpr int kDeclaratorDepth = 20;
 // Error 125 "declarator too complex (20)": one of those stacks is full.
 void ReportDeclaratorTooComplex();
+// Saves the pending member list (symbols/symbol_table.h) and starts an empty one; false (after
+// error 125) when the save stack is full, in which case the caller must not pop.
+bool PushMemberList();
+void PopMemberList();
 constexpr int kMaxParams = 31;
 
 enum DeclContext : uint8_t { DC_ORDINARY = 0, DC_TYPEDEF = 1, DC_MEMBER = 2, DC_ALIEN = 3, DC_PARAM = 4 };
@@ -68,6 +72,10 @@ void CloseParenDeclarator();
 
 void FinishDeclarator(int validate);
 void DeclareDeclarator();
+// Enters a local of the open block in the symbol table and gives it its place: an xdata or far
+// constant its constant segment, else (`allocate`) the next offset of the block's automatic
+// data, or the offset reached without taking room.
+Symbol *DeclareLocal(Symbol *sym, bool allocate);
 void BeginInitialiser();
 void EndInitialiser();
 // An automatic scalar's initialiser becomes an assignment at the declaration's line.

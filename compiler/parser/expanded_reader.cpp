@@ -20,7 +20,7 @@
 #include "base/run_info.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
-#include "driver/control_scanner.h"
+#include "controls/control_scanner.h"
 
 char *ExpandedLine = nullptr;
 size_t ExpandedLineLen = 0;

@@ -5,14 +5,11 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
-#include "expressions/intrinsics.h"
 #include "module/segments.h"
 #include "parser/declarations.h"
 #include "parser/lexer.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
-
-TypeRec *UndefinedType = nullptr;
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 namespace {
 
@@ -47,21 +44,6 @@ const ExprNode *AddressUnder(const ExprNode *n) {
 }
 
 } // namespace
-
-Symbol *DeclareImplicitFunction(const char *name) {
-    // An undeclared callee is declared as an external function returning int; it is no interrupt
-    // function.
-    Symbol *s = MakeSymbol(SC_EXTERN, name, ImplicitFuncType);
-    s->mspace = MS_CODE;
-    s->intOrArgs = 0xFF;
-    int saved = ScopeLevel;
-    ScopeLevel = 0;
-    s = DeclareGlobal(s);
-    ScopeLevel = saved;
-    MarkIntrinsic(s);
-    ReportNameWarning(206, name, "missing function-prototype", 1);
-    return s;
-}
 
 ExprNode *NameReference(const char *name, bool implicit) {
     if (!name) implicit = true;

@@ -9,18 +9,13 @@
 #include "expressions/const_fold.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
-#include "parser/initialiser.h"
-
-// Type of an identifier that names nothing (an error when used other than as a callee).
-extern TypeRec *UndefinedType;
+#include "storage/initialiser.h"
 
 // An identifier in an expression; `implicit` when it may be an undeclared function (callee).
 ExprNode *NameReference(const char *name, bool implicit);
 // A string literal value of the lexer (16-bit count, characters, zero).
 ExprNode *StringLiteral(const char *literal);
 ExprNode *UndefinedIdentifierCheck(ExprNode *node);
-// Declares an undeclared callee as an external function returning int, with warning 206.
-Symbol *DeclareImplicitFunction(const char *name);
 
 // A folded integer constant below zero (as its own type reads it).
 bool ConstantIsNegative(const ExprNode *node);

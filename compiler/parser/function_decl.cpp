@@ -4,14 +4,18 @@
 #include <cstring>
 
 #include "base/arena.h"
+#include "base/browse.h"
 #include "base/diagnostics.h"
-#include "expressions/intrinsics.h"
 #include "parser/declarations.h"
 #include "parser/expression_actions.h"
 #include "parser/lexer.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "parser/statements.h"
+#include "symbols/intrinsics.h"
+#include "symbols/open_function.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "target/core.h"
+#include "triples/function_entry.h"
 
 uint8_t ParamCount = 0;
 namespace {
@@ -483,6 +487,131 @@ void DeclareSbit(const char *name, ExprNode *expr) {
     s->bitOffset = static_cast<uint16_t>(pos);
     if (TargetCore().ExtendedAddressing()) s->Set(SU_REFERENCED);
     DeclareGlobal(s);
+}
+
+uint8_t SetParamSpace(uint8_t model) {
+    // Parameters of a reentrant SMALL function live on the idata stack.
+    if ((model & 7) == 0 && (model & kModelReentrant)) return MS_IDATA;
+    return DefaultSpaceOfModel(model);
+}
+
+void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bits) {
+    uint8_t space = SetParamSpace(model);
+    uint32_t total = 0;
+    uint16_t bitTotal = 0;
+    uint8_t position = 1;
+    for (Symbol *p = list; p; p = p->next) {
+        if (p->sclass != SC_PARAM && p->sclass != SC_AUTO) break;
+        p->sclass = SC_AUTO;
+        p->usingOrIndex = position++;
+        p->type = ResolveIncompleteTags(p->type, true);
+        if (p->type && p->type->kind == TK_BIT) {
+            p->offset = bitTotal++;
+            p->mspace = MS_DATA;
+            continue;
+        }
+        if (IsArrayType(p->type)) {
+            TypeRec *ptr = NewType(TK_PTR, 3, p->type->base);
+            p->type = ptr;
+        }
+        if (!p->type || !IsPointerType(p->type))
+            p->mspace = space;
+        else if (!p->mspace)
+            p->mspace = space;
+        p->offset = static_cast<uint16_t>(total);
+        total += p->type ? p->type->size : 0;
+    }
+    if (bytes) *bytes = static_cast<uint16_t>(total);
+    if (bits) *bits = bitTotal;
+    if (DeclTop <= 1) {
+        Scopes[0].autoSize = total;
+        Scopes[0].bitCount = bitTotal;
+    }
+}
+
+void AddEllipsisParameter(uint8_t model) {
+    static int counter = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "ellipsis_%d", counter++);
+    uint16_t len = Opt.maxArgs ? Opt.maxArgs : ((model & 7) == 2 ? 40 : 15);
+    TypeRec *arr = NewType(TK_PTR, len, CharType);
+    arr->isArray = 1;
+    Symbol *s = MakeSymbol(SC_AUTO, InternName(name, std::strlen(name)), arr);
+    s->Set(SU_REFERENCED);
+    s->mspace = SetParamSpace(model);
+    int saved = ScopeLevel;
+    ScopeLevel = 0;
+    s->offset = static_cast<uint16_t>(Scopes[0].autoSize);
+    Scopes[0].autoSize += len;
+    // Appended to the parameter list so that the body sees it.
+    Symbol **p = &Scopes[0].first;
+    while (*p) p = &(*p)->next;
+    *p = s;
+    ScopeLevel = saved;
+}
+
+void DefineFunction(Symbol *fn) {
+    Func.function = fn;
+    Scopes[0] = ScopeRecord{};
+    Scopes[1] = ScopeRecord{};
+    FunctionAutoMax = 0;
+    FunctionBitMax = 0;
+    TypeRec *t = fn->type;
+    CurrentFunctionModel = t ? t->model : 0;
+    Symbol *params = t ? t->members : nullptr;
+    uint8_t desc = ParamDescriptor(t);
+    if (params && desc != kNoProtoDescriptor && desc != kVoidDescriptor) {
+        uint16_t bytes = 0, bits = 0;
+        // The function's own copy of its parameters becomes level 0's list.
+        Symbol *copy = CopySymbolList(params);
+        LayoutParameters(copy, CurrentFunctionModel, &bytes, &bits);
+        Scopes[0].first = copy;
+        Scopes[0].autoSize = bytes;
+        Scopes[0].bitCount = bits;
+        if ((desc & kEllipsisFlag) && !(CurrentFunctionModel & kModelReentrant))
+            AddEllipsisParameter(CurrentFunctionModel);
+    }
+    FunctionAutoMax = Scopes[0].autoSize;
+    FunctionBitMax = Scopes[0].bitCount;
+    fn->Set(SATTR_HAS_BODY);
+    uint8_t sclass = fn->sclass;
+    fn->sclass = SC_EXTERN;
+    fn->Set(SF_DEFINING);
+    Symbol *entered = DeclareGlobal(fn);
+    fn->sclass = sclass;
+    entered->sclass = sclass;
+    entered->Set(SATTR_HAS_BODY);
+    entered->Set(SF_DEFINING);
+    Func.function = entered;
+    SetReturnType(entered->type);
+    InFunctionBody = true;
+}
+
+void EndFunction(Symbol *fn) {
+    if (!fn) return;
+    WarnMissingReturn();
+    fn->SetLocalsSize(static_cast<uint16_t>(FunctionAutoMax));
+    fn->SetLocalBitsSize(FunctionBitMax);
+    const char *name = NameOf(fn);
+    uint8_t model = fn->type ? fn->type->model : 0;
+    if ((model & kModelReentrant) && FunctionBitMax) ReportNameError(261, name, "bit(s) in reentrant()");
+    if (FunctionBitMax > 128) ReportNameError(240, name, "more than 128 local bit's");
+    static const uint32_t limits[3] = {128, 256, 65536};
+    if (FunctionAutoMax > limits[(model & 7) < 3 ? (model & 7) : 2])
+        ReportNameError(241, name, "auto segment too large");
+    Scopes[0] = ScopeRecord{};
+    FunctionAutoMax = 0;
+    FunctionBitMax = 0;
+    fn->MarkBodyStarted();
+    fn->SetIntrinsicMark(kIntrinsicMarkBody);
+    ParamCompareOn = false;
+    DeclareGlobal(fn);
+    ParamCompareOn = true;
+    fn->Clear(SF_DEFINING);
+    if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
+    EndFunctionTriples(fn);
+    Func.function = nullptr;
+    InFunctionBody = false;
 }
 
 void ResetFunctionDecl() {

@@ -29,4 +29,15 @@ void DeclareSbit(const char *name, ExprNode *expr);
 void SetSyscallAttribute(int32_t value);
 void SetAccAttribute(int32_t value);
 
+// Parameter layout of a function type with the given model byte.
+uint8_t SetParamSpace(uint8_t model);
+void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bits);
+void AddEllipsisParameter(uint8_t model);
+
+// A function definition's head and end: the function is entered in the symbol table with its
+// parameters as the outermost block, and at its end its locals' sizes are checked and its
+// triples finished.
+void DefineFunction(Symbol *fn);
+void EndFunction(Symbol *fn);
+
 void ResetFunctionDecl();

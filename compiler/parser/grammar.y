@@ -22,13 +22,14 @@ void ResetSpecifierRuns(); // drops specifier keywords read ahead (a new parse s
 #include "base/diagnostics.h"
 #include "parser/expression_actions.h"
 #include "parser/function_decl.h"
-#include "parser/initialiser.h"
+#include "storage/initialiser.h"
 #include "parser/lexer.h"
 #include "parser/statement_actions.h"
 #include "parser/struct_enum.h"
-#include "parser/symbol_table.h"
+#include "symbols/open_function.h"
+#include "symbols/symbol_table.h"
 #include "base/records.h"
-#include "parser/types.h"
+#include "symbols/types.h"
 #include "target/core.h"
 
 #define YYMAXDEPTH 4096

@@ -7,13 +7,13 @@
 #include "parser/declarations.h"
 #include "parser/expression_actions.h"
 #include "parser/function_decl.h"
-#include "parser/initialiser.h"
 #include "parser/lexer.h"
 #include "parser/statement_actions.h"
 #include "parser/statements.h"
 #include "parser/struct_enum.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "storage/initialiser.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "triples/function_entry.h"
 
 void ResetParser() {

@@ -4,8 +4,8 @@
 #include "base/diagnostics.h"
 #include "base/source_position.h"
 #include "module/segments.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "triples/function_entry.h"
 #include "triples/triple_store.h"
 

@@ -2,7 +2,8 @@
 
 #include "base/browse.h"
 #include "expressions/expr_nodes.h"
-#include "parser/types.h"
+#include "symbols/open_function.h"
+#include "symbols/types.h"
 #include "triples/triple_store.h"
 
 namespace {

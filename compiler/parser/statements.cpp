@@ -15,6 +15,8 @@
 #include "expressions/type_columns.h"
 #include "module/segments.h"
 #include "parser/statement_browse.h"
+#include "symbols/open_function.h"
+#include "symbols/types.h"
 #include "triples/function_entry.h"
 #include "triples/triple_gen.h"
 #include "triples/triple_store.h"

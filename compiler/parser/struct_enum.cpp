@@ -4,8 +4,8 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "parser/declarations.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 uint16_t EnumCounter = 0;
 

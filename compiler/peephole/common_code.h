@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 constexpr uint8_t kFirstLocalFactoringLevel = 9;
 constexpr uint8_t kFirstModuleFactoringLevel = 8; // entry prologues

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 #include "target/registers.h"
 
 // The registers the caller reads after the function returns: by the return value's type column,

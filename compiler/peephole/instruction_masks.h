@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 #include "target/registers.h"
 
 // The registers an operand of this kind names (A, C, AB, DPTR, Rn, ARn, B, PSW, ...).

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 #include "target/registers.h"
 
 // One function's hand-over from the peephole to the object output, passed to every call of the

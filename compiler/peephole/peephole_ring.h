@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "base/asm_rec.h"
 #include "peephole/reg_values.h"
+#include "target/asm_rec.h"
 
 struct ReleasedCode;
 

@@ -2,7 +2,7 @@
 // already in place, shorten loads and folds by the tracked register values, and update the
 // tracked values for the instruction's effect.
 #pragma once
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 struct PeepholeState;
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 #include "target/registers.h"
 
 // The lowest OPTIMIZE level that combines.

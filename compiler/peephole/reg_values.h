@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 #include "target/registers.h"
 
 // What a tracked value is.

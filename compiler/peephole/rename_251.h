@@ -2,7 +2,7 @@
 // registers R11 and R10 where an instruction names them beside a register, so that the 80C251
 // register forms encode it.
 #pragma once
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 // The substitution of the 80C251 mode in force (MODSRC: accumulator beside registers in ADD,
 // ANL, MOV, ORL, XRL, SUB, CMP; MODBIN: register with A or B in ANL, ORL, XRL; both: beside an

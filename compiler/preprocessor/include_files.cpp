@@ -10,7 +10,7 @@
 
 #include "base/arena.h"
 #include "base/run_info.h"
-#include "driver/controls.h"
+#include "controls/controls.h"
 #include "paths.h"
 #include "preprocessor/preprocessor_state.h"
 

@@ -8,7 +8,7 @@
 #include "base/browse.h"
 #include "base/records.h"
 #include "base/run_info.h"
-#include "driver/controls.h"
+#include "controls/controls.h"
 #include "preprocessor/preprocessor_state.h"
 
 namespace {

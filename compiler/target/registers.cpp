@@ -4,7 +4,7 @@ RegMask RegisterCodeMask(uint8_t code) {
     if (code <= REG_R7) return RegR(code);
     switch (code) {
     case REG_CY: return kRegCY;
-    case REG_R1R2R3: return RegR(1) | RegR(2) | RegR(3);
+    case REG_R1R2R3: return kPointerRegisters;
     case REG_DPTR:
     case REG_DPTR1: return kRegDPTR;
     case REG_R0: return RegR(0);

@@ -48,6 +48,8 @@ constexpr RegMask kRegDPTR = kRegDPL | kRegDPH;
 constexpr RegMask kRegAll = 0x3FFF; // every register (a callee without masks)
 constexpr RegMask kRegEverything = 0x7FFF;
 constexpr RegMask RegR(int n) { return static_cast<RegMask>(0x0080 >> n); }
+// R1, R2 and R3: the registers of a generic pointer (REG_R1R2R3).
+constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3);
 
 // The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, ...);
 // 0 for codes that name no register group.

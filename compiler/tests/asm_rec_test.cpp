@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 namespace {
 

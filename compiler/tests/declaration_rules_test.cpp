@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "tests/parser_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "base/listing.h"
 #include "base/records.h"
 #include "base/source_position.h"
-#include "driver/control_scanner.h"
-#include "driver/controls.h"
+#include "controls/control_scanner.h"
+#include "controls/controls.h"
 
 class DriverTest : public ::testing::Test {
   protected:

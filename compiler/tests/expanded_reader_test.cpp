@@ -12,8 +12,8 @@
 #include "base/records.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
-#include "driver/control_scanner.h"
-#include "driver/controls.h"
+#include "controls/control_scanner.h"
+#include "controls/controls.h"
 #include "parser/expanded_reader.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "expressions/expr_semantics.h"
 #include "expressions/type_columns.h"
 #include "parser/statements.h"
+#include "symbols/open_function.h"
 #include "tests/expr_test_support.h"
 #include "tripdump_format.h"
 #include "triples/function_entry.h"

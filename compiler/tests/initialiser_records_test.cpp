@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "parser/initialiser.h"
+#include "storage/initialiser.h"
 
 #include "base/record_store.h"
 #include "base/work_files.h"
 #include "module/segments.h"
-#include "parser/allocation.h"
-#include "parser/symbol_table.h"
+#include "storage/allocation.h"
+#include "symbols/symbol_table.h"
 #include "tests/parser_test_support.h"
 
 namespace {

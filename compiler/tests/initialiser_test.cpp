@@ -13,7 +13,7 @@
 #include "base/records.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
-#include "parser/initialiser.h"
+#include "storage/initialiser.h"
 
 // Records compare field by field (found by argument lookup, so outside the unnamed namespace).
 bool operator==(const InitRec &a, const InitRec &b) {

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "base/arena.h"
-#include "expressions/intrinsics.h"
 #include "parser/statement_actions.h"
 #include "parser/struct_enum.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "symbols/intrinsics.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "target/calling_convention.h"
 #include "target/registers.h"
 #include "tests/parser_test_support.h"

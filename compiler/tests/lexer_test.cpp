@@ -6,7 +6,7 @@
 
 #include "parser/expression_actions.h"
 #include "parser/lexer.h"
-#include "parser/types.h"
+#include "symbols/types.h"
 #include "tests/parser_test_support.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "base/diagnostics.h"
 #include "driver/invocation.h"
 #include "module/segments.h"
-#include "parser/allocation.h"
 #include "parser/debug_types.h"
-#include "parser/initialiser.h"
 #include "parser/statement_actions.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
+#include "storage/allocation.h"
+#include "storage/initialiser.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 #include "tests/parser_test_support.h"
 
 namespace {

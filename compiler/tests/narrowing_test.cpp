@@ -1,5 +1,6 @@
 // Operand-width narrowing: byte arithmetic stays in bytes where the consumer allows it, and is
 // widened where C's promotions make a difference.
+#include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/narrowing.h"

@@ -2,6 +2,7 @@
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/one_bit_fields.h"
+#include "symbols/bit_symbols.h"
 #include "tests/expr_test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "parser/lexer.h"
 #include "parser/parse_pass.h"
 #include "parser/statement_actions.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 
 int ParseResult::errors() const {
     int n = 0;

@@ -6,7 +6,7 @@
 #include "base/arena.h"
 #include "base/records.h"
 #include "driver/regfile.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/target_arith.h"
+#include "symbols/types.h"
 #include "tests/expr_test_support.h"
 
 namespace {

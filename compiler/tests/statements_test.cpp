@@ -4,6 +4,7 @@
 #include "base/source_position.h"
 #include "expressions/expr_nodes.h"
 #include "parser/statements.h"
+#include "symbols/open_function.h"
 #include "tests/expr_test_support.h"
 #include "tripdump_format.h"
 #include "triples/function_entry.h"

@@ -16,7 +16,7 @@
 #include "base/records.h"
 #include "driver/invocation.h"
 #include "driver/symbol_listing.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 #include "tool_runner.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "base/record_store.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
+#include "symbols/open_function.h"
 #include "tests/expr_test_support.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"

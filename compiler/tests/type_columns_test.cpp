@@ -2,6 +2,7 @@
 // disappear, and chained assignments of constants.
 #include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
+#include "symbols/types.h"
 #include "tests/expr_test_support.h"
 
 namespace {

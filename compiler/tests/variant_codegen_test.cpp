@@ -14,10 +14,10 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
-#include "expressions/intrinsics.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "peephole/peephole_release.h"
+#include "symbols/intrinsics.h"
 #include "tests/codegen_harness.h"
 #include "triples/location_codes.h"
 

@@ -1,4 +1,5 @@
 #include "triples/triple_gen.h"
+#include "symbols/types.h"
 #include "triples/call_gen.h"
 
 #include <utility>
@@ -7,11 +8,11 @@
 #include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
 #include "module/segments.h"
+#include "symbols/open_function.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
 #include "triples/triple_store.h"
 
-bool FunctionReentrant = false;
 uint8_t CharReturnMarker = 0;
 bool CostSawCall = false;
 bool CostSawRuntimeMulDiv = false;

@@ -5,7 +5,6 @@
 
 #include "base/records.h"
 
-extern bool FunctionReentrant;   // the open function is reentrant
 extern uint8_t CharReturnMarker; // RETV space byte of the open function
 // Marks of the last ExprCost walk: the tree contains a call, or a runtime multiplication or
 // division.

@@ -10,6 +10,7 @@
 #include "base/record_store.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
+#include "symbols/open_function.h"
 #include "triples/work_records.h"
 
 Triple *CurrentTriple = nullptr;
@@ -17,7 +18,6 @@ int ExprDepth = 0;
 int HoldDepth = 0;
 uint16_t TripleCount = 0;
 uint16_t LeafCount = 0;
-FunctionState Func;
 
 namespace {
 

@@ -35,14 +35,6 @@ struct HeldTriples {
 };
 extern uint16_t TripleCount; // operations appended in this function
 extern uint16_t LeafCount;   // leaves made in this function
-// The state of the function being compiled, shared by the passes that work on one function
-// at a time (the back end adds its own fields here).
-struct FunctionState {
-    Symbol *function = nullptr; // the function whose body is read and whose triples are made
-    uint16_t statementLine = 0; // line of the token that starts the current statement
-    uint16_t fileNumber = 0;    // source file number of that line
-};
-extern FunctionState Func;
 
 // The held list and leaf list of an open function; the store appends nothing without them.
 void OpenTripleLists();

@@ -124,8 +124,14 @@ struct Checker {
         if ((c.unWRITE_ID_OR_VALUE << kRegionBitsShift) & (f - 1) & kCodeAddressBits)
             return FailAt("[WRITE_ID_OR_VALUE]", "second-region bits " + HexValue(c.unWRITE_ID_OR_VALUE) +
                                                      " fall inside the flash's addresses (0.." + HexValue(f - 1) + ")");
-        if (c.unEADDR_ICE > c.unSADDR_ICE && c.unEADDR_ICE >= kProgramBufferBytes)
-            return FailAt("[EADDR_ICE]", "monitor range beyond the program buffer");
+        // The monitor's section (inclusive bounds, none when both are 0) lies in the flash.
+        if (c.unSADDR_ICE > c.unEADDR_ICE)
+            return FailAt("[SADDR_ICE]", "monitor section " + HexValue(c.unSADDR_ICE) + ".." + HexValue(c.unEADDR_ICE) +
+                                             " starts above its end");
+        if (c.unEADDR_ICE > c.unSADDR_ICE && c.unEADDR_ICE >= f)
+            return FailAt("[EADDR_ICE]", "monitor section " + HexValue(c.unSADDR_ICE) + ".." + HexValue(c.unEADDR_ICE) +
+                                             " lies beyond the flash");
+        if (t.Found("[ERASERSIZE]") && c.FlashPageSize() == 0) return FailAt("[ERASERSIZE]", "a flash page of 0 bytes");
         if (static_cast<uint64_t>(c.unISPVECTOR) + c.unISPVECTOR_SIZE > kProgramBufferBytes)
             return FailAt("[ISPVECTOR]", "ISP vector area beyond the program buffer");
         if (static_cast<uint64_t>(c.unChkSum_SKIP) + c.unChkSum_SKIP_NUM > f)

@@ -6,6 +6,7 @@
 #include "chipdb/driver_folder.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
+#include "chipdb/text_format.h"
 #include "paths.h"
 
 namespace {
@@ -22,6 +23,10 @@ std::string DRIVER_FOLDER::OptionFilePath(const std::string &baseName) const {
 
 std::string DRIVER_FOLDER::MonitorFilePath(const IC_INFO &chip) const {
     return ChipDataPath() + chip.szFILE_ID + ".bin";
+}
+
+std::string DRIVER_FOLDER::FileNotWrittenText(const std::string &file, const std::string &reason) const {
+    return FormatChecked(MessageTextOr("FileNotWritten", "%s cannot be written: %s"), {file, reason});
 }
 
 CUSTOMIZATION ReadCustomization(CXmlReader &db) {

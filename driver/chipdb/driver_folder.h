@@ -77,4 +77,6 @@ struct DRIVER_FOLDER {
         if (text.empty()) text = fallback;
         return text;
     }
+    // The notice of an output that cannot be written: the file and why (message key FileNotWritten).
+    std::string FileNotWrittenText(const std::string &file, const std::string &reason) const;
 };

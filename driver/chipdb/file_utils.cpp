@@ -10,7 +10,6 @@
 #include <fstream>
 #include <thread>
 
-#include "output_file.h"
 #include "paths.h"
 #include "user_folders.h"
 #include "workfile.h"
@@ -132,21 +131,4 @@ void SplitToStringArray(std::vector<std::string> &out, const std::string &text, 
         }
     }
     if (!piece.empty()) out.push_back(piece);
-}
-
-bool WriteWholeFile(const std::string &path, const std::string &text, std::optional<unsigned> keepMode) {
-    char temp[4096];
-    int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t w = write(fd, text.data() + done, text.size() - done);
-        ok = w > 0;
-        if (ok) done += static_cast<size_t>(w);
-    }
-    if (keepMode) ok = fchmod(fd, static_cast<mode_t>(*keepMode & 07777)) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = keepMode ? rename(temp, path.c_str()) == 0 : platform::CommitTemporary(temp, path);
-    if (!ok) unlink(temp);
-    return ok;
 }

@@ -1,8 +1,9 @@
 // Path, file and timing helpers of the driver context, the burn-file maker and the flow control.
 #pragma once
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "whole_file.h"
 
 // Waits the given microseconds (0 returns at once).
 void DelayMicroseconds(unsigned microseconds);
@@ -30,7 +31,6 @@ std::string MakeTempFileName();
 std::string MakeTempFolder();
 // The non-empty pieces of the text between delimiter characters.
 void SplitToStringArray(std::vector<std::string> &out, const std::string &text, const std::string &delimiters);
-// Writes the text as the file's whole content: beside the file first, then renamed into place.
-// False (the file unchanged) when that fails. The file gets mode 0666 less the umask, or
-// `keepMode` (the mode of the file it replaces).
-bool WriteWholeFile(const std::string &path, const std::string &text, std::optional<unsigned> keepMode = std::nullopt);
+// Writes the text as the file's whole content: beside the file first, then renamed into place
+// (whole_file.h).
+using platform::WriteWholeFile;

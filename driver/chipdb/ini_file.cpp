@@ -24,6 +24,10 @@ bool EqualNoCase(const std::string &a, const std::string &b) { return UpperCase(
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// "[name]" with the bracket as the last character.
+bool IsSectionLine(const std::string &line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
+std::string SectionName(const std::string &line) { return line.substr(1, line.size() - 2); }
+
 // The lines of a settings file up to a Ctrl-Z line, without their line ends. False when the file
 // cannot be opened or is malformed (*error then names the line).
 bool ReadLines(const std::string &file, std::vector<std::string> &lines, std::string *error) {
@@ -42,8 +46,9 @@ bool ReadLines(const std::string &file, std::vector<std::string> &lines, std::st
         const char *what = nullptr;
         if (line.find('\0') != std::string::npos)
             what = "NUL character in a line";
-        else if (!line.empty() && line[0] == '[' && line.find(']') == std::string::npos)
-            what = "section line without its closing bracket";
+        else if (!line.empty() && line[0] == '[' && !IsSectionLine(line))
+            what = line.find(']') == std::string::npos ? "section line without its closing bracket"
+                                                       : "section line with text after its closing bracket";
         if (what) {
             if (error) *error = file + ":" + std::to_string(number) + ": " + what;
             return false;
@@ -52,10 +57,6 @@ bool ReadLines(const std::string &file, std::vector<std::string> &lines, std::st
     }
     return true;
 }
-
-// "[name]" with the bracket as the last character.
-bool IsSectionLine(const std::string &line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
-std::string SectionName(const std::string &line) { return line.substr(1, line.size() - 2); }
 
 // The key part of a line: the text before its first '=' without the blanks after it.
 std::string KeyPart(const std::string &line) {
@@ -104,6 +105,12 @@ bool Lookup(const std::vector<std::string> &lines, const std::string &section, c
 }
 
 } // namespace
+
+bool CheckIniFile(const std::string &file, std::string &error) {
+    std::vector<std::string> lines;
+    error.clear();
+    return ReadLines(file, lines, &error) || error.empty();
+}
 
 bool ReadIniValue(const std::string &file, const std::string &section, const std::string &key, std::string &out,
                   std::string *error) {
@@ -175,15 +182,18 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
     for (const std::string &line : out) text << line << "\r\n";
     const std::string content = text.str();
 
-    return WriteWholeFile(path, content, st.st_mode);
+    return WriteWholeFile(path, content, nullptr, st.st_mode);
 }
 
-bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting) {
+bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting, std::string *reason) {
     if (keepExisting && platform::PathExists(target)) return false;
-    std::ifstream in(platform::ResolveCaseBlind(source), std::ios::binary);
-    if (!in) return false;
-    std::ofstream out(platform::NormalizeSeparators(target), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << in.rdbuf();
-    return static_cast<bool>(out);
+    std::string bytes, why;
+    const std::string from = platform::ResolveCaseBlind(source);
+    if (!platform::ReadWholeFileUpTo(from, kCopyMaxBytes, bytes, why)) {
+        if (reason) *reason = source + " " + why;
+        return false;
+    }
+    if (WriteWholeFile(platform::NormalizeSeparators(target), bytes, &why)) return true;
+    if (reason) *reason = target + " cannot be written: " + why;
+    return false;
 }

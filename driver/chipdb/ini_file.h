@@ -11,6 +11,11 @@ constexpr size_t kIniValueMaxLength = 249;
 // The text with its ASCII letters in upper case: keys compare so.
 std::string UpperCase(std::string s);
 
+// False with "FILE:LINE: what" in `error` when the file is malformed (a NUL character, a line that
+// begins with '[' but is no section line); true for a sound file and for one that cannot be
+// opened, which the readers and the writer take as missing.
+bool CheckIniFile(const std::string &file, std::string &error);
+
 // Looks the key up in the section (every line when the section is ""). True when a key line was
 // found: `out` then holds its value ("" for a line without '='); otherwise `out` is "". False too
 // when the file cannot be opened or is malformed; a malformed file leaves "FILE:LINE: what" in
@@ -30,6 +35,13 @@ void ReadIniValueEx(const std::string &file, const std::string &section, const s
 bool WriteIniValue(const std::string &file, const std::string &section, const std::string &key,
                    const std::string &value, std::string *error = nullptr);
 
-// Copies the source's whole content over the target (created or truncated). False when the source
-// cannot be opened, or, with `keepExisting`, when the target already exists (nothing is done).
-bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting);
+// The largest file CopyWholeFile copies: far more than the package's programs and pictures.
+constexpr size_t kCopyMaxBytes = 64u << 20;
+
+// Copies the source's whole content over the target; the target is replaced only once the copy is
+// complete (written beside it and renamed). False when the source cannot be read (or passes
+// kCopyMaxBytes), when the target cannot be written, or, with `keepExisting`, when the target
+// already exists (nothing is done); `*reason` (when given) then names the file and says why
+// ("FILE cannot be opened", "FILE cannot be written: No space left on device").
+bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting,
+                   std::string *reason = nullptr);

@@ -21,6 +21,8 @@ class CTinText {
     int FindSection(const std::string &section);
     // The 1-based line of a section found before (1 when it was not found).
     int Line(const std::string &section) const;
+    // Whether a section was found by a search before.
+    bool Found(const std::string &section) const { return found_.count(section) != 0; }
     // The value lines of a section that starts at line index `at`: comments (';', '*') and lines
     // shorter than two characters skipped. Each with its 1-based line number.
     std::vector<std::pair<std::string, int>> ValueLines(int at) const;

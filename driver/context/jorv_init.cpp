@@ -29,8 +29,10 @@ std::vector<std::string> MainLogFallbacks() {
 } // namespace
 
 CJorvInfo::~CJorvInfo() {
-    if (burnFileMaker_.makePackage && project_.m_bCompileWithMakeJorv && host_.settingsEntry)
-        burnFileMaker_.WriteMakePackage();
+    // At the unload no notice can be answered: a package that cannot be written goes to the log.
+    if (burnFileMaker_.makePackage && project_.m_bCompileWithMakeJorv && host_.settingsEntry &&
+        burnFileMaker_.WriteMakePackage() == kPackageNotWritten)
+        logs_[kDriverLog].Write(burnFileMaker_.PackageFaultText() + "\n");
     sharedState_.SetState(QUELLIN_STOPPED);
     logs_[kMainLog].Write("~CJorvInfo()\n");
     if (!host_.tempFolder.empty()) DeleteFolderTree(host_.tempFolder, true);

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
@@ -80,8 +80,7 @@ bool CLcdEditorLink::PutText(LcdBlock block, const std::string &text, bool termi
 
 void CLcdEditorLink::EnsureLcdFile(const std::string &file) const {
     if (::access(file.c_str(), F_OK) == 0) return;
-    std::ofstream out(file);
-    out << context_.Selection().name << "\n";
+    WriteWholeFile(file, context_.Selection().name + "\n");
 }
 
 bool CLcdEditorLink::EditorRunning(int &pid) const {

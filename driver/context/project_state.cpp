@@ -88,6 +88,13 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         ShowMessage(FormatChecked("The project settings file %s cannot be written", {file}));
         return false;
     }
+    // A malformed file is refused whole: read, the keys of a broken section would be missed
+    // unseen; saved, every key's write would be refused one by one.
+    std::string fault;
+    if (!CheckIniFile(file, fault)) {
+        ShowMessage(fault);
+        return false;
+    }
     auto read = [&file](ProjectKey id) {
         std::string value;
         ReadSettingsKey(file, id, value);
@@ -181,8 +188,13 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         default: return FieldText(project_.settings, key);
         }
     };
+    // Each key is a whole rewrite of the file; the first that cannot be written (a full disk)
+    // ends the save with a notice.
     for (const PROJECT_KEY &key : ProjectKeys())
-        if (key.saved) WriteIniValue(file, key.section, key.name, text(key));
+        if (key.saved && !WriteIniValue(file, key.section, key.name, text(key))) {
+            ShowMessage(FormatChecked("The project settings file %s cannot be written", {file}));
+            return false;
+        }
     if (TouchFile(backup, "a+")) WriteSettingsKey(backup, ProjectKey::SysCfg, syscfg);
     return true;
 }

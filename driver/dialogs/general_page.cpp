@@ -301,7 +301,9 @@ void CGeneralPage::OnMakeVersionInfo() {
     if (!DriverQuestion(
             this, Qs(FormatChecked(KeyText(context_, "DlgPageGeneral_IsMakeVersionInfo", "%s").toStdString(), {path}))))
         return;
-    WriteWholeFile(path, context_.Folder().version + "\n");
+    std::string reason;
+    if (!WriteWholeFile(path, context_.Folder().version + "\n", &reason))
+        DriverMessage(this, Qs(context_.Folder().FileNotWrittenText(path, reason)));
 }
 
 // A chip record of the named chip with its default configuration, owned by the driver context;
@@ -350,10 +352,10 @@ void CGeneralPage::OnCompileWithMakeJorv(bool on) {
     if (!on || !context_.Folder().setting.CompileWithMakeJorv) return;
     CBurnFileMaker &maker = context_.BurnFileMaker();
     const int made = maker.WriteMakePackage();
-    if (made != kPackageWritten && made != kPackageUpToDate) {
+    if (made == kPackageNoFolder)
         DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.Files().projectFolder));
-        return;
-    }
+    if (made == kPackageNotWritten) DriverMessage(this, Qs(maker.PackageFaultText()));
+    if (made != kPackageWritten && made != kPackageUpToDate) return;
     CPictureMsgDlg dialog(Qs(context_.ChipDataPath() + kCompileMakePicture),
                           KeyText(context_, "CompileWithMakeBurnFileNote", ""), Qs(maker.packageBatchPath), this);
     dialog.exec();

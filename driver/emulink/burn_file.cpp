@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kRecordBytes = 16;  // data bytes per burn-file record
 constexpr size_t kIdRecordBytes = 2; // identification block: two bytes a record
-constexpr uint32_t kSegmentBytes = 0x10000;
 constexpr uint32_t kNoSegment = 0xFFFFFFFF;
 const char *const kEndRecord = ":00000001FF\r\n";
 
@@ -30,7 +29,7 @@ void AppendHexRecords(std::string &out, const uint8_t *data, uint32_t address, s
     while (done < count) {
         uint32_t a = address + static_cast<uint32_t>(done);
         size_t n = count - done < kRecordBytes ? count - done : kRecordBytes;
-        uint32_t room = kSegmentBytes - (a & 0xFFFF);
+        uint32_t room = kHexSegmentBytes - (a & 0xFFFF);
         if (n > room) n = room;
         if (extended && a >> 16 != segment) {
             segment = a >> 16;
@@ -88,7 +87,7 @@ std::string BurnFileText(const IC_INFO &chip, const uint8_t *burnImage, const ui
                          const uint8_t *idBlock) {
     std::string out;
     const uint32_t f = chip.unFlashSize;
-    AppendHexRecords(out, burnImage, 0, f, f > kSegmentBytes);
+    AppendHexRecords(out, burnImage, 0, f, f > kHexSegmentBytes);
     AppendHexRecords(out, infoArea, chip.unINFO_SADDR, chip.unINFO_SIZE, f > 0xFFFF);
     out += kEndRecord;
     for (uint32_t a = 0; a < kIdBlockBytes; a += kIdRecordBytes)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
@@ -18,20 +17,28 @@
 #include "emulink/intel_hex.h"
 #include "paths.h"
 
-// What a user of this tool chain does about code in the emulator's vector area: link the program
-// from the first 16-byte line above it (fennic's CODE control) up to the chip's code end.
+LINK_RANGE ProgramLinkRange(const IC_INFO &chip) {
+    LINK_RANGE r;
+    r.first = (chip.unVECTOR + chip.unBootVector + kReservedMarkerBytes + kLinkLineBytes - 1) & ~(kLinkLineBytes - 1);
+    r.last = chip.unCodeEndAddr;
+    // The monitor's section (inclusive bounds) holds the emulator's own code while debugging.
+    if (chip.unEADDR_ICE > chip.unSADDR_ICE && chip.unSADDR_ICE > r.first && chip.unSADDR_ICE <= r.last)
+        r.last = chip.unSADDR_ICE - 1;
+    return r;
+}
+
+// What a user of this tool chain does about code the emulator's areas refuse: link the program into
+// the range ProgramLinkRange gives (fennic's CODE control).
 std::string CodeRangeLinkHint(const DRIVER_RECORDS &ctx, const IC_INFO &chip) {
-    const uint32_t first =
-        (chip.unVECTOR + chip.unBootVector + kReservedMarkerBytes + kLinkLineBytes - 1) & ~(kLinkLineBytes - 1);
-    return FormatChecked(ctx.MessageText("CodeRangeLinkHint"), {first, chip.unCodeEndAddr});
+    const LINK_RANGE r = ProgramLinkRange(chip);
+    return FormatChecked(ctx.folder.MessageTextOr("CodeRangeLinkHint", kCodeRangeLinkHintText), {r.first, r.last});
 }
 
 std::string VectorAreaRangeMessage(const DRIVER_RECORDS &ctx, const IC_INFO &chip) {
     const uint32_t first = chip.unVECTOR + chip.unBootVector, last = first + kReservedMarkerBytes - 1;
     const std::string text = ctx.folder.setting.UseLanguageXml != 0
                                  ? ctx.MessageText("CodeRangeError")
-                                 : "1.Code Range Error!! 0x%02X~0x%02X Can't Be Used!!\n\n2.Please Check "
-                                   "Options->FENNIC Locate->Code Range";
+                                 : "1.Code Range Error!! 0x%02X~0x%02X Can't Be Used!!";
     return FormatChecked(text, {first, last}) + CodeRangeLinkHint(ctx, chip);
 }
 
@@ -71,7 +78,12 @@ int CBurnFileMaker::ReadHexFile(std::vector<uint8_t> &image, const std::string &
             highest = std::max(highest, a + 1);
         }
     }
-    WriteWholeFile(binFile, std::string(image.begin(), image.begin() + highest));
+    // The binary copy is an output the user keeps: one that cannot be written fails the run.
+    std::string reason;
+    if (!WriteWholeFile(binFile, std::string(image.begin(), image.begin() + highest), &reason)) {
+        records_->services.ReportDriverMessage(records_->folder.FileNotWrittenText(binFile, reason));
+        return 1;
+    }
     size = highest;
     return 0;
 }
@@ -112,17 +124,12 @@ bool CBurnFileMaker::ConvertHexToBin(IC_INFO &chip, std::vector<uint8_t> &image,
         return false;
     }
     const std::string monitor = platform::ResolveCaseBlind(records_->folder.MonitorFilePath(chip));
-    std::ifstream in(monitor, std::ios::binary | std::ios::ate);
-    if (!in) {
-        records_->services.ReportDriverMessage("Fail to open file(.bin)");
-        records_->services.ReportDriverMessage(monitor);
-        return false;
-    }
-    std::streamsize length = in.tellg();
-    in.seekg(0);
-    std::vector<char> bytes(static_cast<size_t>(length > 0 ? length : 0));
-    if (!in.read(bytes.data(), length)) {
-        records_->services.ReportDriverMessage("Fail to read file");
+    // Read whole, up to the program buffer's size: no monitor is larger.
+    std::string bytes, reason;
+    if (!platform::ReadWholeFileUpTo(monitor, kProgramBufferBytes, bytes, reason)) {
+        const bool opened = reason != platform::kNotOpened;
+        records_->services.ReportDriverMessage(opened ? "Fail to read file" : "Fail to open file(.bin)");
+        records_->services.ReportDriverMessage(opened ? monitor + " " + reason : monitor);
         return false;
     }
     MONITOR_VECTORS &v = records_->work.monitorVectors;

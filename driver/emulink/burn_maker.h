@@ -28,6 +28,7 @@ constexpr int kPackageWritten = 0;
 constexpr int kPackageSwitchedOff = 1;
 constexpr int kPackageNoFolder = 2;
 constexpr int kPackageUpToDate = 3;
+constexpr int kPackageNotWritten = 4; // a file of the package cannot be copied or written (PackageFaultText)
 
 // The image of one run: 128 KB of code with a reservation map behind it.
 constexpr uint32_t kBurnImageBytes = 0x20000;
@@ -36,9 +37,24 @@ constexpr size_t kOnChipCrcBytes = 6; // where CBurnFileMaker::crcBytes holds th
 constexpr uint8_t kMarkerBytes[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0x00, 0x00, 0x00}; // "22222" and three zeros
 constexpr int kHexExpirySeconds = 181;    // a HEX file this old is reported as expired
 constexpr uint32_t kLinkLineBytes = 0x10; // the code-range hint names the first line above the vector area
-// The hint that follows a code-range message: the fennic CODE control that keeps a program out of
-// the emulator's vector area (message key CodeRangeLinkHint, the two addresses filled in).
+// The addresses a program for the chip is linked to: from the first 16-byte line above the
+// emulator's vector area up to the chip's code end, or to the byte below the emulator's monitor
+// section when that lies below the code end.
+struct LINK_RANGE {
+    uint32_t first = 0, last = 0;
+};
+LINK_RANGE ProgramLinkRange(const IC_INFO &chip);
+// The hint that follows a code-range message: the fennic CODE control with ProgramLinkRange
+// (message key CodeRangeLinkHint, the two addresses filled in; this text without the key).
+constexpr const char *kCodeRangeLinkHintText =
+    "\n\n2.Link the program with fennic's CODE(%04XH-%04XH) control: the emulator keeps the addresses outside it "
+    "for its vector area and its monitor.";
 std::string CodeRangeLinkHint(const DRIVER_RECORDS &ctx, const IC_INFO &chip);
+// The message for a program that reaches into the monitor's section while debugging (message key
+// MonitorSectionOverlap: the first such address, the section's first and last; this text without
+// the key), which CodeRangeLinkHint follows.
+constexpr const char *kMonitorOverlapText =
+    "1.The program reaches into the emulator's monitor at 0x%04X (its section is 0x%04X~0x%04X).";
 // The message for code in the emulator's vector area (unVECTOR + unBootVector and the 7 bytes after
 // it), followed by CodeRangeLinkHint: the keyed text CodeRangeError with the area's first and last
 // address, or without the message table the fixed text. The burn-file road and the download road
@@ -57,6 +73,9 @@ class CBurnFileMaker {
     int ReadHexFile(std::vector<uint8_t> &image, const std::string &hexFile, const std::string &binFile,
                     uint32_t multiplier, uint32_t &size);
     int WriteMakePackage();
+    // After WriteMakePackage gave kPackageNotWritten: the notice that names the file and why
+    // (message key MakePackageIncomplete). The caller shows it: the driver's unload only logs it.
+    std::string PackageFaultText() const;
 
     // One Intel HEX data record appended to `out`.
     static void WriteHexRecord(std::string &out, const uint8_t *data, uint32_t address, size_t count);
@@ -83,6 +102,7 @@ class CBurnFileMaker {
     uint32_t codeSize = 0;
     uint32_t vectorAddress = 0, ispVector = 0, monitorStart = 0, monitorEnd = 0;
     std::string compileDateLine, packageBatchPath, summary;
+    std::string packageFolder, packageFault; // the last WriteMakePackage's folder, and what it could not write
 
   private:
     DRIVER_RECORDS *records_ = nullptr;

@@ -461,11 +461,17 @@ int ChecksumByType(BurnJob &j) {
     return kNextStep;
 }
 
-// The ".bin" side file, and the checksum line of the summary.
+// The ".bin" side file, and the checksum line of the summary. The side file is the image a writer
+// programs: one that cannot be written fails the run.
 int WriteImageSideFile(BurnJob &j) {
-    if (j.writeBin)
-        WriteWholeFile(j.side.bin,
-                       std::string(j.work.begin(), j.work.begin() + std::min<size_t>(j.binSize, j.work.size())));
+    std::string reason;
+    if (j.writeBin &&
+        !WriteWholeFile(j.side.bin,
+                        std::string(j.work.begin(), j.work.begin() + std::min<size_t>(j.binSize, j.work.size())),
+                        &reason)) {
+        j.ctx.services.ReportDriverMessage(j.ctx.folder.FileNotWrittenText(j.side.bin, reason));
+        return kBurnFailed;
+    }
     j.checksumLine = FormatChecked(j.ctx.MessageText("ChecksumIs"), {j.maker.imageChecksum, j.chip.curChip.strName});
     return kNextStep;
 }
@@ -585,8 +591,9 @@ int BuildIdentificationBlock(BurnJob &j) {
 
 // The three passes, written whole and renamed into place.
 int WriteBurnFile(BurnJob &j) {
-    if (!WriteWholeFile(j.burnFile, BurnFileText(j.chip, j.burn.data(), j.info.data(), j.block))) {
-        j.ctx.services.ReportDriverMessage(FormatChecked("Cannot write the burn file %s", {j.burnFile}));
+    std::string reason;
+    if (!WriteWholeFile(j.burnFile, BurnFileText(j.chip, j.burn.data(), j.info.data(), j.block), &reason)) {
+        j.ctx.services.ReportDriverMessage(j.ctx.folder.FileNotWrittenText(j.burnFile, reason));
         return kBurnFailed;
     }
     // Said once the file is in place: a burn file that could not be written is no success.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "chipdb/file_utils.h"
 #include "paths.h"
 
 static constexpr size_t kLogLineBuffer = 2048;
@@ -72,11 +73,10 @@ bool CTextFileLines::Load(const std::string &file) {
 }
 
 bool CTextFileLines::Save(const std::string &file) const {
-    std::ofstream out(platform::NormalizeSeparators(file), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
-        out << lines[i];
-        if (i + 1 < lines.size()) out << "\r\n";
+        text += lines[i];
+        if (i + 1 < lines.size()) text += "\r\n";
     }
-    return static_cast<bool>(out);
+    return WriteWholeFile(platform::NormalizeSeparators(file), text);
 }

@@ -1,11 +1,10 @@
 #include "emulink/firmware_file.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "emulink/board_constants.h"
 #include "emulink/intel_hex.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -14,14 +13,11 @@ std::string Where(const std::string &path, size_t line) { return path + ":" + st
 } // namespace
 
 bool ReadFirmwareFile(const std::string &path, std::vector<uint8_t> &image, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Where(path, 0) + "cannot be read";
+    std::string text, reason;
+    if (!platform::ReadWholeFileUpTo(path, kHexFileMaxBytes, text, reason)) {
+        error = Where(path, 0) + reason;
         return false;
     }
-    std::stringstream whole;
-    whole << in.rdbuf();
-    const std::string text = whole.str();
 
     std::vector<uint8_t> out(kFirmwareImageBytes, 0xFF);
     size_t at = 0;

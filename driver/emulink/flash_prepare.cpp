@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "chipdb/chip_families.h"
+#include "chipdb/file_utils.h"
 #include "chipdb/text_format.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
@@ -421,14 +421,14 @@ bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userIma
     IC_INFO &chip = *records_->selection.chip;
     std::vector<uint8_t> &nmi = records_->work.nmiBuf, &rom = records_->work.romBuf;
     const uint32_t flags = kProgramBufferBytes;
-    std::ifstream in(monitor, std::ios::binary);
-    if (!in) {
+    std::string bytes, reason;
+    if (!platform::ReadWholeFileUpTo(monitor, kProgramBufferBytes, bytes, reason)) {
         ShowText("Fail to open file(NMI)");
-        ShowText(monitor);
+        ShowText(reason == platform::kNotOpened ? monitor : monitor + " " + reason);
         records_->reporter.StopProgress();
         return false;
     }
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
     records_->reporter.SetProgress(3);
     MONITOR_VECTORS &v = records_->work.monitorVectors;
     v.vectorAddress = chip.unVECTOR + chip.unBootVector;
@@ -451,6 +451,17 @@ bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userIma
         std::fill(buffer.begin() + flags + from, buffer.begin() + flags + from + count, 1);
     };
     const uint32_t start = chip.unSADDR_ICE, length = chip.unEADDR_ICE - chip.unSADDR_ICE + 1;
+    // While debugging the monitor takes its section: a program that reaches into it would lose those
+    // bytes to the monitor without a word.
+    if (!records_->work.toolMode)
+        for (uint32_t a = start; a < start + length; ++a)
+            if (userImage[a] != records_->codeImage.blank) {
+                ShowText(FormatChecked(records_->folder.MessageTextOr("MonitorSectionOverlap", kMonitorOverlapText),
+                                       {a, start, chip.unEADDR_ICE}) +
+                         CodeRangeLinkHint(*records_, chip));
+                records_->reporter.StopProgress();
+                return false;
+            }
     if (chip.szFILE_ID.find("ICE52") != std::string::npos || chip.szFILE_ID.find("ICE51") != std::string::npos) {
         std::copy(file.begin(), file.end(), rom.begin());
         std::copy(rom.begin() + start, rom.begin() + start + length, nmi.begin() + start);
@@ -687,11 +698,16 @@ bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
             std::copy(nmi.begin() + chip.unOPT_SADDR, nmi.begin() + chip.unOPT_SADDR + count,
                       flash.begin() + chip.unOPT_SADDR);
         const std::string readName = base + "_NMIread.bin", romName = base + "_ROM.bin";
-        std::ofstream(readName, std::ios::binary)
-            .write(reinterpret_cast<const char *>(flash.data()), static_cast<std::streamsize>(flash.size()));
-        std::ofstream(romName, std::ios::binary)
-            .write(reinterpret_cast<const char *>(records_->work.romBuf.data()),
-                   static_cast<std::streamsize>(chip.unFlashSize));
+        // Dumps for the log's reader: one that cannot be written is said there, and the download
+        // goes on.
+        const std::pair<const std::string &, std::string_view> dumps[] = {
+            {readName, {reinterpret_cast<const char *>(flash.data()), flash.size()}},
+            {romName, {reinterpret_cast<const char *>(records_->work.romBuf.data()), chip.unFlashSize}}};
+        for (const auto &[name, bytes] : dumps) {
+            std::string reason;
+            if (!WriteWholeFile(name, bytes, &reason))
+                log.Write(records_->folder.FileNotWrittenText(name, reason) + "\n");
+        }
         log.Printf("Read Flash Data:%s\n", readName.c_str());
         log.HexDump(flash.data(), flash.size());
         log.Printf("_pROMBuf Data:%s\n", romName.c_str());

@@ -138,9 +138,9 @@ bool CFlashCtrl::CheckCodeRange(uint32_t address) {
     }
     if (address > chip.unCodeEndAddr && address < chip.unFlashSize && !project.SKIP_CODEEND_CHECK) {
         ShowText(keyed ? FormatChecked(records_->MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr})
-                       : FormatChecked("1.Code Range Error!! 0x%04X~0x%04X Can't Be Used!!\n\n2.Please Check "
-                                       "Options->FENNIC Locate->Code Range",
-                                       {chip.unCodeEndAddr + 1, chip.unFlashSize - 1}));
+                       : FormatChecked("1.Code Range Error!! 0x%04X~0x%04X Can't Be Used!!",
+                                       {chip.unCodeEndAddr + 1, chip.unFlashSize - 1}) +
+                             CodeRangeLinkHint(*records_, chip));
         return false;
     }
     if ((address == chip.unCrc16LoAddr || address == chip.unCrc16HiAddr) && OnChipCrc16()) {

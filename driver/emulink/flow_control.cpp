@@ -2,14 +2,12 @@
 
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "chipdb/file_utils.h"
 #include "chipdb/numbers.h"
 #include "chipdb/xml_reader.h"
 #include "emulink/driver_records.h"
 #include "emulink/driver_router.h"
-#include "output_file.h"
 
 namespace {
 
@@ -89,21 +87,9 @@ bool ReadRawLines(const std::string &file, std::vector<RawLine> &lines) {
 }
 
 bool WriteRawLines(const std::string &file, const std::vector<RawLine> &lines) {
-    char temp[4096];
-    int fd = platform::CreateTemporaryBeside(file, temp, sizeof temp);
-    if (fd < 0) return false;
     std::string all;
     for (const RawLine &l : lines) all += l.text + l.end;
-    bool ok = true;
-    for (size_t done = 0; ok && done < all.size();) {
-        ssize_t w = write(fd, all.data() + done, all.size() - done);
-        ok = w > 0;
-        if (ok) done += static_cast<size_t>(w);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = platform::CommitTemporary(temp, file);
-    if (!ok) unlink(temp);
-    return ok;
+    return WriteWholeFile(file, all);
 }
 
 } // namespace

@@ -1,12 +1,52 @@
 #include "emulink/intel_hex.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "paths.h"
+#include "whole_file.h"
 
 namespace {
+
+// An extended segment address record gives bits 4-19 of the address.
+constexpr int kSegmentShift = 4;
+// An extended linear address record gives bits 16-31.
+constexpr int kLinearShift = 16;
+
+// One data byte of a file and the line that gives it.
+struct PlacedByte {
+    uint32_t address;
+    int line;
+    uint8_t value;
+};
+
+// The first line (in the file's order) whose record gives an address another byte than an earlier
+// line did; false with "" when no two records disagree. Records that repeat a byte are sound.
+bool FindConflict(const std::vector<HexRecord> &records, int &line, std::string &what) {
+    std::vector<PlacedByte> bytes;
+    for (const HexRecord &r : records)
+        if (r.type == HEX_DATA)
+            for (size_t i = 0; i < r.data.size(); ++i)
+                bytes.push_back({r.address + static_cast<uint32_t>(i), r.line, r.data[i]});
+    std::stable_sort(bytes.begin(), bytes.end(),
+                     [](const PlacedByte &a, const PlacedByte &b) { return a.address < b.address; });
+    bool found = false;
+    for (size_t i = 1; i < bytes.size(); ++i) {
+        const PlacedByte &first = bytes[i - 1], &later = bytes[i];
+        if (later.address != first.address || later.value == first.value || (found && later.line >= line)) continue;
+        // Equal bytes before this one at the address do not matter: the earliest line that
+        // gave the address a byte is compared.
+        size_t k = i - 1;
+        while (k > 0 && bytes[k - 1].address == later.address) --k;
+        char text[120];
+        std::snprintf(text, sizeof text, "the record writes 0x%02X at 0x%04X, where line %d wrote 0x%02X", later.value,
+                      later.address, bytes[k].line, bytes[k].value);
+        line = later.line;
+        what = text;
+        found = true;
+    }
+    return found;
+}
 
 // The byte count each non-data record type must have.
 int RequiredCount(uint8_t type) {
@@ -25,7 +65,8 @@ int RequiredCount(uint8_t type) {
 bool ParseIntelHex(const std::string &text, const std::string &name, std::vector<HexRecord> &records,
                    std::string &error) {
     records.clear();
-    uint32_t upper = 0;
+    uint32_t upper = 0;     // the base an extended address record set
+    bool segmented = false; // set by an extended segment address: offsets wrap inside the segment
     size_t pos = 0;
     int lineNo = 0;
     auto fail = [&](const std::string &what) {
@@ -63,8 +104,15 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
         if (rec.type > HEX_START_LINEAR) return fail("unknown record type");
         if (rec.type != HEX_DATA && static_cast<int>(count) != RequiredCount(rec.type))
             return fail("byte count wrong for the record type");
+        if (rec.type == HEX_DATA && segmented && field + count > kHexSegmentBytes)
+            return fail("record runs past the end of its 64 KB segment");
         records.push_back(rec);
-        if (rec.type == HEX_EXTENDED_LINEAR) upper = (static_cast<uint32_t>(rec.data[0]) << 8 | rec.data[1]) << 16;
+        const uint32_t base =
+            static_cast<uint32_t>(rec.data.empty() ? 0 : rec.data[0]) << 8 | (rec.data.size() < 2 ? 0 : rec.data[1]);
+        if (rec.type == HEX_EXTENDED_SEGMENT || rec.type == HEX_EXTENDED_LINEAR) {
+            segmented = rec.type == HEX_EXTENDED_SEGMENT;
+            upper = base << (segmented ? kSegmentShift : kLinearShift);
+        }
         if (rec.type == HEX_END) break;
     }
     if (lineNo == 0) return fail("not an Intel HEX file");
@@ -74,18 +122,19 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
         lineNo = records.back().line + 1;
         return fail(kHexEndRecordMissing);
     }
+    std::string conflict;
+    if (FindConflict(records, lineNo, conflict)) return fail(conflict);
     return true;
 }
 
 bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error) {
-    std::ifstream in(platform::ResolveCaseBlind(file), std::ios::binary);
-    if (!in) {
-        error = file + ":0: cannot be opened";
+    std::string text, reason;
+    if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(file), kHexFileMaxBytes, text, reason)) {
+        records.clear();
+        error = file + ":0: " + reason;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseIntelHex(text.str(), file, records, error);
+    return ParseIntelHex(text, file, records, error);
 }
 
 int HexDigit(char c) {

@@ -1,5 +1,6 @@
 // Intel HEX files as the driver reads them: every line's byte count, digits and checksum checked.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ struct HexRecord {
     int line = 0;
 };
 
+// The addresses a record's 16-bit address field reaches: one segment, or the 64 KB below an
+// extended linear address.
+constexpr uint32_t kHexSegmentBytes = 0x10000;
+
+// The largest HEX file read (burn files and the board's firmware file too): a 128 KB image
+// written one byte a record stays far below it; a device such as /dev/zero is refused at this many
+// bytes instead of read on.
+constexpr size_t kHexFileMaxBytes = 8u << 20;
+
 // What a HEX file cut short at a record boundary is refused with (after "NAME:LINE: ").
 constexpr const char *kHexEndRecordMissing = "the end-of-file record (:00000001FF) is missing: the file is cut short";
 
@@ -28,7 +38,8 @@ constexpr const char *kHexEndRecordMissing = "the end-of-file record (:00000001F
 // end record (LINE is then the line after the last).
 bool ParseIntelHex(const std::string &text, const std::string &name, std::vector<HexRecord> &records,
                    std::string &error);
-// The same for a file; a file that cannot be opened gives "FILE:0: cannot be opened".
+// The same for a file; a file that cannot be opened gives "FILE:0: cannot be opened", one larger
+// than kHexFileMaxBytes "FILE:0: holds more than N bytes".
 bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error);
 
 // The value of one hexadecimal digit (either case), -1 for any other character.

@@ -4,6 +4,7 @@
 
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
+#include "chipdb/text_format.h"
 #include "chipdb/xml_reader.h"
 #include "emulink/burn_file.h"
 #include "emulink/burn_maker.h"
@@ -34,6 +35,8 @@ int CBurnFileMaker::WriteMakePackage() {
     std::string projectFolder = platform::NormalizeSeparators(ctx.files.projectFolder);
     if (!projectFolder.empty() && projectFolder.back() != '/') projectFolder += '/';
     const std::string folder = projectFolder + "_Make_" + name;
+    packageFolder = folder;
+    packageFault.clear();
     if (!platform::MakeFolders(folder)) return kPackageNoFolder;
 
     std::string driverFolder = ctx.folder.folder;
@@ -50,7 +53,18 @@ int CBurnFileMaker::WriteMakePackage() {
         platform::PathExists(folder + "/tin/Option/" + ctx.selection.name + ".tin"))
         return kPackageUpToDate;
 
-    WriteWholeFile(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
+    // The settings file goes last: it is what a later call finds the package up to date by, so a
+    // package that stopped half-way is written again.
+    bool whole = true;
+    for (const char *file : kPackageFiles)
+        whole = whole && CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false, &packageFault);
+    auto write = [&](const std::string &file, const std::string &text) {
+        std::string why;
+        if (!whole || WriteWholeFile(file, text, &why)) return;
+        whole = false;
+        packageFault = file + " cannot be written: " + why;
+    };
+    write(folder + "/run.bat", "\".\\_Make_" + name + "\\Dorrin.exe\"\r\n");
     std::string xml = "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>\r\n<Dorrin>\r\n";
     auto element = [&](const char *tag, const std::string &value) {
         xml += std::string("\t<") + tag + ">" + XmlEscaped(value) + "</" + tag + ">\r\n";
@@ -63,7 +77,12 @@ int CBurnFileMaker::WriteMakePackage() {
     element("DllFolderPath", dllFolder);
     element("SkipSaveAll", ctx.work.skipSaveAll ? "1" : "0");
     xml += "</Dorrin>\r\n";
-    WriteWholeFile(folder + "/" + kPackageSettings, xml);
-    for (const char *file : kPackageFiles) CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false);
-    return kPackageWritten;
+    write(folder + "/" + kPackageSettings, xml);
+    return whole ? kPackageWritten : kPackageNotWritten;
+}
+
+std::string CBurnFileMaker::PackageFaultText() const {
+    return FormatChecked(
+        records_->folder.MessageTextOr("MakePackageIncomplete", "The make package %s is not complete: %s"),
+        {packageFolder, packageFault});
 }

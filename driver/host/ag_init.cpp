@@ -202,6 +202,7 @@ uint32_t AgInitCall(DriverSession &s, uint16_t code, void *vp) {
     char line[128];
     std::snprintf(line, sizeof line, "AG_Init :driver is disconnected nCode = %08X ;; *vp = %X \n", code, word);
     CommonEpilogue(ctx, link, line);
-    if (result != RQ36_AG_OK) ctx.SendIdeText("FAIL : nE != 0\n");
+    // The line in the host's window after a failed call: the driver's messages before it say why.
+    if (result != RQ36_AG_OK) ctx.SendIdeText(kAgInitFailedText);
     return result;
 }

@@ -7,6 +7,9 @@
 
 uint32_t AgInitCall(DriverSession &s, uint16_t code, void *vp);
 
+// The text line AG_Init sends the host's window when a call fails.
+constexpr const char *kAgInitFailedText = "FAIL : the driver could not do it: the messages before say why\n";
+
 // The target initialisation of AG_INITFEATURES: 0 ready, else the failing step's result.
 uint32_t InitTargetForDebug(DriverSession &s);
 

@@ -455,9 +455,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
     if (!ctx_.Project().settings.SKIP_33TO3A_CHECK && offset < vector + kVectorAreaBytes && offset + count > vector) {
         ctx_.SendIdeText(
             FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
-        ctx_.ShowMessage("1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic "
-                         "Locate->Code Range" +
-                         CodeRangeLinkHint(ctx_.Records(), chip));
+        ctx_.ShowMessage(VectorAreaRangeMessage(ctx_.Records(), chip));
         link_.disconnected = true;
         return CodeError(address);
     }

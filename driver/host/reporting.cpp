@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "chipdb/file_utils.h"
 #include "host/debug_output.h"
 
 namespace {
@@ -66,10 +67,7 @@ void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width
     for (const std::string &arg : args) line += (line.empty() ? "" : " ") + arg;
     ctx.SendIdeText(program);
     ctx.SendIdeText(line);
-    if (FILE *f = std::fopen((folder + kTouchMonitorCommandFile).c_str(), "w")) {
-        std::fprintf(f, "%s %s", program.c_str(), line.c_str());
-        std::fclose(f);
-    }
+    WriteWholeFile(folder + kTouchMonitorCommandFile, program + " " + line);
     args.insert(args.begin(), program);
     // The monitor runs on its own; the driver reaps it when it ends and says so in its debugger
     // output.

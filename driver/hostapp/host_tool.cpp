@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "board_lock.h"
+#include "break_signals.h"
 #include "context/jorv_info.h"
 #include "emulink/board_constants.h"
 #include "info_request.h"
@@ -177,9 +178,7 @@ int TakeHostCommandLine(const char *program, const char *version, void (*usage)(
         usage(stdout);
         return kHostExitDone;
     }
-    // A file-size limit (a full disk) makes the driver's write fail and be reported, its temporary
-    // file removed, instead of killing the host in the middle of it.
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::KeepRunningPastFileSizeLimit();
     return kHostGoOn;
 }
 

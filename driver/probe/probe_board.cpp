@@ -7,14 +7,13 @@
 #include <fstream>
 #include <memory>
 #include <thread>
-#include <unistd.h>
 
 #include "board_select.h"
+#include "chipdb/file_utils.h"
 #include "context/jorv_info.h"
 #include "emulink/break_context.h"
 #include "emulink/driver_router.h"
 #include "emulink/jv_ice_usb.h"
-#include "output_file.h"
 
 namespace {
 
@@ -107,13 +106,9 @@ int Fail(const std::string &text) {
 
 // Loads the driver folder (and the chip when `chip` is not empty) and opens the board transports.
 int Open(BoardSession &s, const ProbeOptions &o, const std::string &chip, bool toolMode) {
+    const int rc = LoadProbeChip(s.ctx, o, chip);
+    if (rc != kProbeDone) return rc;
     std::string error;
-    LoadStatus st = s.ctx.LoadDriverFolder(o.driverDir, error);
-    if (st == LoadStatus::Loaded && !chip.empty()) st = s.ctx.LoadChip(chip, error);
-    if (st != LoadStatus::Loaded) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return st == LoadStatus::Malformed ? kProbeBadInput : kProbeFailed;
-    }
     if (!platform::OpenBoardTransports(std::getenv(platform::kBoardVariable), s.transports, error)) return Fail(error);
     s.hid = std::make_unique<CountingHid>(*s.transports.hid, s.reports);
     s.scsi = std::make_unique<CountingScsi>(*s.transports.scsi, s.reports);
@@ -133,17 +128,6 @@ int Connect(BoardSession &s) {
 void Disconnect(BoardSession &s) {
     s.router->API_JV4410_StopTarget();
     s.ctx.Work().FreeProgramBuffers();
-}
-
-bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-    char temp[4096];
-    int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
-    if (fd < 0) return false;
-    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = platform::CommitTemporary(temp, path);
-    if (!ok) unlink(temp);
-    return ok;
 }
 
 bool ParseNumber(const std::string &text, uint32_t &value) {
@@ -212,6 +196,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
     const bool stats = a.size() == 4;
     BoardSession s(o);
     int rc = Open(s, o, a[1], true);
+    if (rc == kProbeDone) rc = CheckHexInput(a[2]);
     if (rc != kProbeDone) return rc;
     const auto started = std::chrono::steady_clock::now();
     rc = Connect(s);
@@ -276,6 +261,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
 int Verify(const ProbeOptions &o, const std::string &chip, const std::string &file) {
     BoardSession s(o);
     int rc = Open(s, o, chip, true);
+    if (rc == kProbeDone) rc = CheckHexInput(file);
     if (rc == kProbeDone) rc = Connect(s);
     if (rc != kProbeDone) return rc;
     CFlashCtrl &flash = s.ctx.FlashCtrl();
@@ -320,7 +306,9 @@ int Read(const ProbeOptions &o, const std::vector<std::string> &a) {
     bool ok = s.router->API_ICE_ReadCodeAnyLen(bytes.data(), 0, bytes.size(), c.unICROM_TYPE, static_cast<int>(area));
     Disconnect(s);
     if (!ok) return Fail("reading the chip failed");
-    if (!WriteFile(out, bytes)) return Fail("cannot write " + out);
+    std::string reason;
+    if (!WriteWholeFile(out, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), &reason))
+        return Fail(s.ctx.Folder().FileNotWrittenText(out, reason));
     return kProbeDone;
 }
 

@@ -3,9 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 
 #include "chipdb/ini_file.h"
@@ -14,6 +12,7 @@
 #include "emulink/burn_file.h"
 #include "emulink/intel_hex.h"
 #include "paths.h"
+#include "whole_file.h"
 
 void StderrSink::ShowMessage(const std::string &text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
 
@@ -29,6 +28,9 @@ void StderrSink::IdeText(const std::string &text) {
 }
 
 namespace {
+
+// The largest file crc16 reads: far more than any image.
+constexpr size_t kCrcFileMaxBytes = 64u << 20;
 
 // A driver context over a driver folder, with or without a selected chip.
 struct Session {
@@ -46,17 +48,18 @@ int Status(LoadStatus s, const std::string &error) {
     return s == LoadStatus::Malformed ? kProbeBadInput : kProbeFailed;
 }
 
-int LoadFolder(Session &s, const ProbeOptions &o) {
-    std::string error;
-    return Status(s.ctx.LoadDriverFolder(o.driverDir, error), error);
+// Whether the chip list names the chip.
+bool Listed(CJorvInfo &ctx, const std::string &name) {
+    std::vector<CHIP_ENTRY> list;
+    ctx.Selection().chip->ReadChipList(ctx.Folder().chipDb, list);
+    for (const CHIP_ENTRY &entry : list)
+        if (entry.strName == name) return true;
+    return false;
 }
 
-int LoadChip(Session &s, const ProbeOptions &o, const std::string &name) {
-    int rc = LoadFolder(s, o);
-    if (rc != kProbeDone) return rc;
-    std::string error;
-    return Status(s.ctx.LoadChip(name, error), error);
-}
+int LoadFolder(Session &s, const ProbeOptions &o) { return LoadProbeChip(s.ctx, o, ""); }
+
+int LoadChip(Session &s, const ProbeOptions &o, const std::string &name) { return LoadProbeChip(s.ctx, o, name); }
 
 // The chip ID the driver's road gives the project beside `file`: a touch-key chip's ID by the kind
 // of project in that folder (CJorvInfo::CheckTouchProjectFolder), as for a download from there.
@@ -287,7 +290,7 @@ int HexImage(const ProbeOptions &o, const std::string &name, const std::string &
     int result = image.LoadHexFile(file, s.global.unFlashSize);
     if (result == IMAGE_NOT_READ) {
         std::fprintf(stderr, "%s\n", image.ErrorText().c_str());
-        return platform::PathExists(platform::ResolveCaseBlind(file)) ? kProbeBadInput : kProbeFailed;
+        return kProbeBadInput;
     }
     std::printf("result=%d\ncodeend=0x%X\n", result, image.codeEnd);
     for (const AddressRange &r : image.ranges) std::printf("range 0x%X 0x%X\n", r.start, r.length);
@@ -305,12 +308,11 @@ int Crc16(const std::vector<std::string> &a) {
             data = a[++i];
             have = true;
         } else if (a[i] == "--file" && i + 1 < a.size() && !have) {
-            std::ifstream in(a[++i], std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "%s:0: cannot be opened\n", a[i].c_str());
-                return kProbeFailed;
+            std::string reason;
+            if (!platform::ReadWholeFileUpTo(a[++i], kCrcFileMaxBytes, data, reason)) {
+                std::fprintf(stderr, "%s:0: %s\n", a[i].c_str(), reason.c_str());
+                return kProbeBadInput;
             }
-            data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             have = true;
         } else {
             return -1;
@@ -341,6 +343,7 @@ int Burn(const ProbeOptions &o, const std::vector<std::string> &a) {
     }
     Session s(o);
     int rc = LoadChip(s, o, a[1]);
+    if (rc == kProbeDone && !(flags & kBurnBlankImage)) rc = CheckHexInput(a[2] + ".hex");
     if (rc != kProbeDone) return rc;
     TakeProjectChipId(s, a[2]);
     const std::string burnFile = a[2] + s.ctx.Folder().customization.jorvExtension;
@@ -361,7 +364,11 @@ int CheckBurn(const ProbeOptions &o, const std::string &name, const std::string 
         std::printf("match\n");
         return kProbeDone;
     }
-    if (!s.ctx.CodeImage().ErrorText().empty()) std::fprintf(stderr, "%s\n", s.ctx.CodeImage().ErrorText().c_str());
+    // A file that does not read is bad input, not a burn file of another chip.
+    if (!s.ctx.CodeImage().ErrorText().empty()) {
+        std::fprintf(stderr, "%s\n", s.ctx.CodeImage().ErrorText().c_str());
+        return kProbeBadInput;
+    }
     std::printf("mismatch\n");
     return kProbeFailed;
 }
@@ -377,11 +384,33 @@ int Package(const ProbeOptions &o, const std::string &name, const std::string &p
     s.ctx.Files().outFileName = title;
     s.ctx.Files().outFolderName = s.ctx.Files().projectFolder;
     int result = s.ctx.BurnFileMaker().WriteMakePackage();
+    if (result == kPackageNotWritten) s.ctx.ShowMessage(s.ctx.BurnFileMaker().PackageFaultText());
     std::printf("result=%d\nbatch=%s\n", result, s.ctx.BurnFileMaker().packageBatchPath.c_str());
     return result == kPackageWritten || result == kPackageUpToDate ? kProbeDone : kProbeFailed;
 }
 
 } // namespace
+
+int LoadProbeChip(CJorvInfo &ctx, const ProbeOptions &o, const std::string &chip) {
+    std::string error;
+    int rc = Status(ctx.LoadDriverFolder(o.driverDir, error), error);
+    if (rc != kProbeDone || chip.empty()) return rc;
+    // An unknown name is a bad argument, said in the terms of this program.
+    if (!Listed(ctx, chip)) {
+        std::fprintf(stderr, "rq36probe: no chip %s in %s (rq36probe chips lists them)\n", chip.c_str(),
+                     ctx.Folder().chipDb.FileName().c_str());
+        return kProbeBadInput;
+    }
+    return Status(ctx.LoadChip(chip, error), error);
+}
+
+int CheckHexInput(const std::string &file) {
+    std::vector<HexRecord> records;
+    std::string error;
+    if (ReadIntelHexFile(file, records, error)) return kProbeDone;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kProbeBadInput;
+}
 
 int RunProbeCommand(const ProbeOptions &o, const std::vector<std::string> &a) {
     const std::string &cmd = a[0];

@@ -30,5 +30,15 @@ struct ProbeOptions {
     bool answerYes = false;
 };
 
+class CJorvInfo;
+
+// Loads the driver folder of the options into the context, and the chip when `chip` is not empty.
+// kProbeDone, or the exit code with the reason on stderr: a folder or chip file that is malformed,
+// or a chip the chip list does not name, is bad input.
+int LoadProbeChip(CJorvInfo &ctx, const ProbeOptions &options, const std::string &chip);
+// kProbeDone when the file reads as Intel HEX, else kProbeBadInput with "FILE:LINE: what" on stderr:
+// the input of a download, a verify or a burn file is checked before the board or the maker sees it.
+int CheckHexInput(const std::string &file);
+
 // Runs one command (its name first in `args`); prints its results on stdout.
 int RunProbeCommand(const ProbeOptions &options, const std::vector<std::string> &args);

@@ -1,11 +1,11 @@
 // rq36probe: the driver core's developer CLI. Loads a driver folder (--driver-dir, else its own) and
 // shows its chips, chip records, chip-ID matches, messages, settings files, HEX images, CRCs, burn
 // files and make packages.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "break_signals.h"
 #include "info_request.h"
 #include "paths.h"
 #include "probe/probe_commands.h"
@@ -57,9 +57,7 @@ int main(int argc, char **argv) {
         }
     }
     if (args.empty()) return Usage();
-    // A file-size limit (a full disk) makes a write fail and be reported, its temporary file
-    // removed, instead of killing rq36probe in the middle of it.
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::KeepRunningPastFileSizeLimit();
     int rc = RunProbeCommand(options, args);
     return rc < 0 ? Usage() : rc;
 }

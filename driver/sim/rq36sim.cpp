@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "board_lock.h"
+#include "break_signals.h"
 #include "context/jorv_info.h"
 #include "emulink/board_link.h"
 #include "info_request.h"
@@ -134,6 +135,8 @@ int main(int argc, char **argv) {
     const pid_t starter = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != starter || starter == 1) return kExitFailed;
+    // A host under a file-size limit passes it on: the request log's writes fail, the board goes on.
+    platform::KeepRunningPastFileSizeLimit();
     // The driver folder it lies in, as installed and in the build, unless --driver-dir names another.
     std::string driverDir = platform::DirName(platform::OwnExecutablePath("./rq36sim"));
     std::string chipName, socketPath, kind = "hid";

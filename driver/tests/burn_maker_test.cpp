@@ -103,9 +103,8 @@ TEST_F(MakerTest, ChecksTable) {
          ChipText(),
          HexLine(0x34, {0x11, 0x32}) + kHexEnd,
          kBurnMade,
-         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC Locate->Code Range"
-          "\n\n3.Link the program with fennic's CODE(0040H-3FEFH) control: the emulator keeps the vector area below "
-          "it."}},
+         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Link the program with fennic's CODE(0040H-3BFFH) "
+          "control: the emulator keeps the addresses outside it for its vector area and its monitor."}},
         {"configuration overlap",
          ChipText(),
          HexLine(0x3FFE, {1}) + kHexEnd,
@@ -197,6 +196,26 @@ TEST_F(MakerTest, HexFileAge) {
                           "The HEX file was not rebuilt in the last 3 minutes:\n" + dir.File("p.hex") + "\n", 0),
                       0u);
         }
+    }
+}
+
+// The program's binary copy and the ".bin" side file are images a writer programs: one that cannot
+// be written (here a folder holds its name) fails the run with its name and why, and no burn file
+// is made.
+TEST_F(MakerTest, ABinaryImageThatCannotBeWrittenFailsTheRun) {
+    Chip(ChipText());
+    const struct {
+        const char *blocked;
+        int result;
+    } cases[] = {{"p_bin.bin", kBurnConvertError}, {"p.jorv.bin", kBurnFailed}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.blocked);
+        ASSERT_EQ(::mkdir(dir.File(c.blocked).c_str(), 0700), 0);
+        EXPECT_EQ(Make(kProgram), c.result);
+        ASSERT_FALSE(f.sink.messages.empty());
+        EXPECT_EQ(f.sink.messages.back(), dir.File(c.blocked) + " cannot be written: Is a directory");
+        EXPECT_FALSE(dir.Exists("p.jorv"));
+        ASSERT_EQ(::rmdir(dir.File(c.blocked).c_str()), 0);
     }
 }
 

@@ -1,6 +1,7 @@
 // The code image and its Intel HEX, binary and burn-file readers.
 #include <gtest/gtest.h>
 
+#include "emulink/intel_hex.h"
 #include "tests/driver_test_support.h"
 
 namespace {
@@ -61,6 +62,36 @@ TEST_F(CodeImageTest, ExtendedLinearAddress) {
     EXPECT_EQ(Ranges(), "65538+2 ");
 }
 
+// Extended segment addresses (type 2) as Intel's format gives them: the segment times 16 plus the
+// record's offset, the offset wrapping inside the segment's 64 KB.
+TEST_F(CodeImageTest, ExtendedSegmentAddress) {
+    image.Allocate(0x10010);
+    f.global.unCodeEndAddr = 0x1FFFF;
+    struct Case {
+        const char *name;
+        std::string text;
+        uint32_t at; // where the record's first byte 0x80 lands
+        std::string ranges;
+    } cases[] = {
+        {"segment 0010H", ":020000020010EC\n:0200000080FE80\n" + std::string(kHexEnd), 0x100, "256+2 "},
+        {"segment 1000H", HexLine(0, {0x10, 0x00}, 2) + HexLine(0x0002, {0x80, 0xFE}) + kHexEnd, 0x10002, "65538+2 "},
+        {"a linear address after it",
+         HexLine(0, {0x00, 0x10}, 2) + HexLine(0, {0x00, 0x01}, 4) + HexLine(0x0004, {0x80, 0xFE}) + kHexEnd, 0x10004,
+         "65540+2 "},
+        {"segment 0 again",
+         HexLine(0, {0x00, 0x10}, 2) + HexLine(0, {0x00, 0x00}, 2) + HexLine(0x20, {0x80, 0xFE}) + kHexEnd, 0x20,
+         "32+2 "},
+    };
+    for (const Case &c : cases) {
+        image.Allocate(0x10010);
+        EXPECT_EQ(Hex(c.text, 0x10010), IMAGE_LOADED) << c.name << " " << image.ErrorText();
+        EXPECT_EQ(image.data[c.at], 0x80) << c.name;
+        EXPECT_EQ(image.data[c.at + 1], 0xFE) << c.name;
+        EXPECT_EQ(Ranges(), c.ranges) << c.name;
+        EXPECT_EQ(image.data[0], 0) << c.name << ": nothing lands at the record's own offset";
+    }
+}
+
 TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
     Hex(HexLine(0, {0x11, 0x22}) + kHexEnd);
     struct Case {
@@ -82,6 +113,19 @@ TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
          ":3: the end-of-file record (:00000001FF) is missing: the file is cut short"},
         {"no end record, blank lines after", HexLine(0, {9, 9}) + "\n\n",
          ":2: the end-of-file record (:00000001FF) is missing: the file is cut short"},
+        // Offsets wrap inside a segment: such a record's bytes would not lie one after the other.
+        {"a record past its segment's end", HexLine(0, {0, 1}, 2) + HexLine(0xFFFE, {1, 2, 3}) + kHexEnd,
+         ":2: record runs past the end of its 64 KB segment"},
+        // Two records that give one address different bytes: which one the chip gets is no choice of
+        // the reader's.
+        {"overlapping records", HexLine(0, {1, 2}) + HexLine(1, {3}) + kHexEnd,
+         ":2: the record writes 0x03 at 0x0001, where line 1 wrote 0x02"},
+        {"the same address through a segment",
+         HexLine(0x100, {0x80, 0xFE}) + ":020000020010EC\n" + HexLine(0, {0x80, 0xFF}) + kHexEnd,
+         ":3: the record writes 0xFF at 0x0101, where line 1 wrote 0xFE"},
+        {"the first disagreement in the file's order",
+         HexLine(8, {1}) + HexLine(4, {1}) + HexLine(4, {1}) + HexLine(8, {2}) + HexLine(4, {3}) + kHexEnd,
+         ":4: the record writes 0x02 at 0x0008, where line 1 wrote 0x01"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Hex(c.text), IMAGE_NOT_READ) << c.name;
@@ -91,6 +135,17 @@ TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
     }
     EXPECT_EQ(image.LoadHexFile(dir.File("none.hex"), 0x4000), IMAGE_NOT_READ);
     EXPECT_EQ(image.ErrorText(), dir.File("none.hex") + ":0: cannot be opened");
+    // A record given twice with the same bytes is sound.
+    EXPECT_EQ(Hex(HexLine(0, {0x11, 0x22}) + HexLine(0, {0x11, 0x22}) + kHexEnd), IMAGE_LOADED) << image.ErrorText();
+}
+
+// Every reader stops at its bound: a device that never ends is refused, not read on.
+TEST_F(CodeImageTest, AFileWithoutEndIsRefusedAtTheBound) {
+    EXPECT_EQ(image.LoadHexFile("/dev/zero", 0x4000), IMAGE_NOT_READ);
+    EXPECT_EQ(image.ErrorText(), "/dev/zero:0: holds more than " + std::to_string(kHexFileMaxBytes) + " bytes");
+    EXPECT_EQ(image.LoadBurnFile("/dev/zero", 0x4000, false, false), IMAGE_NOT_READ);
+    EXPECT_FALSE(image.CheckBurnFileId("/dev/zero"));
+    EXPECT_EQ(image.LoadBinFile("/dev/zero", 0x100), 0); // reads its length and no more
 }
 
 TEST_F(CodeImageTest, LimitsAndInsertCode) {

@@ -230,6 +230,30 @@ TEST(TestImage, ACodeEndPastTheChipOrTheBufferIsRefusedWithoutFiles) {
     EXPECT_EQ(TestImageLimit(edge.ctx), 0x3FFFu);
 }
 
+// A file the run cannot write (a full disk) stops it with the file and the reason: an older
+// _random.hex, or the project's HEX file, is never converted in place of the one this run made.
+TEST(TestImage, AFileThatCannotBeWrittenStopsTheRun) {
+    DebugFixture fx;
+    fx.ctx.Folder().messages.SelectLanguage(1033);
+    fx.dir.Write("_random.hex", "older\n");
+    fx.dir.Write("proj.hex", "older\n");
+    BOARD_ACTION_RESULT r;
+    {
+        // The 1 KB binary fits; its HEX file of 64 records (2.9 KB) does not.
+        testsupport::InProcessFileLimit full(2048);
+        r = CreateTestImage(fx.ctx, 0x3FF, TestFill::Full0, 1, Noon());
+    }
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.text, fx.dir.File("_random.hex") + " cannot be written: File too large");
+    EXPECT_EQ(fx.dir.Read("_random.bin"), std::string(0x400, '\0'));
+    EXPECT_EQ(fx.dir.Read("_random.hex"), "older\n");
+    EXPECT_EQ(fx.dir.Read("proj.hex"), "older\n");
+    for (const std::string &name : fx.dir.List()) {
+        EXPECT_EQ(name.find(".jorv"), std::string::npos) << name << ": a conversion ran";
+        EXPECT_NE(name[0], '.') << name << ": a temporary file is left";
+    }
+}
+
 TEST(HexToJorv, OutputsAreNamedFromTheTimeStampAndTheProjectBaseComesBack) {
     DebugFixture fx;
     fx.dir.Write("prog.hex", HexLine(0, {0x02, 0x00, 0x40, 0x00}) + kHexEnd);

@@ -275,7 +275,7 @@ TEST(FlashProgramming, TheVectorAreaIsRefusedUnlessTheCheckIsOff) {
     EXPECT_EQ(rig.Write(0x0033, Pattern(4, 1), failing), 1);
     EXPECT_TRUE(rig.Sink().Shown("0x33~0x3A"));
     // The download road names the linker control as the burn-file and debugger roads do.
-    EXPECT_TRUE(rig.Sink().Shown("Link the program with fennic's CODE(0040H-3FEFH) control"));
+    EXPECT_TRUE(rig.Sink().Shown("Link the program with fennic's CODE(0040H-3BFFH) control"));
     // A block with a refused address in its middle fails at its start.
     EXPECT_EQ(rig.Write(0x0030, Pattern(16, 1), failing), 1);
     EXPECT_EQ(failing, 0x30u);

@@ -400,6 +400,51 @@ TEST(ProjectState, AFullSettingsFileIsSavedBackByteForByte) {
     EXPECT_EQ(h.dir.Read("prog_.tin"), kFullSettings);
 }
 
+// A settings file with a malformed line fails the session's load at that line: its keys are neither
+// read past nor saved over. The file stays as it was.
+TEST(ProjectState, AMalformedSettingsFileFailsTheLoadAtItsLine) {
+    using namespace std::string_literals;
+    const struct {
+        const char *name;
+        std::string text;
+        const char *says;
+    } cases[] = {
+        {"no closing bracket", "[Project Data state]\r\nSYSCFG = E4 7F\r\n[Project Debug state\r\nLOG = 1\r\n",
+         ":3: section line without its closing bracket"},
+        {"text after the bracket", "[Project Data state] x\r\nSYSCFG = E4 7F\r\n",
+         ":1: section line with text after its closing bracket"},
+        {"a NUL character", "[Project Data state]\r\nSYSCFG = E4\0 7F\r\n"s, ":2: NUL character in a line"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig h;
+        const std::string &text = c.text;
+        h.dir.Write("prog_.tin", text);
+        EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+        EXPECT_TRUE(h.Ctx().Host().initFailed);
+        EXPECT_TRUE(h.rig.Sink().Shown(h.base + "_.tin" + c.says)) << ::testing::PrintToString(h.rig.Sink().messages);
+        EXPECT_FALSE(h.Ctx().SaveProjectState());
+        EXPECT_EQ(h.dir.Read("prog_.tin"), text);
+    }
+}
+
+// A save that cannot be written (a full disk) says so and leaves the file as it was.
+TEST(ProjectState, ASaveThatCannotBeWrittenIsToldAndKeepsTheFile) {
+    HostRig h;
+    h.dir.Write("prog_.tin", kFullSettings);
+    EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+    ASSERT_FALSE(h.Ctx().Host().initFailed);
+    h.Ctx().Project().settings.DBG_LOG = true;
+    bool saved = true;
+    {
+        testsupport::InProcessFileLimit full(64);
+        saved = h.Ctx().SaveProjectState();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(h.rig.Sink().Shown("The project settings file " + h.base + "_.tin cannot be written"));
+    EXPECT_EQ(h.dir.Read("prog_.tin"), kFullSettings);
+}
+
 TEST(ProjectState, AnAbsentRetryCountOverridesTheChipDatabase) {
     HostRig h;
     h.dir.Write("prog_.tin", "[Project Data state]\r\nSYSCFG=\r\n");
@@ -558,7 +603,7 @@ TEST(AgInit, AFailedStartSendsTheFailureLine) {
     h.SendItems();
     EXPECT_NE(h.Init(RQ36_AG_INITFEATURES), RQ36_AG_OK);
     ASSERT_FALSE(h.rig.Sink().ideTexts.empty());
-    EXPECT_EQ(h.rig.Sink().ideTexts.back(), "FAIL : nE != 0\n");
+    EXPECT_EQ(h.rig.Sink().ideTexts.back(), "FAIL : the driver could not do it: the messages before say why\n");
     EXPECT_TRUE(h.record.commands.empty());
 }
 

@@ -119,4 +119,27 @@ TEST(IniCopy, KeepExisting) {
     EXPECT_FALSE(CopyWholeFile(dir.File("none"), dir.File("c"), false));
 }
 
+// A copy that cannot be completed (a full disk) leaves the target as it was, not truncated, and no
+// temporary file beside it; the reason names the file.
+TEST(IniCopy, AFailedCopyKeepsTheTarget) {
+    TempDir dir;
+    dir.Write("a", std::string(4096, 'n'));
+    dir.Write("b", "old");
+    std::string reason;
+    bool copied = true;
+    {
+        testsupport::InProcessFileLimit full(1024);
+        copied = CopyWholeFile(dir.File("a"), dir.File("b"), false, &reason);
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(dir.Read("b"), "old");
+    EXPECT_EQ(reason, dir.File("b") + " cannot be written: File too large");
+    EXPECT_EQ(dir.List().size(), 2u) << "a temporary file is left";
+    EXPECT_FALSE(CopyWholeFile(dir.File("none"), dir.File("b"), false, &reason));
+    EXPECT_EQ(reason, dir.File("none") + " cannot be opened");
+    EXPECT_FALSE(CopyWholeFile("/dev/zero", dir.File("b"), false, &reason));
+    EXPECT_EQ(reason, "/dev/zero holds more than " + std::to_string(kCopyMaxBytes) + " bytes");
+    EXPECT_EQ(dir.Read("b"), "old");
+}
+
 } // namespace

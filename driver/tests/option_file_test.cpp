@@ -251,6 +251,13 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
          "[XRAM_SIZE]", "external-RAM window 0xFF01+0x100 lies beyond 64 KB"},
         {"LCD RAM past 64 KB", ChipText().Set("[LCD_ADDR]", "FFF0").Set("[LCD_SIZE]", "20"), "[LCD_SIZE]",
          "LCD RAM window 0xFFF0+0x20 lies beyond 64 KB"},
+        {"monitor section that starts above its end", ChipText().Set("[SADDR_ICE]", "3C00").Set("[EADDR_ICE]", "3BFF"),
+         "[SADDR_ICE]", "monitor section 0x3C00..0x3BFF starts above its end"},
+        {"monitor section with a start only", ChipText().Set("[SADDR_ICE]", "3C00"), "[SADDR_ICE]",
+         "monitor section 0x3C00..0x0 starts above its end"},
+        {"monitor section beyond the flash", ChipText().Set("[SADDR_ICE]", "3C00").Set("[EADDR_ICE]", "4000"),
+         "[EADDR_ICE]", "monitor section 0x3C00..0x4000 lies beyond the flash"},
+        {"flash page of 0 bytes", ChipText().Set("[ERASERSIZE]", "00"), "[ERASERSIZE]", "a flash page of 0 bytes"},
         {"skip range beyond the flash", ChipText().Set("[ChkSum_SKIP]", "3F00").Set("[ChkSum_SKIP_NUM]", "200"),
          "[ChkSum_SKIP_NUM]", "checksum skip range beyond the flash"},
         // The code commands ORed these bits into their address: the flash's upper half would have

@@ -14,6 +14,9 @@ using testsupport::ToolResult;
 class ProbeTest : public ::testing::Test {
   protected:
     ToolResult Probe(std::vector<std::string> args, const std::string &driverDir = DataDriverFolder()) {
+        return RunTool(ProbeRun(args, driverDir));
+    }
+    testsupport::ToolRun ProbeRun(std::vector<std::string> args, const std::string &driverDir = DataDriverFolder()) {
         testsupport::ToolRun run;
         run.program = RQ36PROBE_PATH;
         run.args = {"--driver-dir", driverDir};
@@ -23,7 +26,7 @@ class ProbeTest : public ::testing::Test {
                    {"XDG_CONFIG_HOME", dir.File("config")},
                    {"SOURCE_DATE_EPOCH", "1767225600"},
                    {"TZ", "UTC"}};
-        return RunTool(run);
+        return run;
     }
     // A copy of data/driver to break files in.
     std::string CopyOfDriverFolder() {
@@ -207,8 +210,12 @@ TEST_F(ProbeTest, BurnFailuresKeepTheOlderFile) {
     EXPECT_EQ(dir.Read("demo.jorv"), "older");
     r = Probe({"--set", "SKIP_CODEEND_CHECK=1", "burn", "RQ36F16", dir.File("demo")});
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    // A HEX file that cannot be read is bad input (docs/programs.md): nothing is made.
     r = Probe({"burn", "RQ36F16", dir.File("none")});
-    EXPECT_NE(r.output.find("result=12\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find(dir.File("none.hex") + ":0: cannot be opened\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("result="), std::string::npos) << r.output;
+    EXPECT_FALSE(dir.Exists("none.jorv"));
 }
 
 // RQ36X16: a chip copied from RQ36F16 behind its end tag (line 58 of the chip database) with a new ID
@@ -282,6 +289,53 @@ TEST_F(ProbeTest, MakePackage) {
     EXPECT_EQ(r.output, "result=0\nbatch=.\\_Make_demo\\run.bat\n");
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.xml"));
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.exe"));
+}
+
+// On a full disk the package is not made, and says so: no file of it is left cut short, and the
+// settings file that marks a package as made is not written.
+TEST_F(ProbeTest, APackageThatCannotBeWrittenFails) {
+    ToolResult r = testsupport::RunToolWithFileLimit(ProbeRun({"package", "RQ36F16", dir.File("demo.lmproj")}), 0);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("result=4\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("notice: The make package " + dir.File("_Make_demo") + " is not complete: " +
+                            dir.File("_Make_demo/Dorrin.exe") + " cannot be written: File too large\n"),
+              std::string::npos)
+        << r.output;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.File("_Make_demo")))
+        ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+// Exit codes as docs/programs.md gives them: 2 for an argument that names nothing and for a file
+// that cannot be read or is malformed, before any board is asked.
+TEST_F(ProbeTest, InputsThatDoNotReadAreBadInput) {
+    dir.Write("bad.hex", HexLine(0, {1}) + HexLine(0, {2}) + kHexEnd);
+    dir.Write("bad.jorv", ":0100");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"hex", "RQ36F16", dir.File("none.hex")}, dir.File("none.hex") + ":0: cannot be opened\n"},
+        {{"hex", "RQ36F16", dir.File("bad.hex")},
+         dir.File("bad.hex") + ":2: the record writes 0x02 at 0x0000, where line 1 wrote 0x01\n"},
+        {{"crc16", "--file", dir.File("none")}, dir.File("none") + ":0: cannot be opened\n"},
+        {{"check-burn", "RQ36F16", dir.File("none.jorv")}, dir.File("none.jorv") + ":0: cannot be opened\n"},
+        {{"check-burn", "RQ36F16", dir.File("bad.jorv")}, dir.File("bad.jorv") + ":1: record of a wrong length\n"},
+        {{"burn", "RQ36F16", dir.File("bad")},
+         dir.File("bad.hex") + ":2: the record writes 0x02 at 0x0000, where line 1 wrote 0x01\n"},
+        // The board commands look at their input before they look for a board (there is none).
+        {{"download", "RQ36F16", dir.File("none.hex")}, dir.File("none.hex") + ":0: cannot be opened\n"},
+        {{"verify", "RQ36F16", dir.File("bad.hex")},
+         dir.File("bad.hex") + ":2: the record writes 0x02 at 0x0000, where line 1 wrote 0x01\n"},
+        {{"download", "NOSUCH", dir.File("none.hex")},
+         "rq36probe: no chip NOSUCH in " + DataDriverFolder() + "/ChipData/RQ36Dll.xml (rq36probe chips lists them)\n"},
+        {{"chip", "NOSUCH"},
+         "rq36probe: no chip NOSUCH in " + DataDriverFolder() + "/ChipData/RQ36Dll.xml (rq36probe chips lists them)\n"},
+    };
+    for (const Case &c : cases) {
+        ToolResult r = Probe(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args[0] << " " << c.args.back() << "\n" << r.output;
+        EXPECT_EQ(r.output, c.says) << c.args[0];
+    }
 }
 
 // Wherever chips are listed, a chip whose two chip IDs differ is told: it would not load.

@@ -640,7 +640,7 @@ TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {
     dir.Write("script", "# a comment\ninit\nnosuchcommand\nversion\n");
     ToolResult r = Host(dir, {"--sim", "--script", dir.File("script")});
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(Has(r, "TEXT FAIL : nE != 0")) << r.output;
+    EXPECT_TRUE(Has(r, "TEXT FAIL : the driver could not do it: the messages before say why")) << r.output;
     EXPECT_TRUE(Has(r, "RESULT nosuchcommand -1")) << r.output;
     EXPECT_TRUE(Has(r, "RESULT version 1.00")) << r.output;
 }

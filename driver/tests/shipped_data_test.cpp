@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/sheet_pages.h"
 #include "dialogs/core/smart_option.h"
+#include "emulink/burn_maker.h"
 #include "tests/link_fixtures.h"
 
 using linktest::LoadedChip;
@@ -104,6 +106,28 @@ TEST(ShippedData, EveryMessageTheDriverCanShowHasItsTextInBothLanguages) {
                 EXPECT_FALSE(SheetCaption(loaded.ctx, static_cast<SheetSlot>(slot)).empty()) << slot;
             }
         }
+    }
+}
+
+// The code range the code-range messages tell the user to link with: above the vector area's line
+// (0033H-003AH, so from 0040H) and below the emulator's monitor section ([SADDR_ICE] of each
+// option file), never into it.
+TEST(ShippedData, TheCodeRangeHintKeepsTheProgramOutOfTheMonitor) {
+    const std::map<std::string, std::string> ranges = {
+        {"RQ36F16", "CODE(0040H-3BFFH)"},    {"RQ36F64", "CODE(0040H-EFFFH)"}, {"RQ36K1139", "CODE(0040H-3BFFH)"},
+        {"RQ36KA1100", "CODE(0040H-3BFFH)"}, {"RQ36L16", "CODE(0040H-3BFFH)"}, {"RQ36P16", "CODE(0040H-3BFFH)"},
+    };
+    const std::vector<std::string> chips = ShippedChips();
+    EXPECT_EQ(chips.size(), ranges.size()) << "a shipped chip without its row";
+    for (const std::string &name : chips) {
+        LoadedChip loaded(name);
+        loaded.ctx.Folder().messages.SelectLanguage(kEnglish);
+        const std::string hint = CodeRangeLinkHint(loaded.ctx.Records(), loaded.chip);
+        ASSERT_TRUE(ranges.count(name)) << name;
+        EXPECT_EQ(hint,
+                  "\n\n2.Link the program with fennic's " + ranges.at(name) +
+                      " control: the emulator keeps the addresses outside it for its vector area and its monitor.")
+            << name;
     }
 }
 

@@ -218,8 +218,8 @@ TEST(ProbeOnSim, ALostMarkerBitFailsTheDownload) {
 }
 
 // A HEX file cut short at a record boundary (every record whole, no end record) is refused by
-// each of rq36probe's readers, naming the file and the line where the end record belongs, and the
-// board is asked nothing: the flash stays as it was.
+// each of rq36probe's readers as bad input (exit 2, docs/programs.md), naming the file and the line
+// where the end record belongs, and the board is asked nothing: the flash stays as it was.
 TEST(ProbeOnSim, AHexFileWithoutItsEndRecordIsRefused) {
     TempDir dir;
     const std::string whole = Image(DataBytes());
@@ -228,21 +228,36 @@ TEST(ProbeOnSim, AHexFileWithoutItsEndRecordIsRefused) {
     const std::string says = dir.File("cut.hex") + ":" + std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1) +
                              ": the end-of-file record (:00000001FF) is missing: the file is cut short";
     Sim sim(dir, "RQ36F16", "hid");
-    const struct {
-        std::vector<std::string> args;
-        int exitCode;
-    } cases[] = {{{"hex", "RQ36F16", dir.File("cut.hex")}, 2},
-                 {{"download", "RQ36F16", dir.File("cut.hex")}, 1},
-                 {{"verify", "RQ36F16", dir.File("cut.hex")}, 1},
-                 {{"burn", "RQ36F16", dir.File("cut")}, 1}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.args[0]);
-        ToolResult r = Probe(sim, c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    const std::vector<std::string> cases[] = {{"hex", "RQ36F16", dir.File("cut.hex")},
+                                              {"download", "RQ36F16", dir.File("cut.hex")},
+                                              {"verify", "RQ36F16", dir.File("cut.hex")},
+                                              {"burn", "RQ36F16", dir.File("cut")}};
+    for (const auto &args : cases) {
+        SCOPED_TRACE(args[0]);
+        ToolResult r = Probe(sim, args);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
         EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
     }
     EXPECT_FALSE(dir.Exists("cut.jorv"));
     EXPECT_NE(sim.Stop().find("reports=0"), std::string::npos);
+}
+
+// An extended segment address record (type 2) places the data after it at the segment times 16
+// plus the offset: segment 0010H and offset 0 are address 0100H, on the board as in the image.
+TEST(ProbeOnSim, ASegmentAddressPlacesTheDataOnTheBoard) {
+    TempDir dir;
+    dir.Write("seg.hex", ":020000020010EC\n:0200000080FE80\n:00000001FF\n");
+    Sim sim(dir, "RQ36F16", "hid");
+    ToolResult r = Probe(sim, {"download", "RQ36F16", dir.File("seg.hex")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = Probe(sim, {"verify", "RQ36F16", dir.File("seg.hex")});
+    EXPECT_NE(r.output.find("verified\n"), std::string::npos) << r.output;
+    ASSERT_EQ(Probe(sim, {"read", "RQ36F16", "--out", dir.File("flash.bin")}).exitCode, 0);
+    const std::vector<uint8_t> flash = ReadBytes(dir.File("flash.bin"));
+    ASSERT_EQ(flash.size(), 0x4000u);
+    EXPECT_EQ(flash[0x100], 0x80);
+    EXPECT_EQ(flash[0x101], 0xFE);
+    EXPECT_FALSE(flash[0] == 0x80 && flash[1] == 0xFE) << "the bytes landed at the record's offset";
 }
 
 // With the disk full (a file-size limit stands for it), rq36probe's outputs fail whole: the flash

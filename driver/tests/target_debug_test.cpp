@@ -400,7 +400,8 @@ TEST(MemoryAccess, CodeWritesStayOutOfTheVectorAreaAndTheCode) {
     } cases[] = {
         {0x0100, 2, RQ36_AG_OK, false, nullptr},
         {0x0032, 2, RQ36_AG_WRITE_FAILED, true, // touches 0x33
-         "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic Locate->Code Range"},
+         "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Link the program with fennic's CODE(0040H-3BFFH) "
+         "control"},
         {0x3BFF, 2, RQ36_AG_WRITE_FAILED, true, // the monitor's section starts at 0x3C00
          "\nDebug section overlap! Please reference user manual.\n Debug vector is 0x0033 and error address is "
          "0x3C00. \n"},

@@ -144,6 +144,25 @@ TEST(DownloadFlow, EveryFailedImageBuildFailsTheDownloadWithItsText) {
     }
 }
 
+// While debugging the emulator's monitor takes its section (RQ36F16: 3C00H-3FEFH): a program that
+// reaches into it is refused with the code range to link with, not silently replaced there. A
+// download in tool mode needs no monitor and takes the program whole.
+TEST(DownloadFlow, AProgramInTheMonitorsSectionIsRefusedWhileDebugging) {
+    for (bool toolMode : {false, true}) {
+        SCOPED_TRACE(toolMode ? "tool mode" : "debugging");
+        DownloadRig rig;
+        rig.Ctx().Folder().messages.SelectLanguage(1033);
+        rig.Ctx().Work().toolMode = toolMode;
+        ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
+        rig.Ctx().CodeImage().Allocate(rig.Chip().unFlashSize);
+        rig.Ctx().CodeImage().data[0x3C01] = 0x80;
+        EXPECT_EQ(rig.Ctx().FlashCtrl().LoadNMI2K("", rig.Ctx().CodeImage().data.data(), false), toolMode);
+        EXPECT_EQ(rig.Sink().Shown("1.The program reaches into the emulator's monitor at 0x3C01 (its section is "
+                                   "0x3C00~0x3FEF).\n\n2.Link the program with fennic's CODE(0040H-3BFFH) control"),
+                  !toolMode);
+    }
+}
+
 TEST(DownloadFlow, TheOptionFlagsChooseTheSteps) {
     // Program clear: only verification, which fails on an empty flash; both clear: nothing at all.
     DownloadRig verifyOnly;

@@ -3,9 +3,6 @@
 // words, the burn file round trip, the download and the flash read.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -447,15 +444,12 @@ TEST(Tools, AFullDiskLeavesNoSuccessAndNoCutFile) {
     r.dir.Write("p.hex", kProgramHex);
     ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
     std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const rlimit full{4096, old.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const int made = r.tools.MakeJorv(text.data());
-    const int bin = r.tools.Jorv2Bin();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    int made = 0, bin = 0;
+    {
+        testsupport::InProcessFileLimit full(4096);
+        made = r.tools.MakeJorv(text.data());
+        bin = r.tools.Jorv2Bin();
+    }
     EXPECT_EQ(made, 0);
     EXPECT_FALSE(r.Sink().Said("Make burned file : OK"));
     EXPECT_EQ(bin, 0);

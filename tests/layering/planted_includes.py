@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """The layering check fails on each kind of wrong include and passes the right ones.
 
-Each case builds a small tree under a temporary folder, with the real layering table of
-docs/ARCHITECTURE.md, holding the files the case names and one file with the planted include,
-and runs scripts/check-layering.py on it.
-Usage: planted_includes.py CHECK_SCRIPT TABLE_FILE
+Each case builds a small git work tree under a temporary folder, with the real layering table of
+docs/design/layering.md and the real .gitignore, holding the files the case names and one file with
+the planted include, and runs scripts/check-layering.py on it.
+Usage: planted_includes.py CHECK_SCRIPT TABLE_FILE (the .gitignore beside CHECK_SCRIPT's folder)
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
 # (what is planted, the includer, its text (one include line, or the lines of a file; {root} stands
-# for the small tree's folder), the files present beside it, a text the report must hold; None: the
-# check passes)
+# for the small tree's folder), the files present beside it ("LINK -> TARGET" a symbolic link), a
+# text the report must hold; None: the check passes)
 CASES = [
     ('a header by its folder path, downwards', 'compiler/parser/decl.cpp', '#include "base/arena.h"',
      ['compiler/base/arena.h'], None),
@@ -30,8 +31,40 @@ CASES = [
     ('the target\'s header in a program for the target', 'tests/programs/copy.c', '#include <string.h>',
      ['runtime/inc/string.h'], None),
     ('a header the build generates', 'compiler/parser/parse_pass.cpp', '#include "grammar.hpp"', [], None),
-    ('a file of a build folder', 'build/fuzz/newtool/x.cpp', '#include "../../../compiler/parser/allocation.h"',
-     ['build/fuzz/CMakeCache.txt', 'compiler/parser/allocation.h'], None),
+    ('a file of a build folder git ignores', 'build/fuzz/newtool/x.cpp',
+     '#include "../../../compiler/parser/allocation.h"', ['build/fuzz/CMakeCache.txt', 'compiler/parser/allocation.h'],
+     None),
+    ('an upward include in a folder holding a CMakeCache.txt', 'compiler/base/arena.cpp',
+     '#include "parser/allocation.h"', ['compiler/base/CMakeCache.txt', 'compiler/parser/allocation.h'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('an upward include after a comment', 'compiler/base/arena.cpp', '/**/ #include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include after a comment of two lines', 'compiler/base/arena.cpp',
+     '/* the arena\n   */ #include "parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('an upward include spelt with the digraph %:', 'compiler/base/arena.inl', '%:include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include after a form feed', 'compiler/base/arena.cpp', '\f#include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include after a vertical tab', 'compiler/base/arena.cpp', '\v#include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include after a byte-order mark', 'compiler/base/arena.cpp', '\ufeff#include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include whose # ends a spliced line', 'compiler/base/arena.cpp',
+     '  # \\\ninclude "parser/allocation.h"', ['compiler/parser/allocation.h'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('an include line inside a raw string', 'compiler/base/arena.cpp',
+     'const char *t = R"(\n#include "parser/allocation.h"\n)";', ['compiler/parser/allocation.h'], None),
+    ('an include after code and a comment on its line', 'compiler/base/arena.cpp',
+     'int x; /* a */ #include "parser/allocation.h"', ['compiler/parser/allocation.h'], None),
+    ('an upward include through a linked header', 'compiler/base/arena.cpp', '#include "base/allocation.h"',
+     ['compiler/parser/allocation.h', 'compiler/base/allocation.h -> ../parser/allocation.h'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('an upward include through a linked folder', 'compiler/base/arena.cpp', '#include "base/up/allocation.h"',
+     ['compiler/parser/allocation.h', 'compiler/base/up -> ../parser'],
+     'compiler/base/ includes from compiler/parser/'),
+    ('an include of a link out of the tree', 'compiler/base/arena.cpp', '#include "base/outside.h"',
+     ['compiler/base/outside.h -> {outside}'], 'outside the tree'),
     ('a bare name of another folder', 'compiler/parser/decl.cpp', '#include "arena.h"',
      ['compiler/base/arena.h'], 'the tree holds compiler/base/arena.h'),
     ('a bare name of its own folder', 'touchtool/core/download.cpp', '#include "files.h"',
@@ -49,6 +82,12 @@ CASES = [
     ('an upward include in an inline-definitions file', 'compiler/base/arena.inl',
      '#include "parser/allocation.h"', ['compiler/parser/allocation.h'],
      'compiler/base/ includes from compiler/parser/'),
+    ('an upward include in a .cxx file', 'compiler/base/arena.cxx', '#include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include in a .C file', 'compiler/base/arena.C', '#include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
+    ('an upward include in a .hh header', 'compiler/base/arena.hh', '#include "parser/allocation.h"',
+     ['compiler/parser/allocation.h'], 'compiler/base/ includes from compiler/parser/'),
     ('an upward include in an X-macro list', 'compiler/base/records.def',
      '#include "parser/allocation.h"', ['compiler/parser/allocation.h'],
      'compiler/base/ includes from compiler/parser/'),
@@ -98,18 +137,32 @@ CASES = [
     ('a header of a folder the table leaves out', 'tests/preprocessor/expanded_test.cpp',
      '#include "../fixtures/preprocessor/inc/first.h"', ['tests/fixtures/preprocessor/inc/first.h'],
      'which the check leaves out'),
+    ('a folder page naming what the table lets its folder include', 'compiler/target/README.md',
+     'May include: compiler/base; the ground: omf51_format, platform.', [], None),
+    ('a folder page naming a folder above its own', 'compiler/target/README.md',
+     'May include: compiler/parser, compiler/base; the ground: omf51_format, platform.', [],
+     'names compiler/parser too many and no folder too few'),
+    ('a folder page leaving out a folder below its own', 'compiler/target/README.md',
+     'May include: compiler/base.', [], 'names no folder too many and omf51_format platform too few'),
     ('a host header in a program for the target', 'tests/programs/copy.c', '#include <stdio.h>',
      ['runtime/inc/string.h'], 'and to no system header of the block, which has none'),
 ]
 
 
-def run_case(check, table, includer, text, files):
-    with tempfile.TemporaryDirectory() as root:
+def run_case(check, table, ignored, includer, text, files):
+    with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as outside:
+        subprocess.run(['git', 'init', '-q', root], check=True)
+        shutil.copy(ignored, os.path.join(root, '.gitignore'))
+        open(os.path.join(outside, 'outside.h'), 'w').close()
         for name in files:
+            name, _, target = name.partition(' -> ')
             os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
-            open(os.path.join(root, name), 'w').close()
+            if target:
+                os.symlink(target.replace('{outside}', os.path.join(outside, 'outside.h')), os.path.join(root, name))
+            else:
+                open(os.path.join(root, name), 'w').close()
         os.makedirs(os.path.join(root, os.path.dirname(includer)), exist_ok=True)
-        with open(os.path.join(root, includer), 'w') as f:
+        with open(os.path.join(root, includer), 'w', encoding='utf-8') as f:
             f.write(text.replace('{root}', root) + '\n')
         return subprocess.run([sys.executable, check, '--root', root, '--table', table],
                               capture_output=True, text=True)
@@ -117,14 +170,15 @@ def run_case(check, table, includer, text, files):
 
 def main():
     check, table = sys.argv[1], sys.argv[2]
+    ignored = os.path.join(os.path.dirname(os.path.abspath(check)), '..', '.gitignore')
     failures = 0
     for what, includer, text, files, expected in CASES:
-        result = run_case(check, table, includer, text, files)
+        result = run_case(check, table, ignored, includer, text, files)
         if expected is None:
             good = result.returncode == 0
         else:
             good = result.returncode == 1 and expected in result.stdout
-        print(f'{"ok  " if good else "FAIL"} {what}: {includer}: {text.splitlines()[-1]}')
+        print(f'{"ok  " if good else "FAIL"} {what}: {includer}: {text.splitlines()[-1]!r}')
         if not good:
             failures += 1
             print(f'     exit {result.returncode}, expected {"0" if expected is None else "1 and: " + expected}')

@@ -13,7 +13,7 @@
 #include "objout/omf51_writer.h"
 #include "omf_records.h"
 #include "parser/function_decl.h"
-#include "parser/symbol_table.h"
+#include "symbols/symbol_table.h"
 #include "tool_runner.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -139,6 +140,24 @@ ToolResult RunToolWithFileLimit(const ToolRun &run, unsigned long bytes) {
     const pid_t pid = StartTool(run, &fd);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     return FinishTool(pid, fd);
+}
+
+InProcessFileLimit::InProcessFileLimit(unsigned long bytes) {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("getrlimit(RLIMIT_FSIZE) failed");
+    savedCurrent_ = limit.rlim_cur;
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit(RLIMIT_FSIZE) failed");
+}
+
+InProcessFileLimit::~InProcessFileLimit() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = savedCurrent_;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, savedHandler_);
 }
 
 TempDir::TempDir() {

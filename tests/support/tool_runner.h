@@ -49,6 +49,21 @@ ToolResult RunToolWithFileLimit(const ToolRun &run, unsigned long bytes);
 // The file-size limit the tests give a full disk: 8 KB, which their outputs are made to pass.
 constexpr unsigned long kFullDiskBytes = 8192;
 
+// A full disk for the code this test runs in its own process: while it lives, this process's
+// file-size limit is `bytes` and the limit's signal is ignored (as the programs ignore it), so a
+// write past the limit fails; both are restored when it ends.
+class InProcessFileLimit {
+  public:
+    explicit InProcessFileLimit(unsigned long bytes);
+    ~InProcessFileLimit();
+    InProcessFileLimit(const InProcessFileLimit &) = delete;
+    InProcessFileLimit &operator=(const InProcessFileLimit &) = delete;
+
+  private:
+    unsigned long savedCurrent_;
+    void (*savedHandler_)(int);
+};
+
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string &path);
 // The names of the folder's files that end in `suffix`, without the suffix, sorted: fixture

@@ -3,6 +3,6 @@
 #pragma once
 #include <string>
 
-#include "base/asm_rec.h"
+#include "target/asm_rec.h"
 
 std::string FormatAsmRec(const AsmRec &rec);

@@ -13,10 +13,10 @@
 
 #include "asm/asm_diagnostics.h"
 #include "asm/asm_lexer.h"
-#include "base/asm_rec.h"
 #include "base/records.h"
 #include "objout/omf51_encoder.h"
 #include "omf51_format.h"
+#include "target/asm_rec.h"
 
 namespace asm51 {
 

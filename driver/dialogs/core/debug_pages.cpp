@@ -207,7 +207,9 @@ BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
     const bool read = board.ReadCode(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(), kAreaMain);
     context.StopTarget();
     if (!read) return {false, "Read Rom Failed!"};
-    if (!WriteWholeFile(path, bytes)) return {false, "Read Rom Failed!\n" + path};
+    std::string reason;
+    if (!WriteWholeFile(path, bytes, &reason))
+        return {false, "Read Rom Failed!\n" + context.Folder().FileNotWrittenText(path, reason)};
     return {true, "Read Rom OK"};
 }
 
@@ -303,7 +305,6 @@ BOARD_ACTION_RESULT CreateTestImage(CJorvInfo &context, uint32_t codeEnd, TestFi
     for (char &byte : image)
         byte = static_cast<char>(fill == TestFill::Full0xFF ? 0xFF : fill == TestFill::Full0 ? 0x00 : random() & 0xFF);
     const std::string folder = context.Project().m_strProjectBaseFolder;
-    WriteWholeFile(folder + "_random.bin", image);
     // The HEX file holds an even count of bytes: an even Code End leaves its last byte out.
     const uint32_t n = (codeEnd + 1) & ~1u;
     std::string hex;
@@ -312,8 +313,14 @@ BOARD_ACTION_RESULT CreateTestImage(CJorvInfo &context, uint32_t codeEnd, TestFi
         CBurnFileMaker::WriteHexRecord(hex, bytes + at, at, std::min(kHexRecordBytes, n - at));
     hex += kHexEndLine;
     const std::string randomHex = folder + "_random.hex";
-    WriteWholeFile(randomHex, hex);
-    WriteWholeFile(context.Project().m_strProjectBase + ".hex", hex);
+    // Each file whole or the run stops: a HEX file left from an earlier run must never be
+    // converted as this one.
+    const std::pair<std::string, const std::string &> outputs[] = {
+        {folder + "_random.bin", image}, {randomHex, hex}, {context.Project().m_strProjectBase + ".hex", hex}};
+    for (const auto &[path, text] : outputs) {
+        std::string reason;
+        if (!WriteWholeFile(path, text, &reason)) return {false, context.Folder().FileNotWrittenText(path, reason)};
+    }
     std::string made;
     if (!ConvertHexToJorv(context, randomHex, CONFIG_WORDS(), now, made)) return {false, ""};
     return {true, ""};

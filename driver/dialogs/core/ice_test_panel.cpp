@@ -2,11 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
+#include "chipdb/file_utils.h"
 #include "context/jorv_info.h"
 #include "dialogs/core/project_keys.h"
 #include "emulink/break_context.h"
@@ -231,10 +230,7 @@ bool CIceTestPanel::ReadCode() {
 
 bool CIceTestPanel::SaveReadCode(const std::string &path) const {
     const size_t length = std::min<size_t>(ParseHexField(fields.codeLength), buffer_.size());
-    std::remove(path.c_str());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(buffer_.data()), static_cast<std::streamsize>(length));
-    return static_cast<bool>(out);
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char *>(buffer_.data()), length));
 }
 
 void CIceTestPanel::SetCtrlBp() {
@@ -294,9 +290,14 @@ void CIceTestPanel::EraseRom() {
 
 void CIceTestPanel::WriteBinFile(const std::string &path) {
     if (!HasBoard()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // No write reaches past the program buffer: a larger file (or a device) is refused.
+    std::string bytes, reason;
+    if (!platform::ReadWholeFileUpTo(path, kProgramBufferBytes, bytes, reason)) {
+        fields.result = path + " " + reason;
+        RefreshModeText();
+        return;
+    }
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
     const uint32_t length = ParseHexField(fields.codeLength);
     // The write sends codeLength bytes of the file: more than the file holds is refused.
     if (length > file.size()) {

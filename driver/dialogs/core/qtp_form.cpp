@@ -4,12 +4,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "chipdb/ic_info.h"
 #include "dialogs/core/docx_form.h"
 #include "emulink/intel_hex.h"
 #include "paths.h"
+#include "whole_file.h"
 
 extern char **environ;
 
@@ -40,11 +41,12 @@ std::string WithoutLineEnd(std::string line) {
 
 bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image, std::string &error) {
     image.clear();
-    std::ifstream in(platform::ResolveCaseBlind(path), std::ios::binary);
-    if (!in) {
-        error = path + ":0: cannot be opened";
+    std::string text, reason;
+    if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(path), kHexFileMaxBytes, text, reason)) {
+        error = path + ":0: " + reason;
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     bool ended = false;

@@ -339,4 +339,27 @@ TEST(GeneralPage, MakeVersionInfoWritesTheVersionLineOnYes) {
     EXPECT_EQ(boxes.texts.back(), "Write the version file " + fx.dir.File("proj.ver") + "?");
 }
 
+// On a full disk the general page's files are not written, and the page says so: no version file,
+// no package cut short, no settings file of the package that would mark it as made.
+TEST(GeneralPage, FilesThatCannotBeWrittenAreTold) {
+    DialogFixture fx;
+    fx.ctx.Files().projectFileName = "proj.lmproj";
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    page.show();
+    {
+        testsupport::InProcessFileLimit full(0);
+        boxes.Arm(QMessageBox::Yes);
+        Click(Control<QPushButton>(page, 5032));
+        Click(Control<QCheckBox>(page, 5039));
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.texts.size(), 3u) << ::testing::PrintToString(boxes.texts);
+    EXPECT_EQ(boxes.texts[1], fx.dir.File("proj.ver") + " cannot be written: File too large");
+    EXPECT_FALSE(fx.dir.Exists("proj.ver"));
+    EXPECT_EQ(boxes.texts[2], "The make package " + fx.dir.File("_Make_proj") + " is not complete: " +
+                                  fx.dir.File("_Make_proj/Dorrin.exe") + " cannot be written: File too large");
+    EXPECT_FALSE(fx.dir.Exists("_Make_proj/Dorrin.xml"));
+}
+
 } // namespace

@@ -317,4 +317,19 @@ for line in "<ProjectFileName>proj.lmproj</ProjectFileName>" "<ChipName>RQ36F16<
     expect _Make_proj/Dorrin.xml $'\t'"$line"$'\r'
 done
 
+# On a full disk (a file-size limit of 0) the package is not made (the box is checked again: the
+# session before left it on): the page names the file that could not be written, no file of the
+# package is left, and the session ends without a notice at the driver's unload that nobody could
+# answer.
+rm -rf _Make_proj
+(
+    ulimit -f 0
+    export LC_ALL=C # the reason as the C library says it
+    timeout 120 "$DRIVER/rq36ui-drive" --driver "$DRIVER/RQ36Dll.so" --chip RQ36F16 --project "$WORK/proj" --sim \
+        "open settings" "check 5039 0" "check 5039 1" ok 2>&1
+) | cat >make_full.out # through a pipe: the limit would stop the output file's writes too
+[ "${PIPESTATUS[0]}" = 0 ] || { echo "rq36ui-drive failed on a full disk:"; cat make_full.out; fail=1; }
+expect make_full.out "BOX The make package $WORK/_Make_proj is not complete: $WORK/_Make_proj/Dorrin.exe cannot be written: File too large"
+[ -z "$(ls -A _Make_proj 2>/dev/null)" ] || { echo "_Make_proj: files left on a full disk: $(ls -A _Make_proj)"; fail=1; }
+
 exit $fail

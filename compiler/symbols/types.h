@@ -5,13 +5,15 @@
 
 #include "base/records.h"
 #include "base/shared_param_lists.h"
-#include "expressions/expr_semantics.h"
 
 extern TypeRec *ConstIntType;
 extern TypeRec *DoubleType;
 extern TypeRec *EnumeratorType;   // INT, 2, isArray 1
 extern TypeRec *CharPtrType;      // generic PTR to char
 extern TypeRec *ImplicitFuncType; // function returning int, no prototype
+// Type of an identifier that names nothing (an error when used other than as a callee); the
+// parser's expression actions make it anew at each start (ResetExpressionActions).
+extern TypeRec *UndefinedType;
 
 constexpr uint8_t kNoProtoDescriptor = 32;
 constexpr uint8_t kVoidDescriptor = 192;
@@ -36,3 +38,13 @@ inline bool IsStructOrUnionKind(uint8_t kind) { return IsStructOrUnion(kind); }
 uint8_t MspaceOfType(const TypeRec *t);
 // Copy of a type record in the permanent pool.
 TypeRec *CopyType(const TypeRec *t);
+// Column of the intermediate code by type kind (symbol leaves, parameter columns, case
+// constants, node kinds).
+extern const uint8_t KindToColumn[24];
+// Column of an expression type: pointers by size, arrays and functions PTR, structures STRU.
+uint8_t ColumnOfType(const TypeRec *type);
+// Size in bytes of an object of the type (an array's elements times their size; a struct or union
+// read before its body, its tag's); error 184 for a function type.
+uint32_t SizeOfType(const TypeRec *type);
+// Size of the object a pointer type points at (1 for other types); error 188 for a function.
+uint32_t ElementSize(const TypeRec *pointerType);

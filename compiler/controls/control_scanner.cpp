@@ -1,4 +1,4 @@
-#include "driver/control_scanner.h"
+#include "controls/control_scanner.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "base/diagnostics.h"
 #include "base/work_files.h"
-#include "driver/controls.h"
+#include "controls/controls.h"
 
 const char *ScanCursor = "";
 char CurWord[257];

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "driver/controls.h"
+#include "controls/controls.h"
 
 constexpr size_t kControlTextLimit = 8096; // longest normalised control text
 constexpr size_t kControlBufferSize = 8192;

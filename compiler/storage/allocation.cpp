@@ -1,4 +1,4 @@
-#include "parser/allocation.h"
+#include "storage/allocation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,11 +8,12 @@
 #include "base/run_info.h"
 #include "base/work_files.h"
 #include "expressions/expr_semantics.h"
-#include "expressions/intrinsics.h"
-#include "expressions/one_bit_fields.h"
 #include "module/segments.h"
-#include "parser/initialiser.h"
-#include "parser/symbol_table.h"
+#include "storage/initialiser.h"
+#include "symbols/bit_symbols.h"
+#include "symbols/intrinsics.h"
+#include "symbols/symbol_table.h"
+#include "symbols/types.h"
 
 namespace {
 

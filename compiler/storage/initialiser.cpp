@@ -1,4 +1,4 @@
-#include "parser/initialiser.h"
+#include "storage/initialiser.h"
 
 #include <bit>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "base/source_position.h"
 #include "base/work_files.h"
 #include "expressions/expr_nodes.h"
-#include "expressions/type_columns.h"
 #include "module/segments.h"
+#include "symbols/types.h"
 
 uint16_t InitRamObjects = 0;
 uint32_t InitSegSize = 0;
@@ -243,9 +243,9 @@ uint8_t ElementColumn(const TypeRec *t) {
     }
 }
 
-// The columns of an address that a string literal may initialise (a generic or a memory-specific
-// pointer).
-bool IsAddressColumn(uint8_t column) { return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2; }
+// The columns of a pointer, generic or memory-specific: what a string literal may initialise and a
+// floating constant may not. (Not type_columns.h's IsAddressColumn, which takes offsets too.)
+bool IsPointerValueColumn(uint8_t column) { return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2; }
 
 // A floating value as an integer of 32 bits (truncated toward zero; beyond range saturated).
 uint32_t FloatToBits32(double x) {
@@ -282,7 +282,7 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
         break;
     default: return false;
     }
-    return !(isFloat && IsAddressColumn(column));
+    return !(isFloat && IsPointerValueColumn(column));
 }
 
 void PlaceField(const TypeRec *field, uint32_t unitOffset, const InitValue &v) {
@@ -310,7 +310,7 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
     uint32_t bits;
     switch (v.form) {
     case IV_STRING:
-        if (!IsAddressColumn(column)) return Stop(242, InitialisedName(), "too many initializers");
+        if (!IsPointerValueColumn(column)) return Stop(242, InitialisedName(), "too many initializers");
         ShareString(v.string);
         return PutItem(IR_STRING, column, offset, StringStoreIndex(v.string), 0, ColumnSize(column));
     case IV_ADDRESS:

@@ -1,5 +1,5 @@
 // ApplyControl: the placement and conflict checks, then the effect of each control by id.
-#include "driver/controls.h"
+#include "controls/controls.h"
 
 #include <cstring>
 
@@ -8,8 +8,7 @@
 #include "base/listing.h"
 #include "base/records.h"
 #include "base/run_info.h"
-#include "driver/control_scanner.h"
-#include "driver/invocation.h"
+#include "controls/control_scanner.h"
 #include "omf2_format.h"
 
 char DefineArea[kDefineAreaSize];

@@ -7,12 +7,10 @@
 
 #include "base/records.h"
 #include "module/global_symbols.h"
-#include "triples/triple_store.h" // Func: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;
 constexpr int kGlobalBuckets = 127;
-constexpr int kMemberListDepth = 20; // kDeclaratorDepth
 
 struct ScopeRecord {
     Symbol *first;
@@ -35,6 +33,10 @@ extern bool ParamCompareOn;
 unsigned HashName(const char *name);
 Symbol *FindInChain(Symbol *chain, const char *name, int mode);
 Symbol *LookupName(const char *name, int mode);
+// The symbol of the name declared at one block level (0: at module level), or null.
+Symbol *LookupAtLevel(int level, const char *name, int mode);
+// The name a message gives a symbol: its written name, or "<unnamed>".
+const char *NameOf(const Symbol *s);
 void InsertSymbol(Symbol *sym);
 void DeclareTag(Symbol *tag);
 TypeRec *LookupTag(const char *name, uint8_t kind);
@@ -45,12 +47,11 @@ void CheckLabels(Symbol *list);
 void OpenScope();
 Symbol *CloseScope();
 Symbol *GlobalSymbolList();
-Symbol *DeclareLocal(Symbol *sym, bool allocate);
 void AllocateAuto(Symbol *sym);
 void PlaceAuto(Symbol *sym);
 Symbol *DeclareGlobal(Symbol *sym);
-void DefineFunction(Symbol *fn);
-void EndFunction(Symbol *fn);
+// Declares an undeclared callee as an external function returning int, with warning 206.
+Symbol *DeclareImplicitFunction(const char *name);
 bool CompatibleTypes(TypeRec *a, TypeRec *b);
 // Parameter descriptor of a function type: the first parameter's list byte, 32 when none.
 uint8_t ParamDescriptor(const TypeRec *fn);
@@ -64,17 +65,8 @@ extern Symbol *PendingFirst;
 extern Symbol *PendingLast;
 extern Symbol *MemberCursor; // parameter list of an identifier-list function head
 void AddPendingMember(Symbol *sym);
-// Saves the pending list and starts an empty one; false (after error 125) when the save stack
-// is full, in which case the caller must not pop.
-bool PushMemberList();
-void PopMemberList();
 Symbol *FindInList(const char *name, Symbol *list);
 Symbol *CopySymbolList(Symbol *list);
-
-// Parameter layout of a function type with the given model byte.
-uint8_t SetParamSpace(uint8_t model);
-void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bits);
-void AddEllipsisParameter(uint8_t model);
 
 // Symbol table back to its start state (start of the parse pass and tests).
 void ResetSymbolTable();

@@ -1,7 +1,7 @@
 // CompilerControlTable: every control name (long and short form) with its id, partner and
 // primary mark, and for a plain switch the byte of Opt it sets; searched in order, the first
 // equal row wins.
-#include "driver/controls.h"
+#include "controls/controls.h"
 
 #include "base/records.h"
 

@@ -1,4 +1,4 @@
-#include "expressions/intrinsics.h"
+#include "symbols/intrinsics.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,4 @@
+#include "symbols/open_function.h"
+
+FunctionState Func;
+bool FunctionReentrant = false;
