@@ -375,6 +375,12 @@ void FoldBitwise(ExprNode **slot) {
         *slot = IdentityOperand(x, node);
 }
 
+// Whether x, looked at without its implicit conversions, has the width of kind.
+bool OfOneWidth(const ExprNode *x, uint8_t kind) {
+    while (x->op == EO_CONV && !(x->qual & kQualFixed)) x = x->left;
+    return IntegerBytes(KindOf(x)) == IntegerBytes(kind);
+}
+
 void FoldAddSub(ExprNode **slot) {
     ExprNode *node = *slot;
     ExprNode *l = node->left, *r = node->right;
@@ -389,10 +395,12 @@ void FoldAddSub(ExprNode **slot) {
             }
         } else if (plus) {
             *slot = IdentityOperand(r, node);
-        } else if (!IsFloatKind(kind) && !WidthLeftToNarrowing(node)) {
+        } else if (!IsFloatKind(kind) && !WidthLeftToNarrowing(node) && OfOneWidth(r, kind)) {
             // Not for floats: 0.0 - a is +0.0 for a = +0.0, where -a is -0.0. Not for a char
             // difference before the narrowing: 0 - u is an unsigned char difference (unsigned
-            // where divided or shifted right), -u its negation (its own byte there).
+            // where divided or shifted right), -u its negation (its own byte there). Not for an
+            // operand that C converts to a wider type: 0U - s is an unsigned int difference,
+            // 65535 for s = 1 where a long takes it, while -s would be widened as a signed char.
             ExprNode *neg = MakeUnary(EO_NEG, r);
             neg->type = node->type;
             neg->vkind = node->vkind;

@@ -480,8 +480,14 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
     // A char sum, difference, product or shift as an operand is C's int (u + 1 is 256 for u = 255),
     // whose high bits a product of its low byte would lose: a product wider than a byte is then
     // computed in the int types.
+    // So is the complement or negation of an unsigned char, a negative int (~u is -234 for u =
+    // 0E9H, and 7 * ~u is -1638, not 7 * 16H).
+    const auto promoted = [](const ExprNode *x) {
+        const ExprNode *own = Unconverted(const_cast<ExprNode *>(x));
+        return IsCharArith(x) || ((own->op == EO_CPL || own->op == EO_NEG) && KindOf(own) == TK_UCHAR);
+    };
     const bool promotedOperand =
-        Opt.intPromote && KindRank(t->kind) > 1 && (IsCharArith(node->left) || IsCharArith(node->right));
+        Opt.intPromote && KindRank(t->kind) > 1 && (promoted(node->left) || promoted(node->right));
     if (IsByteValue(node->left) && IsByteValue(node->right) && KindOf(node) != TK_FLOAT && !promotedOperand &&
         constantFits(node->left, node->right) && constantFits(node->right, node->left)) {
         ExprNode *l = NarrowTo(Unconverted(node->left), Unconverted(node->left)->type, false, false);
@@ -697,9 +703,14 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
         if (KindRank(nk) > KindRank(result->kind)) result = node->type;
         // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
         // operands), so it is not computed in a wider type and converted afterwards.
+        // So is the negation or complement of a signed value that C made unsigned int (0U - i,
+        // folded into -i, is 65535 for i = 1, not -1).
+        const auto unsignedIntOperand = [node](ExprNode *x) {
+            const uint8_t own = KindOf(Unconverted(x));
+            return IsUnsignedIntKind(own) || (NodeArity(node) == 1 && own != TK_UCHAR);
+        };
         if (IsUnsignedIntKind(nk) && KindRank(result->kind) > KindRank(nk) &&
-            (IsUnsignedIntKind(KindOf(Unconverted(node->left))) ||
-             (!unary && IsUnsignedIntKind(KindOf(Unconverted(node->right))))))
+            (unsignedIntOperand(node->left) || (!unary && unsignedIntOperand(node->right))))
             result = node->type;
         // An operand made from a pointer (a pointer difference, (int)p + 1) is that pointer's
         // address in the operation's type: a pointer widened to long would bring its memory type

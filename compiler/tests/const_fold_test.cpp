@@ -217,6 +217,13 @@ TEST_F(FoldTest, IdentitiesAndReassociation) {
     FoldTree(&n);
     EXPECT_EQ(n->op, EO_NEG);
 
+    // 0U - s of a signed char is an unsigned int difference (65535 for s = 1), which a negation
+    // of s would lose where a long takes it: it stays a difference.
+    Symbol *s = MakeTestSymbol("s", CharType, SC_STATIC, MS_DATA);
+    n = Bin(EO_SUB, Const(0, UIntType), StaticVar(s), UIntType);
+    FoldTree(&n);
+    EXPECT_EQ(n->op, EO_SUB);
+
     // (x + 3) - 5 becomes x + (-2).
     n = Bin(EO_SUB, Bin(EO_ADD, StaticVar(x), Const(3, IntType), IntType), Const(5, IntType), IntType);
     FoldTree(&n);
