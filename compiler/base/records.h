@@ -511,8 +511,7 @@ struct ExprNode {
     const StringLit *str; // string literal node: the shared literal record
     uint16_t code;        // conversion: source column x 256 + target column; bit-field: field code
     TypeRec *type;
-    uint8_t
-        qual; // bit 0 const, bit 1 volatile, bits 3, 5, 6 char arithmetic folded, bit 4 address simplifier, bit 7 fixed type
+    uint8_t qual; // bit 0 const, bit 1 volatile, bit 4 address simplifier, bit 7 fixed type
     uint8_t callConv;
     uint8_t access;         // bit 3 pointer into PDATA; bits 0-1 set by the semantics
     uint16_t arrayCount;    // subscript address: element count of the array
@@ -529,15 +528,6 @@ struct ExprNode {
 };
 
 constexpr uint8_t kQualConst = 0x01, kQualVolatile = 0x02, kQualFixed = 0x80;
-// Constants folded from char arithmetic under INTPROMOTE, which the generated code computes in a
-// width its context chooses; the folder gives the same values:
-// - kQualByteArith: +, - or * with an unsigned char operand (a product of a signed and an unsigned
-//   char): unsigned int where divided, taken modulo or shifted right by a byte, C's int where
-//   converted or compared;
-// - kQualByteProduct: the product of two unsigned chars: the same, but converted unsigned;
-// - kQualByteComplement: ~ of an unsigned char (its 16 bits kept, C's int where converted):
-//   compared, divided, taken modulo or shifted right as its low byte.
-constexpr uint8_t kQualByteArith = 0x40, kQualByteProduct = 0x20, kQualByteComplement = 0x08;
 
 // Operators of the intermediate code.
 enum TripleOp : uint8_t {

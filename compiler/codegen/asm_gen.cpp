@@ -119,6 +119,24 @@ bool IsPoppedBesideCarry(const Triple &t) {
     return !(IsOperation(other) && other->mark == kMarkSpilled);
 }
 
+// Whether two columns hold their values in the same bytes: one column, or an integer column and
+// its partner of the other signedness (a conditional of an unsigned long whose other arm is a
+// long).
+bool SameBytesColumns(uint8_t a, uint8_t b) {
+    const auto partner = [](uint8_t c) -> uint8_t {
+        switch (c) {
+        case TC_CHAR: return TC_UCHAR;
+        case TC_UCHAR: return TC_CHAR;
+        case TC_INT: return TC_UINT;
+        case TC_UINT: return TC_INT;
+        case TC_LONG: return TC_ULONG;
+        case TC_ULONG: return TC_LONG;
+        default: return c;
+        }
+    };
+    return a == b || partner(a) == b;
+}
+
 // A value whose register other code took while the value was still needed is pushed when it is
 // made and popped before its use. A generic pointer loaded from a DATA variable, or the address
 // of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
@@ -131,7 +149,9 @@ void MarkSpilledValues(BackEndFunction &fn) {
     for (uint16_t i = 0; i < fn.OpCount(); ++i) {
         const Triple &join = *fn.Op(i);
         Triple *branch = join.right;
-        if (!IsLive(&join) || join.op != TO_VALUE || !IsOperation(branch) || join.column != branch->column) continue;
+        if (!IsLive(&join) || join.op != TO_VALUE || !IsOperation(branch) ||
+            !SameBytesColumns(join.column, branch->column))
+            continue;
         const uint8_t code = RegCode(join);
         if (code && code <= LOC_LAST_REGISTER && LocationMask(code) && RegCode(*branch) != code) branch->loc2 = code;
     }

@@ -12,7 +12,7 @@
 #include "symbols/open_function.h"
 #include "target/core.h"
 
-uint8_t FoldPass = 0;
+uint8_t FoldPass = FP_BUILD;
 bool InitConstFlag = false;
 bool FoldSuppressed = false;
 
@@ -21,14 +21,25 @@ namespace {
 bool IsFloatKind(uint8_t k) { return k == TK_FLOAT || k == TK_DOUBLE; }
 bool IsConst(const ExprNode *n) { return n && n->op == EO_CONST; }
 
-// The node becomes a constant of its type holding `bits`.
+// Bytes of an integer kind's values (bit and char kinds 1, int kinds 2, long kinds 4; others 0).
+uint8_t IntegerBytes(uint8_t kind) {
+    const int rank = KindRank(kind);
+    if (rank > 3) return 0;
+    return rank == 0 ? 1 : static_cast<uint8_t>(1u << (rank - 1));
+}
+
+// The node becomes a constant of its type holding `bits`, cut to the type's width.
 void BecomeConstant(ExprNode *node, uint32_t bits, uint8_t qual) {
     node->op = EO_CONST;
     node->cflags = 1;
     node->qual = qual;
     node->left = node->right = nullptr;
     const uint8_t kind = KindOf(node);
-    node->value = (kind >= TK_CHAR && kind <= TK_USHORT) ? (bits & 0xFFFF) : bits;
+    switch (IntegerBytes(kind)) {
+    case 1: node->value = kind == TK_BIT ? bits & 1 : bits & 0xFF; break;
+    case 2: node->value = bits & 0xFFFF; break;
+    default: node->value = bits; break;
+    }
 }
 
 // A constant of `value` that replaces x, keeping x's side effects in a sequence.
@@ -42,41 +53,25 @@ ExprNode *ConstantKeepingEffects(ExprNode *x, ExprNode *node, uint32_t value) {
     return seq;
 }
 
-TypeRec *WidenedType(TypeRec *t) {
-    if (!t) return t;
-    if (t->kind == TK_CHAR) return IntType;
-    if (t->kind == TK_UCHAR) return UIntType;
-    return t;
+// While the expression is built, a char operation (IsCharOperation) of constants is left as it
+// is: it folds once the narrowing has typed it as it types the same operation of variables (in
+// its byte, or as C's int where its consumer needs that value: widened, divided, compared), so
+// that a constant computes what a variable holding its value computes.
+bool WidthLeftToNarrowing(const ExprNode *node) { return FoldPass == FP_BUILD && IsCharOperation(node); }
+
+// Whether a regrouping of constants between node and its operand x ((x op c1) op c2, (-y) + c)
+// keeps C's value: both computed in one width, so that x's result is not cut or widened between
+// the two operations, and neither left to the narrowing.
+bool RegroupsInOneWidth(const ExprNode *x, const ExprNode *node) {
+    if (WidthLeftToNarrowing(node) || WidthLeftToNarrowing(x)) return false;
+    const uint8_t kx = KindOf(x), kn = KindOf(node);
+    if (IsFloatKind(kx) || IsFloatKind(kn)) return kx == kn;
+    return IntegerBytes(kx) != 0 && IntegerBytes(kx) == IntegerBytes(kn);
 }
 
-// A constant of unsigned char arithmetic folded before (kQualByteArith, kQualByteProduct).
-bool IsByteArithConstant(const ExprNode *c) {
-    return KindOf(c) == TK_UINT && (c->qual & (kQualByteArith | kQualByteProduct));
-}
-
-// A folded - or ~ of an unsigned char (its 16 bits in an unsigned char constant): the generated
-// code divides, takes modulo and shifts right its low byte, and compares the complement's.
+// A folded - of an unsigned char (its 16 bits in an unsigned char constant, x - 'A' being x +
+// 0FFBFH): the generated code adds its low byte, an address its 16 bits.
 bool IsWideByteConstant(const ExprNode *c) { return IsConst(c) && KindOf(c) == TK_UCHAR && c->value > 0xFF; }
-
-// An int constant that is no byte: beside it a char operation is computed as C's int.
-bool IsIntSizedConstant(const ExprNode *c) {
-    if (!IsConst(c) || IsByteArithConstant(c)) return false;
-    if (KindOf(c) == TK_INT) return Sext16(c->value) < -128 || Sext16(c->value) > 127;
-    return KindOf(c) == TK_UINT && (c->value & 0xFFFF) > 0xFF;
-}
-
-// +, - or * of byte constants (or such results folded before) of which one at least is an
-// unsigned char, under INTPROMOTE: computed in unsigned int, as the generated code computes the
-// same operation of variables.
-bool IsUnsignedByteArithmetic(const ExprNode *node) {
-    const uint8_t op = node->op;
-    if (!Opt.intPromote || (op != EO_ADD && op != EO_SUB && op != EO_MUL) || NodeArity(node) != 2) return false;
-    auto byte = [](const ExprNode *c) {
-        return KindOf(c) == TK_CHAR || KindOf(c) == TK_UCHAR || IsByteArithConstant(c);
-    };
-    auto unsignedByte = [](const ExprNode *c) { return KindOf(c) == TK_UCHAR || IsByteArithConstant(c); };
-    return byte(node->left) && byte(node->right) && (unsignedByte(node->left) || unsignedByte(node->right));
-}
 
 // Negation of constant bits in the width of a kind.
 uint32_t NegateBits(uint32_t v, uint8_t kind) {
@@ -103,10 +98,19 @@ int CompareConstants(uint32_t a, uint32_t b, uint8_t kind) {
 
 void DivisionByZeroWarning() { ReportWarning(222, "div by zero", 1); }
 
-// Integer / and % of two constants in the width and signedness of a kind.
+// Integer / and % of two constants in the width and signedness of a kind: a quotient of two
+// signed chars is an 8-bit one, as the generated code divides them (-128 / -1 is -128).
 uint32_t DivideConstants(uint32_t a, uint32_t b, uint8_t kind, bool remainder) {
     int64_t x, y;
     switch (kind) {
+    case TK_CHAR:
+        x = Sext8(a);
+        y = Sext8(b);
+        break;
+    case TK_UCHAR:
+        x = a & 0xFF;
+        y = b & 0xFF;
+        break;
     case TK_UINT:
     case TK_USHORT:
         x = a & 0xFFFF;
@@ -130,6 +134,7 @@ uint32_t DivideConstants(uint32_t a, uint32_t b, uint8_t kind, bool remainder) {
 
 bool IsZeroDivisor(uint32_t b, uint8_t kind) {
     if (IsLongKind(kind)) return b == 0;
+    if (IntegerBytes(kind) == 1) return (b & 0xFF) == 0;
     return (b & 0xFFFF) == 0;
 }
 
@@ -178,46 +183,29 @@ void FoldConstantNode(ExprNode *node) {
         *node = *r;
         return;
     }
+    if (WidthLeftToNarrowing(node)) return;
     const uint8_t op = node->op;
-    const bool byteArith = IsUnsignedByteArithmetic(node);
-    const bool byteProduct =
-        byteArith && op == EO_MUL && KindOf(node->left) == TK_UCHAR && KindOf(node->right) == TK_UCHAR;
-    if ((op == EO_DIV || op == EO_MOD || op == EO_SHR) && NodeArity(node) == 2) {
-        if (IsWideByteConstant(node->left) && (op == EO_SHR || !IsIntSizedConstant(node->right)))
-            node->left->value &= 0xFF;
-        if (op != EO_SHR && IsWideByteConstant(node->right) && !IsIntSizedConstant(node->left))
-            node->right->value &= 0xFF;
-    }
-    // Divided by an int that is no byte (1000 % (u1 - u2)), unsigned char arithmetic is C's int.
-    const bool intQuotient = (op == EO_DIV || op == EO_MOD) && NodeArity(node) == 2 &&
-                             ((IsByteArithConstant(node->left) && IsIntSizedConstant(node->right)) ||
-                              (IsByteArithConstant(node->right) && IsIntSizedConstant(node->left)));
-    // The quotient or remainder of two signed chars is a char, as the generated code's 8-bit
-    // division gives it: (signed char)-128 / (signed char)-1 is -128.
-    const bool signedByteQuotient = (op == EO_DIV || op == EO_MOD) && Opt.intPromote && KindOf(node->left) == TK_CHAR &&
-                                    KindOf(node->right) == TK_CHAR;
-    // Operands of arithmetic and bitwise operators are widened with the node; relations convert
-    // theirs to the recorded operand kind below.
-    if ((op >= EO_AND && op <= EO_XOR) || (op >= EO_ADD && op <= EO_MUL)) {
-        TypeRec *t = node->type;
-        // A signed and an unsigned char divide, or and exclusive-or as their int values, as the
-        // generated code does: (unsigned char)244 / (signed char)-3 is -81, and
-        // (unsigned char)0xE9 | (signed char)-17 is -17.
-        const bool intOfMixedBytes = op == EO_DIV || op == EO_MOD || op == EO_OR || op == EO_XOR;
-        if (intOfMixedBytes && Opt.intPromote && IsCharKind(t) && MixedSignBytes(node)) t = IntType;
-        if (intQuotient) t = IntType;
-        if (t && !IsFunctionKind(t->kind) && !IsPointerKind(t->kind) && !IsStructOrUnion(t)) {
-            node->type = byteArith ? UIntType : WidenedType(t);
-            node->vkind = node->type->kind;
-            ConvertConstant(node->left, node->type);
-            ConvertConstant(node->right, node->type);
-        }
+    // Operands of arithmetic, bitwise operators and shifts are taken in the node's type (a shift's
+    // count as it is); relations convert theirs to the recorded operand kind below. The node's
+    // type is the one its operation is computed in: C's type while the expression is built, the
+    // narrowing's once it has chosen one (a char operation then in its byte, or in the int that
+    // the same operation of variables is widened to).
+    TypeRec *t = node->type;
+    const bool numberNode = t && !IsFunctionKind(t->kind) && !IsPointerKind(t->kind) && !IsStructOrUnion(t);
+    if (numberNode && ((op >= EO_AND && op <= EO_XOR) || (op >= EO_ADD && op <= EO_MUL))) {
+        ConvertConstant(node->left, t);
+        ConvertConstant(node->right, t);
+    } else if (numberNode && (op == EO_SHL || op == EO_SHR || op == EO_NEG || op == EO_CPL)) {
+        ConvertConstant(node->left, t);
     }
     uint8_t kind = IsRelationOp(op) ? node->OperandKind() : KindOf(node);
     if (IsStructOrUnion(kind)) kind = TK_PTR;
     const uint32_t a = node->left->value;
     const uint32_t b = arity == 2 ? node->right->value : 0;
-    const uint8_t qual = node->left->qual;
+    // The result takes its qualifiers from the left constant; a type that a cast fixed on either
+    // side stays fixed, so that the folded value is typed as the same operation of a variable
+    // would be ((s16)32767 | -275 is an int beside a char, not a constant fitted to the char).
+    const uint8_t qual = node->left->qual | (arity == 2 ? node->right->qual & kQualFixed : 0);
     const bool isFloat = IsFloatKind(kind);
     uint32_t r = 0;
     switch (op) {
@@ -233,20 +221,10 @@ void FoldConstantNode(ExprNode *node) {
         CheckFloatStatus();
         return;
     }
-    case EO_NEG:
-        r = NegateBits(a, kind);
-        if (kind == TK_CHAR && Sext8(a) == -128) { // -(signed char)-128 is the int 128
-            r = 0x80;
-            node->type = IntType;
-            node->vkind = TK_INT;
-        }
-        break;
+    case EO_NEG: r = NegateBits(a, kind); break;
     case EO_NOT:
+        // The unsigned char 0 or 1, as ! of a variable gives it.
         r = ConstIsZero(node->left) ? (isFloat ? 0x3F800000u : 1u) : 0u;
-        if (kind == TK_UCHAR) {
-            node->type = IntType;
-            node->vkind = TK_INT;
-        }
         break;
     case EO_CPL: r = ~a; break;
     case EO_UPLUS: r = a; break;
@@ -264,13 +242,7 @@ void FoldConstantNode(ExprNode *node) {
         // Both constants in the operand kind, then the result 0 or 1 of the node's kind. Bytes
         // and bits are compared as the ints they promote to: (unsigned char)0 > (signed char)-2
         // holds, though its operand kind (the larger operand type) is unsigned char.
-        // A constant of unsigned char arithmetic compares as C's int, as the generated code
-        // compares u1 - u2 < 0.
-        const bool byteKind =
-            kind == TK_BIT || kind == TK_CHAR || kind == TK_UCHAR ||
-            (kind == TK_UINT && (IsByteArithConstant(node->left) || IsByteArithConstant(node->right)));
-        for (ExprNode *c : {node->left, node->right})
-            if (IsWideByteConstant(c) && (c->qual & kQualByteComplement)) c->value &= 0xFF;
+        const bool byteKind = kind == TK_BIT || kind == TK_CHAR || kind == TK_UCHAR;
         TypeRec *operandType = byteKind ? IntType : PredefinedTypeOfKind(kind);
         ConvertConstant(node->left, operandType);
         ConvertConstant(node->right, operandType);
@@ -281,12 +253,7 @@ void FoldConstantNode(ExprNode *node) {
         r = holds ? (IsFloatKind(kind) ? 0x3F800000u : 1u) : 0u;
         break;
     }
-    case EO_SHL:
-        r = a << (b & 31);
-        if (kind == TK_CHAR) node->type = IntType;
-        if (kind == TK_UCHAR || kind == TK_BIT) node->type = UIntType;
-        node->vkind = KindOf(node);
-        break;
+    case EO_SHL: r = a << (b & 31); break;
     case EO_SHR: r = ShiftRight(a, b, kind); break;
     case EO_ADD:
     case EO_SUB:
@@ -330,19 +297,14 @@ void FoldConstantNode(ExprNode *node) {
         break;
     default: return;
     }
-    if (signedByteQuotient) r = ToBits(Sext8(r)) & 0xFFFF;
-    constexpr uint8_t kByteMarks = kQualByteArith | kQualByteProduct | kQualByteComplement;
-    // Unsigned char arithmetic shifted left is still C's int, widened with its sign, as the
-    // generated code widens (u1 - u2) << 2.
-    const bool byteShift = op == EO_SHL && Opt.intPromote && IsByteArithConstant(node->left);
-    uint8_t marks = byteProduct ? kQualByteProduct : byteArith || byteShift ? kQualByteArith : 0;
-    if (op == EO_CPL && kind == TK_UCHAR && Opt.intPromote) marks = kQualByteComplement;
-    BecomeConstant(node, r, static_cast<uint8_t>((qual & ~kByteMarks) | marks));
+    BecomeConstant(node, r, qual);
     if (isFloat) CheckFloatStatus();
 }
 
-ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right) {
+ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right, TypeRec *type) {
     ExprNode *n = MakeBinary(op, left, right);
+    n->type = type;
+    n->vkind = type->kind;
     FoldConstantNode(n);
     return n;
 }
@@ -394,8 +356,8 @@ void FoldBitwise(ExprNode **slot) {
     if (!IsConst(c) || IsConst(x)) return;
     const uint8_t op = node->op;
     // (x op c1) op c2 becomes x op (c1 op c2).
-    if (x->op == op && IsConst(x->right)) {
-        node->right = FoldOperatorOnConstants(op, x->right, c);
+    if (x->op == op && IsConst(x->right) && RegroupsInOneWidth(x, node)) {
+        node->right = FoldOperatorOnConstants(op, x->right, c, node->type);
         node->left = x->left;
         return;
     }
@@ -413,6 +375,12 @@ void FoldBitwise(ExprNode **slot) {
         *slot = IdentityOperand(x, node);
 }
 
+// Whether x, looked at without its implicit conversions, has the width of kind.
+bool OfOneWidth(const ExprNode *x, uint8_t kind) {
+    while (x->op == EO_CONV && !(x->qual & kQualFixed)) x = x->left;
+    return IntegerBytes(KindOf(x)) == IntegerBytes(kind);
+}
+
 void FoldAddSub(ExprNode **slot) {
     ExprNode *node = *slot;
     ExprNode *l = node->left, *r = node->right;
@@ -427,8 +395,12 @@ void FoldAddSub(ExprNode **slot) {
             }
         } else if (plus) {
             *slot = IdentityOperand(r, node);
-        } else if (!IsFloatKind(kind)) {
-            // Not for floats: 0.0 - a is +0.0 for a = +0.0, where -a is -0.0.
+        } else if (!IsFloatKind(kind) && !WidthLeftToNarrowing(node) && OfOneWidth(r, kind)) {
+            // Not for floats: 0.0 - a is +0.0 for a = +0.0, where -a is -0.0. Not for a char
+            // difference before the narrowing: 0 - u is an unsigned char difference (unsigned
+            // where divided or shifted right), -u its negation (its own byte there). Not for an
+            // operand that C converts to a wider type: 0U - s is an unsigned int difference,
+            // 65535 for s = 1 where a long takes it, while -s would be widened as a signed char.
             ExprNode *neg = MakeUnary(EO_NEG, r);
             neg->type = node->type;
             neg->vkind = node->vkind;
@@ -468,21 +440,25 @@ void FoldAddSub(ExprNode **slot) {
         *slot = l;
         return;
     }
-    if (plus && l->op == EO_NEG) { // (-y) + c becomes c - y
+    if (plus && l->op == EO_NEG && RegroupsInOneWidth(l, node)) { // (-y) + c becomes c - y
         node->op = EO_SUB;
         node->left = r;
         node->right = l->left;
         return;
     }
-    if (!plus && l->op == EO_ADD && IsConst(l->right)) { // (y + c1) - c2 becomes y + (c1 - c2)
+    if (!plus && l->op == EO_ADD && IsConst(l->right) && RegroupsInOneWidth(l, node)) {
+        // (y + c1) - c2 becomes y + (c1 - c2)
         node->op = EO_ADD;
-        node->right = FoldOperatorOnConstants(EO_SUB, l->right, r);
+        node->right = FoldOperatorOnConstants(EO_SUB, l->right, r, node->type);
         node->left = l->left;
         return;
     }
     const bool explicitByteSub = kind == TK_UCHAR && (node->qual & kQualFixed);
     if (!plus && !explicitByteSub && !Opt.contiguousRom && !IsPointerKind(kind)) {
         node->op = EO_ADD;
+        // A long or float difference negates its constant in its own type: l - 30U is l + (-30L),
+        // not l + 0FFE2H.
+        if ((IsLongKind(kind) || IsFloatKind(kind)) && KindOf(r) != kind) ConvertConstant(r, node->type);
         // A signed char constant holds its 8 bits: -(-128) is 128, which only an int holds (the
         // sum may still be computed in int: u - (signed char)-128 is u + 128, not u - 128).
         if (KindOf(r) == TK_CHAR && Sext8(r->value) == -128) ConvertConstant(r, IntType);
@@ -509,7 +485,7 @@ void FoldPowerOfTwo(ExprNode **slot) {
         return;
     default: break;
     }
-    if (FoldPass != 2 || TargetCore().HasWordRegisters()) return;
+    if (FoldPass != FP_LAST || TargetCore().HasWordRegisters()) return;
     switch (node->op) {
     case EO_DIV:
     case EO_DIVASN:
@@ -566,8 +542,9 @@ void FoldDivMulMod(ExprNode **slot) {
             *slot = IdentityOperand(x, node);
             return;
         }
-        if (x->op == EO_MUL && IsConst(x->right)) { // (y * c1) * c2 becomes y * (c1 * c2)
-            ExprNode *product = FoldOperatorOnConstants(EO_MUL, x->right, c);
+        if (x->op == EO_MUL && IsConst(x->right) && RegroupsInOneWidth(x, node)) {
+            // (y * c1) * c2 becomes y * (c1 * c2)
+            ExprNode *product = FoldOperatorOnConstants(EO_MUL, x->right, c, node->type);
             ConvertConstant(product, node->type);
             node->right = product;
             node->left = x->left;
@@ -817,32 +794,50 @@ void KeepIndexInt(ExprNode *sum) {
     }
 }
 
-// The constant part of an address expression. With `take`, the constants counted are set to zero
-// in the tree, so that the part can move elsewhere (a base's offset, a combined constant).
-AddressConstant EvalAddressConstant(ExprNode *n, bool take, PartOf context = PartOf::Number) {
+// A value cut to the width of `bytes` and extended by its sign (an address part's 16 bits).
+uint32_t CutToWidth(uint32_t value, uint8_t bytes) {
+    switch (bytes) {
+    case 1: return static_cast<uint32_t>(Sext8(value));
+    case 4: return value;
+    default: return static_cast<uint32_t>(Sext16(value));
+    }
+}
+
+// The constant part of an address expression, or of a number sum whose values have `bytes`
+// bytes. With `take`, the constants counted are set to zero in the tree, so that the part can
+// move elsewhere (a base's offset, a combined constant). A number sum's part is taken only from
+// operations of its own width, computed in that width: C's value of (10L + k) * 10000 is 100000 +
+// k * 10000, while the 16-bit difference in ((52781U - i) - 0xC1A3) - 116L wraps before the long
+// takes it, so its constants stay where they are.
+AddressConstant EvalAddressConstant(ExprNode *n, bool take, PartOf context, uint8_t bytes = 0) {
     AddressConstant none;
     if (!n) return none;
     const uint8_t kind = KindOf(n);
+    const bool number = context == PartOf::Number;
+    if (number && IntegerBytes(kind) != bytes) return none;
+    // Address parts are 16-bit (32-bit where a long part makes them so), a number sum's of its width.
+    const uint8_t width = number ? bytes : 2;
     switch (n->op) {
     case EO_CONST: {
         if (kind == TK_BIT || IsFloatKind(kind) || IsPointerTyped(n)) return none;
-        const bool indexBits = context != PartOf::Number && IsWideByteConstant(n);
+        const bool indexBits = !number && IsWideByteConstant(n);
         const int64_t v = indexBits ? Sext16(n->value) : ConstValueOf(n);
         AddressConstant c{true, IsLongKind(kind), static_cast<uint32_t>(v)};
         if (take) n->value = 0;
         return c;
     }
     case EO_CONV: {
-        // Only a conversion between 16-bit kinds keeps a constant part's value: one to or from a
-        // byte truncates or extends (87 - (unsigned char)(w - 255) is not 342 - (unsigned char)w).
+        // Only a conversion between kinds of one width keeps a constant part's value: one to or
+        // from a byte truncates or extends (87 - (unsigned char)(w - 255) is not 342 - (unsigned
+        // char)w). An address part is 16-bit.
         const uint8_t from = KindOf(n->left);
         auto word = [](uint8_t k) { return k == TK_INT || k == TK_UINT || k == TK_SHORT || k == TK_USHORT; };
-        if (!word(kind) || !word(from)) return none;
-        return EvalAddressConstant(n->left, take, context);
+        if (number ? IntegerBytes(from) != bytes : !word(kind) || !word(from)) return none;
+        return EvalAddressConstant(n->left, take, context, bytes);
     }
     case EO_NEG: {
         if (kind != TK_INT) return none;
-        AddressConstant c = EvalAddressConstant(n->left, take, context);
+        AddressConstant c = EvalAddressConstant(n->left, take, context, bytes);
         if (c.found) c.value = static_cast<uint32_t>(Sext16(-c.value));
         return c;
     }
@@ -855,21 +850,21 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take, PartOf context = Par
             if (explicitByteSub || IsConst(n->left)) return none;
             if (longKinds && !(Opt.contiguousRom && !IsConst(n->right))) return none;
         }
-        const AddressConstant l = EvalAddressConstant(n->left, take, context);
-        const AddressConstant r = EvalAddressConstant(n->right, take, context);
+        const AddressConstant l = EvalAddressConstant(n->left, take, context, bytes);
+        const AddressConstant r = EvalAddressConstant(n->right, take, context, bytes);
         if (!l.found && !r.found) return none;
         if (take && context == PartOf::Address16) KeepIndexInt(n);
         AddressConstant c{true, l.wide || r.wide, plus ? l.value + r.value : l.value - r.value};
-        if (!c.wide) c.value = static_cast<uint32_t>(Sext16(c.value));
+        if (!c.wide) c.value = CutToWidth(c.value, width);
         return c;
     }
     case EO_MUL: {
         ExprNode *factor = IsConst(n->left) ? n->left : IsConst(n->right) ? n->right : nullptr;
         if (!factor || KindOf(factor) == TK_BIT) return none;
         ExprNode *other = factor == n->left ? n->right : n->left;
-        AddressConstant c = EvalAddressConstant(other, take, context);
-        if (c.found) c.value = static_cast<uint32_t>(Sext16(c.value * factor->value));
-        c.wide = false;
+        AddressConstant c = EvalAddressConstant(other, take, context, bytes);
+        if (c.found) c.value = CutToWidth(c.value * factor->value, width);
+        c.wide = number && width == 4;
         return c;
     }
     default: return none;
@@ -878,8 +873,8 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take, PartOf context = Par
 
 // The constant part moved out of an address expression leaves zero constants behind: the
 // identities x + 0, x - 0 and x * 0 remove them.
-void TakeAddressConstant(ExprNode **slot, bool plus, AddressConstant &into, PartOf context = PartOf::Number) {
-    const AddressConstant c = EvalAddressConstant(*slot, true, context);
+void TakeAddressConstant(ExprNode **slot, bool plus, AddressConstant &into, PartOf context, uint8_t bytes = 0) {
+    const AddressConstant c = EvalAddressConstant(*slot, true, context, bytes);
     if (!c.found) return;
     into.wide = into.wide || c.wide;
     into.value = plus ? into.value + c.value : into.value - c.value;
@@ -957,7 +952,8 @@ namespace {
 bool CombineLeadingConstants(ExprNode **slot) {
     ExprNode *node = *slot;
     ExprNode *l = node->left;
-    if (node->op != EO_SUB || !IsConst(node->right) || !l || (l->op != EO_ADD && l->op != EO_SUB) || !IsConst(l->left))
+    if (node->op != EO_SUB || !IsConst(node->right) || !l || (l->op != EO_ADD && l->op != EO_SUB) ||
+        !IsConst(l->left) || !RegroupsInOneWidth(l, node))
         return false;
     const uint8_t kind = KindOf(node);
     const uint32_t a = l->left->value, b = node->right->value;
@@ -984,16 +980,18 @@ void FoldConstantParts(ExprNode **slot) {
     const bool constLeft = IsConst(node->left);
     ExprNode **other = constLeft ? &node->right : &node->left;
     ExprNode *c = constLeft ? node->left : node->right;
-    if (!EvalAddressConstant(*other, false).found) return;
+    const uint8_t bytes = IntegerBytes(KindOf(node));
+    if (!bytes || !EvalAddressConstant(*other, false, PartOf::Number, bytes).found) return;
     AddressConstant part;
-    TakeAddressConstant(other, true, part);
-    ExprNode *p = MakeConstNode(part.value, node->type ? node->type : IntType);
+    TakeAddressConstant(other, true, part, PartOf::Number, bytes);
+    TypeRec *t = node->type ? node->type : IntType;
+    ExprNode *p = MakeConstNode(part.value, t);
     if (constLeft) {
         // c + (x + p) is (c + p) + x; c - (x + p) is (c - p) - x.
-        node->left = FoldOperatorOnConstants(node->op, c, p);
+        node->left = FoldOperatorOnConstants(node->op, c, p, t);
     } else {
         // (x + p) + c is x + (p + c); (x + p) - c is x + (p - c).
-        node->right = FoldOperatorOnConstants(node->op, p, c);
+        node->right = FoldOperatorOnConstants(node->op, p, c, t);
         node->op = EO_ADD;
     }
 }
@@ -1159,26 +1157,25 @@ void RetypeByteDivisions(ExprNode *n) {
 
 namespace {
 
-// A root unsigned char subtraction of a constant that is negative as a 16-bit number becomes the
-// addition of its negation: x - (-c) is x + c, in 16 bits and so in the byte the result keeps.
+// A root unsigned char subtraction of a constant that is negative as a number of its width (a
+// 16-bit one, or a byte that the narrowing cut from a negative one) becomes the addition of its
+// negation: x - (-c) is x + c, in 16 bits and so in the byte the result keeps.
 void AddNegatedByteSubtrahend(ExprNode *root) {
     if (root->op != EO_SUB || KindOf(root) != TK_UCHAR || !IsConst(root->right)) return;
     ExprNode *c = root->right;
-    if (!(c->value & 0x8000)) return;
+    const uint32_t mask = IntegerBytes(KindOf(c)) == 1 ? 0xFF : 0xFFFF;
+    if (!(c->value & (mask ^ (mask >> 1)))) return;
     root->op = EO_ADD;
-    c->value = ToBits(-static_cast<int64_t>(c->value & 0xFFFF)) & 0xFFFF;
+    c->value = ToBits(-static_cast<int64_t>(c->value & mask)) & mask;
 }
 
 } // namespace
 
-void FoldExpression(ExprNode **slot, bool controlling) {
-    if (ExprErrorFlag || !*slot) return;
-    InitConstFlag = true;
-    FoldPass = 0;
-    RetypeByteDivisions(*slot);
-    if (ExprErrorFlag) return;
-    *slot = NarrowExpression(*slot, controlling);
-    if (ExprErrorFlag) return;
+namespace {
+
+// The folding after the narrowing, which has given every operation the type it is computed in.
+void FoldNarrowedTree(ExprNode **slot) {
+    FoldPass = FP_NARROWED;
     FoldTree(slot);
     if (ExprErrorFlag) return;
     FoldPointerByteDifference(slot);
@@ -1186,9 +1183,21 @@ void FoldExpression(ExprNode **slot, bool controlling) {
     AddNegatedByteSubtrahend(*slot);
     FoldTree(slot);
     if (ExprErrorFlag) return;
-    FoldPass = 2;
+    FoldPass = FP_LAST;
     FoldTree(slot);
-    FoldPass = 0;
+}
+
+} // namespace
+
+void FoldExpression(ExprNode **slot, bool controlling) {
+    if (ExprErrorFlag || !*slot) return;
+    InitConstFlag = true;
+    RetypeByteDivisions(*slot);
+    if (ExprErrorFlag) return;
+    *slot = NarrowExpression(*slot, controlling);
+    if (ExprErrorFlag) return;
+    FoldNarrowedTree(slot);
+    FoldPass = FP_BUILD;
     if (ExprErrorFlag) return;
     if (controlling && (!(*slot)->type || (*slot)->type->kind == TK_VOID)) {
         ExprError(218, "void-type in controlling expression");

@@ -5,7 +5,11 @@
 
 #include "base/records.h"
 
-extern uint8_t FoldPass;    // 0 first pass, 2 last pass (strength reductions)
+// The folding pass: while the expression is built (FP_BUILD), after the narrowing has chosen the
+// type every operation is computed in (FP_NARROWED), and the last pass (FP_LAST, which makes the
+// strength reductions).
+enum FoldPassNo : uint8_t { FP_BUILD = 0, FP_NARROWED = 1, FP_LAST = 2 };
+extern uint8_t FoldPass;
 extern bool InitConstFlag;  // the expression reads no memory and calls nothing
 extern bool FoldSuppressed; // set by the parser where nodes must not be folded one by one
 
@@ -17,7 +21,8 @@ void FoldTree(ExprNode **slot);
 void RetypeByteDivisions(ExprNode *node);
 void FoldConstantNode(ExprNode *node);
 ExprNode *FoldNodeUnlessSuppressed(ExprNode *node);
-ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right);
+// The operation of two constants, computed in `type`.
+ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right, TypeRec *type);
 ConstClassNo ConstantClass(const ExprNode *node);
 // X standing for an operation that leaves its value (x | 0, x + 0, x * 1, x / 1): x converted to
 // the operation's type, so that the conversion the operation implied stays (i | 0U is unsigned);

@@ -175,6 +175,41 @@ void OperandTypeError(uint8_t op, const char *text) {
 bool IsAddressNode(const ExprNode *n) {
     return n && (n->op == EO_ABSADDR || n->op == EO_AUTOADDR || n->op == EO_STATICADDR);
 }
+int KindRank(uint8_t kind) {
+    switch (kind) {
+    case TK_BIT: return 0;
+    case TK_CHAR:
+    case TK_UCHAR: return 1;
+    case TK_INT:
+    case TK_UINT:
+    case TK_SHORT:
+    case TK_USHORT: return 2;
+    case TK_LONG:
+    case TK_ULONG: return 3;
+    case TK_FLOAT:
+    case TK_DOUBLE: return 4;
+    default: return 5;
+    }
+}
+
+bool IsCharOperation(const ExprNode *n) {
+    switch (n->op) {
+    case EO_NEG:
+    case EO_CPL:
+    case EO_AND:
+    case EO_OR:
+    case EO_XOR:
+    case EO_SHL:
+    case EO_SHR:
+    case EO_ADD:
+    case EO_SUB:
+    case EO_MOD:
+    case EO_DIV:
+    case EO_MUL: return KindOf(n) == TK_CHAR || KindOf(n) == TK_UCHAR;
+    default: return false;
+    }
+}
+
 bool BothConstants(const ExprNode *n) {
     return n->left && n->right && n->left->op == EO_CONST && n->right->op == EO_CONST;
 }
@@ -503,11 +538,10 @@ void ConvertConstant(ExprNode *node, TypeRec *type) {
     if (from == TK_CHAR && (v & 0x80)) {
         v = ToBits(Sext8(v)) & 0xFFFF;
         from = TK_INT;
-    } else if (from == TK_UINT && (node->qual & kQualByteArith) && !(node->qual & kQualByteProduct)) {
-        from = TK_INT; // unsigned char arithmetic converts as C's int: (long)(250 - 251) is -1
     } else if (from == TK_UCHAR && (v & 0xFFFF) >= 128) {
-        // An unsigned char constant of 128 or more is taken as the int it holds: a folded
-        // ~ or - of an unsigned char keeps its 16 bits (~(unsigned char)0x0F is -16).
+        // An unsigned char constant of 128 or more is taken as the int it holds: a constant
+        // subtracted from an unsigned char, added as its negation, keeps its 16 bits (x - 'A' is
+        // x + 0FFBFH, which converted to int is -65).
         v &= 0xFFFF;
         from = TK_INT;
     }

@@ -42,6 +42,12 @@ inline bool IsCallNode(const ExprNode *n) { return n->op == EO_CALL || n->op == 
 inline uint8_t KindOf(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 inline bool IsLongKind(uint8_t kind) { return kind == TK_LONG || kind == TK_ULONG; }
 bool BothConstants(const ExprNode *n);
+// Size rank of a numeric kind for "wider" and "narrower" (signedness aside): bit 0, char kinds 1,
+// int kinds 2, long kinds 3, float 4, anything else 5.
+int KindRank(uint8_t kind);
+// An arithmetic, bitwise or shift operation, a negation or a complement of a char type: the
+// narrowing chooses the width it is computed in (a byte, or the int its consumer needs).
+bool IsCharOperation(const ExprNode *n);
 bool IsBitTyped(const ExprNode *n);
 bool IsPointerConversionCode(uint16_t code);
 bool HasSideEffects(const ExprNode *n);

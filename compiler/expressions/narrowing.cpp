@@ -15,24 +15,6 @@ bool Fixed(const ExprNode *n) { return (n->qual & kQualFixed) != 0; }
 bool IsPtr(const TypeRec *t) { return IsPointerType(t) || IsArrayType(t); }
 bool IsImplicitConv(const ExprNode *n) { return n->op == EO_CONV && !Fixed(n); }
 
-// Size rank of a numeric kind for "wider" and "narrower" (signedness aside).
-int Rank(uint8_t k) {
-    switch (k) {
-    case TK_BIT: return 0;
-    case TK_CHAR:
-    case TK_UCHAR: return 1;
-    case TK_INT:
-    case TK_UINT:
-    case TK_SHORT:
-    case TK_USHORT: return 2;
-    case TK_LONG:
-    case TK_ULONG: return 3;
-    case TK_FLOAT:
-    case TK_DOUBLE: return 4;
-    default: return 5;
-    }
-}
-
 // Retypes a node; the type it had before narrowing is kept for the column walk.
 void RetypeNarrowed(ExprNode *n, TypeRec *t) {
     if (!n->preNarrowType && n->type != t) n->preNarrowType = n->type;
@@ -112,8 +94,8 @@ namespace {
 // wraps in 16 bits) the operand is computed in its own type.
 TypeRec *ConvertedOperandNeed(const ExprNode *conversion) {
     const uint8_t to = KindOf(conversion), from = KindOf(conversion->left);
-    const bool charWidening =
-        IsNumberKind(to) && Rank(to) >= 2 && Rank(from) == 1 && (Rank(to) <= 3 || IsCharArith(conversion->left));
+    const bool charWidening = IsNumberKind(to) && KindRank(to) >= 2 && KindRank(from) == 1 &&
+                              (KindRank(to) <= 3 || IsCharArith(conversion->left));
     return charWidening ? conversion->type : conversion->left->type;
 }
 
@@ -192,7 +174,7 @@ TypeRec *OffsetType(const ExprNode *sum, uint8_t space, bool folded) {
     if (beyond < 0 || beyond > 256) return UIntType;
     if (ik == TK_INT) return index->type;
     // A byte offset holds no sum computed in a wider kind.
-    return IsAddressSum(index) && Rank(ik) > 1 ? IntType : UCharType;
+    return IsAddressSum(index) && KindRank(ik) > 1 ? IntType : UCharType;
 }
 
 // A part of an address offset, delivered in the offset type. A call under a value's address was
@@ -211,7 +193,7 @@ void NarrowAddressChain(ExprNode *sum, TypeRec *offset, bool callsWalked) {
     ExprNode *&base = sum->left;
     if (IsAddressSum(base) && (IsPtr(base->type) || IsStructOrUnion(base->type))) {
         NarrowAddressChain(base, offset, callsWalked);
-    } else if (!IsPtr(base->type) && !IsStructOrUnion(base->type) && Rank(offset->kind) > 1) {
+    } else if (!IsPtr(base->type) && !IsStructOrUnion(base->type) && KindRank(offset->kind) > 1) {
         base = NarrowOffsetPart(base, offset, callsWalked); // a plain index
     } else {
         if (!(callsWalked && IsCallNode(base))) base = NarrowTo(base, base->type, false, false);
@@ -379,6 +361,14 @@ ExprNode *NarrowAssignment(ExprNode *node) {
     return node;
 }
 
+// An unsigned int operation wraps in 16 bits: asked for in a wider type, it is computed in its own
+// and widened afterwards, as C computes it (((52781U - i) - 0xC1A3) - 116L is 64630 for i = 4000:
+// the unsigned difference wraps to 64746 before the long takes it).
+bool WrapsBeforeWidening(const ExprNode *node, const TypeRec *t) {
+    const uint8_t k = KindOf(node);
+    return (k == TK_UINT || k == TK_USHORT) && KindRank(t->kind) > KindRank(k);
+}
+
 ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
     if (IsPtr(node->type) || IsStructOrUnion(node->type)) {
         // Address arithmetic: the index in the offset width of the space the sum points into.
@@ -400,8 +390,9 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
         node->right = NarrowTo(node->right, node->type, true, false);
         return Deliver(node, t);
     }
-    if (impose || (IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(KindOf(node)) &&
-                   KindOf(node) != TK_FLOAT)) {
+    if ((impose && !WrapsBeforeWidening(node, t)) ||
+        (IsNumberKind(t->kind) && t->kind != TK_BIT && KindRank(t->kind) < KindRank(KindOf(node)) &&
+         KindOf(node) != TK_FLOAT)) {
         node->left = Deliver(NarrowTo(node->left, t, true, false), t);
         node->right = Deliver(NarrowTo(node->right, t, true, false), t);
         RetypeNarrowed(node, t);
@@ -428,14 +419,14 @@ ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
     // A left shift wider than a byte is C's int. A right shift of a char sum, difference, product
     // or shift is, into a byte and under a cast too: (a + b) >> 1 is 150 for a = 200, b = 100,
     // not the 22 of the sum's low byte.
-    const bool promoted = node->op == EO_SHL ? Rank(t->kind) > 1 && !Fixed(node) : IsCharArith(node->left);
+    const bool promoted = node->op == EO_SHL ? KindRank(t->kind) > 1 && !Fixed(node) : IsCharArith(node->left);
     if (charNode && Opt.intPromote && promoted) {
         TypeRec *cast = Fixed(node) ? node->type : nullptr;
         TypeRec *w = nk == TK_UCHAR ? UIntType : IntType;
         // A char sum or difference shifted left is C's int, negative where its operands make it
         // so: widened to a long or a float it keeps its sign ((u - v) << 2 is -4 for u = 0,
         // v = 1). Shifted right it is unsigned, as the dialect has it.
-        if (node->op == EO_SHL && Rank(t->kind) > 2 && IsCharArith(node->left)) w = IntType;
+        if (node->op == EO_SHL && KindRank(t->kind) > 2 && IsCharArith(node->left)) w = IntType;
         node->left = Deliver(NarrowTo(node->left, w, false, false), w);
         RetypeNarrowed(node, w);
         return DeliverWidened(node, cast, t);
@@ -452,7 +443,11 @@ ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
     // promotes them: a byte division of either signedness gives another (253 / -3 is -84).
     if (Opt.intPromote && IsCharKind(node->type) && MixedSignBytes(node)) opType = IntType;
     const bool promotedOperand = Opt.intPromote && (IsCharArith(node->left) || IsCharArith(node->right));
-    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(KindOf(node)) < Rank(t->kind)) opType = t;
+    // A char quotient of a char sum is computed in the wider type asked for; an int or unsigned
+    // int one is C's in its own type, an operand of char arithmetic converted to it
+    // ((c - 32767) % (u - v) taken as an unsigned long is the int remainder -132 for c = 127,
+    // u = 3, v = 255, not that of the unsigned long operands).
+    if (KindRank(t->kind) >= 2 && KindRank(t->kind) <= 3 && promotedOperand && IsCharKind(node->type)) opType = t;
     // With a char sum, difference, product or shift as an operand the division is of its int
     // value, into a byte and under a cast too; only an unsigned remainder by a power of two up to
     // 256 keeps the byte (its low bits are the int's).
@@ -485,8 +480,14 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
     // A char sum, difference, product or shift as an operand is C's int (u + 1 is 256 for u = 255),
     // whose high bits a product of its low byte would lose: a product wider than a byte is then
     // computed in the int types.
+    // So is the complement or negation of an unsigned char, a negative int (~u is -234 for u =
+    // 0E9H, and 7 * ~u is -1638, not 7 * 16H).
+    const auto promoted = [](const ExprNode *x) {
+        const ExprNode *own = Unconverted(const_cast<ExprNode *>(x));
+        return IsCharArith(x) || ((own->op == EO_CPL || own->op == EO_NEG) && KindOf(own) == TK_UCHAR);
+    };
     const bool promotedOperand =
-        Opt.intPromote && Rank(t->kind) > 1 && (IsCharArith(node->left) || IsCharArith(node->right));
+        Opt.intPromote && KindRank(t->kind) > 1 && (promoted(node->left) || promoted(node->right));
     if (IsByteValue(node->left) && IsByteValue(node->right) && KindOf(node) != TK_FLOAT && !promotedOperand &&
         constantFits(node->left, node->right) && constantFits(node->right, node->left)) {
         ExprNode *l = NarrowTo(Unconverted(node->left), Unconverted(node->left)->type, false, false);
@@ -499,8 +500,8 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         // Widened further, a product with a signed char operand is an int (its sign extends).
         TypeRec *product = KindOf(l) == TK_CHAR || KindOf(r) == TK_CHAR ? IntType : UIntType;
         RetypeNarrowed(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : product);
-        if (Rank(tk) == 1 && node->left->type != node->type) node->left = Deliver(node->left, node->type);
-        if (Rank(tk) == 1 && node->right->type != node->type) node->right = Deliver(node->right, node->type);
+        if (KindRank(tk) == 1 && node->left->type != node->type) node->left = Deliver(node->left, node->type);
+        if (KindRank(tk) == 1 && node->right->type != node->type) node->right = Deliver(node->right, node->type);
         return Deliver(node, t);
     }
     return Deliver(ChooseOperandType(node, t), t);
@@ -538,7 +539,7 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
         const auto simple = [](const ExprNode *n) {
             return n->op == EO_CONST || (n->op >= EO_VALUE && n->op <= EO_VALUE2) || IsCallNode(n);
         };
-        if (Rank(t->kind) >= Rank(KindOf(node)) || !simple(l) || !simple(r)) {
+        if (KindRank(t->kind) >= KindRank(KindOf(node)) || !simple(l) || !simple(r)) {
             ChooseOperandType(branches, t);
             RetypeNarrowed(node, branches->type);
             return Deliver(node, t);
@@ -668,16 +669,17 @@ bool MixedSignBytes(ExprNode *node) {
 TypeRec *ComparisonOperandType(const ExprNode *relation) {
     ExprNode *l = Unconverted(relation->left), *r = Unconverted(relation->right);
     TypeRec *lt = l->type, *rt = r->type;
-    // A byte value against a constant of its range, or two bytes of one signedness.
-    if (IsCharKind(lt) && r->op == EO_CONST && KindOf(r) < TK_FLOAT && FitsByteType(r, lt) && !IsCharArith(l))
-        return ByteAgainstConstant(lt, r);
-    if (IsCharKind(rt) && l->op == EO_CONST && KindOf(l) < TK_FLOAT && FitsByteType(l, rt) && !IsCharArith(r))
-        return ByteAgainstConstant(rt, l);
+    // A byte value against a constant of its range, or two bytes of one signedness. A constant
+    // that a cast typed is a value of its type, as a variable is: (signed char)127 <= ~u compares
+    // C's ints, as c <= ~u does.
+    const auto fitted = [](const ExprNode *c) { return c->op == EO_CONST && KindOf(c) < TK_FLOAT && !Fixed(c); };
+    if (IsCharKind(lt) && fitted(r) && FitsByteType(r, lt) && !IsCharArith(l)) return ByteAgainstConstant(lt, r);
+    if (IsCharKind(rt) && fitted(l) && FitsByteType(l, rt) && !IsCharArith(r)) return ByteAgainstConstant(rt, l);
     if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r)) return lt;
     if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
     const uint8_t recorded = relation->OperandKind();
     TypeRec *t = recorded ? PredefinedTypeOfKind(recorded) : Larger(relation->left->type, relation->right->type);
-    return Rank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
+    return KindRank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
 }
 
 bool IsUnsignedIntKind(uint8_t k) { return k == TK_UINT || k == TK_USHORT; }
@@ -690,39 +692,44 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     const uint8_t nk = KindOf(node);
     if (nk == TK_BIT) {
         result = node->type;
-    } else if (Rank(t->kind) >= 3 || Rank(candidate->kind) >= 3) {
+    } else if (KindRank(t->kind) >= 3 || KindRank(candidate->kind) >= 3) {
         // An integer operation converted to float is computed in its integer type first, as C
         // says: (float)(d & 0xFFFFFF) has no float AND, and (float)(ul + 1) wraps in 32 bits.
-        const bool integerTarget = IsNumberKind(t->kind) && Rank(t->kind) < Rank(TK_FLOAT);
-        result = Rank(t->kind) >= Rank(candidate->kind) && integerTarget ? t : candidate;
+        const bool integerTarget = IsNumberKind(t->kind) && KindRank(t->kind) < KindRank(TK_FLOAT);
+        result = KindRank(t->kind) >= KindRank(candidate->kind) && integerTarget ? t : candidate;
         // A char sum, difference, product or shift converted to float is its C int value, which
         // a long holds whole: (float)(a + b) is 300.0 for a = 200, b = 100, not the byte's 44.0.
-        if (!integerTarget && Rank(result->kind) < 2 && Opt.intPromote && IsCharArith(node)) result = LongType;
-        if (Rank(nk) > Rank(result->kind)) result = node->type;
+        if (!integerTarget && KindRank(result->kind) < 2 && Opt.intPromote && IsCharArith(node)) result = LongType;
+        if (KindRank(nk) > KindRank(result->kind)) result = node->type;
         // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
         // operands), so it is not computed in a wider type and converted afterwards.
-        if (IsUnsignedIntKind(nk) && Rank(result->kind) > Rank(nk) &&
-            (IsUnsignedIntKind(KindOf(Unconverted(node->left))) ||
-             (!unary && IsUnsignedIntKind(KindOf(Unconverted(node->right))))))
+        // So is the negation or complement of a signed value that C made unsigned int (0U - i,
+        // folded into -i, is 65535 for i = 1, not -1).
+        const auto unsignedIntOperand = [node](ExprNode *x) {
+            const uint8_t own = KindOf(Unconverted(x));
+            return IsUnsignedIntKind(own) || (NodeArity(node) == 1 && own != TK_UCHAR);
+        };
+        if (IsUnsignedIntKind(nk) && KindRank(result->kind) > KindRank(nk) &&
+            (unsignedIntOperand(node->left) || (!unary && unsignedIntOperand(node->right))))
             result = node->type;
         // An operand made from a pointer (a pointer difference, (int)p + 1) is that pointer's
         // address in the operation's type: a pointer widened to long would bring its memory type
         // into the value. The operation stays in its type and its result is widened.
-        if (Rank(result->kind) > Rank(nk) &&
+        if (KindRank(result->kind) > KindRank(nk) &&
             (IsFromPointer(Unconverted(node->left)) || (!unary && IsFromPointer(Unconverted(node->right)))))
             result = node->type;
     } else if (nk == TK_CHAR) {
         if (Opt.intPromote)
-            result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);
+            result = KindRank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);
         else if (node->op == EO_MUL)
-            result = Rank(t->kind) > 1 && Rank(candidate->kind) < 2 ? t : candidate;
+            result = KindRank(t->kind) > 1 && KindRank(candidate->kind) < 2 ? t : candidate;
     } else if (nk == TK_UCHAR) {
-        if (Opt.intPromote && Rank(t->kind) > 1)
+        if (Opt.intPromote && KindRank(t->kind) > 1)
             result = UIntType;
         else if (node->op == EO_MUL)
             result = candidate;
         if (result->kind == TK_INT) result = UIntType;
-    } else if (Rank(nk) == 2 && IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(nk)) {
+    } else if (KindRank(nk) == 2 && IsNumberKind(t->kind) && t->kind != TK_BIT && KindRank(t->kind) < KindRank(nk)) {
         result = t;
     }
     node->left = Deliver(NarrowTo(Unconverted(node->left), result, false, false), result);
@@ -822,7 +829,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             RetypeNarrowed(node, bt);
             return Deliver(node, t);
         }
-        if (impose) {
+        if (impose && !WrapsBeforeWidening(node, t)) {
             node->left = Deliver(NarrowTo(node->left, t, true, false), t);
             node->right = Deliver(NarrowTo(node->right, t, true, false), t);
             RetypeNarrowed(node, t);
@@ -907,8 +914,16 @@ ExprNode *NarrowExpression(ExprNode *root, bool controlling) {
     }
     const bool condition = controlling || root->op == EO_NOT || root->op == EO_ANDAND || root->op == EO_OROR;
     if (IsRelationOp(root->op)) return NarrowRelation(root, true);
-    const bool wasConversion = root->op == EO_CONV;
+    // A char operation of constants whose value is taken as it is (a case label, an array's
+    // dimension, a static initialiser) is C's int value, as a char operation converted to int is:
+    // (unsigned char)200 + 100 is 300, (unsigned char)1 - 2 is -1.
+    if (Opt.intPromote && IsCharOperation(root) && !Fixed(root) && (root->cflags & 1))
+        return NarrowTo(root, IntType, false, condition);
+    // A conversion that the walk put on top of a root that was not one is removed again, but not
+    // from a root whose type a cast or the semantics fixed: its value is taken in that type (a
+    // return value: v ^ 0x80U of an unsigned char v, computed in its byte, is the unsigned int).
+    const bool keepsType = root->op == EO_CONV || Fixed(root);
     ExprNode *result = NarrowTo(root, root->type, false, condition);
-    if (!wasConversion && result->op == EO_CONV && !Fixed(result)) result = result->left;
+    if (!keepsType && result->op == EO_CONV && !Fixed(result)) result = result->left;
     return result;
 }

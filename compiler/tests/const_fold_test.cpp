@@ -1,11 +1,13 @@
 // Constant folding: target-width constant arithmetic, algebraic identities that keep side
 // effects, strength reductions and the constant-expression evaluators.
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "base/diagnostics.h"
 #include "expressions/const_fold.h"
 #include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
 #include "expressions/target_arith.h"
 #include "tests/expr_test_support.h"
 
@@ -29,7 +31,6 @@ struct ArithCase {
 // Expected values computed by hand with C's rules on 8-, 16- and 32-bit two's complement values
 // (division truncates toward zero, the remainder takes the dividend's sign).
 const ArithCase ArithCases[] = {
-    {"255u+1u as uchar promotes", EO_ADD, 255, &UCharType, 1, &UCharType, &UCharType, 0, 256, &UIntType},
     {"0x7FFF+1 wraps in int", EO_ADD, 0x7FFF, &IntType, 1, &IntType, &IntType, 0, 0x8000, &IntType},
     {"0xFFFF+1 wraps in uint", EO_ADD, 0xFFFF, &UIntType, 1, &UIntType, &UIntType, 0, 0, &UIntType},
     {"3-5 in int", EO_SUB, 3, &IntType, 5, &IntType, &IntType, 0, 0xFFFE, &IntType},
@@ -42,9 +43,6 @@ const ArithCase ArithCases[] = {
     {"0xFFFF%10 unsigned", EO_MOD, 0xFFFF, &UIntType, 10, &UIntType, &UIntType, 0, 5, &UIntType},
     {"-8>>1 arithmetic", EO_SHR, 0xFFF8, &IntType, 1, &UCharType, &IntType, 0, 0xFFFC, &IntType},
     {"0x8000u>>15 logical", EO_SHR, 0x8000, &UIntType, 15, &UCharType, &UIntType, 0, 1, &UIntType},
-    {"char -128>>1", EO_SHR, 0x80, &CharType, 1, &UCharType, &CharType, 0, 0xFFC0, &CharType},
-    {"char 1<<7 becomes int", EO_SHL, 1, &CharType, 7, &UCharType, &CharType, 0, 128, &IntType},
-    {"uchar 0x80<<1 becomes uint", EO_SHL, 0x80, &UCharType, 1, &UCharType, &UCharType, 0, 0x100, &UIntType},
     {"0x0F0F&0x00FF", EO_AND, 0x0F0F, &IntType, 0x00FF, &IntType, &IntType, 0, 0x000F, &IntType},
     {"0x0F00|0x00F0", EO_OR, 0x0F00, &UIntType, 0x00F0, &UIntType, &UIntType, 0, 0x0FF0, &UIntType},
     {"0xFFFF^0x0F0F", EO_XOR, 0xFFFF, &UIntType, 0x0F0F, &UIntType, &UIntType, 0, 0xF0F0, &UIntType},
@@ -81,17 +79,81 @@ TEST_F(FoldTest, UnaryConstants) {
     ExprNode *n = MakeUnary(EO_NEG, Const(0x8000, IntType));
     FoldTree(&n);
     EXPECT_EQ(n->value, 0x8000u);
-    n = MakeUnary(EO_NEG, Const(0x80, CharType)); // -(signed char)-128 is the int 128
-    FoldTree(&n);
-    EXPECT_EQ(n->value, 0x80u);
-    EXPECT_EQ(n->type, IntType);
     n = MakeUnary(EO_CPL, Const(0, IntType));
     FoldTree(&n);
     EXPECT_EQ(n->value, 0xFFFFu);
+    // ! of a constant is the unsigned char 0 or 1 that ! of a variable gives.
     n = MakeUnary(EO_NOT, Const(0, UCharType));
     FoldTree(&n);
     EXPECT_EQ(n->value, 1u);
-    EXPECT_EQ(n->type, IntType);
+    EXPECT_EQ(n->type, UCharType);
+}
+
+// A char operation of constants folds once the narrowing has typed it as it types the same
+// operation of variables: C's int where its value is taken as it is (a constant expression) or
+// widened, divided or compared; its byte where a byte takes it. Values worked out by hand from C
+// and from README's rules for char arithmetic (an unsigned char operation divided by a byte is
+// unsigned).
+TEST_F(FoldTest, CharOperationsOfConstantsFoldInTheTypeTheNarrowingGivesThem) {
+    Symbol *uc = MakeTestSymbol("uc", UCharType, SC_STATIC, MS_DATA);
+    auto u8 = [](uint32_t v) { return Cast(Const(v, IntType), UCharType, true); };
+    auto s8 = [](int v) { return Cast(Const(static_cast<uint32_t>(v) & 0xFFFF, IntType), CharType, true); };
+    struct Case {
+        const char *what;
+        std::function<ExprNode *()> tree;
+        uint32_t value;
+        TypeRec **type;
+    };
+    const Case cases[] = {
+        {"(unsigned char)255 + (unsigned char)1 is 256", [&] { return BinaryOp(EO_ADD, u8(255), u8(1)); }, 256,
+         &IntType},
+        {"(signed char)-128 >> 1 is -64", [&] { return BinaryOp(EO_SHR, s8(-128), Const(1, IntType)); }, 0xFFC0,
+         &IntType},
+        {"(signed char)1 << 7 is 128", [&] { return BinaryOp(EO_SHL, s8(1), Const(7, IntType)); }, 0x80, &IntType},
+        {"(unsigned char)0x80 << 1 is 256", [&] { return BinaryOp(EO_SHL, u8(0x80), Const(1, IntType)); }, 0x100,
+         &IntType},
+        {"-(signed char)-128 is 128", [&] { return UnaryOp(EO_NEG, s8(-128)); }, 0x80, &IntType},
+        {"(long)((unsigned char)250 - (unsigned char)251) is -1",
+         [&] { return Cast(BinaryOp(EO_SUB, u8(250), u8(251)), LongType, true); }, 0xFFFFFFFFu, &LongType},
+        {"100 / ((unsigned char)251 - (unsigned char)252) is 0, the difference unsigned",
+         [&] { return BinaryOp(EO_DIV, Const(100, IntType), BinaryOp(EO_SUB, u8(251), u8(252))); }, 0, &IntType},
+        {"(long)(((unsigned char)0xE9 | (signed char)-17) / 2) is 32759, the or unsigned",
+         [&] { return Cast(BinaryOp(EO_DIV, BinaryOp(EO_OR, u8(0xE9), s8(-17)), Const(2, IntType)), LongType, true); },
+         32759, &LongType},
+        {"(0 - (unsigned char)1) >> 1 is 32767, a difference of unsigned chars shifted unsigned",
+         [&] { return BinaryOp(EO_SHR, BinaryOp(EO_SUB, Const(0, IntType), u8(1)), Const(1, IntType)); }, 0x7FFF,
+         &IntType},
+        {"(long)((!5 - (unsigned char)0xE9) / 4) is 16325, the difference unsigned",
+         [&] {
+             return Cast(
+                 BinaryOp(EO_DIV, BinaryOp(EO_SUB, UnaryOp(EO_NOT, Const(5, IntType)), u8(0xE9)), Const(4, IntType)),
+                 LongType, true);
+         },
+         16325, &LongType},
+        {"(unsigned char)1 - (unsigned char)1 - 1 < 0 holds, as C's int",
+         [&] {
+             return BinaryOp(EO_LT, BinaryOp(EO_SUB, BinaryOp(EO_SUB, u8(1), u8(1)), Const(1, IntType)),
+                             Const(0, IntType));
+         },
+         1, nullptr},
+        {"uc = (unsigned char)255 + (unsigned char)1 stores 0",
+         [&] { return BinaryOp(EO_ASSIGN, StaticVar(uc), BinaryOp(EO_ADD, u8(255), u8(1))); }, 0, &UCharType},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        ExprNode *n = c.tree();
+        ASSERT_NE(n->op, EO_CONST) << "a char operation waits for the narrowing";
+        FoldExpression(&n, false);
+        if (n->op == EO_ASSIGN) n = n->right;
+        while (n->op == EO_UPLUS) n = n->left;
+        ASSERT_EQ(n->op, EO_CONST);
+        EXPECT_EQ(n->value, c.value);
+        if (c.type) {
+            EXPECT_EQ(n->type, *c.type);
+        }
+    }
+    EXPECT_EQ(ErrorCount, 0);
 }
 
 TEST_F(FoldTest, ConstantPartsLeaveOnlyThroughSixteenBitConversions) {
@@ -154,6 +216,13 @@ TEST_F(FoldTest, IdentitiesAndReassociation) {
     n = Bin(EO_SUB, Const(0, IntType), StaticVar(x), IntType);
     FoldTree(&n);
     EXPECT_EQ(n->op, EO_NEG);
+
+    // 0U - s of a signed char is an unsigned int difference (65535 for s = 1), which a negation
+    // of s would lose where a long takes it: it stays a difference.
+    Symbol *s = MakeTestSymbol("s", CharType, SC_STATIC, MS_DATA);
+    n = Bin(EO_SUB, Const(0, UIntType), StaticVar(s), UIntType);
+    FoldTree(&n);
+    EXPECT_EQ(n->op, EO_SUB);
 
     // (x + 3) - 5 becomes x + (-2).
     n = Bin(EO_SUB, Bin(EO_ADD, StaticVar(x), Const(3, IntType), IntType), Const(5, IntType), IntType);
@@ -588,6 +657,8 @@ TEST_F(FoldTest, ConstantPartsOfNumberSumsJoinTheConstantSide) {
          Bin(EO_SUB, Bin(EO_ADD, Const(1, CharType), StaticVar(c), CharType), Const(2, CharType), CharType), EO_ADD,
          true, 0xFF},
     };
+    // The constant parts move after the narrowing has typed every operation.
+    FoldPass = FP_NARROWED;
     for (const Case &k : cases) {
         ExprNode *n = k.tree;
         FoldConstantSubtrees(&n);
@@ -598,6 +669,7 @@ TEST_F(FoldTest, ConstantPartsOfNumberSumsJoinTheConstantSide) {
         EXPECT_EQ(constant->value, k.constant) << k.what;
         EXPECT_EQ(other->op, EO_VALUE) << k.what;
     }
+    FoldPass = FP_BUILD;
     // Float constants are no address parts: (f + 1.0) + 2.0 keeps both.
     Symbol *f = MakeTestSymbol("f", FloatType, SC_STATIC, MS_DATA);
     ExprNode *inner = Bin(EO_ADD, StaticVar(f), Const(0x3F800000u, FloatType), FloatType);

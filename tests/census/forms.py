@@ -2871,6 +2871,295 @@ def make_ptab(space, sig, use):
     return make
 
 
+# Typed expression trees: two operators nested (every pairing of the binary operators, relations
+# and unary operators), and three with an arithmetic or bitwise one between them, their leaves
+# variables of every integer type and constants written as C
+# writes them, suffixed or not, of both signs (a literal's type follows from its value with a
+# 16-bit int: 40000 is a long, 0xC1A3 an unsigned int, -5U an unsigned int). Each tree is computed
+# from its variables (a function's parameters) and, beside it, from its constant form (every
+# variable replaced by its value cast to its type), folded by the compiler. The expected values
+# come from C's rules worked out here (typed_value); a tree whose value the dialect's documented
+# rules may make another (README: an operation of char operands as the operand of a division, a
+# remainder or a right shift, the complement of a char, a product of chars) is checked for its
+# constant form giving what its variables give. Value tuples for which C leaves the value
+# undefined (a zero divisor, a signed overflow, a negative shifted left) are not taken.
+TYPED_BINARY = [("add", "+"), ("sub", "-"), ("mul", "*"), ("div", "/"), ("mod", "%"), ("and", "&"), ("or", "|"),
+                ("xor", "^"), ("shl", "<<"), ("shr", ">>"), ("lt", "<"), ("le", "<="), ("gt", ">"), ("ge", ">="),
+                ("eq", "=="), ("ne", "!=")]
+TYPED_RELATIONS = {"lt", "le", "gt", "ge", "eq", "ne"}
+TYPED_UNARY = [("neg", "-"), ("com", "~"), ("not", "!")]
+TYPED_TYPES = ["s8", "u8", "s16", "u16", "s32", "u32"]
+# The constants a tree's literals take: (text, C type, value).
+TYPED_LITERALS = [
+    ("3", "s16", 3), ("(-3)", "s16", -3), ("300", "s16", 300), ("(-275)", "s16", -275), ("32767", "s16", 32767),
+    ("5U", "u16", 5), ("(-5U)", "u16", 65531), ("0xC1A3", "u16", 0xC1A3), ("(-32767U)", "u16", 32769),
+    ("40000", "s32", 40000), ("10L", "s32", 10), ("(-116L)", "s32", -116), ("100000L", "s32", 100000),
+    ("(-70000L)", "s32", -70000), ("187UL", "u32", 187), ("272249311UL", "u32", 272249311),
+    ("(-2UL)", "u32", 0xFFFFFFFE), ("(u8)200", "u8", 200), ("(u8)0xE9", "u8", 0xE9), ("(s8)(-17)", "s8", -17),
+    ("(s8)25", "s8", 25),
+]
+TYPED_SHIFTS = {16: [1, 3, 8, 15], 32: [1, 7, 16, 31]}
+TYPED_TUPLES = 3
+TYPED_ROUNDS = 3
+TYPED_SEED = 72
+
+
+class TypedUndefined(Exception):
+    """C leaves the tree's value undefined for these values."""
+
+
+def typed_wrap(value, t):
+    bits, signed = INT_TYPES[t]
+    value &= (1 << bits) - 1
+    return value - (1 << bits) if signed and value >> (bits - 1) else value
+
+
+def typed_promoted(t):
+    return "s16" if t in ("s8", "u8") else t
+
+
+def typed_common(a, b):
+    """The usual arithmetic conversions with a 16-bit int (a long holds every unsigned int)."""
+    a, b = typed_promoted(a), typed_promoted(b)
+    for wide in ("u32", "s32", "u16"):
+        if wide in (a, b):
+            return wide
+    return "s16"
+
+
+def typed_checked(value, t):
+    """A signed result that its type does not hold is undefined."""
+    bits, signed = INT_TYPES[t]
+    if signed and not -(1 << (bits - 1)) <= value < (1 << (bits - 1)):
+        raise TypedUndefined()
+    return typed_wrap(value, t)
+
+
+def typed_type(node):
+    """A tree node's C type (with a 16-bit int)."""
+    kind = node[0]
+    if kind == "var":
+        return node[1]
+    if kind == "lit":
+        return node[2]
+    if kind == "unary":
+        return "s16" if node[1] == "not" else typed_promoted(typed_type(node[2]))
+    if node[1] in TYPED_RELATIONS:
+        return "s16"
+    if node[1] in ("shl", "shr"):
+        return typed_promoted(typed_type(node[2]))
+    return typed_common(typed_type(node[2]), typed_type(node[3]))
+
+
+def typed_value(node, values):
+    """A tree node's value for the variables' values, in its C type."""
+    kind, t = node[0], typed_type(node)
+    if kind == "var":
+        return values[node[2]]
+    if kind == "lit":
+        return node[3]
+    if kind == "unary":
+        v = typed_value(node[2], values)
+        if node[1] == "not":
+            return int(v == 0)
+        v = typed_wrap(v, t)
+        return typed_checked(-v, t) if node[1] == "neg" else typed_wrap(~v, t)
+    name = node[1]
+    a, b = typed_value(node[2], values), typed_value(node[3], values)
+    # The dialect may divide by a char operand's low byte (README: ~u divided is its byte's).
+    if name in ("div", "mod") and typed_byteish(node[3]) is True and b & 0xFF == 0:
+        raise TypedUndefined()
+    if name in ("shl", "shr"):
+        a = typed_wrap(a, t)
+        if name == "shr":
+            return a >> b
+        if INT_TYPES[t][1] and a < 0:
+            raise TypedUndefined()
+        return typed_checked(a << b, t) if INT_TYPES[t][1] else typed_wrap(a << b, t)
+    operands = typed_common(typed_type(node[2]), typed_type(node[3]))
+    a, b = typed_wrap(a, operands), typed_wrap(b, operands)
+    if name in TYPED_RELATIONS:
+        return int({"lt": a < b, "le": a <= b, "gt": a > b, "ge": a >= b, "eq": a == b, "ne": a != b}[name])
+    if name in ("div", "mod"):
+        if b == 0 or (INT_TYPES[t][1] and a == minimum(t) and b == -1):
+            raise TypedUndefined()
+        q = abs(a) // abs(b) * (1 if (a < 0) == (b < 0) else -1)
+        return typed_wrap(q if name == "div" else a - b * q, t)
+    exact = {"add": a + b, "sub": a - b, "mul": a * b, "and": a & b, "or": a | b, "xor": a ^ b}[name]
+    return typed_checked(exact, t)
+
+
+def typed_byteish(node):
+    """A char leaf, or an operation the compiler may type as a char: of char operands, or of one
+    beside a literal constant that it fits (True); a literal of 16 bits (None); anything else."""
+    kind = node[0]
+    if kind == "var":
+        return node[1] in ("s8", "u8")
+    if kind == "lit":
+        return True if node[2] in ("s8", "u8") else (None if node[2] in ("s16", "u16") else False)
+    if kind == "unary":
+        return typed_byteish(node[2]) is True or node[1] == "not"
+    if node[1] in TYPED_RELATIONS:
+        return True
+    left = typed_byteish(node[2])
+    if node[1] in ("shl", "shr"):
+        return left is True
+    right = typed_byteish(node[3])
+    return (left is True and right in (True, None)) or (right is True and left is None)
+
+
+def typed_dialect(node):
+    """Whether README's rules for char arithmetic may give the tree another value than C."""
+    kind = node[0]
+    if kind in ("var", "lit"):
+        return False
+    if kind == "unary":
+        return (node[1] == "com" and typed_byteish(node[2]) is True) or typed_dialect(node[2])
+    name, left, right = node[1], node[2], node[3]
+    own = name in ("div", "mod", "shr", "mul") and typed_byteish(node) is True
+    return own or typed_dialect(left) or typed_dialect(right)
+
+
+def typed_text(node, names):
+    """The tree in C: variables by their names (or constant forms), literals as written."""
+    kind = node[0]
+    if kind == "var":
+        return names[node[2]]
+    if kind == "lit":
+        return node[1]
+    if kind == "unary":
+        return "%s(%s)" % (dict(TYPED_UNARY)[node[1]], typed_text(node[2], names))
+    op = dict(TYPED_BINARY)[node[1]]
+    return "(%s %s %s)" % (typed_text(node[2], names), op, typed_text(node[3], names))
+
+
+def typed_tree(rng, operators, shape, leaf_types):
+    """A tree of the operators, each over the next (shape: which operand of the outermost one is the
+    next operator, or both; below it the left one and the right one turn), its leaves from
+    leaf_types ("k" a literal constant, else a variable of that type)."""
+    leaves = iter(leaf_types)
+    variables = []
+
+    def leaf():
+        t = next(leaves)
+        if t == "k":
+            text, ct, v = rng.choice(TYPED_LITERALS)
+            return ("lit", text, ct, v)
+        variables.append(t)
+        return ("var", t, len(variables) - 1)
+
+    def build(level, where):
+        name = operators[level]
+        below = (lambda: build(level + 1, "left" if where != "left" else "right")) \
+            if level + 1 < len(operators) else leaf
+        if name in dict(TYPED_UNARY):
+            return ("unary", name, below())
+        left = below() if where in ("left", "both") else leaf()
+        if name in ("shl", "shr"):
+            count = rng.choice(TYPED_SHIFTS[INT_TYPES[typed_promoted(typed_type(left))][0]])
+            return ("binary", name, left, ("lit", str(count), "s16", count))
+        return ("binary", name, left, below() if where in ("right", "both") else leaf())
+
+    return build(0, shape), variables
+
+
+def typed_allowed(node):
+    """Whether the dialect takes the tree as C does: it refuses a relation of a long and an unsigned
+    long (error 292), takes ! of a relation as a bit (which arithmetic refuses, error 193), and !
+    of a literal folds to a constant 0 or 1, which & | ^ beside another take as a bit."""
+    kind = node[0]
+    if kind == "var" or kind == "lit":
+        return True
+    if kind == "unary":
+        operand = node[2]
+        refused = node[1] == "not" and (operand[0] == "lit" or
+                                        (operand[0] == "binary" and operand[1] in TYPED_RELATIONS))
+        return not refused and typed_allowed(operand)
+    types = {typed_type(node[2]), typed_type(node[3])}
+    if node[1] in TYPED_RELATIONS and types == {"s32", "u32"}:
+        return False
+    return typed_allowed(node[2]) and typed_allowed(node[3])
+
+
+def typed_value_tuples(rng, tree, variables):
+    """Up to TYPED_TUPLES value tuples for which C defines the tree's value."""
+    tuples = []
+    for _ in range(60):
+        values = [rng.choice(A_VALUES[t] + B_VALUES[t]) for t in variables]
+        try:
+            typed_value(tree, values)
+        except TypedUndefined:
+            continue
+        if values not in tuples:
+            tuples.append(values)
+        if len(tuples) == TYPED_TUPLES:
+            break
+    return tuples
+
+
+def typed_forms(builder):
+    """typed.OPERATORS.LEAVES.SHAPE: every pairing of an outer and an inner operator (two levels),
+    and with a middle one of the arithmetic operators (three levels: the sums and products of
+    sums whose constants the folder regroups), the leaf types turning so that every type and the
+    literal constants meet every position; a third of the leaves literals."""
+    rng = random.Random(TYPED_SEED)
+    operators = [name for name, _ in TYPED_BINARY] + [name for name, _ in TYPED_UNARY]
+    middles = ["add", "sub", "mul", "and", "or", "xor"]
+    leaf_kinds = TYPED_TYPES + ["k"] * 3
+    turn = 0
+    seen = set()
+    for round_ in range(TYPED_ROUNDS):
+        for outer in operators:
+            for inner in operators:
+                if outer in dict(TYPED_UNARY) and inner in dict(TYPED_UNARY):
+                    continue
+                chain = [outer, inner] if round_ == 0 else [outer, middles[turn % len(middles)], inner]
+                shape = "left" if outer in dict(TYPED_UNARY) else ["left", "right", "both"][(turn + round_) % 3]
+                for _ in range(20):
+                    leaf_types = [leaf_kinds[(turn + k * 3 + rng.randrange(len(leaf_kinds))) % len(leaf_kinds)]
+                                  for k in range(8)]
+                    tree, variables = typed_tree(rng, chain, shape, leaf_types)
+                    if not variables or not typed_allowed(tree):
+                        continue
+                    tuples = typed_value_tuples(rng, tree, variables)
+                    if len(tuples) == TYPED_TUPLES:
+                        break
+                else:
+                    continue
+                turn += 1
+                case_id = "typed.%s.%s.%s%d" % ("-".join(chain), "-".join(variables), shape, round_)
+                if case_id in seen:
+                    continue
+                seen.add(case_id)
+                builder.add(case_id, make_typed(tree, variables, tuples))
+
+
+def make_typed(tree, variables, tuples):
+    def make(number):
+        names = ["v%d" % k for k in range(len(variables))]
+        ret = typed_type(tree)
+        params = ["%s %s" % (t, n) for t, n in zip(variables, names)]
+        # The tree converted to its type as its constant form is (a cast, the same context).
+        text = function_text(number, ret, params, "", [], ["return (%s)%s;" % (ret, typed_text(tree, names))])
+        dialect = typed_dialect(tree)
+        host, target = [], []
+        for values in tuples:
+            args = [literal(t, v) for t, v in zip(variables, values)]
+            constant = typed_text(tree, ["((%s)%s)" % (t, a) for t, a in zip(variables, args)])
+            call = "(u32)F%d(%s)" % (number, ", ".join(args))
+            folded = "(u32)(%s)%s" % (ret, constant)
+            if dialect:
+                host.append("census_put(0);")
+                target.append("census_put(%s ^ %s);" % (call, folded))
+            else:
+                expect = typed_wrap(typed_wrap(typed_value(tree, values), ret), "u32")
+                host += ["census_put(0x%XUL);" % expect] * 2
+                target += ["census_put(%s);" % call, "census_put(%s);" % folded]
+        runner = ["#ifdef CENSUS_HOST"] + host + ["#else"] + target + ["#endif"]
+        return text, runner, [], sum(SIZE[t] for t in variables)
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -2898,6 +3187,7 @@ def all_cases():
     relem_forms(builder)
     ptab_forms(builder)
     switch_dispatch_forms(builder)
+    typed_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
@@ -2924,7 +3214,7 @@ SAMPLE_PROGRAM_FUNCTIONS = 20
 def group_of(case):
     """The program group: the family, the type and (for the operators) the storage's kind."""
     family, _, type_, storage = case.id.split(".")
-    if family in ("mix", "fold", "call", "scall"):
+    if family in ("mix", "fold", "call", "scall", "typed"):
         return family
     return "%s_%s" % (family, type_.replace("-", "_"))
 

@@ -7,6 +7,7 @@
  * difference, sum, product, negation and complement. The values are chosen so that no divisor is
  * zero. */
 #include "prog.h"
+#include "char_pairs.h"
 
 #define PAIRS 8
 #define CONSTANT_PAIRS 2
@@ -39,11 +40,7 @@
     OUTER(R, BINARY_FORMS + OUTER_FORMS, -(x))                                                                        \
     OUTER(R, BINARY_FORMS + 2 * OUTER_FORMS, ~(x))
 
-#define UC(v) ((unsigned char)(v))
-#define SC(v) ((signed char)(v))
 
-/* One pair, folded into row i. */
-#define PAIR(i, X, Y) ALL_FORMS(folded[i], X, Y)
 /* One of the first pairs, folded into row i and computed with one constant: X beside the
  * variable vy holding Y, and the variable vx holding X beside Y. */
 #define CONSTANT_PAIR(i, X, Y, vx, vy)                                                                                \
@@ -60,10 +57,6 @@ long xdata constant_right[CONSTANT_PAIRS][BINARY_FORMS];
 
 volatile unsigned char ux, uy;
 volatile signed char sx, sy;
-
-struct pair {
-    int x, y;
-};
 
 /* The pairs of each pairing, in the order of the PAIR lines below. */
 static const struct pair code unsigned_pairs[PAIRS] = {{250, 251}, {254, 1},   {251, 250}, {1, 255},
@@ -145,33 +138,6 @@ void main(void)
 {
     unsigned char i;
     prog_begin("char_folding: char arithmetic folded as computed");
-    fold_unsigned();
-    for (i = 0; i < PAIRS; i++) {
-        ux = unsigned_pairs[i].x;
-        uy = unsigned_pairs[i].y;
-        ALL_FORMS(computed[i], ux, uy)
-    }
-    compare("unsigned char, unsigned char");
-    fold_signed();
-    for (i = 0; i < PAIRS; i++) {
-        sx = signed_pairs[i].x;
-        sy = signed_pairs[i].y;
-        ALL_FORMS(computed[i], sx, sy)
-    }
-    compare("signed char, signed char");
-    fold_unsigned_signed();
-    for (i = 0; i < PAIRS; i++) {
-        ux = unsigned_signed_pairs[i].x;
-        sy = unsigned_signed_pairs[i].y;
-        ALL_FORMS(computed[i], ux, sy)
-    }
-    compare("unsigned char, signed char");
-    fold_signed_unsigned();
-    for (i = 0; i < PAIRS; i++) {
-        sx = signed_unsigned_pairs[i].x;
-        uy = signed_unsigned_pairs[i].y;
-        ALL_FORMS(computed[i], sx, uy)
-    }
-    compare("signed char, unsigned char");
+    CHECK_SIGN_PAIRINGS()
     prog_end();
 }

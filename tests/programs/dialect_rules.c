@@ -12,8 +12,8 @@
 #define RULE(tamsk, c) (tamsk)
 #endif
 
-unsigned char u1 = 250, u2 = 251, u3 = 252, uc = 0, u200 = 200, u244 = 244, u253 = 253;
-signed char s100 = 100, s_128 = -128, s_1 = -1, s_3 = -3;
+unsigned char u1 = 250, u2 = 251, u3 = 252, uc = 0, u200 = 200, u233 = 233, u244 = 244, u253 = 253;
+signed char s100 = 100, s_128 = -128, s_1 = -1, s_3 = -3, s_17 = -17;
 int i300 = 300;
 unsigned int u57512 = 57512U;
 bit flag;
@@ -43,6 +43,8 @@ static void unsigned_char_arithmetic(void)
     CHECK((long)(u1 - u2), -1);
     CHECK((long)((unsigned char)250 - (unsigned char)251), -1);
     CHECK(100 / ((unsigned char)251 - (unsigned char)252), RULE(0, -100));
+    CHECK(((unsigned char)0xE9 | (signed char)-17) / 2, RULE(32759, -8));
+    CHECK((u233 | s_17) / 2, RULE(32759, -8));
     CHECK(u1 - u2 < 0, 1);
     CHECK(100 / (u2 - u3), RULE(0, -100));
     CHECK(1000 / (u2 - u3), -1000);
