@@ -33,14 +33,6 @@ uint8_t StayingFlags(const AsmRec &r) {
     return static_cast<uint8_t>(r.op[0].flags | r.op[1].flags | r.op[2].flags);
 }
 
-// A write to one bit of A or B keeps the register's other bits: the register counts as read.
-RegMask PartialWriteReads(const AsmRec &r) {
-    const uint8_t k = r.op[0].kind;
-    if (k >= OK_ACC0 && k < OK_ACC0 + 8) return kRegA;
-    if (k == OK_B7 || k == OK_NOT_B7) return kRegB;
-    return 0;
-}
-
 } // namespace
 
 RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt) {
@@ -109,7 +101,7 @@ void RemoveDeadInstructions(AsmRec *first, RegMask exitLive) {
         r->flags &= ~kAsmNotMovable;
         ClassifyInstruction(*r);
         const RegMask modify = InstrModifyMask(*r);
-        RegMask read = InstrReadMask(*r) | PartialWriteReads(*r);
+        RegMask read = InstrReadMask(*r) | BitWriteOwners(*r);
         // A call that cannot tell what its callee reads (through a pointer) reads everything.
         if (IsCallMnemonic(r->mnemonic) && (r->flags & kAsmCalleeUnknown)) read = kRegEverything;
         if (StayingFlags(*r) == 0 && !(r->flags & kAsmNotMovable) && (modify & live) == 0) {

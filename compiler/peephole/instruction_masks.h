@@ -25,6 +25,9 @@ void ClassifyInstruction(AsmRec &rec);
 bool CanMoveBefore(AsmRec &rec, const AsmRec &branch);
 
 bool IsCallMnemonic(uint8_t mnemonic);
+// The registers of which the instruction writes one bit (ACC.n, B.7, a bit of PSW, A or B by its
+// bit address): the other bits stay, so the register counts as read as well.
+RegMask BitWriteOwners(const AsmRec &rec);
 // A call, without a register-use operand, of a function of this module whose register mask is
 // known (it was compiled before): the registers it modifies.
 bool ModuleCalleeModifies(const AsmRec &rec, RegMask &modify);

@@ -27,13 +27,17 @@ uint8_t ConstantByte(const ValueDescriptor &d) { return static_cast<uint8_t>(d.v
 int BitOwner(const AsmOperand &op, const ValueDescriptor &d) {
     if (op.kind >= OK_ACC0 && op.kind <= OK_ACC0 + 7) return kSlotA;
     if (op.kind == OK_B7 || op.kind == OK_NOT_B7) return kSlotB;
-    if (op.kind == OK_ABS_DIRECT || op.kind == OK_SYM_DIRECT || d.state == VS_SFR_BIT) {
-        const uint16_t a = static_cast<uint16_t>((d.value + d.offset) & kByteMask);
-        if (op.reference == 0 || d.state == VS_SFR_BIT) {
-            if ((a & 0xF8) == kAccBits) return kSlotA;
-            if ((a & 0xF8) == kBBits) return kSlotB;
-        }
-    }
+    // A bit by its address: the operand's own address (its descriptor is opaque when the operand
+    // is marked as given by address), else a special-function bit's descriptor.
+    uint16_t a;
+    if ((op.kind == OK_ABS_DIRECT || op.kind == OK_SYM_DIRECT) && op.reference == 0)
+        a = static_cast<uint16_t>((op.value + op.offset) & kByteMask);
+    else if (d.state == VS_SFR_BIT && d.known == kValueKnown)
+        a = static_cast<uint16_t>((d.value + d.offset) & kByteMask);
+    else
+        return -1;
+    if ((a & 0xF8) == kAccBits) return kSlotA;
+    if ((a & 0xF8) == kBBits) return kSlotB;
     return -1;
 }
 

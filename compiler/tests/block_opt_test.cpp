@@ -103,7 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
         DeadCase{"AWriteToOneBitOfAKeepsTheLoadOfA",
                  kCharResult,
                  {Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Opnd(OK_ACC0 + 7), C), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
-                 {"MOV A,R6", "MOV ACC.7,C", "MOV R7,A", "RET"}}),
+                 {"MOV A,R6", "MOV ACC.7,C", "MOV R7,A", "RET"}},
+        // The same for bits named by their addresses: bit 3 of A (0E3H) and RS0 of PSW (0D3H),
+        // whose write keeps the carry that ADDC reads after it.
+        DeadCase{"AWriteToABitOfAByItsAddressKeepsTheLoadOfA",
+                 kCharResult,
+                 {Instr(MN_MOV, A, R(6)), Instr(MN_SETB, Dir(0xE3)), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                 {"MOV A,R6", "SETB 0E3H", "MOV R7,A", "RET"}},
+        DeadCase{"AWriteToABitOfPswByItsAddressKeepsTheCarry",
+                 kCharResult,
+                 {Instr(MN_MOV, A, R(6)), Instr(MN_ADD, A, Imm(1)), Instr(MN_SETB, Dir(0xD3)), Instr(MN_MOV, A, Imm(0)),
+                  Instr(MN_ADDC, A, Imm(0)), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                 {"MOV A,R6", "ADD A,#01H", "SETB 0D3H", "MOV A,#00H", "ADDC A,#00H", "MOV R7,A", "RET"}}),
     [](const ::testing::TestParamInfo<DeadCase> &p) { return std::string(p.param.name); });
 
 struct BlockCase {

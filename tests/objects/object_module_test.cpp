@@ -231,6 +231,7 @@ const FixtureCase kListingCases[] = {
     {"code_listing", ""},
     {"endless_loop", ""},
     {"goto_label", ""},
+    {"interrupt_saves", ""},
     {"return_stack", "OPTIMIZE(7)"},
     {"c251_code", "MODSRC PAGELENGTH(9000)"},
     {"c251_code", "MODBIN PAGELENGTH(9000)"},
