@@ -235,12 +235,6 @@ bool UsesAbsoluteRegister(const AsmRec &r) {
     return false;
 }
 
-// The jump a call that ends a common-code piece becomes (the piece's RET then goes).
-uint8_t JumpOfCall(const AsmRec &call) {
-    if (call.mnemonic == MN_ECALL) return MN_EJMP;
-    return TailJump(call);
-}
-
 AsmRec *NextReal(AsmRec *r) {
     for (r = r->next; r; r = r->next)
         if (!IsDeleted(*r) && !IsBookkeepingMnemonic(r->mnemonic)) return r;
@@ -303,7 +297,7 @@ class ModuleFactoring {
             if (IsDeleted(*r) || (r->flags & kAsmRuntimeFlag2) || !IsCallMnemonic(r->mnemonic)) continue;
             AsmRec *next = NextReal(r);
             if (!next || next->mnemonic != MN_RET) continue;
-            r->mnemonic = JumpOfCall(*r);
+            r->mnemonic = TailJump(*r);
             MarkDeleted(*next);
         }
     }

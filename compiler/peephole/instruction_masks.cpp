@@ -257,9 +257,10 @@ void ClassifyInstruction(AsmRec &rec) {
 bool CanMoveBefore(AsmRec &rec, const AsmRec &branch) {
     ClassifyInstruction(rec);
     if (rec.flags & kAsmNotMovable) return false;
-    const RegMask modified = InstrModifyMask(rec);
-    if (modified & InstrModifyMask(branch)) return false;
-    for (const AsmRec *r = &branch; r && r != &rec; r = r->next)
-        if (!IsDeleted(*r) && (InstrReadMask(*r) & modified)) return false;
-    return true;
+    // A branch that writes memory (JBC clears its bit, DJNZ of a direct address) may change what
+    // rec reads.
+    const InstructionRow &row = kInstructionTable[branch.mnemonic];
+    if ((row.written & kOpFirst) && OperandRegMask(branch.op[0].kind) == 0) return false;
+    const RegMask modified = InstrModifyMask(rec), theirs = InstrModifyMask(branch);
+    return !(InstrReadMask(branch) & modified) && !(theirs & modified) && !(theirs & InstrReadMask(rec));
 }

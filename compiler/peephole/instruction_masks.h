@@ -20,8 +20,9 @@ RegMask InstrReadMask(const AsmRec &rec);
 
 // Sets kAsmNotMovable and kAsmSequenceBoundary as the instruction deserves (never clears them).
 void ClassifyInstruction(AsmRec &rec);
-// True when rec may be moved before branch: it is movable, the branch modifies none of the
-// registers rec modifies, and nothing from the branch up to rec reads them.
+// True when rec, which runs right after branch on one of its ways, may run before it instead:
+// rec is movable, the branch writes no memory, and neither reads or modifies a register that the
+// other modifies.
 bool CanMoveBefore(AsmRec &rec, const AsmRec &branch);
 
 bool IsCallMnemonic(uint8_t mnemonic);

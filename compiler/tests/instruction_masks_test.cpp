@@ -102,28 +102,29 @@ TEST(InstructionMasks, CanonicalOperandsCompareAsTheirRegister) {
     EXPECT_EQ(CanonicalOperand(OK_DPTR), OK_DPTR);
 }
 
-// branch, [between], candidate: may the candidate move before the branch?
+// The candidate runs right after the branch on one of its ways: may it run before the branch?
 TEST(InstructionMasks, MovingBeforeABranchNeedsNoConflictingRegister) {
     struct MoveCase {
         const char *text;
-        AsmRec branch, between, candidate;
+        AsmRec branch, candidate;
         bool movable;
     };
     const MoveCase cases[] = {
-        {"MOV R7,A over JZ", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(7), A), true},
-        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, A, R(7)),
-         false},
-        {"MOV R7,A over a reader of R7", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), R(7)), Instr(MN_MOV, R(7), A),
-         false},
-        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(5), A),
-         false},
-        {"PUSH is never moved", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_PUSH, Dir(0xE0)), false},
+        {"MOV R7,A over JZ", Instr(MN_JZ, Label7), Instr(MN_MOV, R(7), A), true},
+        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label7), Instr(MN_MOV, A, R(7)), false},
+        {"MOV R7,A over DJNZ R7, which reads R7", Instr(MN_DJNZ, R(7), Label7), Instr(MN_MOV, R(7), A), false},
+        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label7), Instr(MN_MOV, R(5), A), false},
+        {"MOV A,R5 reads R5, which DJNZ decrements", Instr(MN_DJNZ, R(5), Label7), Instr(MN_MOV, A, R(5)), false},
+        {"PUSH is never moved", Instr(MN_JZ, Label7), Instr(MN_PUSH, Dir(0xE0)), false},
+        {"a store to memory is never moved", Instr(MN_JZ, Label7), Instr(MN_MOV, Dir(0x30), R(6)), false},
+        {"MOV A,30H over JBC of a bit of 20H, which writes memory", Instr(MN_JBC, Dir(0x00), Label7),
+         Instr(MN_MOV, A, Dir(0x30)), false},
+        {"MOV R6,A over CJNE R7,#3, which sets the carry only", Instr(MN_CJNE, R(7), Imm(3), Label7),
+         Instr(MN_MOV, R(6), A), true},
+        {"MOV A,R7 over JNC, which reads the carry only", Instr(MN_JNC, Label7), Instr(MN_MOV, A, R(7)), true},
+        {"SETB C over JNC, which reads the carry", Instr(MN_JNC, Label7), Instr(MN_SETB, C), false},
     };
-    for (MoveCase c : cases) {
-        c.branch.next = &c.between;
-        c.between.next = &c.candidate;
-        EXPECT_EQ(CanMoveBefore(c.candidate, c.branch), c.movable) << c.text;
-    }
+    for (MoveCase c : cases) EXPECT_EQ(CanMoveBefore(c.candidate, c.branch), c.movable) << c.text;
 }
 
 } // namespace
