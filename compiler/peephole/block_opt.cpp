@@ -13,6 +13,7 @@
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
+#include "peephole/mx_move_pairing.h"
 #include "peephole/peephole_ring.h"
 #include "target/core.h"
 #include "target/registers.h"
@@ -499,6 +500,7 @@ class BlockOptimiser {
 void OptimizeBlocks(AsmRec *first, RegMask exitLive) {
     if (!first) return;
     RemoveDeadInstructions(first, exitLive);
+    if (TargetCore().Mx51p()) PairMxMoves(first);
     BlockOptimiser blocks(first);
     for (int sweep = 0; sweep < kMaxSweeps && blocks.Sweep(); ++sweep) {}
     blocks.ConvertTailCalls();

@@ -287,6 +287,60 @@ TEST(BlockOptimiserTailCalls, FarCallsOfTheExtendedVariant) {
     Opt = saved;
 }
 
+// MOD_MX51P: the word moves and two-byte MOVX of the 80C51MX in place of byte pairs, where the
+// liveness that dead-instruction removal found allows them.
+TEST(MxMovePairing, BytePairsBecomeWordMoves) {
+    const OptionSettings saved = Opt;
+    Opt.tamskX = 2;
+    const AsmOperand atDptr = Opnd(OK_AT_DPTR);
+    auto data = [](uint16_t address) { return Opnd(OK_SYM_DIRECT, address); };
+    const AsmRec movxStore = Instr(MN_MOVX, atDptr, A), incDptr = Instr(MN_INC, DPTR);
+    struct Case {
+        const char *name;
+        RegMask exitLive;
+        std::vector<AsmRec> code;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a load in the other order",
+         kIntResult,
+         {Instr(MN_MOV, R(7), data(0x31)), Instr(MN_MOV, R(6), data(0x30)), Instr(MN_RET)},
+         {"MOV WR6,030H", "RET"}},
+        {"two bytes across the end of DATA stay",
+         kIntResult,
+         {Instr(MN_MOV, R(6), data(0x7F)), Instr(MN_MOV, R(7), data(0x80)), Instr(MN_RET)},
+         {"MOV R6,07FH", "MOV R7,080H", "RET"}},
+        {"R3 and R2 are no pair",
+         kNoResult,
+         {Instr(MN_MOV, data(0x30), R(3)), Instr(MN_MOV, data(0x31), R(2)), Instr(MN_RET)},
+         {"MOV 030H,R3", "MOV 031H,R2", "RET"}},
+        {"XCH A,R6 before a store of R6 and then A: the XCH goes",
+         kNoResult,
+         {Instr(MN_XCH, A, R(6)), movxStore, incDptr, Instr(MN_MOV, A, R(6)), movxStore, Instr(MN_RET)},
+         {"MOVX @DPTR,R6,A", "RET"}},
+        {"the same while R6 is still read: nothing pairs",
+         kIntResult,
+         {Instr(MN_XCH, A, R(6)), movxStore, incDptr, Instr(MN_MOV, A, R(6)), movxStore, Instr(MN_RET)},
+         {"XCH A,R6", "MOVX @DPTR,A", "INC DPTR", "MOV A,R6", "MOVX @DPTR,A", "RET"}},
+        {"XCH A,R5 before a store of R5 and then R6",
+         kNoResult,
+         {Instr(MN_XCH, A, R(5)), movxStore, incDptr, Instr(MN_MOV, A, R(6)), movxStore, Instr(MN_RET)},
+         {"MOV A,R6", "MOVX @DPTR,R5,A", "RET"}},
+        {"DPTR read after the pair keeps its INC",
+         kNoResult,
+         {Instr(MN_MOV, A, R(6)), movxStore, incDptr, Instr(MN_MOV, A, R(7)), movxStore, incDptr, Instr(MN_CLR, A),
+          movxStore, Instr(MN_RET)},
+         {"MOV A,R7", "MOVX @DPTR,R6,A", "INC DPTR", "INC DPTR", "CLR A", "MOVX @DPTR,A", "RET"}},
+        {"a pointer register moved into itself goes",
+         kNoResult,
+         {Instr(MN_MOV, Opnd(OK_PR0), Opnd(OK_PR0)), Instr(MN_RET)},
+         {"RET"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Left(c.code, [&](AsmRec *first) { OptimizeBlocks(first, c.exitLive); }), c.left) << c.name;
+    Opt = saved;
+}
+
 struct FactorCase {
     const char *name;
     std::vector<AsmRec> code;
