@@ -67,6 +67,11 @@ AsmRec *NextCode(AsmRec *r) {
     return r;
 }
 
+AsmRec *PrevCode(AsmRec *r) {
+    for (r = r ? r->prev : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->prev) {}
+    return r;
+}
+
 // The first instruction that runs after label `lab`: later labels are passed over.
 AsmRec *FirstAfterLabel(AsmRec *lab) {
     AsmRec *r = NextCode(lab);
@@ -338,11 +343,24 @@ class BlockOptimiser {
         before.prev = &r;
     }
 
-    // Both ways of the branch run the same code: the branch goes (its CMP stays, which the code
-    // after may read), or a JBC becomes the CLR of its bit. False for a branch with another
-    // effect (CJNE sets the carry, DJNZ decrements).
+    // No operand read for its own sake (a volatile location is marked).
+    static bool Unmarked(const AsmRec &r) { return !r.op[0].flags && !r.op[1].flags && !r.op[2].flags; }
+
+    // Both ways of the branch run the same code: the branch goes, and the CMP right before it when
+    // nothing after the branch reads the flags it set; a CJNE goes when nothing after it reads the
+    // carry; a JBC becomes the CLR of its bit. False for a branch with another effect (DJNZ
+    // decrements).
     static bool DropBranch(AsmRec &branch) {
+        const RegMask flags = kRegCY | kRegFlags;
+        const bool compareJump = branch.mnemonic == MN_CJNE || branch.mnemonic == MN_XJNE;
+        if (compareJump && !(LiveAfter(branch) & kRegCY) && Unmarked(branch)) {
+            MarkDeleted(branch);
+            return true;
+        }
         if (IsPureConditional(branch.mnemonic)) {
+            AsmRec *compare = PrevCode(&branch);
+            if (compare && compare->mnemonic == MN_CMP && Unmarked(*compare) && !(LiveAfter(branch) & flags))
+                MarkDeleted(*compare);
             MarkDeleted(branch);
             return true;
         }

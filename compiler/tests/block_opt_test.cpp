@@ -229,13 +229,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {Instr(MN_JBC, Dir(0x20), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)), Label(1),
                    Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
                   {"CLR 020H", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
-        // CJNE also sets the carry: the branch stays, and one arm jumps into the other, whose label
-        // then follows the branch at once.
-        BlockCase{"EqualArmsAfterABranchWithAnotherEffectKeepTheBranch",
+        // CJNE also sets the carry: with the carry read after the arms the branch stays, and one
+        // arm jumps into the other, whose label then follows the branch at once; with the carry
+        // read nowhere it goes.
+        BlockCase{
+            "EqualArmsAfterACjneWhoseCarryIsReadKeepTheBranch",
+            kCharResult,
+            {Instr(MN_CJNE, A, Imm(3), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)), Label(1),
+             Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_CLR, A), Instr(MN_RLC, A), Instr(MN_MOV, R(7), A),
+             Instr(MN_RET)},
+            {"CJNE A,#03H,?C0001", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "CLR A", "RLC A", "MOV R7,A", "RET"}},
+        BlockCase{"EqualArmsAfterACjneWhoseCarryIsReadNowhereLeaveNoBranch",
                   kNoResult,
                   {Instr(MN_CJNE, A, Imm(3), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)),
                    Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
-                  {"CJNE A,#03H,?C0001", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+                  {"MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        // The 80C251's CMP before the branch goes with it when nothing after reads its flags.
+        BlockCase{"EqualArmsAfterACompareLeaveNeitherCompareNorBranch",
+                  kNoResult,
+                  {Instr(MN_CMP, R(7), Imm(5)), Instr(MN_JE, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                   Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        BlockCase{"EqualArmsAfterACompareWhoseCarryIsReadKeepTheCompare",
+                  kCharResult,
+                  {Instr(MN_CMP, R(7), Imm(5)), Instr(MN_JE, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                   Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_CLR, A),
+                   Instr(MN_RLC, A), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                  {"CMP R7,#05H", "MOV 030H,#01H", "LAB ?C0002", "CLR A", "RLC A", "MOV R7,A", "RET"}},
         BlockCase{"TwoBlocksEndingAlikeShareTheirTail",
                   kNoResult,
                   {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x32), Imm(3)),
