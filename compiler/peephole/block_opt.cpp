@@ -48,6 +48,12 @@ bool IsPureConditional(uint8_t m) {
     return row.written == 0 && row.modify == 0;
 }
 
+// JB, JNB and their span macros: a bit test stays even where both its ways lead to one label.
+bool IsBitTest(uint8_t m) { return m == MN_JB || m == MN_JNB || m == MN_XJB || m == MN_XJNB; }
+
+// No operand read for its own sake (a volatile location is marked).
+bool Unmarked(const AsmRec &r) { return !r.op[0].flags && !r.op[1].flags && !r.op[2].flags; }
+
 // RET, RETI or ERET without a register mask: a return that a jump may take the place of.
 bool IsPlainReturn(const AsmRec &r) { return IsReturnMnemonic(r.mnemonic) && r.op[0].kind == OK_NONE; }
 
@@ -70,6 +76,14 @@ AsmRec *NextCode(AsmRec *r) {
 AsmRec *PrevCode(AsmRec *r) {
     for (r = r ? r->prev : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->prev) {}
     return r;
+}
+
+// A conditional jump that goes: the 80C251's CMP right before it goes too when nothing after the
+// jump reads the flags it set.
+void DropCompareBefore(AsmRec &branch) {
+    AsmRec *compare = PrevCode(&branch);
+    if (compare && compare->mnemonic == MN_CMP && Unmarked(*compare) && !(LiveAfter(branch) & (kRegCY | kRegFlags)))
+        MarkDeleted(*compare);
 }
 
 // The first instruction that runs after label `lab`: later labels are passed over.
@@ -218,6 +232,12 @@ class BlockOptimiser {
         return label;
     }
 
+    // True when the instruction after r (no label between) is a jump to the label.
+    static bool JumpFollows(AsmRec *r, uint16_t label) {
+        const AsmRec *n = NextCode(r);
+        return n && IsUnconditionalJump(n->mnemonic) && IsPlainBranch(*n) && BranchTarget(*n).value == label;
+    }
+
     // True when the label is reached from r by falling through labels only.
     static bool LabelFollows(AsmRec *r, uint16_t label) {
         for (AsmRec *n = NextCode(r); n && n->mnemonic == MN_LAB; n = NextCode(n))
@@ -230,8 +250,10 @@ class BlockOptimiser {
         for (AsmRec *r : code_) {
             if (IsDeleted(*r) || !IsPlainBranch(*r)) continue;
             AsmOperand &target = BranchTarget(*r);
-            const bool unconditional = IsUnconditionalJump(r->mnemonic);
-            if ((unconditional || IsPureConditional(r->mnemonic)) && LabelFollows(r, target.value)) {
+            const bool unconditional = IsUnconditionalJump(r->mnemonic), pure = IsPureConditional(r->mnemonic);
+            if ((unconditional || pure) &&
+                (LabelFollows(r, target.value) || (pure && !IsBitTest(r->mnemonic) && JumpFollows(r, target.value)))) {
+                if (pure) DropCompareBefore(*r);
                 MarkDeleted(*r);
                 changed = true;
                 continue;
@@ -343,24 +365,18 @@ class BlockOptimiser {
         before.prev = &r;
     }
 
-    // No operand read for its own sake (a volatile location is marked).
-    static bool Unmarked(const AsmRec &r) { return !r.op[0].flags && !r.op[1].flags && !r.op[2].flags; }
-
     // Both ways of the branch run the same code: the branch goes, and the CMP right before it when
     // nothing after the branch reads the flags it set; a CJNE goes when nothing after it reads the
     // carry; a JBC becomes the CLR of its bit. False for a branch with another effect (DJNZ
     // decrements).
     static bool DropBranch(AsmRec &branch) {
-        const RegMask flags = kRegCY | kRegFlags;
         const bool compareJump = branch.mnemonic == MN_CJNE || branch.mnemonic == MN_XJNE;
         if (compareJump && !(LiveAfter(branch) & kRegCY) && Unmarked(branch)) {
             MarkDeleted(branch);
             return true;
         }
         if (IsPureConditional(branch.mnemonic)) {
-            AsmRec *compare = PrevCode(&branch);
-            if (compare && compare->mnemonic == MN_CMP && Unmarked(*compare) && !(LiveAfter(branch) & flags))
-                MarkDeleted(*compare);
+            DropCompareBefore(branch);
             MarkDeleted(branch);
             return true;
         }
