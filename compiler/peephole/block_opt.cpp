@@ -25,6 +25,16 @@ uint8_t TailJump(const AsmRec &call) {
     return MN_LJMP;
 }
 
+AsmRec *NextCode(AsmRec *r) {
+    for (r = r ? r->next : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->next) {}
+    return r;
+}
+
+AsmRec *PrevCode(AsmRec *r) {
+    for (r = r ? r->prev : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->prev) {}
+    return r;
+}
+
 namespace {
 
 // A sweep that changes nothing ends the optimiser; each change deletes or shortens something,
@@ -66,16 +76,6 @@ uint8_t SpanMacro(uint8_t m) { return IsJumpMacro(m) ? m : SpanMacroOf(m); }
 bool IsPlainBranch(const AsmRec &r) {
     return IsBranchRecord(r) && r.mnemonic != MN_DW && !(r.flags & kAsmSwitchDispatch) &&
            IsNumberedLabel(BranchTarget(r));
-}
-
-AsmRec *NextCode(AsmRec *r) {
-    for (r = r ? r->next : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->next) {}
-    return r;
-}
-
-AsmRec *PrevCode(AsmRec *r) {
-    for (r = r ? r->prev : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->prev) {}
-    return r;
 }
 
 // A conditional jump that goes: the 80C251's CMP right before it goes too when nothing after the

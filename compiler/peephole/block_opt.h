@@ -14,6 +14,11 @@ constexpr uint8_t kFirstBlockLevel = 8;
 // exitLive: the registers the caller reads after the return (ExitLiveMask).
 void OptimizeBlocks(AsmRec *first, RegMask exitLive);
 
+// The record after (before) r that is neither deleted nor bookkeeping (BLOCK, LINE, RASN ...); a
+// label counts. Null at the end of the list.
+AsmRec *NextCode(AsmRec *r);
+AsmRec *PrevCode(AsmRec *r);
+
 // The jump a call followed by a return becomes (also the call that ends a common-code piece).
 // The generic CALL is an ACALL in the small ROM model (unless it names an absolute address) and an
 // LCALL otherwise; its jump likewise. ECALL becomes EJMP.

@@ -235,12 +235,6 @@ bool UsesAbsoluteRegister(const AsmRec &r) {
     return false;
 }
 
-AsmRec *NextReal(AsmRec *r) {
-    for (r = r->next; r; r = r->next)
-        if (!IsDeleted(*r) && !IsBookkeepingMnemonic(r->mnemonic)) return r;
-    return nullptr;
-}
-
 // A call of a numbered label: a local subroutine in the caller's own code.
 bool CallsLabel(const AsmRec &r) { return IsCallMnemonic(r.mnemonic) && r.op[0].kind == OK_LABEL; }
 
@@ -295,7 +289,7 @@ class ModuleFactoring {
     static void JumpAtPieceEnds(const CommonCodeFunction &com) {
         for (AsmRec *r = com.first; r; r = r->next) {
             if (IsDeleted(*r) || (r->flags & kAsmRuntimeFlag2) || !IsCallMnemonic(r->mnemonic)) continue;
-            AsmRec *next = NextReal(r);
+            AsmRec *next = NextCode(r);
             if (!next || next->mnemonic != MN_RET) continue;
             r->mnemonic = TailJump(*r);
             MarkDeleted(*next);

@@ -1,5 +1,6 @@
 #include "peephole/mx_move_pairing.h"
 
+#include "peephole/block_opt.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
 
@@ -22,17 +23,6 @@ constexpr RegisterPair kStorePairs[] = {{OK_R0 + 2, OK_R0 + 3, OK_WR0 + 1},
                                         {OK_R0 + 2, OK_R0 + 1, OK_R21},
                                         {OK_R0 + 4, OK_R0 + 5, OK_WR0 + 2},
                                         {OK_R0 + 6, OK_R0 + 7, OK_WR0 + 3}};
-
-// The next record that is neither deleted nor bookkeeping (a label counts: it breaks a pattern).
-AsmRec *NextMxRecord(AsmRec *r) {
-    for (r = r ? r->next : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->next) {}
-    return r;
-}
-
-AsmRec *PrevMxRecord(AsmRec *r) {
-    for (r = r ? r->prev : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->prev) {}
-    return r;
-}
 
 bool IsMove(const AsmRec *r) { return r && r->mnemonic == MN_MOV; }
 
@@ -113,8 +103,7 @@ void SetPairedOperand(AsmOperand &op, uint8_t kind) {
 // bytes (MOVX @DPTR,Rn,A) after A takes Rm. XCH A,Rn leaves Rn another value than the pair does,
 // so Rn must die there.
 bool PairMovxStore(AsmRec &movx) {
-    AsmRec *load = PrevMxRecord(&movx), *inc = NextMxRecord(&movx), *move = NextMxRecord(inc),
-           *last = NextMxRecord(move);
+    AsmRec *load = PrevCode(&movx), *inc = NextCode(&movx), *move = NextCode(inc), *last = NextCode(move);
     const int m = AccumulatorFrom(move, MN_MOV);
     if (!IsIncDptr(inc) || m < 0 || !IsMovxStore(last)) return false;
     int n = AccumulatorFrom(load, MN_MOV);
@@ -140,7 +129,7 @@ bool PairMovxStore(AsmRec &movx) {
 
 // MOVX A,@DPTR; MOV Rn,A; INC DPTR; MOVX A,@DPTR: one MOVX reads both bytes (MOVX Rn,A,@DPTR).
 bool PairMovxLoad(AsmRec &movx) {
-    AsmRec *move = NextMxRecord(&movx), *inc = NextMxRecord(move), *last = NextMxRecord(inc);
+    AsmRec *move = NextCode(&movx), *inc = NextCode(move), *last = NextCode(inc);
     if (!IsMove(move) || move->op[1].kind != OK_A || !IsIncDptr(inc) || !IsMovxLoad(last)) return false;
     const int n = BankRegisterNumber(move->op[0].kind);
     if (n < 0) return false;
@@ -161,7 +150,7 @@ void PairMxMoves(AsmRec *first) {
     for (AsmRec *r = first; r; r = r->next) {
         if (IsDeleted(*r)) continue;
         if (r->mnemonic == MN_MOV) {
-            AsmRec *next = NextMxRecord(r);
+            AsmRec *next = NextCode(r);
             if (IsMove(next) && !PairLoad(*r, *next)) PairStore(*r, *next);
         } else if (IsMovxStore(r)) {
             PairMovxStore(*r);
