@@ -78,6 +78,18 @@ struct Checker {
         return true;
     }
 
+    // With the breakpoint limit on, the host's breakpoints take the board's slots from StartIndex
+    // on, numbered in the byte of its breakpoint command, and slot 0 is the go-to target's.
+    bool BreakpointSlotsFit() {
+        if (c.unBpCount == 0) return FailXml({"BreakPointLimit", "Count"}, "BreakPointLimit is on without slots");
+        const uint64_t last = uint64_t{c.unBpStartIndex} + c.unBpCount - 1;
+        if (c.unBpStartIndex > kTargetBreakpointSlot && last <= kBreakpointSlotLast) return true;
+        return FailXml({"BreakPointLimit", "StartIndex"}, "BreakPointLimit slots " + HexValue(c.unBpStartIndex) + ".." +
+                                                              HexValue(static_cast<uint32_t>(last)) +
+                                                              " must lie from 0x1 to " + HexValue(kBreakpointSlotLast) +
+                                                              " (slot 0 is the go-to target's)");
+    }
+
     bool Run() {
         uint32_t f = c.unFlashSize;
         if (f == 0 || f > kProgramBufferBytes)
@@ -146,6 +158,7 @@ struct Checker {
         if (c.IsPageSelectChip() && c.unMainRomPageSize == 0)
             return FailXml({"RomInfo", "MainRomPageSize"}, "a page-select chip needs RomInfo/MainRomPageSize");
         if (c.IsPageRewriteChip() && !PageRewriteFits()) return false;
+        if (c.UsesBreakpointSlots() && !BreakpointSlotsFit()) return false;
         if (static_cast<uint64_t>(c.unXRAM_SADDR) + c.unXRAM_SIZE > kXramBlockBytes)
             return FailAt("[XRAM_SIZE]", "external-RAM window " + HexValue(c.unXRAM_SADDR) + "+" +
                                              HexValue(c.unXRAM_SIZE) + " lies beyond 64 KB");

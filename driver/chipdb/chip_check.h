@@ -1,7 +1,8 @@
 // The checks a chip's option file must pass when it is loaded: every configuration-byte index and
 // bit number inside the eight bytes, every address that the burn-file maker and the program
-// buffers use inside its buffer, and the emulator memory (AllocateEVMemorySize) the size of the
-// flash and the information area together.
+// buffers use inside its buffer, the emulator memory (AllocateEVMemorySize) the size of the flash
+// and the information area together, and the board's breakpoint slots of a chip with the
+// breakpoint limit on from 1 to 0xFF.
 #pragma once
 #include <string>
 

@@ -27,6 +27,8 @@ struct DRIVER_SETTING {
     // The chip family whose external data mirrors its LCD RAM (LcdMirrorFamily, hexadecimal: a
     // value of the chip ID AND 0xFFFF00); kNoChipFamily when the database names none.
     uint32_t LcdMirrorFamily = kNoChipFamily;
+    // The families and IDs the chip rules single out (ChipFamilies, ReadChipFamilies).
+    CHIP_FAMILIES families;
 };
 
 // The chip database's Customization element.

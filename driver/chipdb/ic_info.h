@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "chipdb/chip_families.h"
 #include "chipdb/chip_list.h"
+#include "chipdb/lcd_ram.h"
 #include "chipdb/option_table.h"
 #include "chipdb/sfr_list.h"
 #include "chipdb/system_config.h"
@@ -55,6 +57,24 @@ constexpr uint32_t kProgramBufferBytes = 0x20000;
 // the mark of an option file without an EmulationType element (the type is then [ICROM_TYPE]).
 constexpr uint32_t kEmulationPageRewrite = 1;
 constexpr int32_t kEmulationTypeOfRom = -1;
+// The two 256-byte pages of external data that the debugger of an emulation-type-0 chip reads at
+// every request (0xFE00-0xFFFF).
+constexpr uint32_t kEmulationTopPages = 0;
+constexpr uint32_t kTopPagesStart = 0xFE00, kTopPagesEnd = 0xFFFF;
+// With the breakpoint limit on, the board keeps execution breakpoints in numbered slots (the byte
+// of its breakpoint command): the go-to target's breakpoint takes slot 0, the host's breakpoints
+// the chip's slots from BreakPointLimit/StartIndex on.
+constexpr uint32_t kBreakpointSlotLast = 0xFF;
+constexpr uint8_t kTargetBreakpointSlot = 0;
+
+// [XRAM_SPECIAL_CASE] 1: the bytes at odd offsets of an extra window at 0xEE00 read 0.
+constexpr uint32_t kXramSpecialCaseOn = 1;
+constexpr uint32_t kXramSpecialWindowStart = 0xEE00;
+
+// A range of addresses, first to last.
+struct ADDRESS_RANGE {
+    uint32_t first = 0, last = 0;
+};
 
 // One further external-RAM range with the debugger's cache of it.
 struct XRAM_BLOCK {
@@ -290,6 +310,23 @@ struct IC_INFO {
         return nEmulationType == kEmulationTypeOfRom ? unICROM_TYPE : static_cast<uint32_t>(nEmulationType);
     }
     bool IsPageRewriteChip() const { return EmulationType() == kEmulationPageRewrite; }
+    // Whether the chip is of the role's family (or one of its IDs), as the driver folder's chip
+    // database names them (chip_families.cpp); false for a record without a folder.
+    bool HasRole(ChipRole role) const;
+    // The debugger's groups of emulation types (emulation_groups.cpp): the board-breakpoint group
+    // plants execution breakpoints on the board and reads code from it; the line-cache group loads
+    // the external-data windows from the board; the write-through group writes them to it. A chip
+    // with an external-RAM window belongs to the last two whatever its type.
+    bool InBoardBreakpointGroup() const;
+    bool InLineCacheGroup() const;
+    bool InWriteThroughGroup() const;
+    // Breakpoints go to the board by slot number (the option BreakPointLimit is on).
+    bool UsesBreakpointSlots() const { return nBreakPointLimitEnable != 0; }
+    // The LCD RAM window: [LCD_SIZE] bytes from [LCD_ADDR], at most the LCD RAM, inside 64 KB.
+    uint32_t LcdWindowBytes() const;
+    // The external data the debugger shows: the external-RAM window, the extra windows, the LCD RAM
+    // window and, on a type-0 chip, the two top pages; in address order, joined where they meet.
+    std::vector<ADDRESS_RANGE> ExternalDataRanges() const;
     // The flash page a page-rewrite chip's debugger rewrites: [ERASERSIZE] bytes.
     uint32_t FlashPageSize() const { return unERASERSIZE; }
     uint32_t CodeSize() const { return unFlashSize; }

@@ -295,7 +295,7 @@ void IC_INFO::ParseBootVector() {
 }
 
 bool IC_INFO::CheckFrequencySuggestion(bool warnShown, Notices &notices) const {
-    bool chip = ChipHasRole(unCHIP_ID, ChipRole::DelayMode) || ChipHasRole(unCHIP_ID, ChipRole::FrequencySuggestion);
+    bool chip = HasRole(ChipRole::DelayMode) || HasRole(ChipRole::FrequencySuggestion);
     if (unW_IRCF < unOptByteCount && chip && warnShown) {
         notices.push_back(folder ? folder->MessageText("FrequencySuggestion_6M") : "");
         return false;
@@ -304,7 +304,7 @@ bool IC_INFO::CheckFrequencySuggestion(bool warnShown, Notices &notices) const {
 }
 
 bool IC_INFO::CheckPromsgNote(Notices &notices) const {
-    if (ChipHasRole(unCHIP_ID, ChipRole::ProgramMemorySelect) && byCfg[0] == 0xF0 && byCfg[1] == 0xE0) {
+    if (HasRole(ChipRole::ProgramMemorySelect) && byCfg[0] == 0xF0 && byCfg[1] == 0xE0) {
         notices.push_back("Important note : \nPlease change select to \"PROMSG : 16K/8K 1st\". ");
         return false;
     }

@@ -90,8 +90,8 @@ bool IC_INFO::SystemConfigParser(bool atkEnabled, CHIP_SWITCHES &switches, Notic
     byExtCfg[0] = CfgByteAt(unOptByteCount);
     byExtCfg[1] = CfgByteAt(unOptByteCount + 1);
     bLowVDDRead = byExtCfg[1] & 0x01;
-    bDelayMode = bDelayMode2 = (byExtCfg[0] & 0x10) || ChipHasRole(unCHIP_ID, ChipRole::DelayMode) ? 1 : 0;
-    if (ChipHasRole(unCHIP_ID, ChipRole::WordWrite)) bWriteWord = 1;
+    bDelayMode = bDelayMode2 = (byExtCfg[0] & 0x10) || HasRole(ChipRole::DelayMode) ? 1 : 0;
+    if (HasRole(ChipRole::WordWrite)) bWriteWord = 1;
     UpdateWdtChoiceValues(switches.secondIceDefaults);
     return true;
 }

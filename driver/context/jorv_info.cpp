@@ -60,6 +60,10 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
     }
     folder_.customization = ReadCustomization(folder_.chipDb);
     folder_.setting = ReadDriverSetting(folder_.chipDb);
+    if (!ReadChipFamilies(folder_.chipDb, folder_.setting.families, error)) {
+        ShowMessage("File error,please check :\n" + db + "\n");
+        return LoadStatus::Malformed;
+    }
     burnFileMaker_.makePackage = folder_.setting.CompileWithMakeJorv != 0;
     return LoadStatus::Loaded;
 }

@@ -1,6 +1,7 @@
 #include "context/lcd_link.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,20 @@ constexpr const char *kNoAnswerKey = MessageKey("Timeout_Msg_SetFileMapDate");
 constexpr const char *kNoAnswerText = "The LCD editor %s did not answer within %d seconds, so debugging did not "
                                       "start. Close the editor and start debugging again, or switch off \"show "
                                       "LCD in debug\" on the LCD page of the settings.";
+
+// An editor that ends before its first answer: its end told, not a wait it never had.
+constexpr const char *kEndedText = "The LCD editor %s ended (%s) before it answered, so debugging did not start. "
+                                   "Check the editor, or switch off \"show LCD in debug\" on the LCD page of the "
+                                   "settings.";
+
+// How a child ended, from its wait status.
+std::string EndOf(int status) {
+    if (status != platform::ChildReaper::kStatusUnknown && WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (status != platform::ChildReaper::kStatusUnknown && WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "its end unknown";
+}
 
 bool EndsWithLcd(const std::string &name) {
     const std::string upper = UpperCase(name);
@@ -111,11 +126,19 @@ bool CLcdEditorLink::StartEditor(const std::string &lcdFile, int &pid) {
     return true;
 }
 
-void CLcdEditorLink::ShowNoAnswer() const {
+bool CLcdEditorLink::GiveUpOnEditor(int pid, bool started) {
     const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
+    int status = 0;
+    if (started && editors_.Ended(pid, status)) {
+        context_.ShowMessage(FormatChecked(kEndedText, {program, EndOf(status)}));
+        return false;
+    }
     context_.ShowMessage(
         FormatChecked(context_.MessageTextOr(kNoAnswerKey, kNoAnswerText),
                       {program, static_cast<int64_t>((timing_.firstReplyMs + kMsPerSecond - 1) / kMsPerSecond)}));
+    // The editor this session started waits for a session that did not start: it is ended.
+    if (started) ::kill(pid, SIGTERM);
+    return false;
 }
 
 int CLcdEditorLink::MakeBlocks(int savedTick) {
@@ -147,6 +170,8 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
     int pid = 0;
     const bool running = EditorRunning(pid);
     if (!running && !StartEditor(lcdFile, pid)) return false;
+    int status = 0;
+    if (!running && editors_.Ended(pid, status)) return GiveUpOnEditor(pid, true);
     if (firstExchange_ == 0) {
         std::string saved;
         ReadSettingsKeyEx(context_.ProjectStateFile(), ProjectKey::LcdTick, saved);
@@ -166,10 +191,8 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
         WriteProjectKey(context_, ProjectKey::LcdWindow, text);
         WriteProjectKey(context_, ProjectKey::LcdTick, std::to_string(tick));
         if (!platform::SendWindowMessage(windows_.Made(), kLcdEditorTitle,
-                                         {kLcdBlocksMade, 0, static_cast<uint64_t>(tick), 0}, timing_.firstReplyMs)) {
-            ShowNoAnswer();
-            return false;
-        }
+                                         {kLcdBlocksMade, 0, static_cast<uint64_t>(tick), 0}, timing_.firstReplyMs))
+            return GiveUpOnEditor(pid, !running);
         Pause();
         std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(::getpid()));
         PutText(kLcdHandleBlock, text, true);

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "child_reaper.h"
+#include "chipdb/lcd_ram.h"
 #include "shared_memory.h"
 #include "window_message.h"
 
 class CJorvInfo;
 
 constexpr size_t kLcdBlockSize = 260;
-constexpr size_t kLcdRamBytes = 256;
 constexpr size_t kLcdTextRoom = kLcdBlockSize - 4 - 1; // a text with its length word and terminator
 constexpr const char *kLcdEditorTitle = "LCD Editor";
 constexpr const char *kLcdEditorProgram = "Segmora";
@@ -89,7 +89,10 @@ class CLcdEditorLink {
     // Makes the seven blocks under one tick: `savedTick` when it is above 0 and its names are free,
     // else a random tick whose names are. The tick, or 0 when no tick tried had free names.
     int MakeBlocks(int savedTick);
-    void ShowNoAnswer() const;
+    // The first exchange failed: the notice says that the editor ended (one this session
+    // started), or that it did not answer in time, and an editor this session started that still
+    // runs is ended. False, for the exchange.
+    bool GiveUpOnEditor(int pid, bool started);
     // Writes the text into its block (length word, text, terminator when asked); a text that does
     // not fit is not published: a notice names it and false is returned.
     bool PutText(LcdBlock block, const std::string &text, bool terminator);

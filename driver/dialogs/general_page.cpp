@@ -139,7 +139,7 @@ bool CGeneralPage::DeviceMatches() const { return device_ == context_.Selection(
 
 bool CGeneralPage::Open() {
     const SYSCFG_INFO &sys = chip_.sysCfg;
-    frcf_->setVisible(ChipHasRole(chip_.unCHIP_ID, ChipRole::FrcfOption) || sys.nShowFRCFForTest);
+    frcf_->setVisible(chip_.HasRole(ChipRole::FrcfOption) || sys.nShowFRCFForTest);
     atk_->setVisible(sys.nShowATKDisable == 1);
     atk_->setChecked(!context_.Project().settings.SYSCFG_ATK_ENABLE);
 

@@ -22,7 +22,6 @@ constexpr int kParserDialog = 5145, kParserSource = 5085, kParserDestination = 5
 constexpr int kXramDialog = 5158, kXramList = 5117, kRefreshButton = 5187;
 constexpr int kBytesPerRow = 16;
 constexpr int kAddressColumnWidth = 80, kByteColumnWidth = 40;
-constexpr uint32_t kSpecialRangeStart = 0xEE00;
 
 } // namespace
 
@@ -144,7 +143,7 @@ void CXramView::Refresh() {
     IC_INFO &chip = *context_.Selection().chip;
     CBoardSession board(context_);
     if (!chip.bHasXramPlus || !board.Present()) return;
-    const bool special = ChipHasRole(chip.unCHIP_ID, ChipRole::XramSpecial) && chip.unXRAM_SPECIAL_CASE;
+    const bool special = chip.HasRole(ChipRole::XramSpecial) && chip.unXRAM_SPECIAL_CASE;
     for (XRAM_BLOCK &range : chip.xramPlusList) {
         const size_t size = std::min<size_t>(range.size, range.content.size());
         board.ReadXram(range.content.data(), static_cast<uint16_t>(range.start), size);
@@ -157,7 +156,7 @@ void CXramView::Refresh() {
                     QString("0x%1").arg(range.start + offset, 4, 16, QChar('0')).toUpper().replace("0X", "0x")));
             for (size_t i = 0; i < kBytesPerRow && offset + i < size; ++i) {
                 uint8_t value = range.content[offset + i];
-                if (special && range.start == kSpecialRangeStart && (offset + i) % 2 == 1) value = 0;
+                if (special && range.start == kXramSpecialWindowStart && (offset + i) % 2 == 1) value = 0;
                 list_->setItem(row, static_cast<int>(i) + 1,
                                new QTableWidgetItem(QString("%1").arg(value, 2, 16, QChar('0')).toUpper()));
             }

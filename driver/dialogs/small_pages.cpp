@@ -128,11 +128,17 @@ void CVersionPage::ReadFirmwareVersion() {
         firmware_->setText(KeyText(context_, "DlgPageUpdate_NoDevice", "No device"));
 }
 
+// "No File!" only for a missing firmware file; without a board the page says what the emulator
+// driver's update says then.
 void CVersionPage::UpdateFirmware() {
     const std::string file = context_.ChipDataPath() + context_.Folder().setting.FirmwareFile;
     CBoardSession board(context_);
-    if (context_.Folder().setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !board.Present()) {
+    if (context_.Folder().setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0) {
         DriverMessage(this, "No File!");
+        return;
+    }
+    if (!board.Present()) {
+        DriverMessage(this, KeyText(context_, "DlgPageUpdate_ConnectVardoWriter", "Vardo Writer is not connected!!"));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -61,6 +61,8 @@ constexpr uint8_t kStatusPlantedBreak = 0x40;
 // Debugging: the opcode planted at a breakpoint and the program counter a running chip reports.
 constexpr uint8_t kPlantedBreakOpcode = 0xA5;
 constexpr uint16_t kPcRunning = 0xFFFF;
+// A breakpoint command at this address clears the slot its value names (the breakpoint-limit chips).
+constexpr uint16_t kClearSlotAddress = 0xFFFF;
 
 // Address spaces: the chip's internal RAM, and the 64 KB that the 16 address bits of a command block
 // reach (code, external RAM).

@@ -337,7 +337,7 @@ void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &c
             if (records_->project.IRCF_O) {
                 dst[i] = iceValue;
                 records_->logs[0].Printf("Overwrtie IRCF 0x%04X\n", iceValue);
-                if (!ChipHasRole(chip.unCHIP_ID, ChipRole::FrequencyNoteExempt)) {
+                if (!chip.HasRole(ChipRole::FrequencyNoteExempt)) {
                     Notices notices;
                     chip.CheckFrequencySuggestion(records_->selection.optionWarnShown, notices);
                     records_->ShowNotices(notices);

@@ -1,4 +1,5 @@
-// Fuzz target: XML documents through CXmlReader, the message table and the chip list readers.
+// Fuzz target: XML documents through CXmlReader, the message table, the chip families and the chip
+// list readers.
 #include "context/jorv_info.h"
 #include "fuzz/fuzz_input.h"
 
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ctx.Folder().chipDb.Load(file.Name()) != XML_LOADED) return 0;
     ctx.Folder().customization = ReadCustomization(ctx.Folder().chipDb);
     ctx.Folder().setting = ReadDriverSetting(ctx.Folder().chipDb);
+    std::string error;
+    ReadChipFamilies(ctx.Folder().chipDb, ctx.Folder().setting.families, error);
     Notices notices;
     if (global.LoadChipList(ctx.Folder().chipDb, "RQ36F16", notices)) {
         const uint8_t ids[][3] = {{0x36, 0x16, 0xA0}, {0, 0, 0}, {0xFF, 0xFF, 0xFF}, {0x36, 0xB1, 0xC0}};

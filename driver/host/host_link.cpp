@@ -23,6 +23,19 @@ void CallTrace::Printf(const char *format, ...) {
     std::fflush(file_);
 }
 
+std::string TraceLine(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    return line;
+}
+
 void CommonEpilogue(CJorvInfo &ctx, HOST_LINK &link, const std::string &traceLine) {
     if (!link.disconnected) return;
     ctx.StopTarget();

@@ -56,6 +56,9 @@ struct HOST_LINK {
 // The busy test at the start of an AG_ export: a run in progress or a lost connection.
 inline bool IsBusy(const HOST_LINK &link) { return link.running.load() != 0 || link.disconnected != 0; }
 
+// A line of the call trace as text (the common epilogue writes it only after a lost connection).
+std::string TraceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // The end of every AG_ export: after a lost connection, stops the target, writes the export's
 // trace line, closes the trace and posts the connection-lost message once.
 void CommonEpilogue(CJorvInfo &ctx, HOST_LINK &link, const std::string &traceLine);

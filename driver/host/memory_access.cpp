@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr uint32_t kPieceBytes = 256;       // a request goes in pieces of at most this many bytes
-constexpr uint32_t kXramLineBytes = 16;     // the external-RAM window loads whole lines
-constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
+constexpr uint32_t kPieceBytes = 256;     // a request goes in pieces of at most this many bytes
+constexpr uint32_t kXramLineBytes = 16;   // the external-RAM window loads whole lines
+constexpr uint32_t kTopPageBytes = 0x100; // the top pages of a type-0 chip go a page a transfer
 constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
 constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
 constexpr uint32_t kPdataPageBytes = 0x100;
@@ -34,10 +34,23 @@ bool IsCodeSpace(uint8_t space) {
 }
 uint32_t CodeError(uint32_t address) { return (address & 0xFFFFFF) | 0xFF000000; }
 
-// The chip's LCD RAM window: [LCD_SIZE] bytes (at most the 256 of LCD RAM) from [LCD_ADDR].
-uint32_t LcdWindowBytes(const IC_INFO &chip) {
-    if (chip.unLCD_ADDR > 0xFFFF) return 0;
-    return std::min({chip.unLCD_SIZE, static_cast<uint32_t>(kLcdRamBytes), 0x10000 - chip.unLCD_ADDR});
+// The text a failed write of the external-RAM window sends, by emulation type; the write-through
+// group's for the others of that group.
+struct WINDOW_WRITE_TEXT {
+    uint32_t type;
+    const char *text;
+};
+constexpr WINDOW_WRITE_TEXT kWindowWriteTexts[] = {{kEmulationTopPages, "4410 Write XRam fail!\n"},
+                                                   {kEmulationPageRewrite, "5846 Write XRam fail!\n"},
+                                                   {2, "5849 Write XRam fail!\n"}};
+constexpr const char *kWriteThroughFailure = "5862 Write XRam fail!\n";
+constexpr const char *kLcdWriteFailure = "5862 Write LCD Ram fail!\n";
+
+// Null for a chip whose type writes none of its external-RAM window.
+const char *WindowWriteFailure(const IC_INFO &chip) {
+    for (const WINDOW_WRITE_TEXT &t : kWindowWriteTexts)
+        if (t.type == chip.EmulationType()) return t.text;
+    return chip.InWriteThroughGroup() ? kWriteThroughFailure : nullptr;
 }
 
 } // namespace
@@ -184,7 +197,7 @@ uint32_t CTargetDebug::ReadMemory(uint32_t address, uint8_t *buffer, uint32_t co
 uint32_t CTargetDebug::ReadPiece(uint32_t address, uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
     const uint32_t offset = address & 0xFFFF;
-    if (space == kSpaceXdata) return ReadXdata(buffer, address, count) ? 0 : address;
+    if (space == kSpaceXdata) return ReadXdata(buffer, address, count);
     if (space == kSpaceData || space == kSpaceIdata) {
         if (CacheLoad(buffer, address, count)) return 0;
         for (uint32_t i = 0; i < count; ++i) {
@@ -226,7 +239,11 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
         std::fill(buffer + inFlash, buffer + count, kDataBeyond);
         return 0;
     }
-    // The emulator shows code as the chip runs it: the monitor area reads 0, beyond the code 0x99.
+    // Only the board-breakpoint group's board shows the code: another chip's code reads fail, as
+    // zeros would pass for its program.
+    if (!chip.InBoardBreakpointGroup()) return CodeError(address);
+    // The emulator shows code as the chip runs it, before the first stop too: the monitor area
+    // reads 0, beyond the code 0x99.
     if (!BoardDone(driver->Call(API_ICE_ReadE2PROM, buffer, static_cast<uint16_t>(offset), count), "ReadE2PROM"))
         return CodeError(address);
     const uint32_t size = chip.CodeSize(), limit = chip.CodeLimit();
@@ -240,48 +257,69 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
     return 0;
 }
 
-bool CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
-    if (CacheLoad(buffer, address, count)) return true;
+// The windows of a chip in the line-cache group are loaded from the board as a request touches
+// them (then served from their buffers until the next stop); the type-0 top pages at every request.
+// A chip outside the group has no way to load its extra and LCD RAM windows: a request touching
+// them fails there, as zeros would pass for their bytes. Bytes outside every window read 0.
+uint32_t CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
+    if (CacheLoad(buffer, address, count)) return 0;
     FitXramWindow();
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.Router();
-    if (!driver) return LoseBoard("ReadXRAM");
-    const uint32_t offset = address & 0xFFFF;
+    if (!driver) {
+        LoseBoard("ReadXRAM");
+        return address;
+    }
+    const uint32_t offset = address & 0xFFFF, last = offset + count - 1;
     // Each read the board fails ends the session: the buffer never shows bytes it did not send.
     const auto readXram = [&](uint8_t *to, uint32_t from, uint32_t n) {
         return BoardDone(driver->API_ICE_ReadXRAM(to, static_cast<uint16_t>(from), n), "ReadXRAM");
     };
-    if (chip.EmulationType() == 0 && !readXram(xramTop_, kTopPagesStart, sizeof xramTop_)) return false;
-    // The window's 16-byte lines from the first to the last touched one, read in one transfer.
+    if (chip.EmulationType() == kEmulationTopPages && !readXram(xramTop_, kTopPagesStart, sizeof xramTop_))
+        return address;
     const uint32_t start = chip.unXRAM_SADDR, size = static_cast<uint32_t>(xramWindow_.size());
-    if (offset >= start && offset < start + size) {
-        const uint32_t first = (offset - start) / kXramLineBytes;
-        const uint32_t last = std::min<uint32_t>(offset - start + count - 1, size - 1) / kXramLineBytes;
-        bool missing = false;
-        for (uint32_t l = first; l <= last; ++l) missing = missing || !xramLoaded_[l];
-        const uint32_t from = first * kXramLineBytes, to = std::min(size, (last + 1) * kXramLineBytes);
-        if (missing && !readXram(xramWindow_.data() + from, start + from, to - from)) return false;
-        std::fill(xramLoaded_.begin() + first, xramLoaded_.begin() + last + 1, 1);
-    }
-    // Extra windows: whole 256-byte pages, one flag per page.
-    for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList) {
-        if (offset < w.start || offset > w.end) continue;
-        const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
-        const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
-        for (uint32_t p = firstPage; p <= lastPage; ++p) {
-            if (w.pageValid[p]) continue;
-            const uint32_t from = p * kXramPageBytes, n = std::min(kXramPageBytes, w.end - w.start + 1 - from);
-            if (!readXram(w.content.data() + from, w.start + from, n)) return false;
-            w.pageValid[p] = 1;
-            w.valid = 1;
+    const uint32_t lcdStart = chip.unLCD_ADDR, lcdSize = chip.LcdWindowBytes();
+    const bool touchesLcd = lcdSize && offset < lcdStart + lcdSize && last >= lcdStart;
+    if (!chip.InLineCacheGroup()) {
+        uint32_t first = UINT32_MAX;
+        for (const XRAM_BLOCK &w : chip.xramPlusList)
+            if (offset <= w.end && last >= w.start) first = std::min(first, std::max(offset, w.start));
+        if (touchesLcd) first = std::min(first, std::max(offset, lcdStart));
+        if (first != UINT32_MAX) return (address & 0xFFFF0000) | first;
+    } else {
+        // The window's 16-byte lines from the first to the last touched one, read in one transfer.
+        if (offset >= start && offset < start + size) {
+            const uint32_t firstLine = (offset - start) / kXramLineBytes;
+            const uint32_t lastLine = std::min<uint32_t>(offset - start + count - 1, size - 1) / kXramLineBytes;
+            bool missing = false;
+            for (uint32_t l = firstLine; l <= lastLine; ++l) missing = missing || !xramLoaded_[l];
+            const uint32_t from = firstLine * kXramLineBytes, to = std::min(size, (lastLine + 1) * kXramLineBytes);
+            if (missing && !readXram(xramWindow_.data() + from, start + from, to - from)) return address;
+            std::fill(xramLoaded_.begin() + firstLine, xramLoaded_.begin() + lastLine + 1, 1);
         }
-    }
-    // The LCD RAM window, read whole when a request touches it (the LCD editor hears of it while
-    // its window is open).
-    const uint32_t lcdStart = chip.unLCD_ADDR, lcdSize = LcdWindowBytes(chip);
-    if (lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart) {
-        if (!readXram(lcdRam_, lcdStart, lcdSize)) return false;
-        if (ctx_.LcdLink().EditorOpen()) ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+        // Extra windows: whole 256-byte pages, one flag per page; the special case clears the odd
+        // bytes of the window at 0xEE00 as they are loaded.
+        const bool special = chip.unXRAM_SPECIAL_CASE == kXramSpecialCaseOn;
+        for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList) {
+            if (offset < w.start || offset > w.end) continue;
+            const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
+            const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
+            for (uint32_t p = firstPage; p <= lastPage; ++p) {
+                if (w.pageValid[p]) continue;
+                const uint32_t from = p * kXramPageBytes, n = std::min(kXramPageBytes, w.end - w.start + 1 - from);
+                if (!readXram(w.content.data() + from, w.start + from, n)) return address;
+                if (special && w.start == kXramSpecialWindowStart)
+                    for (uint32_t odd = from + 1; odd < from + n; odd += 2) w.content[odd] = 0;
+                w.pageValid[p] = 1;
+                w.valid = 1;
+            }
+        }
+        // The LCD RAM window, read whole when a request touches it (the LCD editor hears of it
+        // while its window is open).
+        if (touchesLcd) {
+            if (!readXram(lcdRam_, lcdStart, lcdSize)) return address;
+            if (ctx_.LcdLink().EditorOpen()) ctx_.LcdLink().LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+        }
     }
     const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.Folder().setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {
@@ -295,7 +333,7 @@ bool CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         } else {
             if (at >= start && at < start + size)
                 value = xramWindow_[at - start];
-            else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
+            else if (chip.EmulationType() == kEmulationTopPages && at >= kTopPagesStart)
                 value = xramTop_[at - kTopPagesStart];
             for (const XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList)
                 if (at >= w.start && at <= w.end) value = w.content[at - w.start];
@@ -303,7 +341,7 @@ bool CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         }
         buffer[i] = value;
     }
-    return true;
+    return 0;
 }
 
 uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count, uint8_t *shown) {
@@ -337,7 +375,7 @@ uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint
 uint32_t CTargetDebug::WritePiece(uint32_t address, uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
     const uint32_t offset = address & 0xFFFF;
-    if (space == kSpaceXdata) return WriteXdata(buffer, address, count) ? 0 : address;
+    if (space == kSpaceXdata) return WriteXdata(buffer, address, count);
     if (space == kSpaceData && offset >= 0x80) return WriteSfr(buffer, offset, count);
     if (space == kSpaceData || space == kSpaceIdata) return WriteIram(buffer, offset, count, space);
     return WriteCode(buffer, address, count);
@@ -402,42 +440,81 @@ bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
     return LoseBoard("WriteSFR");
 }
 
-// Each window the request touches takes its part of the bytes (the extra windows, the LCD RAM,
-// the external-RAM window, the top pages of type-0 chips); a part the board refuses is told to the
-// host and fails the write (the board is lost). Bytes that lie in no window are no memory of the
-// chip: the buffer shows them as 0x88.
-bool CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
+// Each window the request touches takes its part of the bytes when the chip's type writes it (the
+// extra windows and the LCD RAM: the write-through group; the external-RAM window: by type; the
+// top pages of a type-0 chip, a page a transfer); a transfer the board refuses is told to the host
+// and loses the board. Bytes that no window took were not written, and the write fails at the first
+// of them, with a text: the host's buffer shows those outside every window as 0x88 and those of a
+// window its type does not write as the window holds them.
+uint32_t CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     FitXramWindow();
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter *driver = ctx_.Router();
-    if (!driver) return LoseBoard("WriteXRAM");
-    bool written = true;
+    if (!driver) {
+        LoseBoard("WriteXRAM");
+        return address;
+    }
+    enum class Fate : uint8_t { Outside, Dropped, Written };
+    std::vector<Fate> fate(count, Fate::Outside);
+    std::vector<uint8_t> held(count); // what a window its type does not write holds
+    bool linked = true;
     const uint32_t offset = address & 0xFFFF;
-    std::vector<bool> inWindow(count, false);
-    // Writes the part of the request inside [first, last] and copies it into `store` (indexed
-    // from `first`) when the board took it.
-    const auto writePart = [&](uint32_t first, uint32_t last, uint8_t *store, const char *failed) {
+    // The part of the request inside [first, last] into `store` (indexed from `first`): in
+    // transfers cut at multiples of `piece` when `failure` names the text of a failed one, else
+    // dropped. True when a transfer wrote bytes.
+    const auto writePart = [&](uint32_t first, uint32_t last, uint8_t *store, const char *failure, uint32_t piece) {
         const uint32_t from = std::max(offset, first), to = std::min(offset + count - 1, last);
-        if (count == 0 || from > to || !written) return;
-        std::fill(inWindow.begin() + (from - offset), inWindow.begin() + (to - offset + 1), true);
-        if (driver->Call(API_ICE_WriteXRAM, buffer + (from - offset), static_cast<uint16_t>(from), to - from + 1)) {
-            std::memcpy(store + (from - first), buffer + (from - offset), to - from + 1);
-        } else {
-            ctx_.SendIdeText(failed);
-            written = LoseBoard("WriteXRAM");
+        bool wrote = false;
+        for (uint32_t at = from; count != 0 && at <= to && linked;) {
+            const uint32_t end = std::min(to, (at / piece + 1) * piece - 1), n = end - at + 1;
+            const auto fates = fate.begin() + (at - offset);
+            if (!failure) {
+                for (uint32_t i = 0; i < n; ++i) {
+                    if (fates[i] == Fate::Written) continue;
+                    fates[i] = Fate::Dropped;
+                    held[at - offset + i] = store[at - first + i];
+                }
+            } else if (driver->Call(API_ICE_WriteXRAM, buffer + (at - offset), static_cast<uint16_t>(at), n)) {
+                std::memcpy(store + (at - first), buffer + (at - offset), n);
+                std::fill(fates, fates + n, Fate::Written);
+                wrote = true;
+            } else {
+                ctx_.SendIdeText(failure);
+                linked = LoseBoard("WriteXRAM");
+            }
+            at = end + 1;
         }
+        return wrote;
     };
+    const char *windowFailure = chip.InWriteThroughGroup() ? kWriteThroughFailure : nullptr;
     for (XRAM_BLOCK &w : ctx_.Selection().chip->xramPlusList)
-        writePart(w.start, w.end, w.content.data(), "5862 Write XRam fail!\n");
-    if (const uint32_t lcdSize = LcdWindowBytes(chip))
-        writePart(chip.unLCD_ADDR, chip.unLCD_ADDR + lcdSize - 1, lcdRam_, "5862 Write LCD Ram fail!\n");
+        if (writePart(w.start, w.end, w.content.data(), windowFailure, kXramBlockBytes)) {
+            // The board holds the bytes now: the touched pages are loaded from it again.
+            const uint32_t from = std::max(offset, w.start) - w.start,
+                           to = std::min(offset + count - 1, w.end) - w.start;
+            std::fill(w.pageValid + from / kXramPageBytes, w.pageValid + to / kXramPageBytes + 1, 0);
+        }
+    if (const uint32_t lcdSize = chip.LcdWindowBytes())
+        writePart(chip.unLCD_ADDR, chip.unLCD_ADDR + lcdSize - 1, lcdRam_,
+                  chip.InWriteThroughGroup() ? kLcdWriteFailure : nullptr, kXramBlockBytes);
     if (!xramWindow_.empty())
         writePart(chip.unXRAM_SADDR, chip.unXRAM_SADDR + static_cast<uint32_t>(xramWindow_.size()) - 1,
-                  xramWindow_.data(), "4410 Write XRam fail!\n");
-    if (chip.EmulationType() == 0) writePart(kTopPagesStart, 0xFFFF, xramTop_, "4410 Write XRam fail!\n");
-    for (uint32_t i = 0; i < count; ++i)
-        if (!inWindow[i]) buffer[i] = kXdataOutside;
-    return written;
+                  xramWindow_.data(), WindowWriteFailure(chip), kXramBlockBytes);
+    if (chip.EmulationType() == kEmulationTopPages)
+        writePart(kTopPagesStart, kTopPagesEnd, xramTop_, WindowWriteFailure(chip), kTopPageBytes);
+    if (!linked) return address;
+    uint32_t first = count, unwritten = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (fate[i] == Fate::Written) continue;
+        buffer[i] = fate[i] == Fate::Outside ? kXdataOutside : held[i];
+        first = std::min(first, i);
+        ++unwritten;
+    }
+    if (unwritten == 0) return 0;
+    ctx_.SendIdeText(FormatChecked("Write XRam: %u byte(s), the first at 0x%04X, lie in no external RAM that this "
+                                   "chip's debugger writes (emulation type %u): they were not written.\n",
+                                   {unwritten, offset + first, chip.EmulationType()}));
+    return (address & 0xFFFF0000) | (offset + first);
 }
 
 uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count) {

@@ -182,11 +182,18 @@ uint32_t CTargetDebug::AllReg(uint16_t code) {
     return RQ36_AG_OK;
 }
 
+size_t CTargetDebug::RegisterValueBytes(uint32_t number) {
+    if (number <= RQ36_REGNUM_R7 || number == RQ36_REGNUM_ACC) return 1;
+    if (number == RQ36_REGNUM_DPTR) return 2;
+    return number == RQ36_REGNUM_PC ? 4 : 0;
+}
+
 uint32_t CTargetDebug::RegAcc(uint16_t code, uint32_t number, void *value) {
     if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
     if (code != RQ36_REG_READ && code != RQ36_REG_WRITE) return RQ36_AG_INVALID;
     if (!value) return RQ36_AG_OK;
     if (!BoardAnswers()) return RQ36_AG_BUSY;
+    if (RegisterValueBytes(number) == 0) return RQ36_AG_OK;
     REG51 image = reg;
     uint8_t *byte = static_cast<uint8_t *>(value);
     if (code == RQ36_REG_READ) {
@@ -205,10 +212,8 @@ uint32_t CTargetDebug::RegAcc(uint16_t code, uint32_t number, void *value) {
         image.Rn[number] = *byte;
     else if (number == RQ36_REGNUM_ACC)
         image.acc = *byte;
-    else if (number == RQ36_REGNUM_DPTR)
-        std::memcpy(image.dptr0, value, 2);
     else
-        return RQ36_AG_OK;
+        std::memcpy(image.dptr0, value, 2);
     return WriteRegisters(image) ? RQ36_AG_OK : RQ36_AG_BUSY;
 }
 

@@ -3,6 +3,8 @@
 // polls the board; a stop request may come from another thread or from the host's handling of a
 // text line the poll sends.
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -48,6 +50,11 @@ const BankWrite kBankWrites[] = {
 };
 
 void Pause1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+[[noreturn]] void InternalError(const char *what) {
+    std::fprintf(stderr, "RQ36Dll: internal error: %s\n", what);
+    std::abort();
+}
 
 } // namespace
 
@@ -279,7 +286,10 @@ void CTargetDebug::CountBreakpoints(int &exec, int &other) const {
     }
 }
 
-bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
+// A chip with the breakpoint limit on keeps its breakpoints in the board's numbered slots: a set
+// names the slot in place of the opcode, a clear names it at the clear address; the program's byte
+// never goes to the board. Other chips get the breakpoint opcode, and the program's byte back.
+bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address, uint8_t slot) {
     if (link_.disconnected) return false;
     const IC_INFO &chip = *ctx_.Selection().chip;
     CJvDriverRouter &driver = *ctx_.Router();
@@ -291,15 +301,20 @@ bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
         pageCopy_.Fit(chip);
         return pageCopy_.SetByte(driver, at, opcode);
     }
+    // A run that would plant breakpoints on a chip outside the group is refused before it starts.
+    if (!chip.InBoardBreakpointGroup()) InternalError("a breakpoint planted on a chip without board breakpoints");
     if (!set && at >= chip.CodeSize()) {
         ctx_.ShowMessage("Address over range ! Please recheck target board and project set.");
         return false;
     }
-    const bool ok = BoardDone(driver.API_ICE_SetClrBP(at, opcode), "SetClrBP");
+    const bool slots = chip.UsesBreakpointSlots();
+    const uint16_t boardAddress = slots && !set ? kClearSlotAddress : at;
+    const uint8_t value = slots ? slot : opcode;
+    const bool ok = BoardDone(driver.API_ICE_SetClrBP(boardAddress, value), "SetClrBP");
     ctx_.Log(kMainLog).Printf(
         set ? (ok ? " set Success : adr= %08x opc=%02X\n" : " set FAIL : adr= %08x opc=%02X\n")
             : (ok ? " CLR Success : adr= %08x opc=%02X  \n" : " CLR FAIL    : adr= %08x opc=%02X  \n"),
-        address, opcode);
+        address, value);
     uint8_t back = 0;
     return ok && BoardDone(driver.Call(API_ICE_ReadE2PROM, &back, at, 1), "ReadE2PROM");
 }
@@ -310,9 +325,12 @@ bool CTargetDebug::SaCBreaks(bool set) {
     if (planted_ == set) return true;
     planted_ = set;
     if (other > 0) return true;
+    // Each enabled execution breakpoint has its slot by its place among them: the run's refusal of
+    // more breakpoints than the limit keeps every slot on the board.
+    uint32_t slot = ctx_.Selection().chip->unBpStartIndex;
     for (const RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next)
         if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
-            !SetClearBreakpoint(set, b->address))
+            !SetClearBreakpoint(set, b->address, static_cast<uint8_t>(slot++)))
             return false;
     return !ctx_.Selection().chip->IsPageRewriteChip() || RewritePages();
 }
@@ -326,7 +344,9 @@ bool CTargetDebug::RewritePages() {
 // The run's target on a page-rewrite chip: the breakpoint opcode in the copy, its page listed and
 // written to the flash at once.
 bool CTargetDebug::PlantPageBreakpoint(uint32_t address) {
-    if (SetClearBreakpoint(true, address) && pageCopy_.RewritePageOf(*ctx_.Router(), address & 0xFFFF)) return true;
+    if (SetClearBreakpoint(true, address, kTargetBreakpointSlot) &&
+        pageCopy_.RewritePageOf(*ctx_.Router(), address & 0xFFFF))
+        return true;
     ctx_.SendIdeText("Rewrite code page failed!\n");
     return false;
 }
@@ -376,7 +396,7 @@ bool CTargetDebug::GoUntil(uint32_t target) {
     if (temporary && pageRewrite)
         PlantPageBreakpoint(to);
     else if (temporary)
-        SetClearBreakpoint(true, to);
+        SetClearBreakpoint(true, to, kTargetBreakpointSlot);
     bool done = false;
     while (!done && !link_.stopRequest && !link_.disconnected) {
         if (other > 0) {
@@ -408,7 +428,7 @@ bool CTargetDebug::GoUntil(uint32_t target) {
         else
             done = IsBreak(pc) && BrkWalk(pc) == 1;
     }
-    if (temporary) SetClearBreakpoint(false, to);
+    if (temporary) SetClearBreakpoint(false, to, kTargetBreakpointSlot);
     // The run state stays "going" unless a stop request armed the hardware break: the next step
     // arms it first.
     SaCBreaks(false);
@@ -428,8 +448,16 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
     const IC_INFO &chip = *ctx_.Selection().chip;
     int exec = 0, other = 0;
     CountBreakpoints(exec, other);
-    if (chip.nBreakPointLimitEnable && static_cast<uint32_t>(exec) > chip.unBpCount) {
+    if (chip.UsesBreakpointSlots() && static_cast<uint32_t>(exec) > chip.unBpCount) {
         ctx_.ShowMessage(FormatChecked(ctx_.MessageText("TooManyBreakPoint"), {chip.unBpCount}));
+        return 0;
+    }
+    // A chip whose debugger plants no breakpoints runs in real time only to a stop request: its
+    // breakpoints and a go-to target would never stop it (with conditional breakpoints the run
+    // goes by single steps and needs none).
+    const bool wantsPlanted = (code == RQ36_GO_RUN && exec > 0) || code == RQ36_GO_UNTIL;
+    if (wantsPlanted && other == 0 && !chip.InBoardBreakpointGroup() && !chip.IsPageRewriteChip()) {
+        ctx_.ShowMessage(FormatChecked(ctx_.MessageText("NoBoardBreakpoints"), {chip.EmulationType()}));
         return 0;
     }
     uint32_t result = 0;

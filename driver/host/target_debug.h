@@ -71,6 +71,9 @@ class CTargetDebug {
     bool WriteRegisters(const REG51 &image);
     uint32_t AllReg(uint16_t code);
     uint32_t RegAcc(uint16_t code, uint32_t number, void *value);
+    // The bytes of a register's value that AG_RegAcc moves: R0-R7 and ACC 1, the data pointer 2,
+    // the program counter 4; 0 for a number it does not know.
+    static size_t RegisterValueBytes(uint32_t number);
     // The fixed rows of the register view and the value text of a row ("" for an unknown id).
     static const std::vector<REG_ROW> &FixedRows();
     // The chip's SFR group of a row id, with the item (-1: the header row for the whole byte).
@@ -126,9 +129,9 @@ class CTargetDebug {
     uint32_t WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count);
     void ReturnToEmulatorMode();
     void FitXramWindow();
-    // False when the board did not send the bytes.
-    bool ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
-    bool WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count);
+    // 0, or the address of the first byte that was not read or written.
+    uint32_t ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
+    uint32_t WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WriteIram(const uint8_t *buffer, uint32_t offset, uint32_t count, uint8_t space);
     uint32_t WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count);
     bool WriteSfrToChip(uint8_t address, uint8_t value);
@@ -154,7 +157,8 @@ class CTargetDebug {
     // chip stopped at a breakpoint or the target, false after a stop request or a failure.
     bool GoUntil(uint32_t target);
     bool SaCBreaks(bool set);
-    bool SetClearBreakpoint(bool set, uint32_t address);
+    // The slot counts only on a chip with the breakpoint limit on.
+    bool SetClearBreakpoint(bool set, uint32_t address, uint8_t slot);
     // Page-rewrite chips: the listed pages to the flash; the run's target planted alone.
     bool RewritePages();
     bool PlantPageBreakpoint(uint32_t address);
@@ -167,11 +171,11 @@ class CTargetDebug {
     uint8_t iram_[0x100] = {};
     uint8_t sfr_[0x100] = {};
     uint8_t context_[kBreakContextBytes] = {};
-    std::vector<uint8_t> xramWindow_;   // the chip's external-RAM window
-    std::vector<uint8_t> xramLoaded_;   // one flag per 16-byte line of the window
-    uint8_t xramTop_[0x200] = {};       // 0xFE00-0xFFFF of type-0 chips
-    uint8_t lcdRam_[kLcdRamBytes] = {}; // the chip's LCD RAM window
-    CPageRewriteCopy pageCopy_;         // the code of page-rewrite chips
+    std::vector<uint8_t> xramWindow_;                         // the chip's external-RAM window
+    std::vector<uint8_t> xramLoaded_;                         // one flag per 16-byte line of the window
+    uint8_t xramTop_[kTopPagesEnd - kTopPagesStart + 1] = {}; // of a type-0 chip
+    uint8_t lcdRam_[kLcdRamBytes] = {};                       // the chip's LCD RAM window
+    CPageRewriteCopy pageCopy_;                               // the code of page-rewrite chips
     int runState_ = kRunIdle;
     bool breakArmed_ = false;
     bool planted_ = false;

@@ -39,6 +39,9 @@ constexpr const char *kMapExtension = ".M51";
 constexpr const char *kSymbolTable = "SYMBOL TABLE OF MODULE:";
 constexpr const char *kPublicKind = "PUBLIC";
 constexpr size_t kHostTextLimit = RQ36_TEXT_BUFFER_SIZE;
+// Without --project: the driver's logs beside this project base in the user's state folder.
+constexpr const char *kNoProjectFolder = "rq36host";
+constexpr const char *kNoProjectName = "no-project";
 
 HostTool *g_host = nullptr;
 
@@ -268,6 +271,9 @@ bool HostTool::StartSimulator() {
     if (pipe(out) != 0) return false;
     simPid_ = fork();
     if (simPid_ == 0) {
+        // A group of its own: Ctrl-C on the terminal reaches the host, which stops and ends the
+        // board itself, and not the board, whose sudden end would read as a lost board link.
+        setpgid(0, 0);
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -275,6 +281,7 @@ bool HostTool::StartSimulator() {
                "--socket", socket.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
+    if (simPid_ > 0) setpgid(simPid_, simPid_); // also here: the group is set before the first Ctrl-C
     close(out[1]);
     FILE *from = fdopen(out[0], "r");
     char line[256];
@@ -355,7 +362,7 @@ constexpr SpaceInfo kSpaces[] = {
     {MemorySpace::Code, "c:", RQ36_SPACE_CODE, 0, kOffsetLast, "the chip's code memory"},
     {MemorySpace::Data, "d:", RQ36_SPACE_DATA, 0, kDirectLast, "the directly addressed internal RAM"},
     {MemorySpace::Idata, "i:", RQ36_SPACE_IDATA, 0, kIramBytes - 1, "the internal RAM"},
-    {MemorySpace::Xdata, "x:", RQ36_SPACE_XDATA, 0, kOffsetLast, "the external data memory"},
+    {MemorySpace::Xdata, "x:", RQ36_SPACE_XDATA, 0, kOffsetLast, "the chip's external data memory"},
 };
 
 const SpaceInfo &InfoOf(MemorySpace space) {
@@ -431,19 +438,29 @@ bool HostTool::ParseLocation(const std::string &text, Location &location, std::s
 
 bool HostTool::CheckSpan(const Location &location, uint32_t count, std::string &why) const {
     const SpaceInfo &space = InfoOf(location.space);
-    if (location.space == MemorySpace::Code && codeSize == 0) {
-        why = "the chip's code memory is not known: init has not read the chip";
-        return false;
+    std::vector<ADDRESS_RANGE> spans = {{space.first, space.last}};
+    if (location.space == MemorySpace::Code || location.space == MemorySpace::Xdata) {
+        if (codeSize == 0) {
+            why = std::string(space.what) + " is not known: init has not read the chip";
+            return false;
+        }
+        spans = location.space == MemorySpace::Code
+                    ? std::vector<ADDRESS_RANGE>{{0, std::min(codeSize - 1, space.last)}}
+                    : xdataRanges;
     }
-    const uint32_t last = location.space == MemorySpace::Code ? std::min(codeSize - 1, space.last) : space.last;
     const uint32_t from = location.address & kOffsetLast;
     const uint32_t to = from + count - 1;
-    if (from >= space.first && to <= last) return true;
-    const bool startsInside = from >= space.first && from <= last;
+    bool startsInside = false;
+    std::string list;
+    for (const ADDRESS_RANGE &r : spans) {
+        if (from >= r.first && to <= r.last) return true;
+        startsInside = startsInside || (from >= r.first && from <= r.last);
+        list += (list.empty() ? "" : ", ") + (space.prefix + Hex(space, r.first)) + "-" + Hex(space, r.last);
+    }
     std::string span = space.prefix + Hex(space, from);
     if (count > 1) span += '-' + Hex(space, to);
-    why = span + (startsInside ? " runs past the end of " : " is outside ") + space.what + " (" + space.prefix +
-          Hex(space, space.first) + "-" + Hex(space, last) + ")";
+    why = span + (startsInside ? " runs past the end of " : " is outside ") + space.what + " (" +
+          (list.empty() ? "none" : list) + ")";
     return false;
 }
 
@@ -458,6 +475,7 @@ bool HostTool::ReadChipMemory(std::string &why) {
         return false;
     }
     codeSize = chip.CodeSize();
+    xdataRanges = chip.ExternalDataRanges();
     return true;
 }
 
@@ -466,12 +484,25 @@ bool HostTool::Identify() {
     auto cap = Fn<RQ36DllLm3Cap>("DllLm3Cap");
     auto enumLm = Fn<RQ36EnumLm351>("EnumLm351");
     if (!cap || !enumLm) return false;
+    // Without a project the driver still keeps its logs and the project's state beside a project
+    // base: one in the user's state folder, never a nameless one in the working folder.
+    std::string base = options.project;
+    if (base.empty()) {
+        const std::string state = platform::UserStateFolder();
+        const std::string folder = state + "/" + kNoProjectFolder;
+        if (state.empty() || !platform::MakeFolders(folder)) {
+            std::fprintf(stderr, "rq36host: no project, and %s for the driver's logs: give --project BASE\n",
+                         state.empty() ? "no home folder" : (folder + " cannot be made").c_str());
+            return false;
+        }
+        base = folder + "/" + kNoProjectName;
+    }
     std::memset(&ide, 0, sizeof ide);
     std::snprintf(ide.driverPath, sizeof ide.driverPath, "%s", options.driver.c_str());
     std::snprintf(ide.targetOptions, sizeof ide.targetOptions, "%s", options.options.c_str());
-    projectPathText = options.project + ".lmproj";
+    projectPathText = base + ".lmproj";
     ide.projectPath = &projectPathText[0];
-    std::snprintf(ide.projectBase, sizeof ide.projectBase, "%s", options.project.c_str());
+    std::snprintf(ide.projectBase, sizeof ide.projectBase, "%s", base.c_str());
     std::snprintf(ide.vendor, sizeof ide.vendor, "%s", "jorv");
     std::snprintf(ide.device, sizeof ide.device, "%s", options.chip.c_str());
     cap(RQ36_CAP_IDE_BLOCK, &ide);
@@ -547,6 +578,9 @@ uintptr_t HostCallback(uint32_t code, void *record) {
 
 namespace {
 
+// The longest wait of the time limit: about 31 years, well inside the clock's range.
+constexpr double kLongestWaitSeconds = 1e9;
+
 std::atomic<bool> gEndRequested{false};
 std::atomic<bool> gTimeLimitReached{false};
 std::atomic<RQ36AgGoStep> gRunStop{nullptr}; // the running go or step's AG_GoStep, else null
@@ -604,11 +638,14 @@ RunWatch::RunWatch(HostTool &tool, RQ36AgGoStep goStep, bool running) : running_
     if (gEndRequested) RequestStop();
     const double seconds = tool.options.timeLimit;
     if (seconds <= 0) return;
+    // The clock counts nanoseconds in 64 bits (about 292 years): a longer wait would overflow it
+    // and end at once, so the wait is cut to a length no run reaches.
+    const auto wait = std::chrono::duration<double>(std::min(seconds, kLongestWaitSeconds));
     timer_ = std::make_unique<Timer>();
     Timer &t = *timer_;
-    t.thread = std::thread([&t, seconds] {
+    t.thread = std::thread([&t, seconds, wait] {
         std::unique_lock<std::mutex> lock(t.mutex);
-        if (t.done.wait_for(lock, std::chrono::duration<double>(seconds), [&t] { return t.finished; })) return;
+        if (t.done.wait_for(lock, wait, [&t] { return t.finished; })) return;
         std::fprintf(stderr,
                      "rq36host: the time limit of %g s is reached: stop requested; the commands go on, the run "
                      "ends with exit 1\n",

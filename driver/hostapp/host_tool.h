@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chipdb/ic_info.h"
 #include "dynlib.h"
 #include "rq36_host_abi.h"
 
@@ -78,8 +79,9 @@ class HostTool {
     // A location: "c:", "d:", "i:", "x:" or "sfr:" and a hex address, or a public of the map;
     // false with the reason in `why`.
     bool ParseLocation(const std::string &text, Location &location, std::string &why) const;
-    // Whether `count` bytes from the location lie in its space (c: the chip's code memory, known
-    // once init has read the chip); false with the reason in `why`.
+    // Whether `count` bytes from the location lie in its space (c: the chip's code memory, x: one
+    // range of the chip's external data, known once init has read the chip); false with the reason
+    // in `why`.
     bool CheckSpan(const Location &location, uint32_t count, std::string &why) const;
     const MapPublic *FindPublic(const std::string &name) const;
 
@@ -111,14 +113,16 @@ class HostTool {
     bool linkLost = false;
     // An uninit is under way: the connection-lost message it brings is the session's normal end.
     bool ending = false;
-    // The size of the chip's code memory (its flash), read from the driver folder by init; 0 before.
+    // The size of the chip's code memory (its flash) and the chip's external data (its windows),
+    // read from the driver folder by init; 0 and none before.
     uint32_t codeSize = 0;
+    std::vector<ADDRESS_RANGE> xdataRanges;
     // Fails the command when no init was made; true when one was.
     bool NeedsInit(const std::string &command, const std::vector<std::string> &args) {
         return initTried || Fail(command, args, "no debugging session: give init first");
     }
-    // Reads the chip's code size from the driver folder beside the driver library; false with the
-    // reason in `why`.
+    // Reads the chip's code size and external data from the driver folder beside the driver
+    // library; false with the reason in `why`.
     bool ReadChipMemory(std::string &why);
 
   private:

@@ -1,4 +1,5 @@
 // rq36host's commands of the driver session: chips, version, the LCD view switch, init, uninit.
+#include <cstdio>
 #include <cstring>
 
 #include "context/project_settings.h"
@@ -66,6 +67,8 @@ bool Init(HostTool &tool, const std::vector<std::string> &args) {
     if (!init) return tool.Fail("init", args, "the driver has no AG_Init");
     if (tool.options.chip.empty())
         return tool.Fail("init", args, "no chip was given: give --chip NAME (the command chips lists them)");
+    if (tool.options.project.empty())
+        return tool.Fail("init", args, "no project was given: give --project BASE (the driver debugs BASE.hex)");
     std::string why;
     if (!tool.ReadChipMemory(why)) return tool.Fail("init", args, "the chip cannot be read: " + why);
     if (!tool.Identify()) return tool.Fail("init", args, "the driver did not take the chip and project");
@@ -109,9 +112,18 @@ bool Init(HostTool &tool, const std::vector<std::string> &args) {
 bool Uninit(HostTool &tool, const std::vector<std::string> &args) {
     auto init = tool.Fn<RQ36AgInit>("AG_Init");
     if (!init) return tool.Fail("uninit", args, "the driver has no AG_Init");
+    const bool wasLost = tool.linkLost;
     tool.ending = true;
     const uint32_t result = init(RQ36_AG_UNINIT, nullptr);
     tool.ending = false;
+    // The driver ends only a session that holds its program (END): a download lets the program go
+    // as it stops the target (the IDE starts the session after it), so an uninit after a download
+    // that no init followed has nothing of the driver's to end, whatever ran on the board since.
+    if (result == RQ36_AG_OK && !wasLost && !tool.linkLost)
+        std::fprintf(stderr, "rq36host: uninit: %s\n",
+                     tool.initTried ? "the driver had no session to end: the download let its program go (an init "
+                                      "after a download starts a session that uninit ends)"
+                                    : "the driver had no session to end: give init first");
     return tool.Check("uninit", args, result);
 }
 

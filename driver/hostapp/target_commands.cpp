@@ -58,10 +58,13 @@ bool InitItem(HostTool &tool, const char *command, uint16_t code, bool image) {
     return tool.Fail(command, {}, "the driver failed it (its texts above say why)", result);
 }
 
-bool Download(HostTool &tool, const std::vector<std::string> &) {
-    return InitItem(tool, "download", RQ36_AG_ERASE, true);
+// The driver downloads into the board of a session that init started.
+bool Download(HostTool &tool, const std::vector<std::string> &args) {
+    return tool.NeedsInit("download", args) && InitItem(tool, "download", RQ36_AG_ERASE, true);
 }
-bool Load(HostTool &tool, const std::vector<std::string> &) { return InitItem(tool, "load", RQ36_AG_DOWNLOAD, true); }
+bool Load(HostTool &tool, const std::vector<std::string> &args) {
+    return tool.NeedsInit("load", args) && InitItem(tool, "load", RQ36_AG_DOWNLOAD, true);
+}
 
 // The chip stops at its reset address: "STOP" only when it did.
 bool Reset(HostTool &tool, const std::vector<std::string> &args) {

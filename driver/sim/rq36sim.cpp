@@ -47,7 +47,7 @@ class StderrNotices : public HostSink {
 
 const char kUsage[] =
     "usage: rq36sim [--driver-dir DIR] --chip NAME --socket PATH [--kind hid|scsi] "
-    "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|no-stop|stuck-bit:ADDR|flaky-read:N|"
+    "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|no-stop|xram-write-fail|stuck-bit:ADDR|flaky-read:N|"
     "config-clear:MASK[@N]|marker-clear:MASK[@N]|crc-clear:MASK[@N]]...\n"
     "the driver folder: --driver-dir, else the folder rq36sim lies in\n";
 

@@ -47,6 +47,8 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         faults.noReply = true;
     } else if (text == "no-stop") {
         faults.noStop = true;
+    } else if (text == "xram-write-fail") {
+        faults.xramWriteFail = true;
     } else if (text.compare(0, sizeof kStuck - 1, kStuck) == 0 && text.size() > sizeof kStuck - 1) {
         char *end = nullptr;
         unsigned long address = std::strtoul(text.c_str() + sizeof kStuck - 1, &end, 16);
@@ -469,15 +471,16 @@ bool SimBoard::SetClrBp(uint16_t address, uint8_t value) {
     error_ = kBoardErrNone;
     if (!Cpu()) return false;
     if (chip_.breakpointSlots) {
-        if (address == kClearSlotAddress) {
-            auto slot = slots_.find(value);
-            if (slot != slots_.end()) {
-                planted_.erase(slot->second);
-                cpu_->ClearBreakpoint(slot->second);
-                slots_.erase(slot);
-            }
-            return true;
+        // A slot holds one address: a set moves it, a clear at the clear address empties it.
+        auto slot = slots_.find(value);
+        if (slot != slots_.end()) {
+            const uint16_t was = slot->second;
+            slots_.erase(slot);
+            const bool held =
+                std::any_of(slots_.begin(), slots_.end(), [was](const auto &s) { return s.second == was; });
+            if (!held && planted_.erase(was)) cpu_->ClearBreakpoint(was);
         }
+        if (address == kClearSlotAddress) return true;
         slots_[value] = address;
         planted_.insert(address);
         return cpu_->SetBreakpoint(address);
@@ -509,6 +512,10 @@ bool SimBoard::ReadCpu(CpuSpace space, uint32_t address, uint8_t *out, size_t co
 bool SimBoard::WriteCpu(CpuSpace space, uint32_t address, const uint8_t *bytes, size_t count) {
     Log("WriteCpu %s 0x%04X %zu", kSpaceNames[static_cast<int>(space)], address, count);
     error_ = kBoardErrNone;
+    if (space == CpuSpace::Xram && faults_.xramWriteFail) {
+        error_ = kBoardErrXram;
+        return false;
+    }
     return Cpu() && cpu_->Write(space, address, bytes, count);
 }
 

@@ -30,6 +30,7 @@ struct SimFaults {
     bool setControlFail = false;     // entering writer mode fails (error 8)
     bool noReply = false;            // commands get no answer
     bool noStop = false;             // a running chip does not stop for the hardware break
+    bool xramWriteFail = false;      // external-RAM writes fail
     std::vector<uint32_t> stuckBits; // bit 0 of these main-flash bytes always reads 1
     uint32_t flakyReads = 0;         // the first N block read-backs of the main flash differ
     // A write of configuration byte N, marker byte N (at 0033H + N) or on-chip CRC16 byte N (0 at
@@ -42,7 +43,8 @@ struct SimFaults {
 // (configuration words are shorter); a flaky one shows its first byte inverted.
 constexpr size_t kFlakyBlockBytes = 16;
 
-// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "no-stop", "stuck-bit:ADDR"
+// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "no-stop", "xram-write-fail",
+// "stuck-bit:ADDR"
 // (ADDR hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK", "marker-clear:MASK" or
 // "crc-clear:MASK" (MASK hexadecimal, one byte: the first such byte) with an optional "@N" (byte N,
 // decimal) into the faults; false for anything else.
@@ -75,12 +77,12 @@ constexpr size_t kChipIdBytes = 3;
 constexpr uint32_t kBlockEraseBytes = 8 * 256;                  // one block-erase command
 constexpr uint8_t kFirmwareMajor = 0x03, kFirmwareMinor = 0xC0; // the firmware a new board carries
 constexpr uint32_t kRunChunk = 20000;                           // instructions per run step
-constexpr uint16_t kClearSlotAddress = 0xFFFF;
 
 // The board's error codes beyond those the driver reacts to.
 constexpr uint8_t kBoardErrNone = 0x00;
 constexpr uint8_t kBoardErrCode = 0x03;   // read/write code failed
 constexpr uint8_t kBoardErrReadPc = 0x04; // the CPU core cannot be reached
+constexpr uint8_t kBoardErrXram = 0x05;   // external-RAM write failed
 constexpr uint8_t kBoardErrResume = 0x07; // break return without a stop
 constexpr uint8_t kMonitorScratch = 0x5A; // what the monitor leaves in the registers it uses
 

@@ -76,6 +76,66 @@ TEST_F(CustomizationTest, TheLcdMirrorFamilyIsAFamilyValue) {
     EXPECT_EQ(ReadDriverSetting(Db("")).LcdMirrorFamily, kNoChipFamily);
 }
 
+// The chip families of the chip rules are the chip database's Setting/ChipFamilies: a role's
+// element (which may stand twice) lists families, FrequencySuggestion whole IDs. A malformed one is
+// refused at its line, and the families read before stay.
+TEST_F(CustomizationTest, ChipFamiliesAreReadByRoleAndRefusedAtTheirLine) {
+    CHIP_FAMILIES families;
+    std::string error;
+    ASSERT_TRUE(ReadChipFamilies(Db("<Setting>\n<ChipFamilies>\n<DelayMode>36B100  36b200</DelayMode>\n"
+                                    "<Lvr1>36C800</Lvr1><Lvr1>36D600</Lvr1>\n"
+                                    "<FrequencySuggestion>36B1A0</FrequencySuggestion>\n</ChipFamilies></Setting>"),
+                                 families, error))
+        << error;
+    struct Has {
+        uint32_t id;
+        ChipRole role;
+        bool has;
+    } roles[] = {{0x36B1A5, ChipRole::DelayMode, true},
+                 {0x36B2FF, ChipRole::DelayMode, true},
+                 {0x36B300, ChipRole::DelayMode, false},
+                 {0x36D6A0, ChipRole::Lvr1, true},
+                 {0x36C8A0, ChipRole::Lvr1, true},
+                 {0x36C8A0, ChipRole::WordWrite, false},
+                 {0x36B1A0, ChipRole::FrequencySuggestion, true},
+                 {0x36B1A1, ChipRole::FrequencySuggestion, false}};
+    for (const Has &h : roles) EXPECT_EQ(families.Has(h.id, h.role), h.has) << std::hex << h.id;
+
+    struct Case {
+        const char *element, *says;
+    } cases[] = {
+        {"<Bogus>36B100</Bogus>", "ChipFamilies: Bogus is no role of the chip rules"},
+        {"<WordWrite>36C8XX</WordWrite>", "ChipFamilies: WordWrite value 36C8XX is no hexadecimal number"},
+        {"<WordWrite>-36C800</WordWrite>", "ChipFamilies: WordWrite value -36C800 is no hexadecimal number"},
+        {"<WordWrite>36C801</WordWrite>", "ChipFamilies: WordWrite value 36C801 is no family (a chip ID AND FFFF00)"},
+        {"<FrequencySuggestion>1000000</FrequencySuggestion>",
+         "ChipFamilies: FrequencySuggestion value 1000000 is no chip ID (at most FFFFFF)"},
+    };
+    for (const Case &c : cases) {
+        error.clear();
+        CHIP_FAMILIES kept = families;
+        EXPECT_FALSE(ReadChipFamilies(Db(std::string("<Setting>\n<ChipFamilies>\n<Lvr1>36C800</Lvr1>\n") + c.element +
+                                         "</ChipFamilies></Setting>"),
+                                      kept, error));
+        EXPECT_EQ(error, dir.File("db.xml") + ":4: " + c.says);
+        EXPECT_TRUE(kept.Has(0x36B1A0, ChipRole::DelayMode)) << c.element << ": the families before stay";
+    }
+    ASSERT_TRUE(ReadChipFamilies(Db(""), families, error));
+    EXPECT_TRUE(families.entries.empty());
+}
+
+// The shipped chip database names the families the rules used to have built in.
+TEST_F(CustomizationTest, TheShippedChipDatabaseNamesTheFamilies) {
+    ASSERT_EQ(db.Load(std::string(RQ36_DATA_DIR) + "/driver/ChipData/RQ36Dll.xml"), XML_LOADED);
+    CHIP_FAMILIES families;
+    std::string error;
+    ASSERT_TRUE(ReadChipFamilies(db, families, error)) << error;
+    EXPECT_TRUE(families.Has(0x36B1A0, ChipRole::DelayMode));  // RQ36KA1100
+    EXPECT_TRUE(families.Has(0x36B2A0, ChipRole::FrcfOption)); // RQ36K1139
+    EXPECT_TRUE(families.Has(0x36B5B0, ChipRole::FrequencySuggestion));
+    EXPECT_FALSE(families.Has(0x3616A0, ChipRole::DelayMode)); // RQ36F16
+}
+
 TEST_F(CustomizationTest, RegisterGroups) {
     ChipText t;
     t.xml = "<Status><PORT Addr=\"80\"><Bit Name=\"P0\" Mask=\"FF\" Index=\"80\"/><Bit Index=\"90\" Name=\"P1\" "

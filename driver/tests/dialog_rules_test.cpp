@@ -91,6 +91,7 @@ TEST(PageLock, ChoiceCreatesTheSettingsFileAndWritesBothKeys) {
 // A chip of the wire-mode family (ID 36B1A0) with the rows the rules look at.
 class SmartOptionRules : public ::testing::Test {
   protected:
+    SmartOptionRules() { f.ctx.Folder().setting.families.entries = {{ChipRole::WireMode, 0x36B100}}; }
     IC_INFO &Load(const std::string &xml = "") {
         ChipText t;
         t.Set("[CHIP_ID]", "36B1A0")

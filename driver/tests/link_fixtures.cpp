@@ -94,14 +94,18 @@ HandChip::HandChip() {
     chip.setCtrl[2].value = chip.setCtrl[3].value = 0x10;
 }
 
-LoadedChip::LoadedChip(const std::string &name) {
+const char *const kDriverDataFolder = DRIVER_DATA_DIR;
+const char *const kFixtureDriverFolder = DRIVER_FIXTURE_FOLDER;
+
+LoadedChip::LoadedChip(const std::string &name, const std::string &folder) {
     std::string error;
-    if (ctx.LoadDriverFolder(DRIVER_DATA_DIR, error) != LoadStatus::Loaded ||
-        ctx.LoadChip(name, error) != LoadStatus::Loaded)
+    if (ctx.LoadDriverFolder(folder, error) != LoadStatus::Loaded || ctx.LoadChip(name, error) != LoadStatus::Loaded)
         ADD_FAILURE() << "cannot load " << name << ": " << error;
 }
 
-SimRig::SimRig(const std::string &chipName, SimKind kind, const SimFaults &faults, CpuFactory cpu) : loaded(chipName) {
+SimRig::SimRig(const std::string &chipName, SimKind kind, const SimFaults &faults, CpuFactory cpu,
+               const std::string &folder)
+    : loaded(chipName, folder) {
     board = std::make_unique<SimBoard>(SimChip::FromRecord(chipName, loaded.chip), kind, faults, std::move(cpu));
     endpoint = std::make_unique<SimEndpoint>(*board, loaded.chip.szICE_NAME);
     channel = std::make_unique<InProcessChannel>(*endpoint);

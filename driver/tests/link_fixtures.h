@@ -85,12 +85,17 @@ struct HandChip {
     HandChip();
 };
 
-// A driver context over a chip of the driver folder of the repository (data/driver).
+// The driver folder of the repository (data/driver), and the tests' copy of it with the fixture
+// chips (driver/tests/fixtures/chips) beside the shipped ones.
+extern const char *const kDriverDataFolder;
+extern const char *const kFixtureDriverFolder;
+
+// A driver context over a chip of a driver folder (data/driver unless another is named).
 struct LoadedChip {
     RecordingSink sink;
     IC_INFO chip;
     CJorvInfo ctx{chip, sink};
-    explicit LoadedChip(const std::string &name);
+    explicit LoadedChip(const std::string &name, const std::string &folder = kDriverDataFolder);
 };
 
 // The in-process simulated board for a chip of the driver folder, with the driver context and the
@@ -104,7 +109,8 @@ struct SimRig {
     std::unique_ptr<platform::ScsiTransport> scsi;
     std::unique_ptr<CJvDriverRouter> router;
 
-    SimRig(const std::string &chipName, SimKind kind, const SimFaults &faults = SimFaults(), CpuFactory cpu = nullptr);
+    SimRig(const std::string &chipName, SimKind kind, const SimFaults &faults = SimFaults(), CpuFactory cpu = nullptr,
+           const std::string &folder = kDriverDataFolder);
     ~SimRig() { loaded.ctx.BindDriver(nullptr); }
     CJorvInfo &Ctx() { return loaded.ctx; }
     IC_INFO &Chip() { return loaded.chip; }

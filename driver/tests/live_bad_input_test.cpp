@@ -1,7 +1,8 @@
 // RQ36Dll.so in a live debugging session on rq36sim, under bad host input: null records and
 // buffers, unknown codes, and addresses outside their spaces, while the board session is open.
 // Each call answers with its refusal result and changes nothing, and the session stays usable:
-// memory reads and writes, a step and the end of the session work afterwards.
+// memory reads and writes, a step and the end of the session work afterwards. The same session
+// with the project's driver log on writes every export's lines into the call trace.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,10 +23,12 @@ constexpr uint32_t kUnmappedCode = kCode | 0x50000; // a code bank the host neve
 constexpr uint8_t kUntouched = 0x5A;
 
 struct LiveSession {
-    LiveSession() {
+    // `settings`: the project settings file's text ("" for none).
+    explicit LiveSession(const std::string &settings = "") {
         setenv("RQ36_UI", "none", 1);
         unsetenv("RQ36_DEBUG_OUTPUT");
         dir.Write("prog.hex", kProgramHex);
+        if (!settings.empty()) dir.Write("prog_.tin", settings);
         HostOptions options;
         options.driver = std::string(RQ36_DRIVER_FOLDER) + "/RQ36Dll.so";
         options.chip = "RQ36F16";
@@ -44,21 +47,33 @@ struct LiveSession {
     bool started = false;
 };
 
+// The exports a test calls directly.
+struct Exports {
+    RQ36AgInit init;
+    RQ36AgMemAcc memAcc;
+    RQ36AgMemAtt memAtt;
+    RQ36AgAllReg allReg;
+    RQ36AgRegAcc regAcc;
+    RQ36AgGoStep goStep;
+    RQ36AgBpInfo bpInfo;
+    RQ36AgBreakFunc breakFunc;
+    RQ36AgSerial serial;
+    bool All() const { return init && memAcc && memAtt && allReg && regAcc && goStep && bpInfo && breakFunc && serial; }
+};
+Exports ExportsOf(LiveSession &s) {
+    return {s.Fn<RQ36AgInit>("AG_Init"),     s.Fn<RQ36AgMemAcc>("AG_MemAcc"),       s.Fn<RQ36AgMemAtt>("AG_MemAtt"),
+            s.Fn<RQ36AgAllReg>("AG_AllReg"), s.Fn<RQ36AgRegAcc>("AG_RegAcc"),       s.Fn<RQ36AgGoStep>("AG_GoStep"),
+            s.Fn<RQ36AgBpInfo>("AG_BpInfo"), s.Fn<RQ36AgBreakFunc>("AG_BreakFunc"), s.Fn<RQ36AgSerial>("AG_Serial")};
+}
+
 } // namespace
 
 TEST(LiveBadHostInput, RefusedCallsLeaveTheSessionUsable) {
     LiveSession s;
     ASSERT_TRUE(s.started);
-    auto init = s.Fn<RQ36AgInit>("AG_Init");
-    auto memAcc = s.Fn<RQ36AgMemAcc>("AG_MemAcc");
-    auto memAtt = s.Fn<RQ36AgMemAtt>("AG_MemAtt");
-    auto allReg = s.Fn<RQ36AgAllReg>("AG_AllReg");
-    auto regAcc = s.Fn<RQ36AgRegAcc>("AG_RegAcc");
-    auto goStep = s.Fn<RQ36AgGoStep>("AG_GoStep");
-    auto bpInfo = s.Fn<RQ36AgBpInfo>("AG_BpInfo");
-    auto breakFunc = s.Fn<RQ36AgBreakFunc>("AG_BreakFunc");
-    auto serial = s.Fn<RQ36AgSerial>("AG_Serial");
-    ASSERT_TRUE(init && memAcc && memAtt && allReg && regAcc && goStep && bpInfo && breakFunc && serial);
+    const Exports exports = ExportsOf(s);
+    ASSERT_TRUE(exports.All());
+    const auto [init, memAcc, memAtt, allReg, regAcc, goStep, bpInfo, breakFunc, serial] = exports;
     const uint32_t pcBefore = s.tool->pc;
 
     uint8_t buffer[8] = {}, opcodes[4];
@@ -134,4 +149,61 @@ TEST(LiveBadHostInput, RefusedCallsLeaveTheSessionUsable) {
     EXPECT_EQ(s.tool->pc & 0xFFFF, 0x40u);
     EXPECT_TRUE(s.tool->Run("regs"));
     EXPECT_TRUE(s.tool->Run("uninit"));
+}
+
+// With the project's driver log on (DBG_LOG), the call trace TargetDllMess.txt in the project
+// folder gets each export's start line and the line of its operation, in the order of the calls,
+// and the disconnection line of the session's end, which closes it.
+TEST(CallTrace, EveryExportWritesItsStartAndOperationLines) {
+    LiveSession s("[Project Debug state]\r\nDBG_LOG=1\r\n");
+    ASSERT_TRUE(s.started);
+    const Exports exports = ExportsOf(s);
+    ASSERT_TRUE(exports.All());
+    [[maybe_unused]] const auto [init, memAcc, memAtt, allReg, regAcc, goStep, bpInfo, breakFunc, serial] = exports;
+    uint8_t code[2] = {}, byte = 0x5A;
+    RQ36Address loop = {kCode | 0x40, 0}, xdata = {kXdata | 0x10, 0};
+    EXPECT_EQ(memAcc(RQ36_MEM_READ, code, &loop, 2), RQ36_AG_OK);
+    EXPECT_EQ(memAcc(RQ36_MEM_WRITE, &byte, &xdata, 1), RQ36_AG_OK);
+    RQ36MemRange range = {};
+    range.adr.address = kCode | 0x40;
+    range.length = 4;
+    EXPECT_EQ(memAtt(RQ36_MEMATT_GET, 0, &range), RQ36_AG_OK);
+    EXPECT_EQ(allReg(RQ36_REG_READ, nullptr), RQ36_AG_OK);
+    EXPECT_EQ(allReg(77, nullptr), RQ36_AG_INVALID);
+    RQ36RegValue pc = {};
+    pc.address = kCode | 0x40;
+    EXPECT_EQ(regAcc(RQ36_REG_WRITE, RQ36_REGNUM_PC, &pc), RQ36_AG_OK);
+    uint32_t word = kCode | 0x40;
+    bpInfo(RQ36_BPINFO_QUERY, &word);
+    RQ36Breakpoint record = {};
+    breakFunc(RQ36_BRK_SET, 0, &loop, &record);
+    EXPECT_EQ(init(RQ36_AG_UNINIT, nullptr), RQ36_AG_OK);
+    EXPECT_EQ(memAcc(RQ36_MEM_READ, code, &loop, 2), RQ36_AG_BUSY); // after the trace's end
+
+    const std::string trace = s.dir.Read("TargetDllMess.txt");
+    const char *lines[] = {
+        "AG_MemAcc :start nCode = 00000001 ;; *pB = 0 ;; nMany = 2 \n",
+        "AG_MemAcc :AG_READ nCode = 00000001 ;; nA = FF000040 ;; *pB = 0 ;; nMany = 2 \n",
+        "AG_MemAcc :start nCode = 00000002 ;; *pB = 5A ;; nMany = 1 \n",
+        "AG_MemAcc :AG_WRITE nCode = 00000002 ;; nA = 1000010 ;; *pB = 5A ;; nMany = 1 \n",
+        "AG_MemAtt : start  (nCode = 00000002 ;; nAttr = 0 ;; *pA = FF000040)\n",
+        "AG_MemAtt : AG_GETMEMATT  (nCode = 00000002 ;; pA->Adr = FF000040 ;; pA->nLen = 4)\n",
+        "AG_AllReg : start  (nCode = 00000001 ;; *vp = 0 )\n",
+        "AG_AllReg : AG_READ  (nCode = 00000001 ;; *vp = 0 )\n",
+        "AG_AllReg : start  (nCode = 0000004D ;; *vp = 0 )\n",
+        "AG_AllReg : AG_INVALOP  (nCode = 0000004D ;; *vp = 0 )\n",
+        "AG_RegAcc : start  (nCode = 00000002 ;; *pV = FF000040 ;; nReg = 500)\n",
+        "AG_RegAcc : AG_WRITE  (nCode = 00000002 ;; *pV = FF000040 ;; nReg = 500)\n",
+        "AG_BpInfo : start  (nCode = 00000001 ;;)\n",
+        "AG_BreakFunc : start  (nCode = 00000001 ;; )\n",
+        "AG_Init : start AG_EXECITEM AG_UNINIT(nCode = 0000040C ;; *vp = 0 )\n",
+        "AG_Init :driver is disconnected nCode = 0000040C ;; *vp = 0 \n",
+    };
+    size_t at = 0;
+    for (const char *line : lines) {
+        const size_t found = trace.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << "\n" << trace;
+        at = found + std::strlen(line);
+    }
+    EXPECT_EQ(at, trace.size()) << "the disconnection closes the trace";
 }

@@ -199,6 +199,15 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
     };
     ASSERT_TRUE(Load(pageRewrite().Text())) << f.global.loadError;
     ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Set("[ICROM_TYPE]", "00").Text())) << f.global.loadError;
+    // The breakpoint limit on with slots 1 to FF, or off whatever its slots say.
+    for (const char *limit :
+         {"<BreakPointLimit Enable=\"1\"><StartIndex>1</StartIndex><Count>FF</Count></BreakPointLimit>",
+          "<BreakPointLimit Enable=\"0\"><StartIndex>0</StartIndex><Count>0</Count></BreakPointLimit>"}) {
+        ChipText t;
+        t.xml = limit;
+        EXPECT_TRUE(Load(t.Text())) << limit << ": " << f.global.loadError;
+    }
+    ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Text())) << f.global.loadError;
     struct Case {
         const char *name;
         ChipText text;
@@ -309,6 +318,16 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
          "<StartAddr>", "on-chip CRC16 range 0x200..0x100 does not fit 0x4000"},
         {"second checksum lock range beyond the flash", "<Checksum2>\n<Start>0</Start>\n<End>4000</End>\n</Checksum2>",
          "<End>", "checksum lock range 0x0..0x4000 does not fit 0x3FFF"},
+        // The breakpoint limit's slots: slot 0 is the go-to target's, a slot is a byte.
+        {"breakpoint slots from 0",
+         "<BreakPointLimit Enable=\"1\">\n<StartIndex>0</StartIndex>\n<Count>4</Count>\n</BreakPointLimit>",
+         "<StartIndex>", "BreakPointLimit slots 0x0..0x3 must lie from 0x1 to 0xFF (slot 0 is the go-to target's)"},
+        {"breakpoint slots past FF",
+         "<BreakPointLimit Enable=\"1\">\n<StartIndex>FD</StartIndex>\n<Count>4</Count>\n</BreakPointLimit>",
+         "<StartIndex>", "BreakPointLimit slots 0xFD..0x100 must lie from 0x1 to 0xFF (slot 0 is the go-to target's)"},
+        {"breakpoint limit without slots",
+         "<BreakPointLimit Enable=\"1\">\n<StartIndex>1</StartIndex>\n<Count>0</Count>\n</BreakPointLimit>", "<Count>",
+         "BreakPointLimit is on without slots"},
     };
     for (XmlCase &c : xmlCases) {
         ChipText t;

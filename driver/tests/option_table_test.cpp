@@ -179,6 +179,9 @@ TEST_F(OptionTableTest, BytesAsText) {
 }
 
 TEST_F(OptionTableTest, ChipNotes) {
+    f.ctx.Folder().setting.families.entries = {{ChipRole::DelayMode, 0x36B100},
+                                               {ChipRole::FrequencySuggestion, 0x36B3B0},
+                                               {ChipRole::ProgramMemorySelect, 0x36D600}};
     IC_INFO &c = Load(ChipText().Set("[W_IRCF]", "00"));
     struct Case {
         uint32_t id;
@@ -186,7 +189,7 @@ TEST_F(OptionTableTest, ChipNotes) {
         bool expected;
     } cases[] = {
         {0x36B1A0, true, false}, // delay-mode family
-        {0x36B3B0, true, false}, // one of the ten IDs
+        {0x36B3B0, true, false}, // one of the suggestion IDs
         {0x36B3C0, true, true},  // not listed, no delay-mode family
         {0x36B1A0, false, true}, // no warning colour shown
         {0x3616A0, true, true},

@@ -224,7 +224,7 @@ const std::string kChipOfAnotherId =
     "</RQ36F16><RQ36X16><TinFileName>RQ36F16</TinFileName><InsideID IsExist=\"1\"><Default>3617A0</Default>"
     "</InsideID><Check_InsideID UseDefault=\"1\" FinalAnd=\"FFFFFF\" IDByte0AndValue=\"E0\">"
     "<DownloadMode>Default_InsideID</DownloadMode></Check_InsideID></RQ36X16>";
-const std::string kChipOfAnotherIdLine = "58", kRQ36F16IdLine = "32";
+const std::string kChipOfAnotherIdLine = "70", kRQ36F16IdLine = "32";
 const std::string kChipOfAnotherIdText = ": the chip ID of RQ36X16 is 3617A0 here (InsideID Default) but 3616A0 at ";
 
 TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
@@ -247,7 +247,7 @@ TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
          "</RQ36F64>",
          "</RQ36F6>",
          {"chips"},
-         "ChipData/RQ36Dll.xml:88: not well-formed XML (mismatched element)"},
+         "ChipData/RQ36Dll.xml:100: not well-formed XML (mismatched element)"},
         {"message file",
          "ChipData/RQ36Dll.tic",
          "</CompileDate>",

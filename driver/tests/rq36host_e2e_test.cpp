@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "tool_runner.h"
 
@@ -32,12 +33,13 @@ using testsupport::ToolRun;
 // A program for RQ36F16: a jump to 0x40 and a loop there.
 constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
 
-// rq36host with the chip (none: no --chip) and the project "prog" of the folder.
+// rq36host of a driver folder (the assembled one unless another is named) with the chip (none: no
+// --chip) and the project "prog" of the folder.
 ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const std::string &answers = "",
-                const char *chip = "RQ36F16") {
+                const char *chip = "RQ36F16", const std::string &driverFolder = RQ36_DRIVER_FOLDER) {
     ToolRun run;
-    run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-    run.args = {"--project", dir.File("prog")};
+    run.program = driverFolder + "/rq36host";
+    run.args = {"--driver", driverFolder + "/RQ36Dll.so", "--project", dir.File("prog")};
     if (chip) run.args.insert(run.args.begin(), {"--chip", chip});
     run.args.insert(run.args.end(), args.begin(), args.end());
     run.workDir = dir.path();
@@ -286,7 +288,8 @@ TEST(Rq36Host, AnLcdEditorThatFailsIsNamedAndTheBoardIsNotBlamed) {
         const char *what, *editor, *notice;
     } cases[] = {
         {"missing", nullptr, " cannot be started (No such file or directory), so debugging did not start."},
-        {"ending at once", "#!/bin/sh\nexit 0\n", " did not answer within 10 seconds, so debugging did not start."},
+        {"ending at once", "#!/bin/sh\nexit 3\n",
+         " ended (exit status 3) before it answered, so debugging did not start."},
     };
     for (const auto &c : cases) {
         TempDir dir;
@@ -306,6 +309,29 @@ TEST(Rq36Host, AnLcdEditorThatFailsIsNamedAndTheBoardIsNotBlamed) {
         for (const char *blame : {"Timeout_Msg_SetFileMapDate", "No target board", "recheck target board"})
             EXPECT_EQ(r.output.find(blame), std::string::npos) << c.what << ": " << blame << "\n" << r.output;
     }
+}
+
+// An LCD editor that runs and never answers is told as one that did not answer, and it does not
+// outlive the session that started it: the host ends, and so has the editor.
+TEST(Rq36Host, AnLcdEditorThatNeverAnswersIsEnded) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    const std::string driver = DriverFolderWithEditor(
+        dir, ("#!/bin/sh\necho $$ > '" + dir.File("editor.pid") + "'\nexec sleep 600\n").c_str());
+    ToolResult r = Host(dir, {"--driver", driver + "/RQ36Dll.so", "--sim", "lcd-view on", "init"}, "", "RQ36KA1100");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("RQ36 NOTICE: The LCD editor " + driver +
+                            "/ChipData/Segmora did not answer within 10 seconds, so debugging did not start."),
+              std::string::npos)
+        << r.output;
+    ASSERT_TRUE(dir.Exists("editor.pid"));
+    const pid_t editor = static_cast<pid_t>(std::stol(dir.Read("editor.pid")));
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = kill(editor, 0) != 0;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ended) << "the editor " << editor << " still runs";
 }
 
 // Sessions side by side, each a host on its own simulated board with the LCD view on: each
@@ -389,6 +415,72 @@ TEST(Rq36Host, AFailingCommandSaysWhy) {
         << early.output;
 }
 
+// A time limit beyond the clock's nanoseconds (from about 9.3e9 s) is as good as none: the go runs to
+// its breakpoint instead of ending at once as if the limit were reached.
+TEST(Rq36Host, ALongTimeLimitLetsTheGoRunToItsBreakpoint) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    for (const char *limit : {"1e10", "1e300"}) {
+        ToolResult r = Host(
+            dir, {"--sim", "--time-limit", limit, "init", "download", "init", "reset", "break c:0x40", "go", "uninit"});
+        EXPECT_EQ(r.exitCode, 0) << limit << "\n" << r.output;
+        EXPECT_TRUE(Has(r, "STOP 0x0040")) << limit << "\n" << r.output;
+        EXPECT_EQ(r.output.find("time limit"), std::string::npos) << limit << "\n" << r.output;
+    }
+}
+
+// download and load go into the board of a session that init started: before init (also without
+// --chip) the host says so instead of a driver failure with no text; an uninit after a download
+// that no init followed has no session of the driver's to end (the download let its program go)
+// and says so, while one after a new init ends it with END.
+TEST(Rq36Host, DownloadNeedsASessionAndUninitSaysWhenNoneRan) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    for (const char *chip : {"RQ36F16", static_cast<const char *>(nullptr)}) {
+        ToolResult early = Host(dir, {"download", "load"}, "", chip);
+        EXPECT_EQ(early.exitCode, 1) << early.output;
+        for (const char *line : {"rq36host: download: no debugging session: give init first", "RESULT download -1",
+                                 "rq36host: load: no debugging session: give init first", "RESULT load -1"})
+            EXPECT_TRUE(Has(early, line)) << line << "\n" << early.output;
+        EXPECT_EQ(early.output.find("is not exist"), std::string::npos) << early.output;
+    }
+    ToolResult once = Host(dir, {"--sim", "init", "download", "uninit"});
+    EXPECT_EQ(once.exitCode, 0) << once.output;
+    EXPECT_TRUE(Has(once, "RESULT download 0")) << once.output;
+    EXPECT_NE(once.output.find("rq36host: uninit: the driver had no session to end: the download let its program go"),
+              std::string::npos)
+        << once.output;
+    EXPECT_EQ(CountLines(once.output, "END"), 0) << once.output;
+    ToolResult again = Host(dir, {"--sim", "init", "download", "init", "uninit"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_LT(again.output.find("RESULT download 0"), again.output.find("END\n")) << again.output;
+    EXPECT_EQ(again.output.find("rq36host: uninit:"), std::string::npos) << again.output;
+}
+
+// Without --project the driver's logs go beside a project base in the user's state folder, never
+// into the working folder under an empty name; init, which debugs the project's HEX file, asks for
+// the project.
+TEST(Rq36Host, WithoutAProjectTheLogsGoToTheUsersStateFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("work"));
+    ToolRun run;
+    run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+    run.args = {"--chip", "RQ36F16", "version", "init"};
+    run.workDir = dir.File("work");
+    run.unsetEnv = {"RQ36_BOARD", "RQ36_DEBUG_OUTPUT"};
+    run.env = {{"RQ36_UI", "none"}, {"XDG_STATE_HOME", dir.File("state")}};
+    ToolResult r = RunTool(run);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT version 1.00")) << r.output;
+    EXPECT_TRUE(Has(r, "rq36host: init: no project was given: give --project BASE (the driver debugs BASE.hex)"))
+        << r.output;
+    EXPECT_TRUE(Has(r, "RESULT init -1")) << r.output;
+    EXPECT_EQ(r.output.find(" is not exist"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("work"))) << "the host wrote into the working folder";
+    EXPECT_TRUE(dir.Exists("state/rq36host/no-project.log"));
+    EXPECT_TRUE(dir.Exists("state/rq36host/no-project_Driver.log"));
+}
+
 // A read or write stays in the space its location names: sfr: 80H-FFH, d: 00H-7FH, i: the internal
 // RAM (00H-FFH), x: 0000H-FFFFH, c: the chip's code memory (RQ36F16: 16 KB, 0000H-3FFFH). Bytes
 // past a space's end are refused by the host, before the driver reads another space or nothing.
@@ -409,7 +501,13 @@ TEST(Rq36Host, ReadsAndWritesStayInTheSpaceTheyName) {
         {"read i:0x100 1", "i:0x100 is outside the internal RAM (i:0x00-0xFF)"},
         {"write i:0xFE 1 2 3", "i:0xFE-0x100 runs past the end of the internal RAM (i:0x00-0xFF)"},
         {"read x:0xFFFF 1", nullptr},
-        {"read x:0xFFFF 2", "x:0xFFFF-0x10000 runs past the end of the external data memory (x:0x0000-0xFFFF)"},
+        {"read x:0xFFFF 2", "x:0xFFFF-0x10000 runs past the end of the chip's external data memory "
+                            "(x:0x0000-0x00FF, x:0xFE00-0xFFFF)"},
+        {"read x:0xFE 2", nullptr},
+        {"write x:0x200 AA BB", "x:0x0200-0x0201 is outside the chip's external data memory "
+                                "(x:0x0000-0x00FF, x:0xFE00-0xFFFF)"},
+        {"write x:0xFE 55 66 77 88", "x:0x00FE-0x0101 runs past the end of the chip's external data memory "
+                                     "(x:0x0000-0x00FF, x:0xFE00-0xFFFF)"},
         {"read c:0x3FFF 1", nullptr},
         {"read c:0x3FFF 2", "c:0x3FFF-0x4000 runs past the end of the chip's code memory (c:0x0000-0x3FFF)"},
         {"read c:0xFFFF 2", "c:0xFFFF-0x10000 is outside the chip's code memory (c:0x0000-0x3FFF)"},
@@ -430,6 +528,59 @@ TEST(Rq36Host, ReadsAndWritesStayInTheSpaceTheyName) {
     // The accepted reads each show their bytes, the refused commands reach the driver not at all.
     EXPECT_EQ(CountLines(r.output, "MEM"), static_cast<int>(std::size(cases)) - refused) << r.output;
     EXPECT_EQ(CountLines(r.output, "RESULT read -1") + CountLines(r.output, "RESULT write -1"), refused) << r.output;
+}
+
+// RQ36F16BP (a fixture chip) keeps its breakpoints in four board slots: a go with five is refused
+// with the limit named and runs nothing (the host shows the reset address again); with one, the go
+// stops there.
+TEST(Rq36Host, AGoWithMoreBreakpointsThanTheBoardsSlotsIsRefused) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    std::vector<std::string> commands = {"--sim", "init", "download", "init", "reset"};
+    for (int i = 0; i < 5; ++i) commands.push_back("break c:0x40");
+    commands.insert(commands.end(), {"go", "kill c:0x40", "break c:0x40", "go", "uninit"});
+    ToolResult r = Host(dir, commands, "", "RQ36F16BP", RQ36_FIXTURE_DRIVER_FOLDER);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(CountLines(r.output, "RQ36 NOTICE: Too many breakpoints: this chip takes at most 4."), 1) << r.output;
+    EXPECT_EQ(CountLines(r.output, "STOP 0x0000"), 2) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT kill 5")) << r.output;
+    EXPECT_EQ(CountLines(r.output, "STOP 0x0040"), 1) << r.output;
+}
+
+// The debugger follows the chip's emulation type (fixture chips). RQ36F16T2 (type 2, its XRAM
+// special case 1) writes its extra window at EE00 to the board and, loaded again after a step, shows
+// the window's odd bytes as 0. RQ36F16T7 (type 7, in no group) shows no code and no extra window
+// (8000-80FF) and refuses a go that needs a planted breakpoint, naming its type.
+TEST(Rq36Host, TheDebuggerFollowsTheChipsEmulationType) {
+    const struct {
+        const char *chip;
+        std::vector<std::string> commands;
+        std::vector<std::pair<std::string, int>> lines; // a line's start and how often it is shown
+    } cases[] = {
+        {"RQ36F16T2",
+         {"write x:0xEE00 11 22 33 44", "step", "read x:0xEE00 4"},
+         {{"RESULT write 0", 1}, {"MEM x:0xEE00 11 00 33 00", 1}}},
+        {"RQ36F16T7",
+         {"read c:0x0000 2", "read x:0x8000 2", "break c:0x40", "go"},
+         {{"rq36host: read c:0x0000 2: the driver could not read it from the board", 1},
+          {"rq36host: read x:0x8000 2: the driver could not read it from the board", 1},
+          {"RQ36 NOTICE: This chip's emulation type 7 plants no breakpoints: remove the breakpoints and the go-to "
+           "address, and stop the program with the stop request.",
+           1},
+          {"STOP 0x0000", 2}}}, // the reset's, and the go's, which did not run
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chip);
+        TempDir dir;
+        dir.Write("prog.hex", kProgramHex);
+        std::vector<std::string> commands = {"--sim", "init", "download", "init", "reset"};
+        commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+        commands.push_back("uninit");
+        ToolResult r = Host(dir, commands, "", c.chip, RQ36_FIXTURE_DRIVER_FOLDER);
+        for (const auto &[line, count] : c.lines)
+            EXPECT_EQ(CountLines(r.output, line), count) << line << "\n" << r.output;
+        EXPECT_TRUE(Has(r, "RESULT uninit 0")) << r.output;
+    }
 }
 
 // A project downloaded for one chip and then opened with another: its configuration word was the
@@ -702,6 +853,27 @@ bool WaitFor(const TempDir &dir, const std::string &file, const std::string &tex
     return false;
 }
 
+// Starts rq36host on the folder's project and simulated board in the background, `launcher`
+// ("", or "setsid " for a process group of its own) before it, its output in run.out; its pid
+// (0 when it could not be started).
+int StartBackgroundHost(const TempDir &dir, const std::string &launcher, const std::string &commands) {
+    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' " + launcher + "'" +
+                             std::string(RQ36_DRIVER_FOLDER) + "/rq36host' --chip RQ36F16 --project '" +
+                             dir.File("prog") + "' --sim " + commands;
+    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
+    if (!run) return 0;
+    int pid = 0;
+    if (std::fscanf(run, "%d", &pid) != 1) pid = 0;
+    pclose(run);
+    return pid;
+}
+
+// Waits up to five seconds for the process to end; true when it has.
+bool Ends(int pid) {
+    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return kill(pid, 0) != 0;
+}
+
 } // namespace
 
 // One session per board, whatever path reaches it: while host A holds the simulated board, host B
@@ -777,25 +949,40 @@ TEST(Rq36Host, UsageInterruptAndAFailedDownload) {
     EXPECT_NE(help.output.find("usage: rq36host"), std::string::npos) << help.output;
 
     dir.Write("prog.hex", kProgramHex);
-    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' '" + std::string(RQ36_DRIVER_FOLDER) +
-                             "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' --sim init go";
-    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    int pid = 0;
-    ASSERT_EQ(std::fscanf(run, "%d", &pid), 1);
-    pclose(run);
+    const int pid = StartBackgroundHost(dir, "", "init go");
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor(dir, "run.out", "RESULT init 0"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, SIGINT);
     EXPECT_TRUE(WaitFor(dir, "run.out", "RESULT go"));
-    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(kill(pid, 0), 0) << "rq36host still runs";
+    EXPECT_TRUE(Ends(pid)) << "rq36host still runs";
     for (const std::string &name : dir.List()) EXPECT_EQ(name.rfind("rq36host-", 0), std::string::npos) << name;
 
     dir.Write("prog.hex", ":03000000020040BB\n:00000001FE\n"); // a bad end record: the download fails
     ToolResult refused = Host(dir, {"--sim", "init", "download", "go", "step"});
     EXPECT_TRUE(Has(refused, "RESULT go -1")) << refused.output;
     EXPECT_TRUE(Has(refused, "RESULT step -1")) << refused.output;
+}
+
+// Ctrl-C on the terminal reaches the host's whole process group: the host stops the go and ends
+// the run, and the simulated board, in a group of its own, is not cut off under the session (no
+// "Board link lost", no LOST).
+TEST(Rq36Host, CtrlCOnTheTerminalStopsTheHostNotTheSimulatedBoard) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    // setsid makes the host the leader of a group of its own, as a terminal's job is.
+    const int pid = StartBackgroundHost(dir, "setsid ", "init reset go regs");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(dir, "run.out", "STOP 0x0000"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the go runs
+    kill(-pid, SIGINT);
+    EXPECT_TRUE(WaitFor(dir, "run.out", "RESULT go"));
+    EXPECT_TRUE(Ends(pid)) << "rq36host still runs";
+    const std::string output = dir.Read("run.out");
+    EXPECT_NE(output.find("RESULT go 0"), std::string::npos) << output;
+    for (const char *lost : {"Board link lost", "LOST", "ChipDead"})
+        EXPECT_EQ(output.find(lost), std::string::npos) << lost << "\n" << output;
+    for (const std::string &name : dir.List()) EXPECT_EQ(name.rfind("rq36host-", 0), std::string::npos) << name;
 }
 
 namespace {

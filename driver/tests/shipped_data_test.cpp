@@ -2,9 +2,10 @@
 // driver can show has its text in both languages, every chip of the chip list names the board to
 // use, the option rows' choices carry the texts the Smart Option rules compare, the default
 // configuration bytes survive the options dialog's OK, and the register view's rows show the
-// registers their names say.
+// registers their names say, each name once, at the address the chip's header gives it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "dialogs/core/sheet_pages.h"
 #include "dialogs/core/smart_option.h"
 #include "emulink/burn_maker.h"
+#include "host/target_debug.h"
 #include "tests/link_fixtures.h"
 
 using linktest::LoadedChip;
@@ -251,5 +253,34 @@ TEST(ShippedData, RegisterViewItemsNameTheirGroupsRegister) {
                 if (item.nIndex != 0) {
                     EXPECT_EQ(item.nIndex, group.nAddr) << group.name << "." << item.name;
                 }
+    }
+}
+
+// The register view names each row once, and a register group of a chip whose header the
+// touch-key tool's chip library holds (touchtool/data/chiplib/NAME.h, "sfr NAME = 0xAA;") stands at
+// the header's address of that name.
+TEST(ShippedData, RegisterViewRowsNameEachRegisterOnceAtItsHeadersAddress) {
+    const std::regex sfrLine(R"re(^sfr\s+(\w+)\s*=\s*0x([0-9A-Fa-f]+)\s*;)re");
+    for (const std::string &name : ShippedChips()) {
+        SCOPED_TRACE(name);
+        LoadedChip loaded(name);
+        HOST_LINK link;
+        CTargetDebug debug(loaded.ctx, link);
+        std::set<std::string> names;
+        for (const RQ36RegViewRow &row : debug.BuildRegisterRows()) {
+            if (!row.real) continue;
+            const std::string rowName(row.name, strnlen(row.name, sizeof row.name));
+            EXPECT_TRUE(names.insert(rowName).second) << "two rows named " << rowName;
+        }
+        std::ifstream header(std::string(TOUCH_CHIP_LIBRARY_DIR) + "/" + name + ".h");
+        if (!header) continue;
+        std::map<std::string, int> addresses;
+        std::smatch m;
+        for (std::string line; std::getline(header, line);)
+            if (std::regex_search(line, m, sfrLine)) addresses[m[1]] = std::stoi(m[2], nullptr, 16);
+        for (const SFR_GROUP &group : loaded.chip.sfrList) {
+            ASSERT_TRUE(addresses.count(group.name)) << group.name << " is no register of the chip's header";
+            EXPECT_EQ(group.nAddr, addresses[group.name]) << group.name;
+        }
     }
 }

@@ -148,6 +148,7 @@ TEST_F(SystemConfigTest, ForcedBitsAndAtk) {
 }
 
 TEST_F(SystemConfigTest, ExtendedBytesAndFamilies) {
+    f.ctx.Folder().setting.families.entries = {{ChipRole::DelayMode, 0x36B100}, {ChipRole::WordWrite, 0x36C800}};
     IC_INFO &c = Load("<NoUseWDT>1</NoUseWDT>");
     c.unOptByteCount = 2;
     c.byCfg[2] = 0x10;

@@ -50,9 +50,11 @@ uintptr_t HostCommands(uint32_t code, void *text) {
 
 struct DebugRig : SimRig {
     explicit DebugRig(const std::vector<uint8_t> &program = Program(), SimKind kind = SimKind::Scsi,
-                      const char *chip = "RQ36F16")
-        : SimRig(chip, kind, SimFaults(),
-                 [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
+                      const char *chip = "RQ36F16", const std::string &folder = kDriverDataFolder,
+                      const SimFaults &faults = SimFaults())
+        : SimRig(
+              chip, kind, faults, [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); },
+              folder) {
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
         Ctx().Work().toolMode = false;
@@ -360,14 +362,18 @@ TEST(MemoryAccess, SfrWritesReachTheChipOnBothBoards) {
 }
 
 // An external-data write crossing the end of the external-RAM window (0000-00FF on RQ36F16)
-// writes the bytes inside it; the host's buffer shows the bytes outside every window as 0x88.
+// writes the bytes inside it and fails at the first byte outside every window, with a text; the
+// host's buffer shows the bytes outside every window as 0x88.
 TEST(MemoryAccess, AnExternalDataWriteAcrossTheWindowEndWritesItsPartInside) {
     DebugRig rig;
     const uint8_t before[4] = {0x11, 0x22, 0x33, 0x44};
     ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, before, 0x00FE, 4));
     uint8_t bytes[4] = {0xA1, 0xA2, 0xA3, 0xA4};
     uint32_t error = 0;
-    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, bytes, kXdata | 0x00FE, error, 4), RQ36_AG_OK);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, bytes, kXdata | 0x00FE, error, 4), RQ36_AG_WRITE_FAILED);
+    EXPECT_EQ(error, kXdata | 0x0100);
+    EXPECT_TRUE(rig.Sink().Said("Write XRam: 2 byte(s), the first at 0x0100, lie in no external RAM that this "
+                                "chip's debugger writes (emulation type 0): they were not written.\n"));
     uint8_t board[4] = {};
     ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0x00FE, 4));
     const uint8_t expected[4] = {0xA1, 0xA2, 0x33, 0x44};
@@ -772,8 +778,9 @@ TEST(RunControl, MoreExecutionBreakpointsThanTheLimitRefuseEveryRun) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.enabled * 100 + c.disabled * 10 + c.conditional + c.limitOn * 1000);
         for (uint16_t code : {kGoStep, kGo}) {
-            DebugRig rig;
-            rig.Chip().nBreakPointLimitEnable = c.limitOn;
+            // RQ36F16BP's board keeps its breakpoints in slots; here it takes two.
+            DebugRig rig(Program(), SimKind::Scsi, c.limitOn ? "RQ36F16BP" : "RQ36F16",
+                         c.limitOn ? kFixtureDriverFolder : kDriverDataFolder);
             rig.Chip().unBpCount = 2;
             for (int i = 0; i < c.enabled; ++i) rig.Break(kBump);
             for (int i = 0; i < c.disabled; ++i) rig.Break(kSpin + 8 + i).flags = RQ36_BP_EXEC;
@@ -867,7 +874,7 @@ TEST(MemoryAccess, TheLcdWindowIsReadAndWrittenThroughTheBoard) {
     for (const Read &r : reads) EXPECT_EQ(rig.Byte(kXdata | r.address), r.value) << r.address;
 
     const uint8_t bytes[3] = {0xA1, 0xA2, 0xA3}; // the last one is past the window
-    ASSERT_EQ(rig.debug->WriteMemory(kXdata | 0xF2C6, bytes, 3), 0u);
+    ASSERT_EQ(rig.debug->WriteMemory(kXdata | 0xF2C6, bytes, 3), kXdata | 0xF2C8);
     uint8_t board[3] = {};
     ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0xF2C6, 3));
     EXPECT_EQ(board[0], 0xA1);
@@ -1028,4 +1035,174 @@ TEST(PageRewrite, CodeWritesReachTheFlashAtOnce) {
     rig.debug->GoStep(kGo, 0, 0);
     EXPECT_EQ(rig.pc, kCode | kBump);
     EXPECT_EQ(rig.board->MainFlash()[0x01FF], 0x22);
+}
+
+namespace {
+
+// The lines of the board's request log that begin with `prefix`.
+std::vector<std::string> LoggedRequests(std::FILE *log, const std::string &prefix) {
+    std::rewind(log);
+    std::vector<std::string> lines;
+    char line[256];
+    while (std::fgets(line, sizeof line, log)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        if (text.compare(0, prefix.size(), prefix) == 0) lines.push_back(text);
+    }
+    return lines;
+}
+
+} // namespace
+
+// RQ36F16BP (a fixture chip) has the breakpoint limit on: its board keeps breakpoints in slots.
+// A run sets each enabled execution breakpoint by its slot (from StartIndex 1, in list order) and
+// clears it with the slot at the clear address FFFFH, never with the program's byte; a go-to target
+// takes slot 0. A breakpoint killed between two runs stops the chip no more.
+TEST(RunControl, BreakpointSlotsAreSetAndClearedByNumber) {
+    DebugRig rig(Program(), SimKind::Scsi, "RQ36F16BP", kFixtureDriverFolder);
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> log(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(log);
+    rig.board->LogRequestsTo(log.get());
+    rig.Break(kBump);
+    rig.debug->GoStep(kGo, 0, 0);
+    EXPECT_EQ(rig.pc, kCode | kBump);
+    rig.head = nullptr;                        // the host killed it
+    rig.Break(kSpin + 1).flags = RQ36_BP_EXEC; // a disabled one takes no slot
+    rig.Break(kAfterCall);
+    rig.debug->GoStep(kGo, 0, 0);
+    EXPECT_EQ(rig.pc, kCode | kAfterCall);
+    rig.head = nullptr;
+    rig.debug->GoStep(kGoUntil, 0, kCode | kLoop);
+    EXPECT_EQ(rig.pc, kCode | kLoop);
+    const std::vector<std::string> expected = {"SetClrBp 0x0020 0x01", "SetClrBp 0xFFFF 0x01", "SetClrBp 0x000E 0x01",
+                                               "SetClrBp 0xFFFF 0x01", "SetClrBp 0x0009 0x00", "SetClrBp 0xFFFF 0x00"};
+    EXPECT_EQ(LoggedRequests(log.get(), "SetClrBp"), expected);
+    rig.board->LogRequestsTo(nullptr);
+    // Nothing stays planted: the board shows the program's code.
+    for (uint32_t at : {kBump, kAfterCall, kLoop}) {
+        uint8_t opcode = 0;
+        ASSERT_TRUE(rig.router->Call(API_ICE_ReadE2PROM, &opcode, static_cast<uint16_t>(at), 1));
+        EXPECT_EQ(opcode, Program()[at]) << at;
+    }
+}
+
+// The external-RAM window's writes go to the board by the chip's emulation type, each with its text
+// when the board refuses one (the session then ends): type 0 (RQ36F16) "4410", type 1 (RQ36P16)
+// "5846", type 2 (the fixture RQ36F16T2) "5849", and the write-through group, which a chip with an
+// external-RAM window joins whatever its type (RQ36KA1100, type 5), "5862".
+TEST(MemoryAccess, ExternalRamWindowWritesFailWithTheTextOfTheirType) {
+    struct Case {
+        const char *chip;
+        bool fixture;
+        const char *text;
+    } cases[] = {{"RQ36F16", false, "4410 Write XRam fail!\n"},
+                 {"RQ36P16", false, "5846 Write XRam fail!\n"},
+                 {"RQ36F16T2", true, "5849 Write XRam fail!\n"},
+                 {"RQ36KA1100", false, "5862 Write XRam fail!\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chip);
+        for (bool refused : {false, true}) {
+            SimFaults faults;
+            faults.xramWriteFail = refused;
+            DebugRig rig(Program(), SimKind::Scsi, c.chip, c.fixture ? kFixtureDriverFolder : kDriverDataFolder,
+                         faults);
+            uint8_t bytes[2] = {0x5A, 0xA5};
+            EXPECT_EQ(rig.debug->WriteMemory(kXdata | 0x0010, bytes, 2), refused ? kXdata | 0x0010 : 0u);
+            EXPECT_EQ(rig.Sink().Said(c.text), refused);
+            EXPECT_EQ(rig.link.disconnected, refused ? 1 : 0);
+            if (refused) continue;
+            uint8_t board[2] = {};
+            ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0x0010, 2));
+            EXPECT_EQ(board[0], 0x5A);
+            EXPECT_EQ(board[1], 0xA5);
+        }
+    }
+}
+
+// A type-0 chip's top pages (FE00-FFFF) are written a page a transfer.
+TEST(MemoryAccess, TheTopPagesOfATypeZeroChipAreWrittenAPageATransfer) {
+    DebugRig rig;
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> log(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(log);
+    rig.board->LogRequestsTo(log.get());
+    const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};
+    EXPECT_EQ(rig.debug->WriteMemory(kXdata | 0xFEFE, bytes, 4), 0u);
+    const std::vector<std::string> expected = {"WriteCpu XRAM 0xFEFE 2", "WriteCpu XRAM 0xFF00 2"};
+    EXPECT_EQ(LoggedRequests(log.get(), "WriteCpu XRAM"), expected);
+    rig.board->LogRequestsTo(nullptr);
+    uint8_t back[4] = {};
+    ASSERT_EQ(rig.debug->ReadMemory(kXdata | 0xFEFE, back, 4), 0u);
+    EXPECT_TRUE(std::equal(back, back + 4, bytes));
+}
+
+// An extra window is loaded from the board by the line-cache group and written to it by the
+// write-through group: the fixture RQ36F16T3 (type 3, no external-RAM window) is in both by its
+// type; RQ36F16T7 (type 7, no window) in neither: its reads and writes of the window fail at the
+// window's first byte they touch (with a text for the write), and the board keeps its bytes.
+TEST(MemoryAccess, ExtraWindowsAreReadAndWrittenByTheChipsGroups) {
+    struct Case {
+        const char *chip;
+        bool inGroups;
+    } cases[] = {{"RQ36F16T3", true}, {"RQ36F16T7", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chip);
+        DebugRig rig(Program(), SimKind::Scsi, c.chip, kFixtureDriverFolder);
+        const uint8_t seed[2] = {0x12, 0x34};
+        ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, seed, 0x8010, 2));
+        uint8_t read[3] = {};
+        EXPECT_EQ(rig.debug->ReadMemory(kXdata | 0x800F, read, 3), c.inGroups ? 0u : kXdata | 0x800F);
+        EXPECT_EQ(read[1], c.inGroups ? 0x12 : 0x00);
+        uint8_t bytes[2] = {0xAB, 0xCD};
+        EXPECT_EQ(rig.debug->WriteMemory(kXdata | 0x8010, bytes, 2), c.inGroups ? 0u : kXdata | 0x8010);
+        EXPECT_EQ(rig.Sink().Said("Write XRam: 2 byte(s), the first at 0x8010, lie in no external RAM that this "
+                                  "chip's debugger writes (emulation type 7): they were not written.\n"),
+                  !c.inGroups);
+        uint8_t board[2] = {};
+        ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0x8010, 2));
+        EXPECT_EQ(board[0], c.inGroups ? 0xAB : 0x12);
+        EXPECT_EQ(board[1], c.inGroups ? 0xCD : 0x34);
+        EXPECT_EQ(rig.link.disconnected, 0);
+    }
+}
+
+// [XRAM_SPECIAL_CASE] 1 (the fixture RQ36F16T2): the bytes at odd offsets of the extra window at
+// EE00 read 0 as it is loaded, also just after a write of them; the even ones read as the board has
+// them.
+TEST(MemoryAccess, TheSpecialCaseWindowReadsItsOddBytesAsZero) {
+    DebugRig rig(Program(), SimKind::Scsi, "RQ36F16T2", kFixtureDriverFolder);
+    const uint8_t seed[4] = {0x11, 0x22, 0x33, 0x44};
+    ASSERT_TRUE(rig.router->Call(API_ICE_WriteXRAM, seed, 0xEE00, 4));
+    uint8_t read[4] = {};
+    ASSERT_EQ(rig.debug->ReadMemory(kXdata | 0xEE00, read, 4), 0u);
+    const uint8_t shown[4] = {0x11, 0x00, 0x33, 0x00};
+    EXPECT_TRUE(std::equal(read, read + 4, shown));
+    uint8_t bytes[2] = {0x55, 0x66};
+    ASSERT_EQ(rig.debug->WriteMemory(kXdata | 0xEE02, bytes, 2), 0u);
+    uint8_t board[2] = {};
+    ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0xEE02, 2));
+    EXPECT_EQ(board[1], 0x66);
+    EXPECT_EQ(rig.Byte(kXdata | 0xEE02), 0x55);
+    EXPECT_EQ(rig.Byte(kXdata | 0xEE03), 0x00);
+}
+
+// A chip in no group that plants breakpoints (the fixture RQ36F16T7, type 7) shows no code: its
+// code reads fail; a go with an execution breakpoint, or to an address, is refused with the
+// chip's type named and does not run; steps run.
+TEST(RunControl, AChipWithoutBoardBreakpointsRefusesRunsThatNeedThem) {
+    DebugRig rig(Program(), SimKind::Scsi, "RQ36F16T7", kFixtureDriverFolder);
+    uint8_t code[4] = {};
+    EXPECT_EQ(rig.debug->ReadMemory(kCode, code, sizeof code), kCode);
+    const std::string refusal = "This chip's emulation type 7 plants no breakpoints: remove the breakpoints and the "
+                                "go-to address, and stop the program with the stop request.";
+    rig.Break(kBump);
+    rig.pc = 0x1234;
+    EXPECT_EQ(rig.debug->GoStep(kGo, 0, 0), 0u);
+    EXPECT_TRUE(rig.Sink().Shown(refusal));
+    EXPECT_EQ(rig.pc, 0x1234u); // it did not run
+    rig.head = nullptr;
+    rig.Sink().messages.clear();
+    EXPECT_EQ(rig.debug->GoStep(kGoUntil, 0, kCode | kLoop), 0u);
+    EXPECT_TRUE(rig.Sink().Shown(refusal));
+    rig.debug->GoStep(kGoStep, 1, 0);
+    EXPECT_EQ(rig.pc, kCode | 0x0003); // MOV SP,#50h ran
 }

@@ -1,6 +1,8 @@
 #include "app/list_ctrl.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <vector>
@@ -35,8 +37,20 @@ class ListDelegate : public QStyledItemDelegate {
         p->setPen(list_.TextColour());
         p->setFont(NarrowFont(list_.FontHeight(), list_.Italic()));
         const QString text = index.data().toString().left(kCellTextLimit);
-        p->drawText(
-            box, FormatOfAlignment(list_.Header().Alignment(index.column())) | Qt::AlignTop | Qt::TextSingleLine, text);
+        // A text wider than its column ends in "…"; its tip shows it whole (helpEvent).
+        const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
+        p->drawText(box,
+                    FormatOfAlignment(list_.Header().Alignment(index.column())) | Qt::AlignTop | Qt::TextSingleLine,
+                    shown);
+    }
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override {
+        const QString text = index.data().toString().left(kCellTextLimit);
+        if (event->type() != QEvent::ToolTip ||
+            QFontMetrics(NarrowFont(list_.FontHeight(), list_.Italic())).horizontalAdvance(text) <= option.rect.width())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), text, view);
+        return true;
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);

@@ -22,6 +22,8 @@ constexpr QRect kDocumentListRect(7, 100, 471, 58);
 constexpr QRect kRecentListRect(7, 164, 471, 70);
 constexpr QRect kOpenButtonRect(7, 241, 100, 18);
 constexpr QRect kNextButtonRect(378, 241, 100, 18);
+// The hint between the buttons, right-aligned against "Next Step".
+constexpr QRect kNextHintRect(112, 241, 260, 18);
 // List looks: row height and font height; the documents list is italic.
 constexpr int kStartListRowHeight = 32;
 constexpr int kStartListFontHeight = 17;
@@ -101,15 +103,19 @@ CPannelBaseSetting::CPannelBaseSetting(CViewMain *view, CMainFrameWnd &frame)
     recent_ = new C3DListCtrl(this);
     open_ = new QPushButton(this);
     next_ = new QPushButton(this);
+    nextHint_ = new QLabel(this);
+    nextHint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    nextHint_->hide();
     families_->setGeometry(kFamilyListRect);
     types_->setGeometry(kTypeListRect);
     documents_->setGeometry(kDocumentListRect);
     recent_->setGeometry(kRecentListRect);
     open_->setGeometry(kOpenButtonRect);
     next_->setGeometry(kNextButtonRect);
+    nextHint_->setGeometry(kNextHintRect);
     RecordChildRects();
     UpdateTexts();
-    next_->setEnabled(false);
+    EnableNextStep(false);
 
     for (C3DListCtrl *list : {families_, types_, recent_})
         list->SetListStyle(kStartListRowHeight, kStartListFontHeight, false);
@@ -150,13 +156,28 @@ void CPannelBaseSetting::UpdateTexts() {
     setWindowTitle(Text("ID_WIN_TITLE"));
     next_->setText(Text("T_BTBS"));
     open_->setText(Text("IDC_BTLOADSLN"));
+    nextHint_->setText(Text("T_PICKPACKAGE"));
+}
+
+void CPannelBaseSetting::Redraw() {
+    FitColumns();
+    CPannelBase::Redraw();
+}
+
+void CPannelBaseSetting::FitColumns() {
+    for (C3DListCtrl *list : {families_, types_, documents_, recent_}) list->FitColumnsToWidth();
+}
+
+void CPannelBaseSetting::EnableNextStep(bool enabled) {
+    next_->setEnabled(enabled);
+    nextHint_->setVisible(!enabled && types_->topLevelItemCount() > 0);
 }
 
 void CPannelBaseSetting::ClearLists() {
     types_->clear();
     recent_->clear();
     documents_->clear();
-    next_->setEnabled(false);
+    EnableNextStep(false);
 }
 
 void CPannelBaseSetting::FillTypes(int family, bool withRemarks) {
@@ -181,6 +202,7 @@ void CPannelBaseSetting::OnFamilyClick() {
     if (!core.chips.SelectType(family, touchtool::kNone, promptSave)) return;
     ClearLists();
     FillTypes(family, true);
+    EnableNextStep(false);
     const touchtool::ChipDocs &docs = core.chips.families[static_cast<size_t>(family)]->docs;
     for (size_t i = 0; i < docs.helpFiles.size(); ++i)
         AddRow(*documents_,
@@ -194,6 +216,7 @@ void CPannelBaseSetting::OnFamilyClick() {
                                                           .arg(static_cast<double>(note.version), 0, 'f', 1)
                                                           .arg(Text(note.description.c_str()))});
     }
+    FitColumns();
 }
 
 void CPannelBaseSetting::TakeChipKind() {
@@ -208,7 +231,7 @@ void CPannelBaseSetting::OnTypeClick() {
     QTreeWidgetItem *row = types_->SelectedRow();
     if (!row) {
         recent_->clear();
-        next_->setEnabled(false);
+        EnableNextStep(false);
         core.chips.SelectType(core.chips.selectedFamily, touchtool::kNone, promptSave);
         return;
     }
@@ -219,7 +242,7 @@ void CPannelBaseSetting::OnTypeClick() {
         bars->ResetBars();
     }
     FillRecentProjects();
-    next_->setEnabled(true);
+    EnableNextStep(true);
 }
 
 void CPannelBaseSetting::FillRecentProjects() {
@@ -235,6 +258,7 @@ void CPannelBaseSetting::FillRecentProjects() {
         AddRow(*recent_, {QString::fromStdString(ProjectNameOfFile(entry.name)), QString::fromStdString(comments.date),
                           QString::fromStdString(comments.description)});
     }
+    recent_->FitColumnsToWidth();
 }
 
 int CPannelBaseSetting::OpenSolution(const std::string &path) {
@@ -264,11 +288,12 @@ int CPannelBaseSetting::OpenSolution(const std::string &path) {
     families_->setCurrentItem(families_->topLevelItem(family));
     types_->clear();
     FillTypes(family, false);
+    types_->FitColumnsToWidth();
     QTreeWidgetItem *row = types_->topLevelItem(type);
     types_->setCurrentItem(row);
     types_->setFocus();
     TakeChipKind();
-    next_->setEnabled(true);
+    EnableNextStep(true);
     families_->viewport()->repaint();
     types_->viewport()->repaint();
     blinkCount_ = 0;
@@ -306,7 +331,7 @@ void CPannelBaseSetting::OnNextStep() {
 
 void CPannelBaseSetting::OnTypeOrProjectDblClick() {
     if (!types_->SelectedRow() && !recent_->SelectedRow()) return;
-    next_->setEnabled(true);
+    EnableNextStep(true);
     OnNextStep();
 }
 

@@ -2,6 +2,7 @@
 // reopens a touch-key project from the type's folder or through a file dialog; "Next Step" leads
 // to the STK mode page for STK types and to the mode select page for the others.
 #pragma once
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -53,11 +54,21 @@ class CPannelBaseSetting : public CPannelBase {
     C3DListCtrl &RecentList() { return *recent_; }
     C3DListCtrl &DocumentList() { return *documents_; }
     QPushButton &NextButton() { return *next_; }
+    // The line beside "Next Step" that says what it waits for (a package of the chosen chip).
+    QLabel &NextHint() { return *nextHint_; }
     QPushButton &OpenButton() { return *open_; }
     bool IsStk() const { return stk_; }
 
+  protected:
+    // The lists' columns fit the lists' widths at every size: no horizontal scroll bar.
+    void Redraw() override;
+
   private:
     void ClearLists();
+    // Enables "Next Step" once a type is chosen; until then, with a family chosen, the hint says
+    // that a package is wanted.
+    void EnableNextStep(bool enabled);
+    void FitColumns();
     void FillTypes(int family, bool withRemarks);
     void TakeChipKind();
     void OnTimer();
@@ -67,6 +78,7 @@ class CPannelBaseSetting : public CPannelBase {
     CHintWnd *hint_;
     C3DListCtrl *families_, *types_, *recent_, *documents_;
     QPushButton *open_, *next_;
+    QLabel *nextHint_;
     int selectedFamily_ = 0;
     bool stk_ = false;
     QTimer blink_;

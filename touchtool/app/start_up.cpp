@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "app/main_frame_wnd.h"
 #include "core/chip_database.h"
@@ -113,12 +114,51 @@ static void KeepUiSettings(const ProgramObjects &objects) {
                  kept.c_str(), kept.empty() ? "no folder takes them" : std::strerror(errno));
 }
 
+// While the window platform starts, Qt's messages are held: one that ends the start (a display that
+// does not answer, a platform that does not exist) becomes one line and exit kExitNoDisplay instead
+// of Qt's abort; after a start that succeeded the held ones are passed on as Qt would have shown
+// them. Qt's message handler takes no context, hence the one pointer to the held messages.
+namespace {
+struct HeldMessage {
+    QtMsgType type;
+    QString text;
+    const char *file, *function, *category; // Qt's static texts
+    int line;
+};
+struct HeldStartMessages {
+    QtMessageHandler previous = nullptr;
+    std::vector<HeldMessage> held;
+};
+HeldStartMessages *g_startMessages = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    std::vector<HeldMessage> &held = g_startMessages->held;
+    if (type != QtFatalMsg) {
+        held.push_back({type, text, context.file, context.function, context.category, context.line});
+        return;
+    }
+    // Qt's own first complaint names the display or the platform; its fatal text lists plugins.
+    auto complaint = std::find_if(held.begin(), held.end(), [](const HeldMessage &m) { return m.type != QtDebugMsg; });
+    const QString why = complaint != held.end() ? complaint->text : text.section('\n', 0, 0);
+    std::fprintf(stderr, "%s (%s)\n", kNoDisplayMessage, why.toStdString().c_str());
+    std::fflush(stderr);
+    std::_Exit(kExitNoDisplay);
+}
+} // namespace
+
 int RunPalmora(int argc, char **argv) {
     if (!HasWindowPlatform(argc, argv)) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return kExitNoDisplay;
     }
+    HeldStartMessages startMessages;
+    g_startMessages = &startMessages;
+    startMessages.previous = qInstallMessageHandler(HoldStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(startMessages.previous);
+    g_startMessages = nullptr;
+    for (const HeldMessage &m : startMessages.held)
+        qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
     ProgramObjects objects;
     objects.appFolder = touchtool::GetAppFolder();
     const std::string locale = QLocale::system().name().toStdString();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 namespace touchtool {
 
@@ -205,6 +206,13 @@ bool CMainFrame::ParseToolOutput(const std::string &line, const std::string &too
     return false;
 }
 
+bool CMainFrame::WriteFailed(const std::string &what) {
+    const int reason = errno;
+    ui.Notify("WRITE_FAILED", what + ": cannot be written: " + std::strerror(reason), Text("ID_WIN_TITLE"),
+              NoticeIcon::Error);
+    return false;
+}
+
 bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
     CChipType *type = CurrentType();
     if (folder.empty() || !type) return false;
@@ -226,17 +234,20 @@ bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
         const bool found = FindIdeProject(folder, project);
         if (found && !AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC, rootError) && rootError)
             ui.Notify("LMPROJ_ERROR", "*.lmproj file error!", Text("ID_WIN_TITLE"), NoticeIcon::Warning);
-        CopyModuleFiles(JoinPath(appFolder, "data/Module/IIC/" + type->deviceName), folder);
+        const std::string module = JoinPath(appFolder, "data/Module/IIC/" + type->deviceName);
+        if (!ListFolder(module, "*").empty() && !CopyModuleFiles(module, folder))
+            return WriteFailed(folder + ": the IIC module's files");
         // The link command file names the module's object as the folder is prepared, not only
         // when this tool links it, so that an exported project links the same image.
         if (found && isFtkChip) {
             std::string outputDirectory, listingPath, outputNameTag;
             int memoryModel = 0, romSize = 0;
             ReadProjectSettings(project, outputDirectory, listingPath, outputNameTag, memoryModel, romSize);
-            AddIicModuleToLinkFile(folder);
+            if (!AddIicModuleToLinkFile(folder)) return WriteFailed(folder + ": the link command file");
         }
     }
-    WriteStateToTin(*type, folder);
+    std::string tin;
+    if (!WriteStateToTin(*type, folder, tin)) return WriteFailed(tin);
     return true;
 }
 

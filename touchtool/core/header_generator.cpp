@@ -589,8 +589,11 @@ int CMainFrame::WriteHeaderFiles(const std::string &folderPath) {
             }
         }
         if (inMarker) output += "%" + marker;
-        if (!WriteTextFileCrLf(JoinPath(folder, tpl.outputName), output)) {
-            ui.Notify("HEADER_CREATE_FAILED", "Failed to create .h file.", "", NoticeIcon::Warning);
+        const std::string header = JoinPath(folder, tpl.outputName);
+        if (!WriteTextFileCrLf(header, output)) {
+            // The box names the file and the system's reason after the tool's own text.
+            ui.Notify("HEADER_CREATE_FAILED", "Failed to create .h file. " + header + ": " + std::strerror(errno), "",
+                      NoticeIcon::Warning);
             return kHeadersCannotCreate;
         }
     }

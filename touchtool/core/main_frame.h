@@ -175,6 +175,9 @@ class CMainFrame {
     // Unpacks the type's sources into `folder` with the headers and, with the IIC pins in use, the
     // module, listed in the IDE project and (FTK types) in the link command file.
     bool PrepareProjectFolder(const std::string &folder);
+    // Tells that `what` (a file, or a folder and what in it) could not be written, with the
+    // system's reason (errno); false, for the step that failed.
+    bool WriteFailed(const std::string &what);
 
     // Link command file.
     bool AppendLinkFile(const std::string &projectFolder, std::string &arguments, std::string *outputName);

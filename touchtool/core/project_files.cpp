@@ -39,16 +39,18 @@ bool AddProjectFile(const std::string &path, const std::string &group, const std
     return WriteFileReplacing(path, std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)));
 }
 
-void WriteStateToTin(const CChipType &type, const std::string &folder) {
-    if (type.stateText.empty()) return;
+bool WriteStateToTin(const CChipType &type, const std::string &folder, std::string &tin) {
+    tin.clear();
+    if (type.stateText.empty()) return true;
     std::vector<FolderEntry> entries = ListFolder(folder, "*.tin");
     std::string where = folder;
     if (entries.empty()) {
         where = JoinPath(folder, "Objects");
         entries = ListFolder(where, "*.tin");
     }
-    if (entries.empty() || entries.front().isFolder || entries.front().isLink) return;
-    WriteTextFileCrLf(JoinPath(where, entries.front().name), type.stateText);
+    if (entries.empty() || entries.front().isFolder || entries.front().isLink) return true;
+    tin = JoinPath(where, entries.front().name);
+    return WriteTextFileCrLf(tin, type.stateText);
 }
 
 void ReadStateFromTin(CChipType &type, const std::string &folder, std::string &error) {

@@ -18,8 +18,9 @@ constexpr const char *kChipArchive = "JorvChips.xml";
 bool AddProjectFile(const std::string &path, const std::string &group, const std::string &entry,
                     const std::string &fileName, int fileType, bool &rootError);
 
-// The state text into the first "*.tin" of the folder, else of its Objects folder.
-void WriteStateToTin(const CChipType &type, const std::string &folder);
+// The state text into the first "*.tin" of the folder, else of its Objects folder (`tin` names
+// it). False when that file cannot be written (errno the reason; the file is as it was).
+bool WriteStateToTin(const CChipType &type, const std::string &folder, std::string &tin);
 // The state text from the first "*.tin" of the folder; a file longer than the state text holds
 // leaves the state text unchanged and is reported through `error`.
 void ReadStateFromTin(CChipType &type, const std::string &folder, std::string &error);

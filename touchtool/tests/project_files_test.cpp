@@ -96,7 +96,9 @@ TEST_F(ProjectFiles, StateTextGoesToTheObjectsFolderButIsReadOnlyBesideTheSource
     CChipType type;
     type.stateText = "[Project Touch state]\nKEY = 2\n";
     WriteFile(dir / "P/Objects/touch_.tin", "old");
-    WriteStateToTin(type, dir / "P");
+    std::string tin;
+    EXPECT_TRUE(WriteStateToTin(type, dir / "P", tin));
+    EXPECT_EQ(tin, dir / "P/Objects/touch_.tin");
     EXPECT_EQ(test::ReadFile(dir / "P/Objects/touch_.tin"), "[Project Touch state]\r\nKEY = 2\r\n");
     type.stateText = "kept";
     std::string error;

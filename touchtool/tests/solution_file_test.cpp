@@ -5,6 +5,8 @@
 #include "tests/chip_fixture.h"
 #include "tests/test_support.h"
 
+#include <algorithm>
+
 namespace touchtool {
 namespace {
 
@@ -98,6 +100,34 @@ TEST_F(Solution, SavedFileReadsBackTheSame) {
     EXPECT_EQ(r.attributes[1].value, 80);
     EXPECT_EQ(r.timing[kTimingPorPeriod].selection, 2);
     EXPECT_EQ(r.stateText, t.stateText);
+}
+
+// A saved file ends every line with CR LF, those of the state text too; a file with LF alone (one
+// edited elsewhere) reads as the same solution.
+TEST_F(Solution, LinesEndInCrLfAndAFileWithLfAloneReadsTheSame) {
+    ASSERT_EQ(info.SelectType(0, 0, nullptr), 1);
+    info.currentType->stateText = "[Project Data state]\nA = 1\nB = 2";
+    ASSERT_EQ(SaveSolution(info, app / "out.jvtkpro", 0), kSaveOk);
+    const std::string saved = test::ReadFile(app / "out.jvtkpro");
+    for (size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && saved[at - 1] == '\r') << "a bare LF at byte " << at;
+
+    std::string error;
+    ASSERT_EQ(Load(HandWrittenSolution(), error), kLoadOk) << error;
+    const CChipType crlf = *info.currentType;
+    std::string lfOnly = HandWrittenSolution();
+    lfOnly.erase(std::remove(lfOnly.begin(), lfOnly.end(), '\r'), lfOnly.end());
+    CChipInfo other;
+    ASSERT_TRUE(LoadChipInfo(app.path(), other, error));
+    test::WriteFile(app / "lf.jvtkpro", lfOnly);
+    ASSERT_EQ(LoadSolution(other, app / "lf.jvtkpro", nullptr, error), kLoadOk) << error;
+    const CChipType &lf = *other.currentType;
+    EXPECT_EQ(lf.mode, crlf.mode);
+    EXPECT_EQ(lf.attributes[1].value, crlf.attributes[1].value);
+    EXPECT_EQ(lf.pins[0].linkedTo, crlf.pins[0].linkedTo);
+    EXPECT_EQ(lf.rules[0].indexList[1], crlf.rules[0].indexList[1]);
+    EXPECT_EQ(lf.timing[kTimingNoiseLimit].selection, crlf.timing[kTimingNoiseLimit].selection);
+    EXPECT_EQ(lf.stateText, "[Project Data state]\nICE_MESS = 1");
 }
 
 TEST_F(Solution, Version100FileReadsThePinsRightAfterDebounceTime) {

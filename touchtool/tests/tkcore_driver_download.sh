@@ -37,6 +37,9 @@ for design in "${designs[@]}"; do
                  '^\[0\] download successfully!$'; do
     grep -qE "$pattern" out.txt || { echo "$type: missing: $pattern"; cat out.txt err.txt; exit 1; }
   done
+  # A progress shown is stopped once: no stop without a progress shown since the last one.
+  awk '/^progress (start: |[0-9]+%$)/ { shown = 1 } /^progress stop$/ { if (!shown) bad = 1; shown = 0 }
+       END { exit bad }' out.txt || { echo "$type: a progress stopped twice"; cat out.txt; exit 1; }
 
   # Every byte the HEX file gives is in the flash read back through the driver (the project's link
   # keeps its code out of 0x33-0x3A, which the driver keeps for the emulator).

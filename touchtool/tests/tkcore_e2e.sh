@@ -151,6 +151,13 @@ for row in "${unknown[@]}"; do
   cmp -s names.jvtkpro names-before.jvtkpro || { echo "edit $option $value changed the design"; exit 1; }
 done
 
+# A chip type the database lacks (a device's name instead of a type) points to the list of types.
+status=0
+"$tk" new RQ36KA1100 nochip.jvtkpro 2> err.txt || status=$?
+[ "$status" = 2 ] && grep -qF 'tkcore: no such chip type "RQ36KA1100" (tkcore chips lists them: the type is the second column' err.txt ||
+  { echo "new RQ36KA1100: exit $status, $(cat err.txt)"; exit 1; }
+[ ! -e nochip.jvtkpro ] || { echo "new wrote a design of no chip type"; exit 1; }
+
 # Folder names with the characters the tools read as separators build: the private folders in a
 # folder whose name holds ';', '&' and '\', and an exported project in a folder whose name holds
 # all four of ';', '&', '"' and '\' (a Linux name, beside a twin its '\' would split it into).

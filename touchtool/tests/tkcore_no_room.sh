@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes that find no room: the file-size limit (ulimit -f 0, which needs no privileges) stands in
-# for a full disk. `tkcore project` into the user's existing project folder and `tkcore edit`
-# saving the user's solution fail, say the system's reason ("File too large"), and leave every old
-# file whole: no file half written, no temporary file left beside it.
+# for a full disk. `tkcore project` into the user's existing project folder, `tkcore headers` into
+# the user's header folder and `tkcore new` and `edit` saving the user's solution fail, say the
+# system's reason ("File too large"), and leave every old file whole: no file half written, no
+# temporary file left beside it. tkcore ignores SIGXFSZ itself: the limit never ends it.
 set -euo pipefail
 program="$1"
 work=$(mktemp -d)
@@ -12,12 +13,12 @@ tk="$program/tkcore"
 cd "$work"
 fail() { echo "tkcore_no_room: $*"; exit 1; }
 
-# Runs a command with no room to write (SIGXFSZ ignored, so the write fails with EFBIG instead of
-# ending the program); its exit status in `status`, its output (through a pipe, which the limit
-# does not cover) in err.txt.
+# Runs a command with no room to write (SIGXFSZ left as it ends a program: tkcore ignores it, so
+# the write fails with EFBIG); its exit status in `status`, its output (through a pipe, which the
+# limit does not cover) in err.txt.
 no_room() {
   set +e
-  (trap '' XFSZ; ulimit -f 0; "$@" 2>&1) | cat > err.txt
+  (trap - XFSZ; ulimit -f 0; "$@" 2>&1) | cat > err.txt
   status=${PIPESTATUS[0]}
   set -e
 }
@@ -46,5 +47,19 @@ no_room "$tk" edit my.jvtkpro --assign P0.2=TK
 [ "$status" -eq 1 ] || { cat err.txt; fail "edit ended with $status, not 1"; }
 grep -q "my.jvtkpro: cannot be written: File too large" err.txt || { cat err.txt; fail "the save's reason is not shown"; }
 cmp my.jvtkpro before.jvtkpro || fail "the solution file changed"
+
+no_room "$tk" new "RQ36KA1100 28-SOP FTK" my.jvtkpro --force
+[ "$status" -eq 1 ] || { cat err.txt; fail "new --force ended with $status, not 1"; }
+grep -q "my.jvtkpro: cannot be written: File too large" err.txt || { cat err.txt; fail "new's reason is not shown"; }
+cmp my.jvtkpro before.jvtkpro || fail "new --force changed the solution file"
+
+mkdir headers
+echo "old header" > headers/setting.h
+no_room "$tk" headers my.jvtkpro headers
+[ "$status" -eq 1 ] || { cat err.txt; fail "headers ended with $status, not 1"; }
+grep -q "Failed to create .h file. headers/setting.h: File too large" err.txt ||
+  { cat err.txt; fail "the header's name and reason are not shown"; }
+[ "$(cat headers/setting.h)" = "old header" ] || fail "the old header changed"
+[ "$(ls -A headers)" = "setting.h" ] || fail "headers left files: $(ls -A headers)"
 [ -z "$(find . -name '.*.*' -newer before.jvtkpro)" ] || fail "temporary files stayed: $(find . -name '.*.*')"
 echo "tkcore_no_room: no room to write keeps the old files and says why"

@@ -1,6 +1,7 @@
 // tkcore: the touch-key tool's core on the command line. Each subcommand is one thin step over
 // touchtool_core; lists are tab-separated, one line per item; questions are answered from
 // --answer ID=yes|no, notices go to standard error.
+#include "break_signals.h"
 #include "core/acquisition.h"
 #include "core/chip_database.h"
 #include "core/download_road.h"
@@ -87,6 +88,8 @@ class StandardOutput : public BuildOutput {
     std::string Text() const override { return text; }
 };
 
+// The driver's progress as lines; a stop ends a shown progress once (the driver stops it again as
+// the target stops, which a window takes as nothing to close).
 class ConsoleProgress : public DownloadProgress {
   public:
     void Update(int job, int percent, const std::string &text) override {
@@ -94,10 +97,14 @@ class ConsoleProgress : public DownloadProgress {
             std::printf("progress start: %s\n", text.c_str());
         else if (job == 3)
             std::printf("progress %d%%\n", percent);
-        else
+        else if (shown_)
             std::printf("progress stop\n");
+        shown_ = job == 1 || job == 3;
         std::fflush(stdout);
     }
+
+  private:
+    bool shown_ = false;
 };
 
 struct Args {
@@ -238,7 +245,9 @@ int New(Tool &tool, const Args &a) {
     if (a.positional.size() != 2) throw UsageError("new TYPE FILE");
     tool.LoadChips();
     int32_t code = 0;
-    if (!tool.chips.FindType(a.positional[0], &code)) throw UsageError(a.positional[0] + ": no such chip type");
+    if (!tool.chips.FindType(a.positional[0], &code))
+        throw UsageError("no such chip type \"" + a.positional[0] +
+                         "\" (tkcore chips lists them: the type is the second column, e.g. \"RQ36KA1100 28-SOP FTK\")");
     std::error_code error;
     if (!a.Has("--force") && std::filesystem::exists(a.positional[1], error))
         throw UsageError(a.positional[1] + ": the design exists; give --force to replace it");
@@ -353,12 +362,14 @@ bool KeepBuildOutputs(Tool &tool, const std::string &project, const std::string 
     std::string module =
         tool.frame.objectsBesideSources ? JoinPath(project, name) : project + tool.frame.objectFolder + name;
     std::string listing = tool.frame.objectsBesideSources ? project : JoinPath(project, tool.frame.listingFolder);
-    bool ok = CopyFileReplacing(module + ".hex", JoinPath(out, name + ".hex")) &&
-              CopyFileReplacing(JoinPath(listing, name + ".M51"), JoinPath(out, name + ".M51")) &&
-              CopyFileReplacing(JoinPath(project, name + ".plg"), JoinPath(out, name + ".plg")) &&
-              WriteFileReplacing(JoinPath(out, "build.log"), tool.output.text);
-    if (!ok) std::fprintf(stderr, "tkcore: the outputs of the build cannot be copied to %s\n", out.c_str());
-    return ok;
+    const std::pair<std::string, std::string> copies[] = {
+        {module + ".hex", JoinPath(out, name + ".hex")},
+        {JoinPath(listing, name + ".M51"), JoinPath(out, name + ".M51")},
+        {JoinPath(project, name + ".plg"), JoinPath(out, name + ".plg")}};
+    for (const auto &[from, to] : copies)
+        if (!CopyFileReplacing(from, to)) return tool.frame.WriteFailed(to);
+    return WriteFileReplacing(JoinPath(out, "build.log"), tool.output.text) ||
+           tool.frame.WriteFailed(JoinPath(out, "build.log"));
 }
 
 int BuildFolder(Tool &tool, const std::string &project, const std::string &out, const std::string &toolsOption) {
@@ -414,9 +425,11 @@ int Download(Tool &tool, const Args &a) {
         ReadWholeFile(base + "_bin.bin", image);
         std::vector<uint8_t> bytes;
         std::string error;
-        readBack = ReadBackFlash(tool.frame, image.size(), bytes, error) &&
-                   WriteFileReplacing(a.Get("--readback"), std::string(bytes.begin(), bytes.end()));
-        if (!readBack) std::fprintf(stderr, "tkcore: read-back failed: %s\n", error.c_str());
+        readBack = ReadBackFlash(tool.frame, image.size(), bytes, error);
+        if (!readBack)
+            std::fprintf(stderr, "tkcore: read-back failed: %s\n", error.c_str());
+        else if (!WriteFileReplacing(a.Get("--readback"), std::string(bytes.begin(), bytes.end())))
+            readBack = tool.frame.WriteFailed(a.Get("--readback"));
     };
     bool ok = RunDownloadRoad(tool.frame, DownloadRoadPage::Finish, afterDownload);
     return ok && readBack ? kExitDone : kExitFailed;
@@ -569,6 +582,8 @@ const char kUsage[] =
 int main(int argc, char **argv) {
     if (platform::AnswerInfoRequest(argc, argv, "tkcore", TOOLCHAIN_TOOL_VERSION, kUsage)) return kExitDone;
     std::string command = argv[1];
+    // A write past the file-size limit fails with its reason instead of ending the program.
+    platform::KeepRunningPastFileSizeLimit();
     RemoveTemporaryFoldersOnSignal("tkcore");
     try {
         Args a = ParseArgs(argc, argv);

@@ -24,7 +24,7 @@ std::string Localised(const CJorvInfo &context, const char *key, const char *lit
 }
 
 void WireRule(const CJorvInfo &context, const std::string &text, PENDING_ACTIONS &pending) {
-    if (!ChipHasRole(context.Selection().chip->unCHIP_ID, ChipRole::WireMode)) return;
+    if (!context.Selection().chip->HasRole(ChipRole::WireMode)) return;
     if (text == "4-Wire") pending.a = {kVoltageCaption, false, 1};
     if (text == "5-Wire") pending.a = {kVoltageCaption, true, -1};
 }
@@ -107,7 +107,7 @@ SMART_VALIDATION ValidateOptions(CJorvInfo &context, std::vector<SMART_ROW> &row
     IC_INFO &chip = *context.Selection().chip;
     if (chip.unOptionCount == 0 || rows.empty() || !rows[0].hasList) return v;
     std::fill(std::begin(chip.byCfg), std::end(chip.byCfg), 0);
-    const bool lvr1 = ChipHasRole(chip.unCHIP_ID, ChipRole::Lvr1);
+    const bool lvr1 = chip.HasRole(ChipRole::Lvr1);
     for (size_t r = 0; r < chip.unOptionCount && r < rows.size(); ++r) {
         const OPTION_ROW &row = chip.optionTable[r];
         const int b = row.nByteIndex;
@@ -150,8 +150,7 @@ void AcceptOptions(CJorvInfo &context, SMART_VALIDATION &v) {
     IC_INFO &chip = *context.Selection().chip;
     std::copy(std::begin(v.selections), std::end(v.selections), chip.nOptSel);
     ApplyConfigBytes(chip.byCfg, kConfigByteCount, chip, chip.byOPT_MASK_A, chip.byOPT_MASK_O, kConfigBufferMode);
-    if (ChipHasRole(chip.unCHIP_ID, ChipRole::ProgramMemorySelect) && chip.byCfg[0] == kPromsgByte0 &&
-        chip.byCfg[1] == kPromsgByte1) {
+    if (chip.HasRole(ChipRole::ProgramMemorySelect) && chip.byCfg[0] == kPromsgByte0 && chip.byCfg[1] == kPromsgByte1) {
         v.messages.push_back("Important note : \nAuto change select to \"PROMSG : 16K/8K 1st\". ");
         chip.byCfg[1] = kPromsgByte1Fixed;
         chip.nOptSel[2] = 1;

@@ -199,6 +199,22 @@ TEST(VersionPage, WithoutABoardShowsTheNoDeviceText) {
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// The update button: "No File!" only when the firmware file is missing; with the file and no board
+// the page asks for the board.
+TEST(VersionPage, TheUpdateSaysNoFileOnlyForAMissingFile) {
+    for (const char *file : {"RQ36Board.hex", "missing.hex"}) {
+        SCOPED_TRACE(file);
+        DialogFixture fx;
+        fx.ctx.Folder().setting.FirmwareFile = file;
+        BoxAnswerer boxes;
+        CVersionPage page(fx.ctx);
+        page.show();
+        Click(Control<QPushButton>(page, 5051));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], std::string(file) == "missing.hex" ? "No File!" : "Please connect the writer.");
+    }
+}
+
 TEST(SmartOption, OpensWithTheChipsRowsAndStoresTheChoiceOnOk) {
     DialogFixture fx;
     BoxAnswerer boxes;

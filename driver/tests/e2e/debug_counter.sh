@@ -26,7 +26,7 @@ finish=$(tr -d "\r" <counter.M51 | awk '$3 == "FINISH" && $2 == "PUBLIC" {print 
 bumpBytes=$(srec_cat counter.hex -intel -crop "0x$bump" "$((0x$bump + 4))" -offset "-0x$bump" -o - -binary |
     od -An -tx1 | tr a-f A-F | xargs)
 
-timeout -k 10 300 "$DRIVER/rq36host" --chip "$CHIP" --project "$WORK/counter" --sim \
+timeout -k 10 300 "$DRIVER/rq36host" --driver "$DRIVER/RQ36Dll.so" --chip "$CHIP" --project "$WORK/counter" --sim \
     init download init reset "read bump 4" "break bump" go "read counter 2" regs "step 3" "kill bump" \
     "break finish" go "read counter 2" "read total 2" "kill finish" reset "read bump 4" uninit >out.txt 2>err.txt
 rc=$?

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A read-only install and a writable one: Palmora (offscreen) and tkcore start in each and write
-# nothing into it; `tkcore packages` keeps the refreshed package list in the user's data folder for
+# nothing into it (Palmora ignoring SIGXFSZ, so that a write past the file-size limit fails); `tkcore packages` keeps the refreshed package list in the user's data folder for
 # the read-only install and in the program folder's data/SoftPackage.cfg for the writable one, and
 # reads it from there afterwards. As root every folder takes new files, so the programs then run as
 # the user nobody.
@@ -56,6 +56,9 @@ for install in ro rw; do
   for _ in $(seq 600); do grep -q "$entry" requests.log && break; sleep 0.1; done
   sleep 1
   kill -0 "$palmora" || { echo "Palmora in the $install install ended at start:"; cat palmora.out; exit 1; }
+  # A write past the file-size limit fails with its reason: Palmora ignores SIGXFSZ (signal 25).
+  ignored=$(sed -n 's/^SigIgn:\s*//p' "/proc/$palmora/status")
+  (( (16#$ignored >> 24) & 1 )) || { echo "Palmora does not ignore SIGXFSZ (SigIgn $ignored)"; exit 1; }
   kill -TERM "$palmora"
   wait "$palmora" || true
   grep -q "$entry" requests.log || { echo "Palmora in the $install install did not start"; cat palmora.out; exit 1; }

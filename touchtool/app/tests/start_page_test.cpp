@@ -1,5 +1,6 @@
 // The start page: reading the project files' comment heads, choosing family and type, opening a
 // solution, and the page in both languages.
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,9 +89,22 @@ TEST_F(StartPage, ChoosingFamilyAndTypeFillsTheListsAndMarksTheChipKind) {
     std::ofstream(scratch.File("notes.txt")) << "// Date: no project\n";
     EXPECT_EQ(frame->ViewMain().Stack(), std::vector<CPannelBase *>{page});
     EXPECT_FALSE(page->NextButton().isEnabled());
+    EXPECT_FALSE(page->NextHint().isVisible());
     ASSERT_EQ(page->FamilyList().topLevelItemCount(), 2);
     Click(page->FamilyList(), 1);
     ASSERT_EQ(page->TypeList().topLevelItemCount(), 1);
+    // A chip without a package: "Next Step" waits, and the line beside it says for what.
+    EXPECT_FALSE(page->NextButton().isEnabled());
+    EXPECT_TRUE(page->NextHint().isVisible());
+    EXPECT_EQ(page->NextHint().text(), "Choose a package of the chip above to go on.");
+    // Every column fits its list: no horizontal scroll bar, the remarks within the list.
+    for (C3DListCtrl *list : {&page->FamilyList(), &page->TypeList(), &page->DocumentList()}) {
+        int total = 0;
+        for (int c = 0; c < list->columnCount(); ++c) total += list->columnWidth(c);
+        EXPECT_LE(total, list->viewport()->width()) << list->Kind();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->Kind();
+    }
+    test::SaveShot(*frame, "start-chip-en");
     EXPECT_EQ(page->TypeList().topLevelItem(0)->text(0), "RQ36K1139 20-SOP STK");
     EXPECT_FALSE(page->TypeList().topLevelItem(0)->text(2).isEmpty());
     ASSERT_GE(page->DocumentList().topLevelItemCount(), 1);
@@ -98,6 +112,7 @@ TEST_F(StartPage, ChoosingFamilyAndTypeFillsTheListsAndMarksTheChipKind) {
 
     Click(page->TypeList(), 0);
     EXPECT_TRUE(page->NextButton().isEnabled());
+    EXPECT_FALSE(page->NextHint().isVisible());
     EXPECT_TRUE(page->IsStk());
     EXPECT_EQ(frame->Frame().isStkChip, 1);
     EXPECT_EQ(frame->Frame().isFtkChip, 0);

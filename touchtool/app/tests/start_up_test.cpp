@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -142,18 +143,41 @@ TEST(HasWindowPlatform, ADisplayOrAPlatformThatNeedsNone) {
     }
 }
 
+// Without a display, and with one that is named but does not answer (a stale DISPLAY, a Wayland
+// socket that is not there, a platform Qt does not have), Palmora says so in one line and exits 1
+// instead of Qt's abort; the line names Qt's reason where Qt gave one.
 TEST(HasWindowPlatform, PalmoraWithoutADisplaySaysSoAndEnds) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    env.insert("PALMORA_HOME", QString::fromStdString(test::ShippedDataFolder()));
-    QProcess palmora;
-    palmora.setProcessEnvironment(env);
-    palmora.start(PALMORA_PROGRAM, {});
-    ASSERT_TRUE(palmora.waitForFinished(30000));
-    EXPECT_EQ(palmora.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(palmora.exitCode(), kExitNoDisplay);
-    EXPECT_EQ(palmora.readAllStandardError().toStdString(), std::string(kNoDisplayMessage) + "\n");
-    EXPECT_TRUE(palmora.readAllStandardOutput().isEmpty());
+    const struct {
+        const char *variable, *value, *reason;
+    } cases[] = {
+        {nullptr, nullptr, nullptr},
+        {"DISPLAY", ":9876", "could not connect to display :9876"},
+        {"WAYLAND_DISPLAY", "nowhere", ""},
+        {"QT_QPA_PLATFORM", "bogus", "bogus"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable : "none");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) env.remove(name);
+        if (c.variable) env.insert(c.variable, c.value);
+        env.insert("PALMORA_HOME", QString::fromStdString(test::ShippedDataFolder()));
+        QProcess palmora;
+        palmora.setProcessEnvironment(env);
+        palmora.start(PALMORA_PROGRAM, {});
+        ASSERT_TRUE(palmora.waitForFinished(30000));
+        EXPECT_EQ(palmora.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(palmora.exitCode(), kExitNoDisplay);
+        const std::string error = palmora.readAllStandardError().toStdString();
+        if (!c.reason) {
+            EXPECT_EQ(error, std::string(kNoDisplayMessage) + "\n");
+        } else {
+            EXPECT_EQ(error.rfind(std::string(kNoDisplayMessage) + " (", 0), 0u) << error;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+            EXPECT_EQ(error.back(), '\n') << error;
+        }
+        EXPECT_TRUE(palmora.readAllStandardOutput().isEmpty());
+    }
 }
 
 } // namespace
