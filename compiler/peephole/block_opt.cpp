@@ -13,13 +13,26 @@
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
+#include "peephole/mx_move_pairing.h"
 #include "peephole/peephole_ring.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 uint8_t TailJump(const AsmRec &call) {
+    if (call.mnemonic == MN_ECALL) return MN_EJMP;
     if (call.mnemonic == MN_ACALL) return MN_AJMP;
     if (call.mnemonic == MN_CALL && Opt.romModel == ROM_SMALL && call.op[0].kind != OK_ABS_DIRECT) return MN_AJMP;
     return MN_LJMP;
+}
+
+AsmRec *NextCode(AsmRec *r) {
+    for (r = r ? r->next : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->next) {}
+    return r;
+}
+
+AsmRec *PrevCode(AsmRec *r) {
+    for (r = r ? r->prev : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->prev) {}
+    return r;
 }
 
 namespace {
@@ -36,29 +49,23 @@ constexpr unsigned kMinTailBytes = 3;
 // Groups of blocks by their exit: the jump's label number, or this bit with the return's mnemonic.
 constexpr uint32_t kReturnExit = 0x10000;
 
-// Conditional jumps whose only effect is the jump: they may go when they lead to the next
-// instruction. JBC clears its bit, CJNE sets the carry and DJNZ decrements: those stay.
+// Conditional jumps whose only effect is the jump (of every core): they may go when they lead to
+// the next instruction or both ways lead to the same code. JBC clears its bit, CJNE sets the carry
+// and DJNZ decrements: those stay.
 bool IsPureConditional(uint8_t m) {
-    switch (m) {
-    case MN_JB:
-    case MN_JC:
-    case MN_JNB:
-    case MN_JNC:
-    case MN_JNZ:
-    case MN_JZ:
-    case MN_XJB:
-    case MN_XJC:
-    case MN_XJNB:
-    case MN_XJNC:
-    case MN_XJNZ:
-    case MN_XJZ:
-    case MN_XJLE:
-    case MN_XJGE:
-    case MN_XJGT:
-    case MN_XJLT: return true;
-    default: return false;
-    }
+    if (!HasInstructionFlag(m, kInsLabelJump) || IsUnconditionalJump(m)) return false;
+    const InstructionRow &row = kInstructionTable[m];
+    return row.written == 0 && row.modify == 0;
 }
+
+// JB, JNB and their span macros: a bit test stays even where both its ways lead to one label.
+bool IsBitTest(uint8_t m) { return m == MN_JB || m == MN_JNB || m == MN_XJB || m == MN_XJNB; }
+
+// No operand read for its own sake (a volatile location is marked).
+bool Unmarked(const AsmRec &r) { return !r.op[0].flags && !r.op[1].flags && !r.op[2].flags; }
+
+// RET, RETI or ERET without a register mask: a return that a jump may take the place of.
+bool IsPlainReturn(const AsmRec &r) { return IsReturnMnemonic(r.mnemonic) && r.op[0].kind == OK_NONE; }
 
 // The span-dependent macro of a jump, which the encoder sizes to its new target; kMnemonicNone
 // when the jump has none (80C251 and extended forms are left alone).
@@ -71,9 +78,12 @@ bool IsPlainBranch(const AsmRec &r) {
            IsNumberedLabel(BranchTarget(r));
 }
 
-AsmRec *NextCode(AsmRec *r) {
-    for (r = r ? r->next : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->next) {}
-    return r;
+// A conditional jump that goes: the 80C251's CMP right before it goes too when nothing after the
+// jump reads the flags it set.
+void DropCompareBefore(AsmRec &branch) {
+    AsmRec *compare = PrevCode(&branch);
+    if (compare && compare->mnemonic == MN_CMP && Unmarked(*compare) && !(LiveAfter(branch) & (kRegCY | kRegFlags)))
+        MarkDeleted(*compare);
 }
 
 // The first instruction that runs after label `lab`: later labels are passed over.
@@ -87,11 +97,14 @@ class BlockOptimiser {
   public:
     explicit BlockOptimiser(AsmRec *first) : first_(first) {}
 
+    // One round of the passes in their order: unreachable code, the arms of two-way branches,
+    // shared tails, jumps, and last the returns copied into the jumps that reach them (tails that
+    // end in a jump to a return are merged before the jumps become returns).
     bool Sweep() {
         Collect();
         bool changed = RemoveUnreachable();
         if (changed) Collect();
-        if (MergeBranchArms()) {
+        for (int merges = 0; merges < kMaxMerges && MergeBranchArms(); ++merges) {
             changed = true;
             Collect();
         }
@@ -99,17 +112,26 @@ class BlockOptimiser {
             changed = true;
             Collect();
         }
-        changed |= OptimizeJumps();
+        if (OptimizeJumps()) {
+            changed = true;
+            Collect();
+        }
+        changed |= CopyReturns();
         return changed;
     }
 
+    // A call followed by a return becomes a jump (a far ECALL of the extended variant an EJMP,
+    // before RET or ERET); the MOD_MX51P code keeps its calls under OBJECTADVANCED.
     void ConvertTailCalls() {
+        if (TargetCore().Mx51p() && Opt.objectAdvanced) return;
         for (AsmRec *r = first_; r; r = r->next) {
-            if (IsDeleted(*r) || !IsCallMnemonic(r->mnemonic) || r->mnemonic == MN_ECALL) continue;
+            if (IsDeleted(*r) || !IsCallMnemonic(r->mnemonic)) continue;
+            const bool far = r->mnemonic == MN_ECALL;
+            if (far && !TargetCore().HasMxInstructions()) continue;
             // A routine that reads the data after its call needs its own return address.
             if (r->flags & kAsmRuntimeFlag2) continue;
             AsmRec *ret = NextCode(r);
-            if (!ret || ret->mnemonic != MN_RET) continue;
+            if (!ret || !(ret->mnemonic == MN_RET || (far && ret->mnemonic == MN_ERET))) continue;
             r->mnemonic = TailJump(*r);
             r->op[1] = AsmOperand{};
             r->op[2] = AsmOperand{};
@@ -210,6 +232,12 @@ class BlockOptimiser {
         return label;
     }
 
+    // True when the instruction after r (no label between) is a jump to the label.
+    static bool JumpFollows(AsmRec *r, uint16_t label) {
+        const AsmRec *n = NextCode(r);
+        return n && IsUnconditionalJump(n->mnemonic) && IsPlainBranch(*n) && BranchTarget(*n).value == label;
+    }
+
     // True when the label is reached from r by falling through labels only.
     static bool LabelFollows(AsmRec *r, uint16_t label) {
         for (AsmRec *n = NextCode(r); n && n->mnemonic == MN_LAB; n = NextCode(n))
@@ -222,25 +250,15 @@ class BlockOptimiser {
         for (AsmRec *r : code_) {
             if (IsDeleted(*r) || !IsPlainBranch(*r)) continue;
             AsmOperand &target = BranchTarget(*r);
-            const bool unconditional = IsUnconditionalJump(r->mnemonic);
-            if ((unconditional || IsPureConditional(r->mnemonic)) && LabelFollows(r, target.value)) {
+            const bool unconditional = IsUnconditionalJump(r->mnemonic), pure = IsPureConditional(r->mnemonic);
+            if ((unconditional || pure) &&
+                (LabelFollows(r, target.value) || (pure && !IsBitTest(r->mnemonic) && JumpFollows(r, target.value)))) {
+                if (pure) DropCompareBefore(*r);
                 MarkDeleted(*r);
                 changed = true;
                 continue;
             }
-            const auto found = labels_.find(target.value);
-            if (found == labels_.end()) continue;
-            const AsmRec *there = FirstAfterLabel(code_[blocks_[found->second].first]);
-            if (unconditional && there && IsReturnMnemonic(there->mnemonic) && there->op[0].kind == OK_NONE) {
-                AsmRec *links[2] = {r->next, r->prev};
-                const uint16_t line = r->line;
-                *r = *there;
-                r->next = links[0];
-                r->prev = links[1];
-                r->line = line;
-                changed = true;
-                continue;
-            }
+            if (labels_.find(target.value) == labels_.end()) continue;
             const uint16_t final = FinalTarget(target.value);
             const uint8_t macro = SpanMacro(r->mnemonic);
             if (final == target.value || macro == kMnemonicNone) continue;
@@ -257,6 +275,26 @@ class BlockOptimiser {
         return changed;
     }
 
+    // A jump to a block that starts with a plain return becomes a copy of that return.
+    bool CopyReturns() {
+        bool changed = false;
+        for (AsmRec *r : code_) {
+            if (IsDeleted(*r) || !IsUnconditionalJump(r->mnemonic) || !IsPlainBranch(*r)) continue;
+            const auto found = labels_.find(BranchTarget(*r).value);
+            if (found == labels_.end()) continue;
+            const AsmRec *there = FirstAfterLabel(code_[blocks_[found->second].first]);
+            if (!there || !IsPlainReturn(*there)) continue;
+            AsmRec *links[2] = {r->next, r->prev};
+            const uint16_t line = r->line;
+            *r = *there;
+            r->next = links[0];
+            r->prev = links[1];
+            r->line = line;
+            changed = true;
+        }
+        return changed;
+    }
+
     // The label a block starts with, or null.
     AsmRec *BlockLabel(const Block &b) const { return code_[b.first]->mnemonic == MN_LAB ? code_[b.first] : nullptr; }
 
@@ -268,102 +306,219 @@ class BlockOptimiser {
         return found == references_.end() || found->second <= times;
     }
 
-    // if (x) S else S: A ends in a conditional jump to C, B (A's only way in) is S and a jump to
-    // the block after C, C (reached from A alone) is S again. Both ways run S and go on after C:
-    // A's jump and all of B go. Only a jump whose only effect is the jump may go (JBC clears its
-    // bit, CJNE sets the carry, DJNZ decrements).
-    bool MergeBranchArms() {
-        for (std::size_t a = 0; a + 3 < blocks_.size(); ++a) {
-            AsmRec &branch = *code_[blocks_[a].last];
-            if (!IsPlainBranch(branch) || !IsPureConditional(branch.mnemonic)) continue;
-            const Block &b = blocks_[a + 1], &c = blocks_[a + 2], &d = blocks_[a + 3];
-            const AsmRec *cLab = BlockLabel(c), *dLab = BlockLabel(d);
-            AsmRec &bJump = *code_[b.last];
-            if (!cLab || !dLab || cLab->op[0].value != BranchTarget(branch).value || !LabelNamedAtMost(b, 0) ||
-                !LabelNamedAtMost(c, 1) || !IsUnconditionalJump(bJump.mnemonic) || !IsPlainBranch(bJump) ||
-                BranchTarget(bJump).value != dLab->op[0].value)
-                continue;
-            const std::size_t bStart = BlockLabel(b) ? b.first + 1 : b.first, cStart = c.first + 1;
-            const std::size_t n = b.last - bStart;
-            if (c.last + 1 - cStart != n || IsBranchRecord(*code_[c.last]) || IsReturnMnemonic(code_[c.last]->mnemonic))
-                continue;
-            bool same = true;
-            for (std::size_t i = 0; same && i < n; ++i) same = SameInstruction(*code_[bStart + i], *code_[cStart + i]);
-            if (!same) continue;
+    // Where a block goes after its own instructions: the label it jumps or falls to, or a return
+    // (a jump or fall to a block that starts with a plain return counts as that return). `exit`
+    // is the jump or return that ends the block, null when it falls through.
+    struct Exit {
+        bool known = false;
+        uint32_t key = 0;
+        AsmRec *exit = nullptr;
+    };
+
+    // A label's key as an exit: the return its block starts with, else its number.
+    uint32_t LabelKey(uint16_t label) const {
+        const auto found = labels_.find(label);
+        if (found != labels_.end()) {
+            const AsmRec *there = FirstAfterLabel(code_[blocks_[found->second].first]);
+            if (there && IsPlainReturn(*there)) return kReturnExit | there->mnemonic;
+        }
+        return label;
+    }
+
+    Exit ExitOf(std::size_t b) const {
+        AsmRec &last = *code_[blocks_[b].last];
+        if (IsPlainReturn(last)) return {true, kReturnExit | last.mnemonic, &last};
+        if (IsUnconditionalJump(last.mnemonic) && IsPlainBranch(last))
+            return {true, LabelKey(BranchTarget(last).value), &last};
+        if (IsBranchRecord(last) || IsReturnMnemonic(last.mnemonic) ||
+            HasInstructionFlag(last.mnemonic, kInsOtherBranch))
+            return {};
+        const AsmRec *next = b + 1 < blocks_.size() ? BlockLabel(blocks_[b + 1]) : nullptr;
+        if (!next) return {};
+        return {true, LabelKey(next->op[0].value), nullptr};
+    }
+
+    // A block's own instructions: after its label, before the jump or return that ends it.
+    struct Body {
+        std::size_t begin, end; // indices into code_
+        std::size_t Size() const { return end - begin; }
+    };
+
+    Body BodyOf(std::size_t b, const Exit &e) const {
+        const Block &blk = blocks_[b];
+        return {BlockLabel(blk) ? blk.first + 1 : blk.first, e.exit ? blk.last : blk.last + 1};
+    }
+
+    bool SameRun(std::size_t x, std::size_t y, std::size_t n) const {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!SameInstruction(*code_[x + i], *code_[y + i])) return false;
+        return true;
+    }
+
+    // Unlinks r and links it again before `before`.
+    static void MoveBefore(AsmRec &r, AsmRec &before) {
+        if (r.prev) r.prev->next = r.next;
+        if (r.next) r.next->prev = r.prev;
+        r.prev = before.prev;
+        r.next = &before;
+        if (before.prev) before.prev->next = &r;
+        before.prev = &r;
+    }
+
+    // Both ways of the branch run the same code: the branch goes, and the CMP right before it when
+    // nothing after the branch reads the flags it set; a CJNE goes when nothing after it reads the
+    // carry; a JBC becomes the CLR of its bit. False for a branch with another effect (DJNZ
+    // decrements).
+    static bool DropBranch(AsmRec &branch) {
+        const bool compareJump = branch.mnemonic == MN_CJNE || branch.mnemonic == MN_XJNE;
+        if (compareJump && !(LiveAfter(branch) & kRegCY) && Unmarked(branch)) {
             MarkDeleted(branch);
-            for (std::size_t i = b.first; i <= b.last; ++i) MarkDeleted(*code_[i]);
+            return true;
+        }
+        if (IsPureConditional(branch.mnemonic)) {
+            DropCompareBefore(branch);
+            MarkDeleted(branch);
+            return true;
+        }
+        if (branch.mnemonic != MN_JBC && branch.mnemonic != MN_XJBC) return false;
+        branch.mnemonic = MN_CLR;
+        branch.op[1] = AsmOperand{};
+        branch.op[2] = AsmOperand{};
+        return true;
+    }
+
+    // Two MOVs to one destination (or CLR C and SETB C): the first instructions of two arms that
+    // differ only there.
+    static bool SameDestination(const AsmRec &x, const AsmRec &y) {
+        if (x.mnemonic == MN_MOV && y.mnemonic == MN_MOV) return SameOperand(x.op[0], y.op[0]);
+        const bool xBit = x.mnemonic == MN_CLR || x.mnemonic == MN_SETB;
+        const bool yBit = y.mnemonic == MN_CLR || y.mnemonic == MN_SETB;
+        return xBit && yBit && x.op[0].kind == OK_C && y.op[0].kind == OK_C;
+    }
+
+    // if/else whose arms B (the block after the branch, reached from it alone) and C (the
+    // branch's target, reached from it alone) go to the same place:
+    // - equal arms: the branch and B go;
+    // - arms equal but for their first instructions, two MOVs to one place: C's MOV moves before
+    //   the branch, B keeps its MOV and falls into the rest of C;
+    // - arms beginning alike: the instructions they begin with move before the branch.
+    // A common tail of the arms is left to MergeTails. True after one change.
+    bool MergeBranchArms() {
+        for (std::size_t a = 0; a + 2 < blocks_.size(); ++a) {
+            AsmRec &branch = *code_[blocks_[a].last];
+            if (!IsPlainBranch(branch) || IsUnconditionalJump(branch.mnemonic)) continue;
+            const Block &b = blocks_[a + 1], &c = blocks_[a + 2];
+            const AsmRec *cLab = BlockLabel(c);
+            if (!cLab || cLab->op[0].value != BranchTarget(branch).value || !LabelNamedAtMost(b, 0) ||
+                !LabelNamedAtMost(c, 1))
+                continue;
+            const Exit bExit = ExitOf(a + 1), cExit = ExitOf(a + 2);
+            if (!bExit.known || !cExit.known || !bExit.exit || bExit.key != cExit.key) continue;
+            const Body bb = BodyOf(a + 1, bExit), cb = BodyOf(a + 2, cExit);
+            const std::size_t n = bb.Size();
+            if (n == cb.Size() && SameRun(bb.begin, cb.begin, n) && DropBranch(branch)) {
+                for (std::size_t i = bb.begin; i < bb.end; ++i) MarkDeleted(*code_[i]);
+                MarkDeleted(*bExit.exit);
+                if (!IsSourceLabel(cLab->op[0])) MarkDeleted(*code_[c.first]);
+                return true;
+            }
+            if (n > 0 && n == cb.Size() && SameRun(bb.begin + 1, cb.begin + 1, n - 1) &&
+                SameDestination(*code_[bb.begin], *code_[cb.begin]) && CanMoveBefore(*code_[cb.begin], branch)) {
+                MoveBefore(*code_[cb.begin], branch);
+                for (std::size_t i = bb.begin + 1; i < bb.end; ++i) MarkDeleted(*code_[i]);
+                MarkDeleted(*bExit.exit);
+                return true;
+            }
+            std::size_t moved = 0;
+            while (moved < n && moved < cb.Size() &&
+                   SameInstruction(*code_[bb.begin + moved], *code_[cb.begin + moved]) &&
+                   CanMoveBefore(*code_[bb.begin + moved], branch)) {
+                MoveBefore(*code_[bb.begin + moved], branch);
+                MarkDeleted(*code_[cb.begin + moved]);
+                ++moved;
+            }
+            if (moved) return true;
+        }
+        return false;
+    }
+
+    // Cross jumping: two blocks that go to the same place (by a jump, a return or falling
+    // through) and share their last instructions keep one copy. The giver, a block that ends in
+    // a jump or a return (the earlier of two such), jumps into the receiver's copy instead. True
+    // after one merge.
+    bool MergeTails() {
+        std::unordered_map<uint32_t, std::vector<std::size_t>> byExit;
+        std::vector<Exit> exits(blocks_.size());
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            exits[b] = ExitOf(b);
+            if (exits[b].known) byExit[exits[b].key].push_back(b);
+        }
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            if (!exits[b].known) continue;
+            const std::vector<std::size_t> &members = byExit[exits[b].key];
+            std::size_t bestOther = 0, bestLength = 0;
+            unsigned bestBytes = 0;
+            for (std::size_t other : members) {
+                if (other <= b) continue;
+                unsigned bytes = 0;
+                const std::size_t length = CommonTail(BodyOf(b, exits[b]), BodyOf(other, exits[other]), bytes);
+                if (bytes > bestBytes) {
+                    bestBytes = bytes;
+                    bestLength = length;
+                    bestOther = other;
+                }
+            }
+            if (bestBytes < kMinTailBytes) continue;
+            std::size_t giver = b, receiver = bestOther;
+            if (!exits[giver].exit) std::swap(giver, receiver);
+            if (!exits[giver].exit) continue;
+            JumpIntoTail(BodyOf(giver, exits[giver]), *exits[giver].exit, blocks_[receiver],
+                         BodyOf(receiver, exits[receiver]), bestLength);
             return true;
         }
         return false;
     }
 
-    // Cross jumping: two blocks that end in the same jump (or both in a plain return) and share
-    // their last instructions keep one copy; the other block jumps to it. True after one merge.
-    bool MergeTails() {
-        std::unordered_map<uint32_t, std::vector<std::size_t>> byExit;
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const AsmRec &last = *code_[blocks_[b].last];
-            if (IsReturnMnemonic(last.mnemonic) && last.op[0].kind == OK_NONE)
-                byExit[kReturnExit | last.mnemonic].push_back(b);
-            else if (IsUnconditionalJump(last.mnemonic) && IsPlainBranch(last))
-                byExit[BranchTarget(last).value].push_back(b);
-        }
-        for (const auto &group : byExit) {
-            const std::vector<std::size_t> &members = group.second;
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                std::size_t bestOther = 0, bestLength = 0;
-                unsigned bestBytes = 0;
-                for (std::size_t j = i + 1; j < members.size(); ++j) {
-                    unsigned bytes = 0;
-                    const std::size_t length = CommonTail(blocks_[members[i]], blocks_[members[j]], bytes);
-                    if (bytes > bestBytes) {
-                        bestBytes = bytes;
-                        bestLength = length;
-                        bestOther = members[j];
-                    }
-                }
-                if (bestBytes < kMinTailBytes) continue;
-                JumpIntoTail(blocks_[members[i]], blocks_[bestOther], bestLength);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The number of equal instructions before the two blocks' last ones, and their bytes.
-    std::size_t CommonTail(const Block &x, const Block &y, unsigned &bytes) const {
+    // The number of equal instructions at the ends of two bodies, and their bytes.
+    std::size_t CommonTail(const Body &x, const Body &y, unsigned &bytes) const {
         std::size_t n = 0;
         bytes = 0;
-        while (x.last > x.first + n && y.last > y.first + n) {
-            const AsmRec &p = *code_[x.last - 1 - n], &q = *code_[y.last - 1 - n];
-            if (p.mnemonic == MN_LAB || q.mnemonic == MN_LAB || !SameInstruction(p, q)) break;
+        while (n < x.Size() && n < y.Size()) {
+            const AsmRec &p = *code_[x.end - 1 - n], &q = *code_[y.end - 1 - n];
+            if (!SameInstruction(p, q)) break;
             bytes += EstimateRecordSize(p);
             ++n;
         }
         return n;
     }
 
-    // `from` leaves its last `length` instructions to `into`: a new label goes before them there,
-    // and from's copy is replaced by a jump to it.
-    void JumpIntoTail(const Block &from, const Block &into, std::size_t length) {
-        AsmRec *start = code_[into.last - length];
-        AsmRec *lab = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
-        lab->mnemonic = MN_LAB;
-        lab->op[0].kind = OK_LABEL;
-        lab->op[0].value = NewLabel();
-        lab->line = start->line;
-        lab->prev = start->prev;
-        lab->next = start;
-        if (start->prev) start->prev->next = lab;
-        start->prev = lab;
-        for (std::size_t k = 1; k <= length; ++k) MarkDeleted(*code_[from.last - k]);
-        AsmRec &jump = *code_[from.last];
-        jump.mnemonic = MN_XJMP;
-        jump.op[0] = AsmOperand{};
-        jump.op[0].kind = OK_LABEL;
-        jump.op[0].value = lab->op[0].value;
-        jump.op[1] = AsmOperand{};
-        jump.op[2] = AsmOperand{};
+    // The giver leaves its last `length` instructions to the receiver: a label goes before them
+    // there (the receiver's own numbered label when they are all of its body), and the giver's copy goes and its
+    // jump or return becomes a jump to that label.
+    void JumpIntoTail(const Body &from, AsmRec &exit, const Block &into, const Body &intoBody, std::size_t length) {
+        AsmRec *start = code_[intoBody.end - length];
+        uint16_t label;
+        if (length == intoBody.Size() && BlockLabel(into) && !IsSourceLabel(BlockLabel(into)->op[0])) {
+            label = BlockLabel(into)->op[0].value;
+        } else {
+            AsmRec *lab = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
+            lab->mnemonic = MN_LAB;
+            lab->op[0].kind = OK_LABEL;
+            lab->op[0].value = NewLabel();
+            lab->line = start->line;
+            lab->prev = start->prev;
+            lab->next = start;
+            if (start->prev) start->prev->next = lab;
+            start->prev = lab;
+            label = lab->op[0].value;
+        }
+        for (std::size_t k = 1; k <= length; ++k) MarkDeleted(*code_[from.end - k]);
+        exit.mnemonic = MN_XJMP;
+        exit.op[0] = AsmOperand{};
+        exit.op[0].kind = OK_LABEL;
+        exit.op[0].value = label;
+        exit.op[1] = AsmOperand{};
+        exit.op[2] = AsmOperand{};
     }
 
     AsmRec *first_;
@@ -379,6 +534,7 @@ class BlockOptimiser {
 void OptimizeBlocks(AsmRec *first, RegMask exitLive) {
     if (!first) return;
     RemoveDeadInstructions(first, exitLive);
+    if (TargetCore().Mx51p()) PairMxMoves(first);
     BlockOptimiser blocks(first);
     for (int sweep = 0; sweep < kMaxSweeps && blocks.Sweep(); ++sweep) {}
     blocks.ConvertTailCalls();

@@ -235,18 +235,6 @@ bool UsesAbsoluteRegister(const AsmRec &r) {
     return false;
 }
 
-// The jump a call that ends a common-code piece becomes (the piece's RET then goes).
-uint8_t JumpOfCall(const AsmRec &call) {
-    if (call.mnemonic == MN_ECALL) return MN_EJMP;
-    return TailJump(call);
-}
-
-AsmRec *NextReal(AsmRec *r) {
-    for (r = r->next; r; r = r->next)
-        if (!IsDeleted(*r) && !IsBookkeepingMnemonic(r->mnemonic)) return r;
-    return nullptr;
-}
-
 // A call of a numbered label: a local subroutine in the caller's own code.
 bool CallsLabel(const AsmRec &r) { return IsCallMnemonic(r.mnemonic) && r.op[0].kind == OK_LABEL; }
 
@@ -301,9 +289,9 @@ class ModuleFactoring {
     static void JumpAtPieceEnds(const CommonCodeFunction &com) {
         for (AsmRec *r = com.first; r; r = r->next) {
             if (IsDeleted(*r) || (r->flags & kAsmRuntimeFlag2) || !IsCallMnemonic(r->mnemonic)) continue;
-            AsmRec *next = NextReal(r);
+            AsmRec *next = NextCode(r);
             if (!next || next->mnemonic != MN_RET) continue;
-            r->mnemonic = JumpOfCall(*r);
+            r->mnemonic = TailJump(*r);
             MarkDeleted(*next);
         }
     }

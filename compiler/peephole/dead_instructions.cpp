@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "peephole/instruction_masks.h"
+#include "target/core.h"
 
 namespace {
 
@@ -33,12 +34,11 @@ uint8_t StayingFlags(const AsmRec &r) {
     return static_cast<uint8_t>(r.op[0].flags | r.op[1].flags | r.op[2].flags);
 }
 
-// A write to one bit of A or B keeps the register's other bits: the register counts as read.
-RegMask PartialWriteReads(const AsmRec &r) {
-    const uint8_t k = r.op[0].kind;
-    if (k >= OK_ACC0 && k < OK_ACC0 + 8) return kRegA;
-    if (k == OK_B7 || k == OK_NOT_B7) return kRegB;
-    return 0;
+// MOD_MX51P: MOV PR0,PR0, MOV DR4,DR4 and the like (the pointer and double-word kinds 80H..8FH).
+bool MovesWideRegisterIntoItself(const AsmRec &r) {
+    constexpr uint8_t kFirstWideKind = 0x80, kLastWideKind = 0x8F;
+    return TargetCore().Mx51p() && r.mnemonic == MN_MOV && r.op[0].kind == r.op[1].kind &&
+           InRange(r.op[0].kind, kFirstWideKind, kLastWideKind);
 }
 
 } // namespace
@@ -106,27 +106,33 @@ void RemoveDeadInstructions(AsmRec *first, RegMask exitLive) {
             continue;
         }
         if (IsReturnMnemonic(r->mnemonic)) live = exitLive;
-        r->flags &= ~kAsmNotMovable;
+        if (MovesWideRegisterIntoItself(*r)) {
+            MarkDeleted(*r);
+            continue;
+        }
+        // A branch leads also where its target's registers are live (everywhere, for a target
+        // not walked yet: a backward branch).
+        if (IsBranchRecord(*r)) {
+            const AsmOperand &target = BranchTarget(*r);
+            RegMask there = kRegEverything;
+            if (IsNumberedLabel(target)) {
+                const auto found = labelLive.find(target.value);
+                if (found != labelLive.end()) there = found->second;
+            }
+            live = IsUnconditionalJump(r->mnemonic) ? there : static_cast<RegMask>(live | there);
+        }
+        r->flags &= ~(kAsmNotMovable | kAsmDptrDeadAfter);
+        r->optWords[0] = live;
         ClassifyInstruction(*r);
         const RegMask modify = InstrModifyMask(*r);
-        RegMask read = InstrReadMask(*r) | PartialWriteReads(*r);
+        RegMask read = InstrReadMask(*r) | BitWriteOwners(*r);
         // A call that cannot tell what its callee reads (through a pointer) reads everything.
         if (IsCallMnemonic(r->mnemonic) && (r->flags & kAsmCalleeUnknown)) read = kRegEverything;
         if (StayingFlags(*r) == 0 && !(r->flags & kAsmNotMovable) && (modify & live) == 0) {
             MarkDeleted(*r);
             continue;
         }
+        if ((read & kRegDPTR) == kRegDPTR && !(live & kRegDPTR)) r->flags |= kAsmDptrDeadAfter;
         live = static_cast<RegMask>(read | (live & ~modify));
-        if (!IsBranchRecord(*r)) continue;
-        const AsmOperand &target = BranchTarget(*r);
-        RegMask there = kRegEverything;
-        if (IsNumberedLabel(target)) {
-            const auto found = labelLive.find(target.value);
-            if (found != labelLive.end()) there = found->second;
-        }
-        if (IsUnconditionalJump(r->mnemonic))
-            live = static_cast<RegMask>(read | there);
-        else
-            live |= there;
     }
 }

@@ -11,8 +11,13 @@
 RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt);
 
 // Walks the list from ENTER (first) to LEAVE backward with the registers live at the exit and
-// deletes every movable instruction that modifies only registers nobody reads afterwards.
+// deletes every movable instruction that modifies only registers nobody reads afterwards (and, in
+// MOD_MX51P, a move of a pointer or double-word register into itself). Every instruction kept
+// learns the registers live after it (LiveAfter), and one that reads DPTR where DPTR dies gets
+// kAsmDptrDeadAfter.
 void RemoveDeadInstructions(AsmRec *first, RegMask exitLive);
+// The registers live after an instruction, as the last RemoveDeadInstructions found them.
+inline RegMask LiveAfter(const AsmRec &rec) { return rec.optWords[0]; }
 
 // AJMP, JMP, LJMP, SJMP, xJMP, EJMP.
 bool IsUnconditionalJump(uint8_t mnemonic);

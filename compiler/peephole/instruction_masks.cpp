@@ -62,6 +62,39 @@ bool NotMovable(const AsmRec &rec) {
 
 bool SequenceBoundary(uint8_t m) { return HasInstructionFlag(m, kInsSequenceEnd); }
 
+constexpr uint16_t kPswAddress = 0xD0, kAccAddress = 0xE0, kBAddress = 0xF0;
+constexpr uint16_t kBitByteMask = 0xF8; // a bit address of a special-function register: its byte
+
+// The register at a direct address (or holding a bit address): PSW, A or B, else none.
+RegMask SfrMaskAt(uint16_t address, bool bitAddress) {
+    switch (bitAddress ? address & kBitByteMask : address) {
+    case kPswAddress: return kRegCY | kRegF0;
+    case kAccAddress: return kRegA;
+    case kBAddress: return kRegB;
+    default: return 0;
+    }
+}
+
+// An instruction that writes its first operand as a bit (SETB, CLR, CPL, JBC of a bit; MOV bit,C).
+bool WritesBit(const AsmRec &rec) {
+    switch (rec.mnemonic) {
+    case MN_SETB:
+    case MN_CLR:
+    case MN_CPL: return rec.op[0].kind != OK_A && rec.op[0].kind != OK_C;
+    case MN_JBC:
+    case MN_XJBC: return true;
+    case MN_MOV: return rec.op[1].kind == OK_C;
+    default: return false;
+    }
+}
+
+// A written operand that names PSW, or a bit of PSW, A or B, by its address (an sfr or sbit of
+// the program): the registers it changes, which its kind does not tell.
+RegMask SfrWriteMask(const AsmRec &rec, const AsmOperand &op) {
+    if (op.kind != OK_ABS_DIRECT && !(op.kind == OK_SYM_DIRECT && op.reference == 0)) return 0;
+    return SfrMaskAt(static_cast<uint16_t>(op.value + op.offset), WritesBit(rec));
+}
+
 } // namespace
 
 RegMask OperandRegMask(uint8_t kind) {
@@ -107,7 +140,6 @@ RegMask OperandRegMask(uint8_t kind) {
 }
 
 RegMask AddressRegMask(const AsmOperand &op) {
-    constexpr uint8_t kPswAddress = 0xD0;
     const uint8_t kind = op.kind;
     if (TargetCore().Mx51p()) {
         switch (kind) {
@@ -158,6 +190,14 @@ bool ModuleCalleeModifies(const AsmRec &rec, RegMask &modify) {
 
 bool IsCallMnemonic(uint8_t mnemonic) { return HasInstructionFlag(mnemonic, kInsCall); }
 
+RegMask BitWriteOwners(const AsmRec &rec) {
+    if (!WritesBit(rec)) return 0;
+    const uint8_t k = rec.op[0].kind;
+    if (InRange(k, OK_ACC0, OK_ACC0 + 7)) return kRegA;
+    if (k == OK_B7 || k == OK_NOT_B7) return kRegB;
+    return SfrWriteMask(rec, rec.op[0]);
+}
+
 RegMask InstrModifyMask(const AsmRec &rec) {
     constexpr uint8_t kFirstUnlisted = 248;
     RegMask read = 0, modify = 0;
@@ -166,11 +206,17 @@ RegMask InstrModifyMask(const AsmRec &rec) {
     if (rec.mnemonic >= kFirstUnlisted || rec.mnemonic == MN_USING) return 0;
     if (CallMasks(rec, read, modify)) return modify;
     if (RegisterUseNop(rec)) return static_cast<uint16_t>(rec.op[0].offset) & kRegEverything;
-    if (rec.op[2].kind == OK_REG_MASK) return rec.op[2].value;
+    // A register save, a PUSH or POP carrying the registers it saves, changes nothing: what the
+    // POP restores is what the PUSH saved, so the saves of registers that nothing else modifies
+    // protect nothing. Any other record with such a mark (the MOV that selects the function's
+    // register bank) modifies what its mark names.
+    if (rec.op[2].kind == OK_REG_MASK)
+        return rec.mnemonic == MN_PUSH || rec.mnemonic == MN_POP ? RegMask{0} : rec.op[2].value;
     if (rec.mnemonic >= kMnemonicCount) return 0;
     const InstructionRow &row = kInstructionTable[rec.mnemonic];
-    RegMask mask =
-        row.modify | OverSlots(rec, row.written, [](const AsmOperand &op) { return OperandRegMask(op.kind); });
+    RegMask mask = row.modify | OverSlots(rec, row.written, [&rec](const AsmOperand &op) {
+                       return static_cast<RegMask>(OperandRegMask(op.kind) | SfrWriteMask(rec, op));
+                   });
     const uint8_t first = rec.op[0].kind;
     if ((rec.mnemonic == MN_MUL || rec.mnemonic == MN_DIV) && InRange(first, OK_WR0, OK_R0 + 15))
         mask |= OperandRegMask(first ^ 1);
@@ -211,9 +257,10 @@ void ClassifyInstruction(AsmRec &rec) {
 bool CanMoveBefore(AsmRec &rec, const AsmRec &branch) {
     ClassifyInstruction(rec);
     if (rec.flags & kAsmNotMovable) return false;
-    const RegMask modified = InstrModifyMask(rec);
-    if (modified & InstrModifyMask(branch)) return false;
-    for (const AsmRec *r = &branch; r && r != &rec; r = r->next)
-        if (!IsDeleted(*r) && (InstrReadMask(*r) & modified)) return false;
-    return true;
+    // A branch that writes memory (JBC clears its bit, DJNZ of a direct address) may change what
+    // rec reads.
+    const InstructionRow &row = kInstructionTable[branch.mnemonic];
+    if ((row.written & kOpFirst) && OperandRegMask(branch.op[0].kind) == 0) return false;
+    const RegMask modified = InstrModifyMask(rec), theirs = InstrModifyMask(branch);
+    return !(InstrReadMask(branch) & modified) && !(theirs & modified) && !(theirs & InstrReadMask(rec));
 }

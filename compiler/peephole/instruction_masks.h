@@ -20,11 +20,15 @@ RegMask InstrReadMask(const AsmRec &rec);
 
 // Sets kAsmNotMovable and kAsmSequenceBoundary as the instruction deserves (never clears them).
 void ClassifyInstruction(AsmRec &rec);
-// True when rec may be moved before branch: it is movable, the branch modifies none of the
-// registers rec modifies, and nothing from the branch up to rec reads them.
+// True when rec, which runs right after branch on one of its ways, may run before it instead:
+// rec is movable, the branch writes no memory, and neither reads or modifies a register that the
+// other modifies.
 bool CanMoveBefore(AsmRec &rec, const AsmRec &branch);
 
 bool IsCallMnemonic(uint8_t mnemonic);
+// The registers of which the instruction writes one bit (ACC.n, B.7, a bit of PSW, A or B by its
+// bit address): the other bits stay, so the register counts as read as well.
+RegMask BitWriteOwners(const AsmRec &rec);
 // A call, without a register-use operand, of a function of this module whose register mask is
 // known (it was compiled before): the registers it modifies.
 bool ModuleCalleeModifies(const AsmRec &rec, RegMask &modify);

@@ -1,5 +1,6 @@
 #include "peephole/peephole_rules.h"
 
+#include <bit>
 #include <initializer_list>
 
 #include "base/records.h"
@@ -27,13 +28,17 @@ uint8_t ConstantByte(const ValueDescriptor &d) { return static_cast<uint8_t>(d.v
 int BitOwner(const AsmOperand &op, const ValueDescriptor &d) {
     if (op.kind >= OK_ACC0 && op.kind <= OK_ACC0 + 7) return kSlotA;
     if (op.kind == OK_B7 || op.kind == OK_NOT_B7) return kSlotB;
-    if (op.kind == OK_ABS_DIRECT || op.kind == OK_SYM_DIRECT || d.state == VS_SFR_BIT) {
-        const uint16_t a = static_cast<uint16_t>((d.value + d.offset) & kByteMask);
-        if (op.reference == 0 || d.state == VS_SFR_BIT) {
-            if ((a & 0xF8) == kAccBits) return kSlotA;
-            if ((a & 0xF8) == kBBits) return kSlotB;
-        }
-    }
+    // A bit by its address: the operand's own address (its descriptor is opaque when the operand
+    // is marked as given by address), else a special-function bit's descriptor.
+    uint16_t a;
+    if ((op.kind == OK_ABS_DIRECT || op.kind == OK_SYM_DIRECT) && op.reference == 0)
+        a = static_cast<uint16_t>((op.value + op.offset) & kByteMask);
+    else if (d.state == VS_SFR_BIT && d.known == kValueKnown)
+        a = static_cast<uint16_t>((d.value + d.offset) & kByteMask);
+    else
+        return -1;
+    if ((a & 0xF8) == kAccBits) return kSlotA;
+    if ((a & 0xF8) == kBBits) return kSlotB;
     return -1;
 }
 
@@ -547,6 +552,9 @@ void TrackLogic(PeepholeState &ph, AsmRec &r) {
         InvalidateAliases(ph, dst);
 }
 
+// ADD, ADDC, SUBB and the 80C251's SUB: A (or the 80C251's byte register destination) and C
+// change. Only the operations whose operands may trade places fold into the load before them
+// (SUB A,x after MOV A,y with A holding x before would compute x - y).
 void TrackArith(PeepholeState &ph, AsmRec &r) {
     ValueDescriptor dst, src;
     const int d = DescribeOperand(ph, r.op[0], dst);
@@ -561,8 +569,10 @@ void TrackArith(PeepholeState &ph, AsmRec &r) {
             TakeBackRegUse(ph, s);
         }
     }
-    if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(ph, r, s, src);
+    const bool commutes = r.mnemonic == MN_ADD || r.mnemonic == MN_ADDC;
+    if (d == kSlotA && commutes) FoldIntoPrevLoad(ph, r, s, src);
     if (d == kSlotA && r.mnemonic != MN_RLC) SubstituteSource(ph, r, 1, s, dst);
+    if (d > kSlotA && d < kRegSlots) ForgetRegValue(ph, d);
     ForgetRegValue(ph, kSlotA);
     ForgetRegValue(ph, kSlotC);
 }
@@ -597,6 +607,33 @@ void TrackIncDec(PeepholeState &ph, AsmRec &r, int step) {
 void PendJump(PeepholeState &ph, const AsmOperand &label) {
     ph.regs.pendingJump = true;
     ph.regs.pendingJumpLabel = label.value;
+}
+
+// CJNE of two operands that hold one value never jumps; all it does is clear the carry, which
+// code after it may read (a relation tested by CJNE and JC): it becomes CLR C, which goes too
+// when C is known to be 0. It does not take the load before it as its operand (as ADD does): A
+// would keep the other value after it, and the carry would compare the other way.
+void TrackCompareJump(PeepholeState &ph, AsmRec &r) {
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(ph, r.op[0], dst);
+    const int s = DescribeOperand(ph, r.op[1], src);
+    if (r.op[1].kind != OK_AT_DPTR_X && dst.known != 0 && SameValue(dst, src)) {
+        r.mnemonic = MN_CLR;
+        for (AsmOperand &op : r.op) ClearOperand(op);
+        r.op[0].kind = OK_C;
+        TrackSetBit(ph, r, 0);
+        return;
+    }
+    MarkRegUse(ph, d);
+    if (r.op[1].kind == OK_AT_DPTR_X) {
+        // The MOV-form @DPTR of MODE2: the byte at DPTR is compared.
+        MarkRegUse(ph, kSlotDPTR);
+    } else {
+        MarkRegUse(ph, s);
+        SubstituteSource(ph, r, 1, s, dst);
+    }
+    ForgetRegValue(ph, kSlotC);
+    PendJump(ph, r.op[2]);
 }
 
 void TrackCall(PeepholeState &ph, const AsmRec &r) {
@@ -776,12 +813,107 @@ bool IsWideRegister(uint8_t kind) {
     return (kind >= OK_WR0 && kind < OK_R0) || (kind >= OK_AT_WR0 && kind < OK_AT_PR0_DISP + 16);
 }
 
-// Instructions on the wide registers and pointer forms of the 80C251, MODE2 and the MX: not
-// modelled here; every tracked value is dropped.
+// The forms of the 80C251, MODE2 and the 80C51MX that the byte rules do not model (word, pointer
+// and double-word registers and their indirect forms, the second @DPTR form, DPTR loaded from
+// memory or added to, an increment by a constant, an operand in EDATA): TrackWideForm applies.
 bool IsWideForm(const AsmRec &r) {
     if (IsWideRegister(r.op[0].kind) || IsWideRegister(r.op[1].kind)) return true;
     if (r.op[0].kind == OK_AT_DPTR_X || r.op[1].kind == OK_AT_DPTR_X) return true;
+    if (TargetCore().HasWordRegisters() && (r.op[0].mspace == MS_EDATA || r.op[1].mspace == MS_EDATA)) return true;
+    if ((r.mnemonic == MN_INC || r.mnemonic == MN_DEC) && r.op[1].kind != OK_NONE) return true;
+    if (r.op[0].kind == OK_DPTR && r.op[1].kind == OK_AT_DPTR) return true;
     return r.op[0].kind == OK_DPTR && r.mnemonic != MN_MOV && r.mnemonic != MN_INC;
+}
+
+// The register slots of a register mask (bit 15 - slot), each used or forgotten.
+void UseRegisters(PeepholeState &ph, RegMask m) {
+    for (int slot = kSlotFlags; slot < kRegSlots; ++slot)
+        if (m & (1u << (15 - slot))) MarkRegUse(ph, slot);
+}
+// What a wide form loads counts as used: its load is never taken for a dead one (it may read
+// through a pointer what must be read).
+void ForgetRegisters(PeepholeState &ph, RegMask m) {
+    for (int slot = kSlotFlags; slot < kRegSlots; ++slot) {
+        if (!(m & (1u << (15 - slot)))) continue;
+        ForgetRegValue(ph, slot);
+        ph.regs.slots[slot].cur.uses = 1;
+    }
+}
+
+// A wide form writes memory through a written operand that is no register: external data through
+// @DPTR, any other memory (a word or more from a direct address, through a pointer register)
+// otherwise.
+void InvalidateWideDestination(PeepholeState &ph, const AsmRec &r) {
+    const InstructionRow &row = kInstructionTable[r.mnemonic];
+    for (int i = 0; i < 2; ++i) {
+        const AsmOperand &op = r.op[i];
+        if (!(row.written & (i == 0 ? kOpFirst : kOpSecond)) || op.kind == OK_NONE || OperandRegMask(op.kind)) continue;
+        if (op.kind == OK_AT_DPTR || op.kind == OK_AT_DPTR_X)
+            InvalidateExternalValues(ph);
+        else
+            InvalidateMemoryValues(ph);
+    }
+}
+
+// The rule of every wide form and of the mnemonics of the larger cores (MOVS, MOVZ, EMOV, CMPW,
+// ADDW ...): the registers it reads (its sources and address registers) are used, those it
+// modifies forgotten, and memory it writes is invalidated. A PUSH or POP of a word register moves
+// the push stack by 2, of a double word by 4; the bytes pushed are opaque there.
+void TrackWideForm(PeepholeState &ph, const AsmRec &r) {
+    UseRegisters(ph, InstrReadMask(r));
+    ForgetRegisters(ph, InstrModifyMask(r));
+    if (r.mnemonic == MN_MOVB)
+        InvalidateMemoryValues(ph);
+    else
+        InvalidateWideDestination(ph, r);
+    if (r.mnemonic != MN_PUSH && r.mnemonic != MN_POP) return;
+    const int bytes = std::popcount(static_cast<unsigned>(OperandRegMask(r.op[0].kind)));
+    for (int k = 0; k < bytes; ++k) {
+        if (r.mnemonic == MN_PUSH) {
+            RecordRegValue(ph, kSlotPush + ph.regs.pushDepth % kPushDepths, OpaqueValue(ph, VS_CONST));
+            ++ph.regs.pushDepth;
+        } else {
+            --ph.regs.pushDepth;
+        }
+    }
+}
+
+// Mnemonics of the larger cores whose effect on the registers is their masks' (MOVS, MOVZ, MOVB,
+// EMOV, CMPW, CMPWX, ADDW, SUBW).
+bool TracksByMasks(uint8_t m) {
+    switch (m) {
+    case MN_MOVS:
+    case MN_MOVZ:
+    case MN_MOVB:
+    case MN_EMOV:
+    case MN_CMPW:
+    case MN_CMPWX:
+    case MN_ADDW:
+    case MN_SUBW: return true;
+    default: return false;
+    }
+}
+
+// The mnemonics whose wide forms TrackWideForm models; their other wide uses reset.
+bool HasWideForms(uint8_t m) {
+    switch (m) {
+    case MN_ADD:
+    case MN_ADDC:
+    case MN_SUBB:
+    case MN_SUB:
+    case MN_ANL:
+    case MN_ORL:
+    case MN_XRL:
+    case MN_DEC:
+    case MN_INC:
+    case MN_DIV:
+    case MN_MUL:
+    case MN_MOV:
+    case MN_MOVX:
+    case MN_PUSH:
+    case MN_POP: return true;
+    default: return false;
+    }
 }
 
 void TrackJumpOnCarry(PeepholeState &ph, const AsmRec &r, uint8_t carryIfFallen) {
@@ -800,7 +932,14 @@ void ApplyPeepholeRules(PeepholeState &ph, AsmRec &r, bool accTransferAllowed) {
     if ((r.mnemonic == MN_ANL || r.mnemonic == MN_ORL || r.mnemonic == MN_XRL) && !IsWideForm(r) &&
         !FoldLogicConstant(ph, r))
         return;
-    if (IsWideForm(r)) {
+    if (TracksByMasks(r.mnemonic) || (IsWideForm(r) && HasWideForms(r.mnemonic))) {
+        TrackWideForm(ph, r);
+        return;
+    }
+    // CJNE A,@DPTR in the MOV form has a rule of its own.
+    const bool dptrCompare = (r.mnemonic == MN_CJNE || r.mnemonic == MN_XJNE) && r.op[1].kind == OK_AT_DPTR_X &&
+                             !IsWideRegister(r.op[0].kind);
+    if (IsWideForm(r) && !dptrCompare) {
         ResetRegValues(ph);
         return;
     }
@@ -812,7 +951,8 @@ void ApplyPeepholeRules(PeepholeState &ph, AsmRec &r, bool accTransferAllowed) {
     case MN_ECALL: TrackCall(ph, r); break;
     case MN_ADD:
     case MN_ADDC:
-    case MN_SUBB: TrackArith(ph, r); break;
+    case MN_SUBB:
+    case MN_SUB: TrackArith(ph, r); break;
     case MN_ANL:
     case MN_ORL:
     case MN_XRL: TrackLogic(ph, r); break;
@@ -888,17 +1028,7 @@ void ApplyPeepholeRules(PeepholeState &ph, AsmRec &r, bool accTransferAllowed) {
         PendJump(ph, r.op[0]);
         break;
     case MN_CJNE:
-    case MN_XJNE: {
-        // Never deleted even when both operands hold one value: it also clears the carry.
-        ValueDescriptor dst, src;
-        MarkRegUse(ph, DescribeOperand(ph, r.op[0], dst));
-        const int s = DescribeOperand(ph, r.op[1], src);
-        MarkRegUse(ph, s);
-        SubstituteSource(ph, r, 1, s, dst);
-        ForgetRegValue(ph, kSlotC);
-        PendJump(ph, r.op[2]);
-        break;
-    }
+    case MN_XJNE: TrackCompareJump(ph, r); break;
     case MN_MOVC: TrackMovc(ph, r); break;
     case MN_MOVX: TrackMovx(ph, r); break;
     case MN_NOP:

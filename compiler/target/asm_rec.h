@@ -165,6 +165,8 @@ constexpr uint32_t kAsmCalleeUnknown = 0x0400;    // callee's register use not a
 constexpr uint32_t kAsmRuntimeFlag2 = 0x0800;     // extended writer's call flag value 2
 constexpr uint32_t kAsmOnePathOnly = 0x1000;      // runs on one path of a local branch only
 constexpr uint32_t kAsmFactorMarks = 0xE000;
+// Dead-instruction removal: the instruction reads DPTR, which is not live after it.
+constexpr uint32_t kAsmDptrDeadAfter = 0x4000;
 constexpr uint32_t kAsmAccByAddress = 0x8000; // peephole: an operand named A by direct address 0E0H
 
 // One instruction or pseudo-instruction.

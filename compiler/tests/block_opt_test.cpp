@@ -103,7 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
         DeadCase{"AWriteToOneBitOfAKeepsTheLoadOfA",
                  kCharResult,
                  {Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Opnd(OK_ACC0 + 7), C), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
-                 {"MOV A,R6", "MOV ACC.7,C", "MOV R7,A", "RET"}}),
+                 {"MOV A,R6", "MOV ACC.7,C", "MOV R7,A", "RET"}},
+        // The same for bits named by their addresses: bit 3 of A (0E3H) and RS0 of PSW (0D3H),
+        // whose write keeps the carry that ADDC reads after it.
+        DeadCase{"AWriteToABitOfAByItsAddressKeepsTheLoadOfA",
+                 kCharResult,
+                 {Instr(MN_MOV, A, R(6)), Instr(MN_SETB, Dir(0xE3)), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                 {"MOV A,R6", "SETB 0E3H", "MOV R7,A", "RET"}},
+        DeadCase{"AWriteToABitOfPswByItsAddressKeepsTheCarry",
+                 kCharResult,
+                 {Instr(MN_MOV, A, R(6)), Instr(MN_ADD, A, Imm(1)), Instr(MN_SETB, Dir(0xD3)), Instr(MN_MOV, A, Imm(0)),
+                  Instr(MN_ADDC, A, Imm(0)), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                 {"MOV A,R6", "ADD A,#01H", "SETB 0D3H", "MOV A,#00H", "ADDC A,#00H", "MOV R7,A", "RET"}}),
     [](const ::testing::TestParamInfo<DeadCase> &p) { return std::string(p.param.name); });
 
 struct BlockCase {
@@ -146,15 +157,76 @@ INSTANTIATE_TEST_SUITE_P(
                    Instr(MN_MOV, Dir(0x30), A), Label(2), Instr(MN_RET)},
                   {"LAB ?C0001", "MOV A,R7", "JZ ?C0002", "DEC R7", "SJMP ?C0001", "LAB ?C0002", "RET"}},
         BlockCase{"AJumpToAReturnBecomesTheReturn",
+                  kIntResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, R(7), Imm(1)), Instr(MN_SJMP, Lab(2)),
+                   Label(1), Instr(MN_MOV, R(6), Imm(2)), Label(2), Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV R7,#01H", "RET", "LAB ?C0001", "MOV R6,#02H", "LAB ?C0002", "RET"}},
+        // if (x) r = 1; else r = 2: the else's MOV runs before the branch, and the if's MOV falls
+        // into what is left of the else.
+        BlockCase{"ArmsDifferingInTheirFirstMoveShareTheRest",
                   kCharResult,
                   {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, R(7), Imm(1)), Instr(MN_SJMP, Lab(2)),
                    Label(1), Instr(MN_MOV, R(7), Imm(2)), Label(2), Instr(MN_RET)},
-                  {"MOV A,R7", "JZ ?C0001", "MOV R7,#01H", "RET", "LAB ?C0001", "MOV R7,#02H", "LAB ?C0002", "RET"}},
+                  {"MOV A,R7", "MOV R7,#02H", "JZ ?C0001", "MOV R7,#01H", "LAB ?C0001", "LAB ?C0002", "RET"}},
+        BlockCase{"ArmsDifferingInTheirFirstMoveShareTheirLongerRest",
+                  kIntResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, R(6), Imm(1)),
+                   Instr(MN_MOV, Dir(0x30), Imm(5)), Instr(MN_MOV, Dir(0x31), Imm(6)), Instr(MN_SJMP, Lab(2)), Label(1),
+                   Instr(MN_MOV, R(6), Imm(2)), Instr(MN_MOV, Dir(0x30), Imm(5)), Instr(MN_MOV, Dir(0x31), Imm(6)),
+                   Label(2), Instr(MN_RET)},
+                  {"MOV A,R7", "MOV R6,#02H", "JZ ?C0001", "MOV R6,#01H", "LAB ?C0001", "MOV 030H,#05H",
+                   "MOV 031H,#06H", "LAB ?C0002", "RET"}},
+        // MOV A,#5 would change what JZ tests: the arms keep it.
+        BlockCase{"ArmsDifferingInTheirFirstMoveOfWhatTheBranchReadsStay",
+                  kCharResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, A, Imm(1)), Instr(MN_SJMP, Lab(2)),
+                   Label(1), Instr(MN_MOV, A, Imm(2)), Label(2), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV A,#01H", "SJMP ?C0002", "LAB ?C0001", "MOV A,#02H", "LAB ?C0002",
+                   "MOV R7,A", "RET"}},
+        BlockCase{"ArmsBeginningAlikeBeginBeforeTheBranch",
+                  kIntResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, R(6), Imm(5)),
+                   Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, R(6), Imm(5)),
+                   Instr(MN_MOV, Dir(0x31), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"MOV A,R7", "MOV R6,#05H", "JZ ?C0001", "MOV 030H,#01H", "RET", "LAB ?C0001", "MOV 031H,#01H",
+                   "LAB ?C0002", "RET"}},
+        // A block that falls into the block both go to shares its tail with one that jumps there.
+        BlockCase{"AnArmFallingIntoTheSharedBlockSharesItsTail",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x32), Imm(3)),
+                   Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_SJMP, Lab(2)), Label(1),
+                   Instr(MN_MOV, Dir(0x33), Imm(4)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                   Label(2), Instr(MN_MOV, Dir(0x34), A), Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV 032H,#03H", "xJMP ?C0100", "LAB ?C0001", "MOV 033H,#04H", "LAB ?C0100",
+                   "MOV 030H,#01H", "MOV 031H,#02H", "LAB ?C0002", "MOV 034H,A", "RET"}},
+        // The later block, which jumps, gives its tail to the earlier one, which falls through: no
+        // jump is added.
+        BlockCase{"ABlockThatJumpsGivesItsTailToOneFallingThrough",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                   Instr(MN_MOV, Dir(0x31), Imm(2)), Label(5), Instr(MN_MOV, Dir(0x34), A), Instr(MN_RET), Label(1),
+                   Instr(MN_MOV, Dir(0x35), Imm(7)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                   Instr(MN_SJMP, Lab(5))},
+                  {"MOV A,R7", "JZ ?C0001", "LAB ?C0100", "MOV 030H,#01H", "MOV 031H,#02H", "LAB ?C0005", "MOV 034H,A",
+                   "RET", "LAB ?C0001", "MOV 035H,#07H", "xJMP ?C0100"}},
         BlockCase{"AJumpToAJumpGoesStraightToItsTarget",
                   kCharResult,
                   {Label(1), Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(2)), Instr(MN_DEC, R(7)), Instr(MN_SJMP, Lab(1)),
                    Label(2), Instr(MN_SJMP, Lab(1))},
                   {"LAB ?C0001", "MOV A,R7", "xJZ ?C0001", "DEC R7", "SJMP ?C0001", "LAB ?C0002"}},
+        // Both ways of JZ lead to ?C0001: it goes; a bit test stays.
+        BlockCase{
+            "AConditionalJumpBeforeAJumpToItsLabelGoes",
+            kNoResult,
+            {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_SJMP, Lab(1)), Label(5),
+             Instr(MN_MOV, Dir(0x30), A), Instr(MN_RET), Label(1), Instr(MN_MOV, Dir(0x31), A), Instr(MN_SJMP, Lab(5))},
+            {"MOV A,R7", "SJMP ?C0001", "LAB ?C0005", "MOV 030H,A", "RET", "LAB ?C0001", "MOV 031H,A", "SJMP ?C0005"}},
+        BlockCase{"ABitTestBeforeAJumpToItsLabelStays",
+                  kNoResult,
+                  {Instr(MN_JB, Dir(0x00), Lab(1)), Instr(MN_SJMP, Lab(1)), Label(5), Instr(MN_MOV, Dir(0x30), A),
+                   Instr(MN_RET), Label(1), Instr(MN_MOV, Dir(0x31), A), Instr(MN_SJMP, Lab(5))},
+                  {"JB 00H,?C0001", "SJMP ?C0001", "LAB ?C0005", "MOV 030H,A", "RET", "LAB ?C0001", "MOV 031H,A",
+                   "SJMP ?C0005"}},
         BlockCase{"ADecrementingJumpToTheNextInstructionStays",
                   kNoResult,
                   {Instr(MN_DJNZ, Dir(0x30), Lab(1)), Label(1), Instr(MN_RET)},
@@ -163,13 +235,40 @@ INSTANTIATE_TEST_SUITE_P(
                   kNoResult,
                   {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
                    Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
-                  {"MOV A,R7", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
-        // JBC also clears its bit: the branch stays, and so do both arms.
-        BlockCase{"EqualArmsAfterABranchWithAnotherEffectStay",
+                  {"MOV A,R7", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        // JBC also clears its bit: what is left of it is the CLR.
+        BlockCase{"EqualArmsAfterAJbcLeaveTheClearOfItsBit",
                   kNoResult,
                   {Instr(MN_JBC, Dir(0x20), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)), Label(1),
                    Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
-                  {"JBC 020H,?C0001", "MOV 030H,#01H", "RET", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+                  {"CLR 020H", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        // CJNE also sets the carry: with the carry read after the arms the branch stays, and one
+        // arm jumps into the other, whose label then follows the branch at once; with the carry
+        // read nowhere it goes.
+        BlockCase{
+            "EqualArmsAfterACjneWhoseCarryIsReadKeepTheBranch",
+            kCharResult,
+            {Instr(MN_CJNE, A, Imm(3), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)), Label(1),
+             Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_CLR, A), Instr(MN_RLC, A), Instr(MN_MOV, R(7), A),
+             Instr(MN_RET)},
+            {"CJNE A,#03H,?C0001", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "CLR A", "RLC A", "MOV R7,A", "RET"}},
+        BlockCase{"EqualArmsAfterACjneWhoseCarryIsReadNowhereLeaveNoBranch",
+                  kNoResult,
+                  {Instr(MN_CJNE, A, Imm(3), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)),
+                   Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        // The 80C251's CMP before the branch goes with it when nothing after reads its flags.
+        BlockCase{"EqualArmsAfterACompareLeaveNeitherCompareNorBranch",
+                  kNoResult,
+                  {Instr(MN_CMP, R(7), Imm(5)), Instr(MN_JE, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                   Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        BlockCase{"EqualArmsAfterACompareWhoseCarryIsReadKeepTheCompare",
+                  kCharResult,
+                  {Instr(MN_CMP, R(7), Imm(5)), Instr(MN_JE, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                   Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_CLR, A),
+                   Instr(MN_RLC, A), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                  {"CMP R7,#05H", "MOV 030H,#01H", "LAB ?C0002", "CLR A", "RLC A", "MOV R7,A", "RET"}},
         BlockCase{"TwoBlocksEndingAlikeShareTheirTail",
                   kNoResult,
                   {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x32), Imm(3)),
@@ -193,6 +292,87 @@ INSTANTIATE_TEST_SUITE_P(
                   {"MOV DPTR,#?C0003", "JMP @A+DPTR", "LAB ?C0003", "LJMP ?C0004", "LJMP ?C0005", "LAB ?C0004",
                    "MOV R7,#01H", "RET", "LAB ?C0005", "MOV R7,#02H", "RET"}}),
     [](const ::testing::TestParamInfo<BlockCase> &p) { return std::string(p.param.name); });
+
+// A far call before a return becomes a far jump in the extended variant (before RET or ERET); the
+// 80C251 keeps it, and MOD_MX51P under OBJECTADVANCED keeps every call.
+TEST(BlockOptimiserTailCalls, FarCallsOfTheExtendedVariant) {
+    const OptionSettings saved = Opt;
+    struct Case {
+        const char *name;
+        uint8_t tamskX, mode251, objectAdvanced;
+        std::vector<AsmRec> code;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"ECALL before RET", 1, 0, 0, {Instr(MN_ECALL, Named("f")), Instr(MN_RET)}, {"EJMP f"}},
+        {"ECALL before ERET", 1, 0, 0, {Instr(MN_ECALL, Named("f")), Instr(MN_ERET)}, {"EJMP f"}},
+        {"LCALL before ERET stays", 1, 0, 0, {Instr(MN_LCALL, Named("f")), Instr(MN_ERET)}, {"LCALL f", "ERET"}},
+        {"ECALL of the 80C251", 0, 1, 0, {Instr(MN_ECALL, Named("f")), Instr(MN_RET)}, {"ECALL f", "RET"}},
+        {"MOD_MX51P with OBJECTADVANCED", 2, 0, 1, {Instr(MN_LCALL, Named("f")), Instr(MN_RET)}, {"LCALL f", "RET"}},
+        {"MOD_MX51P", 2, 0, 0, {Instr(MN_LCALL, Named("f")), Instr(MN_RET)}, {"LJMP f"}},
+    };
+    for (const Case &c : cases) {
+        Opt.tamskX = c.tamskX;
+        Opt.mode251 = c.mode251;
+        Opt.objectAdvanced = c.objectAdvanced;
+        EXPECT_EQ(Left(c.code, [](AsmRec *first) { OptimizeBlocks(first, kNoResult); }), c.left) << c.name;
+    }
+    Opt = saved;
+}
+
+// MOD_MX51P: the word moves and two-byte MOVX of the 80C51MX in place of byte pairs, where the
+// liveness that dead-instruction removal found allows them.
+TEST(MxMovePairing, BytePairsBecomeWordMoves) {
+    const OptionSettings saved = Opt;
+    Opt.tamskX = 2;
+    const AsmOperand atDptr = Opnd(OK_AT_DPTR);
+    auto data = [](uint16_t address) { return Opnd(OK_SYM_DIRECT, address); };
+    const AsmRec movxStore = Instr(MN_MOVX, atDptr, A), incDptr = Instr(MN_INC, DPTR);
+    struct Case {
+        const char *name;
+        RegMask exitLive;
+        std::vector<AsmRec> code;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a load in the other order",
+         kIntResult,
+         {Instr(MN_MOV, R(7), data(0x31)), Instr(MN_MOV, R(6), data(0x30)), Instr(MN_RET)},
+         {"MOV WR6,030H", "RET"}},
+        {"two bytes across the end of DATA stay",
+         kIntResult,
+         {Instr(MN_MOV, R(6), data(0x7F)), Instr(MN_MOV, R(7), data(0x80)), Instr(MN_RET)},
+         {"MOV R6,07FH", "MOV R7,080H", "RET"}},
+        {"R3 and R2 are no pair",
+         kNoResult,
+         {Instr(MN_MOV, data(0x30), R(3)), Instr(MN_MOV, data(0x31), R(2)), Instr(MN_RET)},
+         {"MOV 030H,R3", "MOV 031H,R2", "RET"}},
+        {"XCH A,R6 before a store of R6 and then A: the XCH goes",
+         kNoResult,
+         {Instr(MN_XCH, A, R(6)), movxStore, incDptr, Instr(MN_MOV, A, R(6)), movxStore, Instr(MN_RET)},
+         {"MOVX @DPTR,R6,A", "RET"}},
+        {"the same while R6 is still read: nothing pairs",
+         kIntResult,
+         {Instr(MN_XCH, A, R(6)), movxStore, incDptr, Instr(MN_MOV, A, R(6)), movxStore, Instr(MN_RET)},
+         {"XCH A,R6", "MOVX @DPTR,A", "INC DPTR", "MOV A,R6", "MOVX @DPTR,A", "RET"}},
+        {"XCH A,R5 before a store of R5 and then R6",
+         kNoResult,
+         {Instr(MN_XCH, A, R(5)), movxStore, incDptr, Instr(MN_MOV, A, R(6)), movxStore, Instr(MN_RET)},
+         {"MOV A,R6", "MOVX @DPTR,R5,A", "RET"}},
+        {"DPTR read after the pair keeps its INC",
+         kNoResult,
+         {Instr(MN_MOV, A, R(6)), movxStore, incDptr, Instr(MN_MOV, A, R(7)), movxStore, incDptr, Instr(MN_CLR, A),
+          movxStore, Instr(MN_RET)},
+         {"MOV A,R7", "MOVX @DPTR,R6,A", "INC DPTR", "INC DPTR", "CLR A", "MOVX @DPTR,A", "RET"}},
+        {"a pointer register moved into itself goes",
+         kNoResult,
+         {Instr(MN_MOV, Opnd(OK_PR0), Opnd(OK_PR0)), Instr(MN_RET)},
+         {"RET"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Left(c.code, [&](AsmRec *first) { OptimizeBlocks(first, c.exitLive); }), c.left) << c.name;
+    Opt = saved;
+}
 
 struct FactorCase {
     const char *name;

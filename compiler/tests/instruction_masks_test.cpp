@@ -49,6 +49,22 @@ TEST(InstructionMasks, ReadModifiedAndClassifiedByInstruction) {
         // The mask of USING names the registers that need its bank; USING itself changes none.
         {"USING with its register mask", Instr(MN_USING, Imm(0), {}, Opnd(OK_REG_MASK, 0x00FF)), 0x0000, 0x0000, true,
          true},
+        // A register save changes nothing: what its POP restores is what its PUSH saved. The
+        // MOV selecting a bank changes what its mark names.
+        {"PUSH AR7 saving R7", Instr(MN_PUSH, Opnd(OK_AR0 + 7), {}, Opnd(OK_REG_MASK, 0x0001)), 0x0000, 0x0001, true,
+         true},
+        {"POP PSW restoring PSW", Instr(MN_POP, Opnd(OK_PSW), {}, Opnd(OK_REG_MASK, 0x1800)), 0x0000, 0x0000, true,
+         true},
+        {"MOV PSW,#08H selecting bank 1", Instr(MN_MOV, Opnd(OK_PSW), Imm(8), Opnd(OK_REG_MASK, 0x18FF)), 0x18FF,
+         0x0000, true, false},
+        // PSW, and bits of PSW, A and B, named by their addresses (an sfr or sbit of the program).
+        {"MOV PSW by address,A", Instr(MN_MOV, Dir(0xD0), A), 0x1800, 0x2000, true, false},
+        {"SETB RS0 by bit address 0D3H", Instr(MN_SETB, Dir(0xD3)), 0x1800, 0x0000, true, false},
+        {"CLR ACC.3 by bit address 0E3H", Instr(MN_CLR, Dir(0xE3)), 0x6000, 0x0000, true, false},
+        {"CPL B.0 by bit address 0F0H", Instr(MN_CPL, Dir(0xF0)), 0x4400, 0x0000, true, false},
+        {"MOV 0F7H,C: bit 7 of B", Instr(MN_MOV, Dir(0xF7), C), 0x0400, 0x1000, true, false},
+        {"MOV P,C: bit 0D0H of PSW", Instr(MN_MOV, Dir(0xD0), C), 0x1800, 0x3000, true, false},
+        {"MOV byte 0D3H,A is no PSW", Instr(MN_MOV, Dir(0xD3), A), 0x0000, 0x2000, true, false},
         {"LCALL is no boundary, LJMP is", Instr(MN_LJMP, Label7), 0x0000, 0x0000, true, true},
         {"NOP standing for a routine's use", Instr(MN_NOP, Opnd(OK_REG_USE_GPTR, 0x8070, 0x2001)), 0x2001, 0x0070, true,
          true},
@@ -86,28 +102,29 @@ TEST(InstructionMasks, CanonicalOperandsCompareAsTheirRegister) {
     EXPECT_EQ(CanonicalOperand(OK_DPTR), OK_DPTR);
 }
 
-// branch, [between], candidate: may the candidate move before the branch?
+// The candidate runs right after the branch on one of its ways: may it run before the branch?
 TEST(InstructionMasks, MovingBeforeABranchNeedsNoConflictingRegister) {
     struct MoveCase {
         const char *text;
-        AsmRec branch, between, candidate;
+        AsmRec branch, candidate;
         bool movable;
     };
     const MoveCase cases[] = {
-        {"MOV R7,A over JZ", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(7), A), true},
-        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, A, R(7)),
-         false},
-        {"MOV R7,A over a reader of R7", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), R(7)), Instr(MN_MOV, R(7), A),
-         false},
-        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(5), A),
-         false},
-        {"PUSH is never moved", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_PUSH, Dir(0xE0)), false},
+        {"MOV R7,A over JZ", Instr(MN_JZ, Label7), Instr(MN_MOV, R(7), A), true},
+        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label7), Instr(MN_MOV, A, R(7)), false},
+        {"MOV R7,A over DJNZ R7, which reads R7", Instr(MN_DJNZ, R(7), Label7), Instr(MN_MOV, R(7), A), false},
+        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label7), Instr(MN_MOV, R(5), A), false},
+        {"MOV A,R5 reads R5, which DJNZ decrements", Instr(MN_DJNZ, R(5), Label7), Instr(MN_MOV, A, R(5)), false},
+        {"PUSH is never moved", Instr(MN_JZ, Label7), Instr(MN_PUSH, Dir(0xE0)), false},
+        {"a store to memory is never moved", Instr(MN_JZ, Label7), Instr(MN_MOV, Dir(0x30), R(6)), false},
+        {"MOV A,30H over JBC of a bit of 20H, which writes memory", Instr(MN_JBC, Dir(0x00), Label7),
+         Instr(MN_MOV, A, Dir(0x30)), false},
+        {"MOV R6,A over CJNE R7,#3, which sets the carry only", Instr(MN_CJNE, R(7), Imm(3), Label7),
+         Instr(MN_MOV, R(6), A), true},
+        {"MOV A,R7 over JNC, which reads the carry only", Instr(MN_JNC, Label7), Instr(MN_MOV, A, R(7)), true},
+        {"SETB C over JNC, which reads the carry", Instr(MN_JNC, Label7), Instr(MN_SETB, C), false},
     };
-    for (MoveCase c : cases) {
-        c.branch.next = &c.between;
-        c.between.next = &c.candidate;
-        EXPECT_EQ(CanMoveBefore(c.candidate, c.branch), c.movable) << c.text;
-    }
+    for (MoveCase c : cases) EXPECT_EQ(CanMoveBefore(c.candidate, c.branch), c.movable) << c.text;
 }
 
 } // namespace

@@ -216,11 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"WriteThroughAnUnknownPointer",
                  {Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_MOV, Opnd(OK_AT_R0), A), Instr(MN_MOV, R(7), Dir(0x30))},
                  {"MOV R7,030H", "MOV @R0,A", "MOV R7,030H"}},
-        // Mended: a compare-and-jump also clears the carry, so it stays even when its operands
-        // are known to be equal; and a special-function register may change by itself.
-        RuleCase{"CompareOfEqualValuesStays",
+        // Mended: a compare-and-jump of two equal values never jumps but clears the carry, which
+        // the code after it may read: it becomes CLR C, which goes where C is known to be 0; a
+        // special-function register may change by itself.
+        RuleCase{"CompareOfEqualValuesClearsTheCarry",
                  {Instr(MN_MOV, A, R(7)), Instr(MN_CJNE, A, R(7), Lab(2))},
-                 {"MOV A,R7", "CJNE A,AR7,?C0002"}},
+                 {"MOV A,R7", "CLR C"}},
+        RuleCase{"CompareOfEqualValuesAfterTheCarryWasClearedGoes",
+                 {Instr(MN_CLR, C), Instr(MN_MOV, A, Imm(5)), Instr(MN_CJNE, A, Imm(5), Lab(2))},
+                 {"CLR C", "MOV A,#05H"}},
         // Mended: a compare-and-jump keeps the load before it even when A held its operand
         // before: folding would leave the other value in A for the code after it and reverse the
         // carry.
@@ -320,6 +324,67 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
         PeepholeAdd(peephole_, WindowCode.released, c.rec, true, false);
         TakeReleasedCode(WindowCode);
         EXPECT_EQ(WindowOut, std::vector<std::string>{c.released});
+    }
+}
+
+// The wide forms of the 80C251 (binary mode) and the 80C51MX use the registers they read and forget
+// those they modify, and invalidate the memory they write; every other value stays known. The
+// 80C251's SUB never takes the load before it as its operand (x - y would become y - x), and its
+// byte-register ADD forgets the register it adds to.
+TEST_F(PeepholeWindow, WideFormsForgetOnlyWhatTheyChange) {
+    struct Case {
+        const char *what;
+        uint8_t mode251, tamskX;
+        std::vector<AsmRec> code;
+        std::vector<std::string> released;
+    };
+    const AsmOperand wr4 = Opnd(static_cast<uint8_t>(OK_WR0 + 2)), wr6 = Opnd(static_cast<uint8_t>(OK_WR0 + 3));
+    const AsmOperand atDptr = Opnd(OK_AT_DPTR), pr0 = Opnd(OK_PR0);
+    const Case cases[] = {
+        {"a word move keeps R3",
+         2,
+         0,
+         {Instr(MN_MOV, R(3), Imm(5)), Instr(MN_MOV, wr6, wr4), Instr(MN_MOV, R(3), Imm(5))},
+         {"MOV R3,#05H", "MOV WR6,WR4"}},
+        {"a word move forgets R7",
+         2,
+         0,
+         {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_MOV, wr6, wr4), Instr(MN_MOV, R(7), Imm(5))},
+         {"MOV R7,#05H", "MOV WR6,WR4", "MOV R7,#05H"}},
+        {"MOVS forgets its word register",
+         2,
+         0,
+         {Instr(MN_MOV, R(6), Imm(5)), Instr(MN_MOVS, wr6, R(5)), Instr(MN_MOV, R(6), Imm(5))},
+         {"MOV R6,#05H", "MOVS WR6,R5", "MOV R6,#05H"}},
+        {"a word store to DATA forgets what was read from DATA",
+         2,
+         0,
+         {Instr(MN_MOV, R(3), Dir(0x30)), Instr(MN_MOV, Dir(0x31), wr6), Instr(MN_MOV, R(3), Dir(0x30))},
+         {"MOV R3,030H", "MOV 031H,WR6", "MOV R3,030H"}},
+        {"an XDATA store through DPTR keeps what was read from DATA",
+         0,
+         2,
+         {Instr(MN_MOV, R(5), Dir(0x30)), Instr(MN_MOVX, atDptr, pr0), Instr(MN_MOV, R(5), Dir(0x30))},
+         {"MOV R5,030H", "MOVX @DPTR,DR0"}},
+        {"SUB keeps the load before it",
+         2,
+         0,
+         {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, A, Dir(0x31)), Instr(MN_SUB, A, Dir(0x30))},
+         {"MOV A,030H", "MOV A,031H", "SUB A,030H"}},
+        {"ADD R7,R6 forgets R7",
+         2,
+         0,
+         {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_ADD, R(7), R(6)), Instr(MN_MOV, R(7), Imm(5))},
+         {"MOV R7,#05H", "ADD R7,R6", "MOV R7,#05H"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opt.mode251 = c.mode251;
+        Opt.tamskX = c.tamskX;
+        WindowOut.clear();
+        peephole_ = PeepholeState{};
+        Feed(Instr(MN_ENTER));
+        EXPECT_EQ(Run(c.code), c.released);
     }
 }
 

@@ -166,16 +166,17 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
           "  loc=0x0007 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000004",
           "X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=A5FF0022", "X2FIXUPS",
           "  loc=0x0002 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000"}},
-        {"MOD_MX51P: an equality compare of an XDATA word read in place, CMPW and the prefixed JNE (the jump to the "
-         "return is the return)",
+        {"MOD_MX51P: an equality compare of an XDATA word read in place, CMPW and the prefixed JNE (the arms differ "
+         "in their MOV R7 only: the else's runs before the branch)",
          {"MOD_MX51P"},
          true,
-         {"X2CONTENT obj=3 seg=3 rsv=0x00 bit=0 off=0x00000000 data=900000A5790007A560037F01227F0022", "X2FIXUPS",
+         {"X2CONTENT obj=3 seg=3 rsv=0x00 bit=0 off=0x00000000 data=900000A57900077F00A560027F0122", "X2FIXUPS",
           "  loc=0x0001 fix=4 ref=SEGMENT id=5 flags=0x00 bit=0 value=0x00000000"}},
-        {"MOD_MX51P: CMPW @DPTR,WR6 (A5 7B 06) and CMPW WR4,WR6 (A5 7A 04 06)",
+        {"MOD_MX51P: CMPW @DPTR,WR6 (A5 7B 06) and CMPW WR4,WR6 (A5 7A 04 06); in the first function the "
+         "else's MOV R7 runs before the JNC",
          {"MOD_MX51P"},
          true,
-         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=900000A57B0650037F01227F0022", "X2FIXUPS",
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=900000A57B067F0050027F0122", "X2FIXUPS",
           "  loc=0x0001 fix=4 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000",
           "X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 "
           "data=A57800012C40117800E6FC08E6FDA57A0406A580037F01227F0022",

@@ -61,6 +61,7 @@ static void unsigned_char_arithmetic(void)
     CHECK((long)(u200 * u200), RULE(40000L, -25536L));
     CHECK(returned_product(u200, u200), RULE(40000L, -25536L));
     CHECK((int)(u200 * u200), -25536);
+    CHECK((long)(~u233 << 1), RULE(65068L, -468L));
     group_end();
 }
 

@@ -41,8 +41,9 @@ const char *RegisterName(uint8_t kind) {
 }
 
 // The larger cores' registers in the 80C251 names: R8..R15, WR0..WR30, DR0 (also kind 133 of the
-// 80C51MX names) and DR4 (134), @DRk and @DRk+d; in the extended variant the pointer-indirect
-// kinds in the 80C51MX names, @PR0 and @PR0+d, and in the MODE2 modes @GP0 and @GP0+d. Empty for
+// 80C51MX names) and DR4 (134), @DRk and @DRk+d; in the extended variant R21 (135) and the
+// pointer-indirect kinds in the 80C51MX names, @PR0 and @PR0+d, and in the MODE2 modes @GP0 and
+// @GP0+d. Empty for
 // other kinds.
 std::string WideRegisterName(const AsmOperand &o) {
     char buf[24];
@@ -53,6 +54,8 @@ std::string WideRegisterName(const AsmOperand &o) {
         std::snprintf(buf, sizeof buf, "WR%u", 2 * low);
     else if (o.kind == OK_DR0 || o.kind == OK_DR4)
         std::snprintf(buf, sizeof buf, "DR%u", o.kind == OK_DR0 ? 0 : 4);
+    else if (Opt.tamskX && o.kind == OK_R21)
+        return "R21"; // R2 and R1 as one word of MOD_MX51P
     else if (Opt.mode2 && o.kind == OK_AT_PR0)
         return "@GP0"; // the MODE2 core's name of the generic pointer's indirection
     else if (Opt.mode2 && o.kind == OK_AT_PR0_DISP)
