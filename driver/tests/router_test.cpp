@@ -302,9 +302,9 @@ TEST(Router, TheUsbWriterEntryIsTracedUnderTheNameItsErrorBoxShows) {
     EXPECT_EQ(usb.API_JV4410_EnterWriterMode(0x35), 0);
     b.hand.ctx.Log(kTraceLog).Close();
     EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf("API_JV4410_EnterWriterMode In\n"
-                                                     "SetCtrl = 0x35\n"
-                                                     "=================================================\n"
-                                                     "Read FW Length = 0x40\n"));
+                                                    "SetCtrl = 0x35\n"
+                                                    "=================================================\n"
+                                                    "Read FW Length = 0x40\n"));
     ASSERT_EQ(b.hand.sink.messages.size(), 1u);
     EXPECT_EQ(b.hand.sink.messages[0], "API_JV4410_EnterWriterMode\n\nErrNum = 0xFF");
 }
