@@ -474,7 +474,9 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
         }
         return node;
     }
-    if (IsStructOrUnion(to) ||
+    // A structure or union value has no arithmetic value: it may only become a pointer to itself.
+    const bool aggregateToArithmetic = IsStructOrUnion(node->type) && !IsPointerKind(to);
+    if (IsStructOrUnion(to) || aggregateToArithmetic ||
         ((to == TK_FLOAT || to == TK_DOUBLE) && (from == TK_VOID || IsFunctionKind(from) || IsPointerKind(from)))) {
         ExprError(215, "illegal type conversion");
         return node;

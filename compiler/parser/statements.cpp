@@ -473,6 +473,9 @@ void ReturnStatement(ExprNode *expression) {
         if (returnKind == TK_VOID) {
             ReportError(174, "return-expression on void-function");
         } else {
+            // A structure returned from a function of a scalar type is refused as an argument is.
+            if (!IsStructOrUnion(returnType) && IsStructOrUnion(expression->type))
+                ExprError(181, "incompatible operand");
             ExprNode *e = IsStructOrUnion(returnType) ? StructReturnValue(expression, returnType)
                                                       : Cast(expression, returnType, false);
             e = PrepareExpression(e, RootUse::Value, false);
