@@ -78,9 +78,22 @@ std::string ListedOffset(const Symbol *s, uint8_t listedClass) {
     }
 }
 
+// A struct or union named by its tag alone (`typedef struct pt POINT;`) holds neither size nor
+// members itself: it is listed as the module's definition of that tag.
+const TypeRec *TagDefinition(const TypeRec *t) {
+    if (!IsStructOrUnion(t) || t->members || t->size || !t->tagName) return t;
+    for (const Symbol *s = GlobalSymbols; s; s = s->next) {
+        const TypeRec *defined = s->type;
+        if (s->sclass == SC_TAG && IsStructOrUnion(defined) && defined->kind == t->kind && defined->members &&
+            defined->tagName && std::strcmp(defined->tagName, t->tagName) == 0)
+            return defined;
+    }
+    return t;
+}
+
 std::string ListedSize(const Symbol *s) {
     char text[24];
-    const TypeRec *t = s->type;
+    const TypeRec *t = TagDefinition(s->type);
     if (IsLabelSymbol(s) || (t && IsFunctionKind(t->kind))) return "";
     if (t && t->kind == TK_FIELD) {
         std::snprintf(text, sizeof text, "%u.%u", FieldWidth(t), FieldPosition(t));
@@ -150,7 +163,7 @@ void ListSymbols() {
     StartSymbolListing();
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         ListSymbolEntry(s, true);
-        const TypeRec *t = s->type;
+        const TypeRec *t = TagDefinition(s->type);
         if (!t) continue;
         if (IsFunctionKind(t->kind) && (s->sclass == SC_STATIC || s->sclass == SC_PUBLIC || s->sclass == SC_ALIEN))
             ListMembers(t->members);

@@ -7,12 +7,14 @@
 #include "base/records.h"
 #include "objout/object_output.h"
 #include "objout/operand_text.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 namespace {
 
 constexpr int kCodeByteColumns = 6; // byte slots of the code column, shown or blank
 constexpr char kLineIndent[] = "                                           "; // before a source-line mark
+constexpr size_t kCommentColumn = sizeof kLineIndent - 1; // where a comment of an instruction line starts
 
 // "%04X " with the address, the code bytes in hex padded to six slots, the relocation mark; all
 // blank with `blankCode`.
@@ -38,6 +40,24 @@ void AddMovbOperand(std::string &line, const AsmOperand &op, uint8_t size) {
     AppendOperandText(line, op, size, OperandStyle::Listing, "");
 }
 
+// In the 80C251 modes an instruction that names A, B or DPTR by its register-file name gets a
+// comment saying so: "; A=R11", " B=R10", " WORD0(DR56)=DPTR" as they occur.
+void AddRegisterFileComment(std::string &line, const AsmRec &rec) {
+    if (!TargetCore().HasWordRegisters()) return;
+    bool acc = false, b = false, dptr = false;
+    for (const AsmOperand &op : rec.op) {
+        acc = acc || op.kind == kOperandR11;
+        b = b || op.kind == kOperandR10;
+        dptr = dptr || op.kind == kOperandDr56 || op.kind == kOperandAtDr56 || op.kind == kOperandAtDr56Disp;
+    }
+    if (!acc && !b && !dptr) return;
+    line.append(line.size() < kCommentColumn ? kCommentColumn - line.size() : 1, ' ');
+    line += ";";
+    if (acc) line += " A=R11";
+    if (b) line += " B=R10";
+    if (dptr) line += " WORD0(DR56)=DPTR";
+}
+
 } // namespace
 
 void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int count, char mark, bool blankCode) {
@@ -52,7 +72,7 @@ void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int c
         line = ";---- Variable '";
         line += rec.op[0].name ? rec.op[0].name : "";
         line += "' assigned to Register '";
-        line += RegGroupName(rec.op[0].kind, false);
+        line += RegGroupName(rec.op[0].kind, TargetCore().HasWordRegisters());
         line += "' ----";
         break;
     case MN_ENTER:
@@ -95,6 +115,7 @@ void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int c
         default:
             AddMnemonic(line, MnemonicText(rec));
             AppendOperandList(line, rec, OperandStyle::Listing, "");
+            AddRegisterFileComment(line, rec);
             break;
         }
         break;

@@ -13,6 +13,7 @@
 #include "objout/code_intake.h"
 #include "objout/operand_text.h"
 #include "objout/src_writer.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 namespace {
@@ -65,7 +66,7 @@ void WriteSrcInstruction(const AsmRec &rec) {
         Line.Add(";---- Variable '");
         Line.Add(rec.op[0].name ? rec.op[0].name : "");
         Line.Add("' assigned to Register '");
-        Line.Add(RegGroupName(rec.op[0].kind, false));
+        Line.Add(RegGroupName(rec.op[0].kind, TargetCore().HasWordRegisters()));
         Line.Add("' ----");
         break;
     case MN_ENTER:

@@ -93,6 +93,13 @@ enum OperandKind : uint8_t {
     OK_ASM_TEXT = 248      // inline-assembly text reference
 };
 
+// The 80C251 names A, B and DPTR by their places in its register file: R11, R10 and DR56.
+constexpr uint8_t kOperandR10 = OK_R0 + 10;
+constexpr uint8_t kOperandR11 = OK_R0 + 11;
+constexpr uint8_t kOperandDr56 = OK_PR0 + 14;
+constexpr uint8_t kOperandAtDr56 = OK_AT_PR0 + 14;
+constexpr uint8_t kOperandAtDr56Disp = OK_AT_PR0_DISP + 14; // @DR56+d
+
 // True when v lies in lo..hi, both included (a stretch of operand kinds or register codes).
 inline bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 // R0 .. R7: one of the current bank's registers by its name.

@@ -275,6 +275,8 @@ const FixtureCase kListingCases[] = {
     {"return_stack", "OPTIMIZE(7)"},
     {"c251_code", "MODSRC PAGELENGTH(9000)"},
     {"c251_code", "MODBIN PAGELENGTH(9000)"},
+    {"c251_names", "MODSRC"},
+    {"c251_names", "MODBIN"},
     {"c251_far", "MODSRC OMF2"},
     {"c251_far", "MODBIN OMF2"},
     {"c251_store_ptr", "MODSRC LARGE"},

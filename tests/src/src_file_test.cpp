@@ -194,6 +194,33 @@ TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ")) << dir.Read("t.SRC");
 }
 
+// The register-assignment notes name a variable's registers as the core names them: the plain
+// 8051 by its byte registers, the 80C251 modes by their word and double-word registers (a local
+// carries its SRC name: the name, "?", its function's and its own number).
+TEST(SrcRegisterNames, VariablesInRegistersAreNamedAsTheCoreNamesTheRegisters) {
+    struct Case {
+        const char *core;
+        const char *longNote, *pointerNote;
+    } const cases[] = {
+        {"", ";---- Variable 'a?00' assigned to Register 'R4/R5/R6/R7' ----",
+         ";---- Variable 'p?11' assigned to Register 'R1/R2/R3' ----"},
+        {"MODSRC", ";---- Variable 'a?00' assigned to Register 'DR4' ----",
+         ";---- Variable 'p?11' assigned to Register 'R1/WR2' ----"},
+        {"MODBIN", ";---- Variable 'a?00' assigned to Register 'DR4' ----",
+         ";---- Variable 'p?11' assigned to Register 'R1/WR2' ----"},
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        dir.Write("t.c", "long g;\nvoid sl(long a) { g = a; }\nchar *q;\nvoid sp(char *p) { q = p; }\n");
+        std::vector<std::string> controls;
+        if (*c.core) controls.push_back(c.core);
+        ASSERT_EQ(CompileSrc(dir, controls).exitCode, 0) << c.core;
+        const std::vector<std::string> lines = SrcLines(dir);
+        for (const char *note : {c.longNote, c.pointerNote})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), note), lines.end()) << c.core << ": " << note;
+    }
+}
+
 // Every program of the simulator suite in the memory models and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
 // segments and code of the module tamsk writes directly, and linked with the support library made
