@@ -72,6 +72,13 @@ void LogicalCheck(ExprNode *node, uint8_t op) {
     SetType(node, IntType);
 }
 
+// The address node that a pointer operand names: the node itself, or the operand of an address-of
+// (&a[i] with a constant i is an address-of over the folded address of the element); else null.
+const ExprNode *SymbolAddressOf(const ExprNode *n) {
+    if (n && n->op == EO_ADDROF) n = n->left;
+    return IsAddressNode(n) ? n : nullptr;
+}
+
 void PointerArith(ExprNode *node, uint8_t op) {
     const TypeRec *pt = node->left->type;
     const uint32_t size = pt->kind == TK_VOIDPTR ? 1 : ElementSize(pt);
@@ -99,17 +106,18 @@ void PointerArith(ExprNode *node, uint8_t op) {
         return;
     }
     if (IsPtr(r) && op == EO_SUB) {
-        // Same symbol at constant offsets: the difference in elements is a constant.
-        const ExprNode *a = node->left, *b = r;
-        if (IsAddressNode(a) && IsAddressNode(b) && a->sym && a->sym == b->sym) {
+        // Same symbol at constant offsets (&a[10] - &a[4] as well as (a + 10) - (a + 4)): the
+        // difference in elements is a constant.
+        const ExprNode *a = SymbolAddressOf(node->left), *b = SymbolAddressOf(r);
+        if (a && b && a->sym && a->sym == b->sym) {
             const int32_t diff = static_cast<int32_t>(a->value - b->value) / static_cast<int32_t>(size);
-            const bool far = IsHdataPointer(a->type) && IsHdataPointer(b->type);
+            const bool far = IsHdataPointer(node->left->type) && IsHdataPointer(r->type);
             ExprNode *c = MakeIntConstant(static_cast<uint32_t>(diff), far ? LongType : IntType);
             ConvertConstant(c, far ? LongType : IntType);
             *node = *c;
             return;
         }
-        TypeRec *resultType = IsHdataPointer(a->type) && IsHdataPointer(b->type) ? LongType : IntType;
+        TypeRec *resultType = IsHdataPointer(node->left->type) && IsHdataPointer(r->type) ? LongType : IntType;
         if (resultType == IntType) {
             node->left = ConvertByColumns(node->left, IntType, ColumnOfType(node->left->type), TC_INT);
             node->right = ConvertByColumns(node->right, IntType, ColumnOfType(node->right->type), TC_INT);
