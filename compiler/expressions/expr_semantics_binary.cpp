@@ -67,6 +67,9 @@ void ShiftCheck(ExprNode *node, uint8_t op) {
 }
 
 void LogicalCheck(ExprNode *node, uint8_t op) {
+    // A function operand is tested as its address, as a condition tests it.
+    node->left = FunctionToPointer(node->left);
+    node->right = FunctionToPointer(node->right);
     if (!IsPtr(node->left) && RequireScalarNumber(op, node->left)) return;
     if (!IsPtr(node->right) && RequireScalarNumber(op, node->right)) return;
     SetType(node, IntType);
@@ -452,6 +455,7 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
         ExprError(215, "illegal type conversion");
         return condition;
     }
+    condition = FunctionToPointer(condition);
     thenPart = FunctionToPointer(thenPart);
     elsePart = FunctionToPointer(elsePart);
     const bool arithmetic = IsArithmeticBranch(thenPart) && IsArithmeticBranch(elsePart);
