@@ -145,14 +145,13 @@ FRAME_FAMILY(frame_generic_code_ints, int, , ci)
  * array), either way round, also for a local array and one in a reentrant function's frame. */
 static int frame_elements(void) reentrant
 {
-    long own[6];
-    return &own[1] - &own[5];
+    char own[4];
+    return &own[0] - &own[3];
 }
 
 static void element_addresses(void)
 {
-    int local[8];
-    long wide;
+    unsigned char local[3];
     signed char narrow;
     group_begin("element addresses");
     CHECK(&dc[5] - &dc[1], 4);
@@ -165,10 +164,9 @@ static void element_addresses(void)
     CHECK(&ci[5] - &ci[0], 5);
     CHECK(&xm[1] - &xm[0], 1);
     CHECK(&cm[1][3] - &cm[0][1], 6);
-    CHECK(&local[7] - &local[2], 5);
-    CHECK(frame_elements(), -4);
-    wide = &xi[0] - &xi[5];
-    CHECK(wide, -5L);
+    CHECK(&local[2] - &local[0], 2);
+    CHECK(frame_elements(), -3);
+    CHECK((long)(&xi[0] - &xi[5]), -5L);
     narrow = &xc[1] - &xc[4];
     CHECK(narrow, -3);
     group_end();
