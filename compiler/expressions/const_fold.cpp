@@ -6,6 +6,7 @@
 #include "base/diagnostics.h"
 #include "expressions/address_simplify.h"
 #include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
 #include "expressions/float_status.h"
 #include "expressions/narrowing.h"
 #include "expressions/target_arith.h"
@@ -1191,6 +1192,8 @@ void FoldNarrowedTree(ExprNode **slot) {
 
 void FoldExpression(ExprNode **slot, bool controlling) {
     if (ExprErrorFlag || !*slot) return;
+    // A function named as a statement's condition is tested as its address, a pointer.
+    if (controlling) *slot = FunctionToPointer(*slot);
     InitConstFlag = true;
     RetypeByteDivisions(*slot);
     if (ExprErrorFlag) return;

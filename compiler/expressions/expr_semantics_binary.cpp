@@ -67,9 +67,19 @@ void ShiftCheck(ExprNode *node, uint8_t op) {
 }
 
 void LogicalCheck(ExprNode *node, uint8_t op) {
+    // A function operand is tested as its address, as a condition tests it.
+    node->left = FunctionToPointer(node->left);
+    node->right = FunctionToPointer(node->right);
     if (!IsPtr(node->left) && RequireScalarNumber(op, node->left)) return;
     if (!IsPtr(node->right) && RequireScalarNumber(op, node->right)) return;
     SetType(node, IntType);
+}
+
+// The address node that a pointer operand names: the node itself, or the operand of an address-of
+// (&a[i] with a constant i is an address-of over the folded address of the element); else null.
+const ExprNode *SymbolAddressOf(const ExprNode *n) {
+    if (n && n->op == EO_ADDROF) n = n->left;
+    return IsAddressNode(n) ? n : nullptr;
 }
 
 void PointerArith(ExprNode *node, uint8_t op) {
@@ -99,17 +109,18 @@ void PointerArith(ExprNode *node, uint8_t op) {
         return;
     }
     if (IsPtr(r) && op == EO_SUB) {
-        // Same symbol at constant offsets: the difference in elements is a constant.
-        const ExprNode *a = node->left, *b = r;
-        if (IsAddressNode(a) && IsAddressNode(b) && a->sym && a->sym == b->sym) {
+        // Same symbol at constant offsets (&a[10] - &a[4] as well as (a + 10) - (a + 4)): the
+        // difference in elements is a constant.
+        const ExprNode *a = SymbolAddressOf(node->left), *b = SymbolAddressOf(r);
+        if (a && b && a->sym && a->sym == b->sym) {
             const int32_t diff = static_cast<int32_t>(a->value - b->value) / static_cast<int32_t>(size);
-            const bool far = IsHdataPointer(a->type) && IsHdataPointer(b->type);
+            const bool far = IsHdataPointer(node->left->type) && IsHdataPointer(r->type);
             ExprNode *c = MakeIntConstant(static_cast<uint32_t>(diff), far ? LongType : IntType);
             ConvertConstant(c, far ? LongType : IntType);
             *node = *c;
             return;
         }
-        TypeRec *resultType = IsHdataPointer(a->type) && IsHdataPointer(b->type) ? LongType : IntType;
+        TypeRec *resultType = IsHdataPointer(node->left->type) && IsHdataPointer(r->type) ? LongType : IntType;
         if (resultType == IntType) {
             node->left = ConvertByColumns(node->left, IntType, ColumnOfType(node->left->type), TC_INT);
             node->right = ConvertByColumns(node->right, IntType, ColumnOfType(node->right->type), TC_INT);
@@ -444,6 +455,7 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
         ExprError(215, "illegal type conversion");
         return condition;
     }
+    condition = FunctionToPointer(condition);
     thenPart = FunctionToPointer(thenPart);
     elsePart = FunctionToPointer(elsePart);
     const bool arithmetic = IsArithmeticBranch(thenPart) && IsArithmeticBranch(elsePart);

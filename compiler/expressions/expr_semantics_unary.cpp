@@ -413,6 +413,7 @@ ExprNode *UnaryOp(uint8_t op, ExprNode *operand) {
         result = MakeUnary(op, operand);
         break;
     case EO_NOT: {
+        operand = FunctionToPointer(operand);
         if (KindOf(operand) == TK_VOID) {
             OperandTypeError(op, "illegal type conversion from/to 'void'");
             return operand;

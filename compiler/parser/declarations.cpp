@@ -400,7 +400,7 @@ void CheckTypeValidity(TypeRec *type) {
                 return;
             }
             if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE && t->space != MS_HDATA)
-                ReportError(259, "pointer: different mspace");
+                DeclError(259, "pointer: different mspace");
         } else {
             break;
         }

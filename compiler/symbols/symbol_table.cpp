@@ -494,12 +494,13 @@ void CheckAbsoluteRange(Symbol *sym) {
     if (!ok) ReportNameError(274, name, "absolute specifier illegal");
 }
 
+// A body for a function named as an intrinsic: the name as written, before the "_" or "_?" that
+// register parameters or reentrancy put in front of it, is the intrinsic's. Told once, when the
+// body starts: the registration at its end (body marker set) repeats the declaration.
 void CheckIntrinsicRedefinition(Symbol *sym) {
-    if (!sym->type || !IsFunctionKind(sym->type->kind) || !HasBody(sym)) return;
-    const char *n = NameOf(sym);
-    if (*n == '?' || *n == '_') ++n;
-    if (*n == '_' || *n == '?') ++n;
-    if (FindIntrinsic(n) >= 0) ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
+    if (!sym->type || !IsFunctionKind(sym->type->kind) || !HasBody(sym) || sym->HasDefinition()) return;
+    if (FindIntrinsic(NameOf(sym)) >= 0)
+        ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
 }
 
 namespace {

@@ -104,6 +104,13 @@ const RuleCase kRules[] = {
     {"FunctionReturnsArray", "int fr(void)[3];\n", "C170@1"},
     {"FunctionReturnsFunction", "int ff(void)(void);\n", "C169@1"},
     {"PointerToBit", "bit *pb;\n", "C165@1"},
+    {"FunctionPointerIntoXdata", "int (xdata *fp)(void);\nint (code *cf)(void);\n", "C259@1"},
+    // A body for a function named as an intrinsic, whatever name decoration its parameters or
+    // reentrancy give it, warns once; a declaration alone does not.
+    {"IntrinsicRedefined",
+     "unsigned char _crol_(unsigned char a, unsigned char b) { return a + b; }\nvoid _nop_(void) { }\n"
+     "char _cror_(char a, char b) reentrant { return a - b; }\nvoid _testbit_(void);\n",
+     "W231@1 W231@2 W231@3"},
     {"FunctionInCodeSpaceOnly", "xdata int f(void);\n", "C134@1"},
     {"FieldTooWide", "struct b { int a:17; };\n", "C152@1"},
     {"CharFieldTooWide", "struct b { char a:9; };\n", "C152@1"},
@@ -190,6 +197,12 @@ TEST(DeclarationRules, SyntaxErrorNamesTheTokenAndTheOnlyExpectedOne) {
     ASSERT_EQ(r.diagnostics.size(), 2u) << r.output;
     EXPECT_EQ(r.diagnostics[0].text, "syntax error near 'b'");
     EXPECT_EQ(r.diagnostics[1].text, "syntax error near '0x90', expected '='");
+}
+
+TEST(DeclarationRules, DeclaratorChecksNameTheDeclarator) {
+    ParseResult r = ParseText("int (xdata *fp)(void);\n");
+    ASSERT_EQ(r.diagnostics.size(), 1u) << r.output;
+    EXPECT_EQ(r.diagnostics[0].text, "'fp': pointer: different mspace");
 }
 
 TEST(DeclarationRules, ExternDefinitionBecomesPublicWithItsInitialiser) {

@@ -150,6 +150,32 @@ TEST_F(SemanticsTest, DifferenceOfPointersIntoOneArray) {
     EXPECT_EQ(d->type, IntType);
 }
 
+// &a[i] - &a[j] with constant indexes names one array at two constant offsets: the difference in
+// elements is a constant, however the element addresses were written.
+TEST_F(SemanticsTest, DifferenceOfElementAddressesIsAConstant) {
+    struct Case {
+        const char *what;
+        TypeRec *element;
+        uint32_t i, j;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"ints, later minus earlier", IntType, 10, 4, 6},
+        {"ints, earlier minus later", IntType, 4, 10, -6},
+        {"longs", LongType, 5, 1, 4},
+        {"chars", CharType, 7, 7, 0},
+    };
+    for (const Case &c : cases) {
+        Symbol *arr = MakeTestSymbol("arr", ArrayOf(c.element, 20), SC_STATIC, MS_XDATA);
+        ExprNode *p = AddressOf(Subscript(AddressVar(arr), Const(c.i, IntType)));
+        ExprNode *q = AddressOf(Subscript(AddressVar(arr), Const(c.j, IntType)));
+        ExprNode *d = BinaryOp(EO_SUB, p, q);
+        ASSERT_EQ(d->op, EO_CONST) << c.what;
+        EXPECT_EQ(static_cast<int16_t>(ConstValueOf(d)), c.want) << c.what;
+        EXPECT_EQ(d->type, IntType) << c.what;
+    }
+}
+
 TEST_F(SemanticsTest, MemorySpecificPointerTargetWarnsForOtherSpaces) {
     TypeRec *ip = NewType(TK_PTR, 1, CharType);
     ip->space = MS_IDATA;

@@ -364,7 +364,9 @@ void CheckCondition(const ExprNode *condition) {
         ReportError(178, "struct/union comparison illegal");
         return;
     }
-    if (ErrorCount == 0 && (condition->op == EO_STATICADDR ||
+    // The address of a static object or function, also written with '&', is never 0.
+    const ExprNode *address = condition->op == EO_ADDROF ? condition->left : condition;
+    if (ErrorCount == 0 && (address->op == EO_STATICADDR ||
                             (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
         ReportWarning(276, "constant in condition expression", 1);
 }

@@ -1,9 +1,19 @@
 /* Function pointers: a table of functions in code memory indexed at run time, pointer variables
  * assigned and compared, pointers passed as arguments, returned by a function and kept in a
- * structure, with char, int and long parameters and results. Two-parameter functions called
+ * structure, with char, int and long parameters and results, and functions tested for truth (a
+ * function's address is never null). Two-parameter functions called
  * through a pointer are reentrant (SDCC passes only the first parameter in registers otherwise).
  * The tamsk link names the callers of the functions called through pointers with the OVERLAY
  * control (funcptr.link), as the linker cannot see those calls. */
+#ifndef __SDCC
+/* A function tested for truth gives warning C276 "constant in condition expression", which the last
+ * group means: only errors are reported. */
+#pragma WARNINGLEVEL(0)
+#define FUNCTION_OPERAND(f) (f)
+#else
+/* SDCC refuses a function as an operand of && and || (error 44). */
+#define FUNCTION_OPERAND(f) ((f) != 0)
+#endif
 #include "prog.h"
 
 typedef int (*unary)(int);
@@ -111,10 +121,39 @@ static void arguments_and_results(void)
     group_end();
 }
 
+static void functions_tested(void)
+{
+    int n = 0;
+    int zero = 0;
+    group_begin("functions tested for truth");
+    if (twice)
+        n = 1;
+    CHECK(n, 1);
+    if (!negate)
+        n = 2;
+    CHECK(n, 1);
+    CHECK(!square, 0);
+    CHECK(square ? 5 : 6, 5);
+    CHECK(FUNCTION_OPERAND(twice) && zero, 0);
+    CHECK(zero || FUNCTION_OPERAND(negate), 1);
+    while (square) {
+        n += 10;
+        if (n > 30)
+            break;
+    }
+    CHECK(n, 31);
+    do
+        n--;
+    while (!twice);
+    CHECK(n, 30);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("funcptr: calls through function pointers");
     tables_and_variables();
     arguments_and_results();
+    functions_tested();
     prog_end();
 }

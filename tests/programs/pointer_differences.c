@@ -3,7 +3,8 @@
  * space and generic ones, over elements of 1, 2 and 4 bytes. The element's address is a constant
  * of the link: each operation must use the address itself, never the bytes stored at it (the
  * arrays hold values that differ from their addresses). Last, the same operations on two pointers
- * that are parameters and locals of reentrant functions, which live in the function's frame. */
+ * that are parameters and locals of reentrant functions, which live in the function's frame, and
+ * differences of two element addresses of one array, which are constants. */
 #include "prog.h"
 
 static unsigned char data dc[6] = { 0x51, 0x52, 0x53, 0x54, 0x55, 0x56 };
@@ -140,6 +141,37 @@ FRAME_FAMILY(frame_code_structs, struct triple, code, ct)
 FRAME_FAMILY(frame_generic_xdata_bytes, signed char, , xc)
 FRAME_FAMILY(frame_generic_code_ints, int, , ci)
 
+/* Two element addresses of one array: the difference counts elements (rows for a two-dimensional
+ * array), either way round, also for a local array and one in a reentrant function's frame. */
+static int frame_elements(void) reentrant
+{
+    char own[4];
+    return &own[0] - &own[3];
+}
+
+static void element_addresses(void)
+{
+    unsigned char local[3];
+    signed char narrow;
+    group_begin("element addresses");
+    CHECK(&dc[5] - &dc[1], 4);
+    CHECK(&di[1] - &di[5], -4);
+    CHECK(&il[4] - &il[0], 4);
+    CHECK(&pi[3] - &pi[3], 0);
+    CHECK(&xl[5] - &xl[2], 3);
+    CHECK(&xt[5] - &xt[1], 4);
+    CHECK(&ct[0] - &ct[5], -5);
+    CHECK(&ci[5] - &ci[0], 5);
+    CHECK(&xm[1] - &xm[0], 1);
+    CHECK(&cm[1][3] - &cm[0][1], 6);
+    CHECK(&local[2] - &local[0], 2);
+    CHECK(frame_elements(), -3);
+    CHECK((long)(&xi[0] - &xi[5]), -5L);
+    narrow = &xc[1] - &xc[4];
+    CHECK(narrow, -3);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("pointer_differences: pointers against element addresses");
@@ -175,5 +207,6 @@ void main(void)
     frame_code_structs();
     frame_generic_xdata_bytes();
     frame_generic_code_ints();
+    element_addresses();
     prog_end();
 }
