@@ -335,4 +335,25 @@ TEST_F(MakerTest, MakePackage) {
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
 }
 
+// A package that stops half-way (here a folder holds the batch file's name, as a full disk would
+// stop it after the copies) removes the files it made and leaves those that were there before.
+TEST_F(MakerTest, APackageThatStopsRemovesWhatItMade) {
+    CJorvInfo &ctx = f.ctx;
+    ctx.Files().projectFolder = dir.path() + "/";
+    ctx.Files().projectFileName = "demo.lmproj";
+    for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
+        dir.Write(std::string("driver/ChipData/") + file, file);
+    ASSERT_EQ(::mkdir(dir.File("_Make_demo").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("_Make_demo/run.bat").c_str(), 0700), 0);
+    dir.Write("_Make_demo/Dorrin.tic", "older");
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
+    maker.makePackage = true;
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageNotWritten);
+    EXPECT_EQ(maker.packageFault, dir.File("_Make_demo/run.bat") + " cannot be written: Is a directory");
+    EXPECT_FALSE(dir.Exists("_Make_demo/Dorrin.exe"));
+    EXPECT_FALSE(dir.Exists("_Make_demo/01.bmp"));
+    EXPECT_FALSE(dir.Exists("_Make_demo/Dorrin.xml"));
+    EXPECT_EQ(dir.Read("_Make_demo/Dorrin.tic"), "Dorrin.tic"); // replaced whole before the stop
+}
+
 } // namespace
