@@ -254,8 +254,10 @@ bool StatedChipId(CTinText &text, uint32_t &id, int &line) {
 }
 
 std::string ChipIdDisagreement(const std::string &db, const CHIP_ENTRY &entry, const std::string &optionFile) {
+    // An option file that cannot be read is the chip's load failure, told when it loads.
     CTinText text;
-    if (entry.nIsExist == 0 || !text.Load(optionFile)) return "";
+    std::string unread;
+    if (entry.nIsExist == 0 || !text.Load(optionFile, unread)) return "";
     uint32_t id = 0;
     int line = 0;
     StatedChipId(text, id, line);

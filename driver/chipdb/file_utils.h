@@ -5,6 +5,11 @@
 
 #include "whole_file.h"
 
+// The largest file the driver reads whole (HEX, burn and board-firmware files, option files, the
+// chip database, the map listing): a 128 KB image written one byte a HEX record stays far below
+// it; a device such as /dev/zero is refused at this many bytes instead of read on.
+constexpr size_t kReadFileMaxBytes = 8u << 20;
+
 // Waits the given microseconds (0 returns at once).
 void DelayMicroseconds(unsigned microseconds);
 // The decimal number after the first "=" that follows the key in the text (at most 63 digits, from

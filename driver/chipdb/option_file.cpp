@@ -449,11 +449,11 @@ bool IC_INFO::LoadOptionFile(const std::string &file) {
     }
 
     CTinText text;
-    if (!text.Load(file)) {
-        loadError = file + ":0: cannot be read";
+    std::string error;
+    if (!text.Load(file, error)) {
+        loadError = error;
         return false;
     }
-    std::string error;
     const bool read = next->BuildOptionTable(text, error) && ReadTextKeys(text, *next, error);
     // A field that is no number comes before any fault the reading found after it (it read as 0).
     if (!read || text.Numbers().Failed()) {

@@ -1,18 +1,17 @@
 #include "chipdb/tin_text.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "chipdb/file_utils.h"
 #include "paths.h"
 
 static constexpr size_t kShortestValueLine = 2; // "05", "0x5": single characters are no value
 
-bool CTinText::Load(const std::string &file) {
-    std::ifstream in(platform::ResolveCaseBlind(file), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    SetText(text.str());
+bool CTinText::Load(const std::string &file, std::string &error) {
+    std::string text, reason;
+    if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(file), kReadFileMaxBytes, text, reason)) {
+        error = file + ":0: " + reason;
+        return false;
+    }
+    SetText(text);
     file_ = file;
     numbers_.SetFile(file);
     return true;

@@ -11,8 +11,9 @@
 
 class CTinText {
   public:
-    // Reads the file's lines; false when it cannot be opened.
-    bool Load(const std::string &file);
+    // Reads the file's lines; false with "FILE:0: why" in `error` when it cannot be read or holds
+    // more than kReadFileMaxBytes (chipdb/file_utils.h).
+    bool Load(const std::string &file, std::string &error);
     void SetText(const std::string &text);
     const std::string &FileName() const { return file_; }
     // "FILE:LINE: ", the start of a message about a line of the text.

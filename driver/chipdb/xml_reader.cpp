@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "chipdb/file_utils.h"
+
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
@@ -63,13 +65,13 @@ static std::string ErrorWords(tinyxml2::XMLError id) {
 }
 
 int CXmlReader::Load(const std::string &file) {
-    auto doc = std::make_shared<XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLError err = doc->LoadFile(file.c_str());
-    if (err == tinyxml2::XML_ERROR_FILE_NOT_FOUND || err == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED ||
-        err == tinyxml2::XML_ERROR_FILE_READ_ERROR) {
-        error_ = file + ":0: cannot be read";
+    std::string text, reason;
+    if (!platform::ReadWholeFileUpTo(file, kReadFileMaxBytes, text, reason)) {
+        error_ = file + ":0: " + reason;
         return XML_NOT_LOADED;
     }
+    auto doc = std::make_shared<XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLError err = doc->Parse(text.data(), text.size());
     if (err == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
         error_ = file + ":1: no root element";
         return XML_NO_ROOT;

@@ -1,9 +1,10 @@
 #include "context/link_map_info.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "chipdb/file_utils.h"
 
 namespace {
 
@@ -52,8 +53,12 @@ bool ReadBase(const std::string &column, int32_t &value) {
 
 int CLinkMapInfo::ParseMapFile(const std::string &path) {
     problem.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
+    std::string text, reason;
+    if (!platform::ReadWholeFileUpTo(path, kReadFileMaxBytes, text, reason)) {
+        if (reason != platform::kNotOpened) problem = path + ":0: " + reason;
+        return 0;
+    }
+    std::istringstream in(text);
     MapState state = MapState::Header;
     bool inDataMap = false, inOtherMap = false;
     std::string raw;

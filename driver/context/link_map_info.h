@@ -14,12 +14,13 @@ class CLinkMapInfo {
   public:
     // Reads the listing line by line and takes the stack numbers from its DATA memory map. Always
     // returns 0; a listing that cannot be read or lacks the sections in their order leaves both
-    // numbers as they were.
+    // numbers as they were (one that cannot be read whole, or holds more than kReadFileMaxBytes,
+    // is named in `problem`; a missing one is not).
     int ParseMapFile(const std::string &path);
 
     int32_t freeStackBytes = kNoListingFreeStack;
     int32_t stackStart = 0;
-    // "FILE:LINE: what" for a ?STACK row the last parse could not read, else "".
+    // "FILE:LINE: what" for a listing or a ?STACK row the last parse could not read, else "".
     std::string problem;
 
   private:

@@ -375,12 +375,7 @@ int CJorvInfo::FlashLoad() {
         if (result == kTargetDone && HasHostCallback() && host_.ideLink.downloadText &&
             *host_.ideLink.downloadText == 0)
             return kTargetDone;
-        if (result == kTargetDone && !folder_.setting.SkipFinalHardwareResetProc) {
-            flowControl_.ApplyStep("Final_Reset_Chip");
-            router_->Call(API_JV4410_EnterICEMode);
-            router_->Call(API_JV4410_ResetNoBreak);
-            if (router_->Board().PowerCyclesAfterFinalReset()) router_->Call(API_JV4410_PowerOnReset);
-        }
+        if (result == kTargetDone && !flashCtrl_.FinalReset()) result = kTargetFailed;
     }
     reporter_.StopProgress();
     StopTarget();

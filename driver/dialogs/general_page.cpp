@@ -222,9 +222,16 @@ void CGeneralPage::RefreshOptionList(bool fill) {
     if (fill) context_.RunSystemConfig(chip_);
     OPTION_FILES files{context_.Files().projectFolder, context_.Project().m_strIdeProjectName.substr(
                                                            0, context_.Project().m_strIdeProjectName.rfind('.'))};
-    WriteConfigXml(files.DescriptionPath(), context_.Selection().name, chip_);
+    // The option files are outputs the user takes elsewhere: one that cannot be written is told,
+    // both in one box.
+    std::string reason, unwritten;
+    if (!WriteConfigXml(files.DescriptionPath(), context_.Selection().name, chip_, &reason))
+        unwritten = context_.Folder().FileNotWrittenText(files.DescriptionPath(), reason);
     std::vector<OPTION_LIST_ROW> rows = BuildOptionRows(chip_);
-    WriteOptionSummary(files.SummaryPath(), chip_, rows);
+    if (!WriteOptionSummary(files.SummaryPath(), chip_, rows, &reason))
+        unwritten +=
+            (unwritten.empty() ? "" : "\n") + context_.Folder().FileNotWrittenText(files.SummaryPath(), reason);
+    if (!unwritten.empty()) DriverMessage(this, Qs(unwritten));
     std::vector<std::string> before;
     for (int r = 0; r < list_->rowCount(); ++r)
         before.push_back(list_->item(r, kChoiceColumn) ? list_->item(r, kChoiceColumn)->text().toStdString() : "");

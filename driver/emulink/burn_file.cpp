@@ -14,9 +14,9 @@ constexpr size_t kIdRecordBytes = 2; // identification block: two bytes a record
 constexpr uint32_t kNoSegment = 0xFFFFFFFF;
 const char *const kEndRecord = ":00000001FF\r\n";
 
-// A trace file written whole (CR LF line ends); nothing when it cannot be created.
-void WriteTrace(const std::string &file, const std::string &text) {
-    if (!file.empty()) WriteWholeFile(file, text);
+// A trace file written whole (CR LF line ends). False (`failure` given why) when it cannot be.
+bool WriteTrace(const std::string &file, const std::string &text, std::string *failure) {
+    return file.empty() || WriteWholeFile(file, text, failure);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ void AppendHexRecords(std::string &out, const uint8_t *data, uint32_t address, s
     }
 }
 
-uint16_t CalcByteCrc16(const uint8_t *data, size_t length, const std::string &traceFile) {
+uint16_t CalcByteCrc16(const uint8_t *data, size_t length, const std::string &traceFile, std::string *traceFailure) {
     uint16_t crc = 0xFFFF;
     std::string trace;
     char line[40];
@@ -54,7 +54,7 @@ uint16_t CalcByteCrc16(const uint8_t *data, size_t length, const std::string &tr
             trace += line;
         }
     }
-    WriteTrace(traceFile, trace);
+    WriteTrace(traceFile, trace, traceFailure);
     return crc;
 }
 
@@ -75,7 +75,8 @@ uint16_t CBurnFileMaker::CalcWordCrc16(const uint8_t *data, size_t words, const 
             trace += line;
         }
     }
-    WriteTrace(traceFile, trace);
+    // The word CRC's traces are best effort: none when the file cannot be written.
+    WriteTrace(traceFile, trace, nullptr);
     return crc;
 }
 

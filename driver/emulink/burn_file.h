@@ -7,8 +7,10 @@
 struct IC_INFO;
 
 // CRC-16 over bytes: reflected polynomial 0xA001, start 0xFFFF, no final XOR. With a trace file
-// name the file gets one line "%04X\t%04X\t%04X" (index, byte, CRC after it) per byte.
-uint16_t CalcByteCrc16(const uint8_t *data, size_t length, const std::string &traceFile);
+// name the file gets one line "%04X\t%04X\t%04X" (index, byte, CRC after it) per byte; when it
+// cannot be written whole, `traceFailure` (when given) gets why, else it is left as it was.
+uint16_t CalcByteCrc16(const uint8_t *data, size_t length, const std::string &traceFile,
+                       std::string *traceFailure = nullptr);
 
 // Intel HEX data records of `count` bytes from `address`, 16 a record, never across a 64 KB
 // boundary. With `extended` an extended linear address record goes before each segment's first.

@@ -83,7 +83,7 @@ class CBurnFileMaker {
         WriteHexRecord(out, data, address, count);
     }
     // CRC-16 over 16-bit little-endian words (polynomial 0x8005, MSB first, start 0xFFFF), traced
-    // to `traceFile` when it is not empty.
+    // to `traceFile` when it is not empty and can be written (no trace otherwise, as designed).
     static uint16_t CalcWordCrc16(const uint8_t *data, size_t words, const std::string &traceFile);
 
     // State and results.

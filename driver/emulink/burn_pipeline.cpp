@@ -69,7 +69,29 @@ struct BurnJob {
     void Report(const std::string &key, std::initializer_list<FormatArg> args) const {
         ctx.services.ReportDriverMessage(FormatChecked(ctx.MessageText(key), args));
     }
+
+    // The byte CRC-16's traces and the "_crc16.bin" copy are outputs of the run (unlike the word
+    // CRC's traces, which are best effort): the first that cannot be written is kept here, and the
+    // step that wrote it fails the run with it (OutputsWritten).
+    std::string unwritten;
+    void NoteUnwritten(const std::string &file, const std::string &reason) {
+        if (unwritten.empty()) unwritten = ctx.folder.FileNotWrittenText(file, reason);
+    }
+    uint16_t ByteCrc16(const uint8_t *data, size_t length, const std::string &traceFile) {
+        std::string reason;
+        const uint16_t crc = CalcByteCrc16(data, length, traceFile, &reason);
+        if (!reason.empty()) NoteUnwritten(traceFile, reason);
+        return crc;
+    }
+    // A step's end: on, or the run's failure with the first file that could not be written.
+    int OutputsWritten() const;
 };
+
+int BurnJob::OutputsWritten() const {
+    if (unwritten.empty()) return kNextStep;
+    ctx.services.ReportDriverMessage(unwritten);
+    return kBurnFailed;
+}
 
 // The time of the identification block: SOURCE_DATE_EPOCH when it is set, else now.
 std::time_t StampTime() {
@@ -279,18 +301,21 @@ int OnChipCrc16(BurnJob &j) {
     if (j.crcOn && j.bootVector) {
         uint32_t start = chip.unBootVector, end = chip.unCODE_END_BOOTCRC16CAl;
         uint32_t length = end > start ? end - start : 0;
-        j.bootCrc = CalcByteCrc16(work.data() + start, length, j.side.crc16);
+        j.bootCrc = j.ByteCrc16(work.data() + start, length, j.side.crc16);
         LogCalType1(log, j.bootCrc, start, length, work.data() + start, false);
     }
-    if (!j.crcOn || j.bootVector) return kNextStep;
+    if (!j.crcOn || j.bootVector) return j.OutputsWritten();
     uint16_t crc = 0;
     if (chip.unCalType == 0) {
         uint32_t start = chip.bHasCrc16Addr ? chip.unCRC16StartAddrCfg : 0;
         uint32_t end = chip.bHasCrc16Addr ? chip.unCRC16EndAddrCfg : f - std::min(f, kCrc16TailSkipped);
-        crc = CalcByteCrc16(work.data() + start, end - start, j.side.crc16);
+        crc = j.ByteCrc16(work.data() + start, end - start, j.side.crc16);
         std::vector<uint8_t> copy(work.begin(), work.begin() + end);
         if (chip.bHasCrc16Addr) std::fill(copy.begin(), copy.begin() + std::min(kCrc16BinZeroed, end), 0);
-        if (!j.side.crc16Bin.empty()) WriteWholeFile(j.side.crc16Bin, std::string(copy.begin(), copy.end()));
+        std::string reason;
+        if (!j.side.crc16Bin.empty() &&
+            !WriteWholeFile(j.side.crc16Bin, std::string(copy.begin(), copy.end()), &reason))
+            j.NoteUnwritten(j.side.crc16Bin, reason);
         log.Write(std::string("CRC16 Buffer Data") + kFullWidthColon + "\n");
         log.Printf("rIC_info->unCRC16StartAddr%s0x%04X\n", kFullWidthColon, start);
         log.Printf("rIC_info->unCRC16EndAddr%s0x%04X\n", kFullWidthColon, end);
@@ -301,12 +326,12 @@ int OnChipCrc16(BurnJob &j) {
         uint32_t start = chip.unCRC16StartAddrCfg;
         if (j.runIap == 0) {
             uint32_t length = chip.unCodeEndAddr + 1 - std::min(start, chip.unCodeEndAddr + 1);
-            crc = CalcByteCrc16(work.data() + start, length, j.side.crc16);
+            crc = j.ByteCrc16(work.data() + start, length, j.side.crc16);
             LogCalType1(log, crc, start, length, work.data() + start, false);
         } else if (chip.unIapAreaType == 0) {
             uint32_t top = chip.unUSER_FLASH_SIZE - j.runIap;
             uint32_t length = top > start ? top - start : 0;
-            crc = CalcByteCrc16(work.data() + start, length, j.side.crc16);
+            crc = j.ByteCrc16(work.data() + start, length, j.side.crc16);
             LogCalType1(log, crc, start, length, work.data() + start, true);
         } else {
             std::vector<uint8_t> copy = work;
@@ -314,7 +339,7 @@ int OnChipCrc16(BurnJob &j) {
             uint32_t moved = to > from ? to - from : 0;
             std::copy(work.begin() + from, work.begin() + from + moved, copy.begin() + chip.unIapReserveStart);
             uint32_t end = chip.unIapReserveStart + moved;
-            crc = CalcByteCrc16(copy.data() + start, end > start ? end - start : 0, j.side.crc16);
+            crc = j.ByteCrc16(copy.data() + start, end > start ? end - start : 0, j.side.crc16);
         }
     }
     work[chip.unCrc16LoAddr] = static_cast<uint8_t>(crc);
@@ -328,7 +353,7 @@ int OnChipCrc16(BurnJob &j) {
     }
     if (chip.unCrc16LoAddr < f && chip.unCrc16HiAddr < f)
         j.binSize = std::max({j.binSize, chip.unCrc16LoAddr, chip.unCrc16HiAddr});
-    return kNextStep;
+    return j.OutputsWritten();
 }
 
 // The burn image; the checksum buffer from the image through the checksum masks.
@@ -535,7 +560,7 @@ int FillInformationArea(BurnJob &j) {
     }
     if (chip.unWriterCrc16HiAddr != 0 && chip.unWriterCrc16LoAddr != 0) {
         uint16_t verify =
-            CalcByteCrc16(j.work.data(), std::min<size_t>(codeEndValue, j.work.size()), j.side.writerVerify);
+            j.ByteCrc16(j.work.data(), std::min<size_t>(codeEndValue, j.work.size()), j.side.writerVerify);
         infoAt(chip.unWriterCrc16HiAddr) = static_cast<uint8_t>(verify >> 8);
         infoAt(chip.unWriterCrc16LoAddr) = static_cast<uint8_t>(verify);
     }
@@ -549,7 +574,7 @@ int FillInformationArea(BurnJob &j) {
         infoAt(chip.unAppCrc16HiAddr) = static_cast<uint8_t>(crc >> 8);
         infoAt(chip.unAppCrc16LoAddr) = static_cast<uint8_t>(crc);
     }
-    return kNextStep;
+    return j.OutputsWritten();
 }
 
 // The identification block, its CRC over the checksum buffer with the block behind it.

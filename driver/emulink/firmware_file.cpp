@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "chipdb/file_utils.h"
 #include "emulink/board_constants.h"
 #include "emulink/intel_hex.h"
 #include "whole_file.h"
@@ -14,7 +15,7 @@ std::string Where(const std::string &path, size_t line) { return path + ":" + st
 
 bool ReadFirmwareFile(const std::string &path, std::vector<uint8_t> &image, std::string &error) {
     std::string text, reason;
-    if (!platform::ReadWholeFileUpTo(path, kHexFileMaxBytes, text, reason)) {
+    if (!platform::ReadWholeFileUpTo(path, kReadFileMaxBytes, text, reason)) {
         error = Where(path, 0) + reason;
         return false;
     }

@@ -77,6 +77,11 @@ class CFlashCtrl {
     // board wrote reads back as built. A word-write chip of whole units writes one unit ending in
     // byte 1; other chips get up to kFinalWriteTries attempts.
     bool WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte);
+    // A download's final reset, unless the chip database skips it: the flow step
+    // "Final_Reset_Chip", emulator mode, the reset without a break and, on a board that needs it,
+    // the power cycle. False when the board did not carry one of them out (the program was not
+    // started: a board lost after the verify must not pass as a finished download).
+    bool FinalReset();
     // The configuration bytes a download ends with: built from the chip's options, keeping the
     // calibration bits of the chip's own bytes read before anything was written (`chipConfig`),
     // with the MOVC lock and the protection of the project's bytes. False (an internal error

@@ -382,6 +382,14 @@ bool CFlashCtrl::BuildFinalConfig(uint8_t built[], uint32_t count) {
     return true;
 }
 
+bool CFlashCtrl::FinalReset() {
+    if (records_->folder.setting.SkipFinalHardwareResetProc) return true;
+    records_->flow.ApplyStep("Final_Reset_Chip");
+    CJvDriverRouter &driver = *records_->router;
+    return driver.Call(API_JV4410_EnterICEMode) && driver.Call(API_JV4410_ResetNoBreak) &&
+           (!driver.Board().PowerCyclesAfterFinalReset() || driver.Call(API_JV4410_PowerOnReset));
+}
+
 bool CFlashCtrl::WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte) {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;

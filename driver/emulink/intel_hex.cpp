@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "chipdb/file_utils.h"
 #include "paths.h"
 #include "whole_file.h"
 
@@ -129,7 +130,7 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
 
 bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error) {
     std::string text, reason;
-    if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(file), kHexFileMaxBytes, text, reason)) {
+    if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(file), kReadFileMaxBytes, text, reason)) {
         records.clear();
         error = file + ":0: " + reason;
         return false;

@@ -25,11 +25,6 @@ struct HexRecord {
 // extended linear address.
 constexpr uint32_t kHexSegmentBytes = 0x10000;
 
-// The largest HEX file read (burn files and the board's firmware file too): a 128 KB image
-// written one byte a record stays far below it; a device such as /dev/zero is refused at this many
-// bytes instead of read on.
-constexpr size_t kHexFileMaxBytes = 8u << 20;
-
 // What a HEX file cut short at a record boundary is refused with (after "NAME:LINE: ").
 constexpr const char *kHexEndRecordMissing = "the end-of-file record (:00000001FF) is missing: the file is cut short";
 
@@ -39,7 +34,7 @@ constexpr const char *kHexEndRecordMissing = "the end-of-file record (:00000001F
 bool ParseIntelHex(const std::string &text, const std::string &name, std::vector<HexRecord> &records,
                    std::string &error);
 // The same for a file; a file that cannot be opened gives "FILE:0: cannot be opened", one larger
-// than kHexFileMaxBytes "FILE:0: holds more than N bytes".
+// than kReadFileMaxBytes (chipdb/file_utils.h) "FILE:0: holds more than N bytes".
 bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error);
 
 // The value of one hexadecimal digit (either case), -1 for any other character.

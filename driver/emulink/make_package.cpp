@@ -1,6 +1,9 @@
 // CBurnFileMaker::WriteMakePackage: the folder beside the project that lets the outside make
 // program rebuild the project and its burn file without the IDE.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
@@ -37,6 +40,7 @@ int CBurnFileMaker::WriteMakePackage() {
     const std::string folder = projectFolder + "_Make_" + name;
     packageFolder = folder;
     packageFault.clear();
+    const bool newFolder = !platform::PathExists(folder);
     if (!platform::MakeFolders(folder)) return kPackageNoFolder;
 
     std::string driverFolder = ctx.folder.folder;
@@ -54,13 +58,24 @@ int CBurnFileMaker::WriteMakePackage() {
         return kPackageUpToDate;
 
     // The settings file goes last: it is what a later call finds the package up to date by, so a
-    // package that stopped half-way is written again.
+    // package that stopped half-way is written again. A run that stops removes the files it made
+    // (and the folder, when it made it): no package cut short is left behind; files that were
+    // there before stay, each whole.
     bool whole = true;
-    for (const char *file : kPackageFiles)
-        whole = whole && CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false, &packageFault);
+    std::vector<std::string> made;
+    auto noteNew = [&](const std::string &file) {
+        if (!platform::PathExists(file)) made.push_back(file);
+    };
+    for (const char *file : kPackageFiles) {
+        if (!whole) break;
+        noteNew(folder + "/" + file);
+        whole = CopyWholeFile(ctx.folder.ChipDataPath() + file, folder + "/" + file, false, &packageFault);
+    }
     auto write = [&](const std::string &file, const std::string &text) {
         std::string why;
-        if (!whole || WriteWholeFile(file, text, &why)) return;
+        if (!whole) return;
+        noteNew(file);
+        if (WriteWholeFile(file, text, &why)) return;
         whole = false;
         packageFault = file + " cannot be written: " + why;
     };
@@ -78,7 +93,10 @@ int CBurnFileMaker::WriteMakePackage() {
     element("SkipSaveAll", ctx.work.skipSaveAll ? "1" : "0");
     xml += "</Dorrin>\r\n";
     write(folder + "/" + kPackageSettings, xml);
-    return whole ? kPackageWritten : kPackageNotWritten;
+    if (whole) return kPackageWritten;
+    for (const std::string &file : made) ::unlink(file.c_str());
+    if (newFolder) ::rmdir(folder.c_str());
+    return kPackageNotWritten;
 }
 
 std::string CBurnFileMaker::PackageFaultText() const {

@@ -24,6 +24,7 @@
 
 #include "board_lock.h"
 #include "break_signals.h"
+#include "chipdb/file_utils.h"
 #include "context/jorv_info.h"
 #include "emulink/board_constants.h"
 #include "info_request.h"
@@ -297,7 +298,14 @@ bool HostTool::StartSimulator() {
 }
 
 void HostTool::LoadMap() {
-    std::ifstream in(options.map);
+    std::string text, reason;
+    if (!platform::ReadWholeFileUpTo(options.map, kReadFileMaxBytes, text, reason)) {
+        // A map that is not there gives no publics; one that cannot be read whole is said.
+        if (reason != platform::kNotOpened)
+            std::fprintf(stderr, "rq36host: %s:0: %s\n", options.map.c_str(), reason.c_str());
+        return;
+    }
+    std::istringstream in(text);
     std::string line;
     bool symbols = false;
     while (std::getline(in, line)) {

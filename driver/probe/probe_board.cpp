@@ -243,12 +243,7 @@ int Download(const ProbeOptions &o, const std::vector<std::string> &a) {
         s.ctx.ShowMessage(s.ctx.MessageText("FIRCMaybeChanged"));
         ok = false;
     }
-    if (ok && !s.ctx.Folder().setting.SkipFinalHardwareResetProc) {
-        s.ctx.FlowControl().ApplyStep("Final_Reset_Chip");
-        s.router->Call(API_JV4410_EnterICEMode);
-        s.router->Call(API_JV4410_ResetNoBreak);
-        if (s.router->Board().PowerCyclesAfterFinalReset()) s.router->Call(API_JV4410_PowerOnReset);
-    }
+    if (ok && !flash.FinalReset()) ok = false;
     Disconnect(s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (ok) std::printf("Flash Write Done: %llu bytes programmed.\n", static_cast<unsigned long long>(bytes));

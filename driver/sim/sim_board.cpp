@@ -45,6 +45,8 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         faults.setControlFail = true;
     } else if (text == "no-reply") {
         faults.noReply = true;
+    } else if (text == "lost-at-reset") {
+        faults.lostAtReset = true;
     } else if (text == "no-stop") {
         faults.noStop = true;
     } else if (text == "xram-write-fail") {

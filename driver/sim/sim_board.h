@@ -29,6 +29,7 @@ struct SimFaults {
     bool writerFail = false;         // entering writer mode fails (error 0xFF)
     bool setControlFail = false;     // entering writer mode fails (error 8)
     bool noReply = false;            // commands get no answer
+    bool lostAtReset = false;        // from the first reset without a break on, no answer (a board lost there)
     bool noStop = false;             // a running chip does not stop for the hardware break
     bool xramWriteFail = false;      // external-RAM writes fail
     std::vector<uint32_t> stuckBits; // bit 0 of these main-flash bytes always reads 1
@@ -43,7 +44,8 @@ struct SimFaults {
 // (configuration words are shorter); a flaky one shows its first byte inverted.
 constexpr size_t kFlakyBlockBytes = 16;
 
-// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "no-stop", "xram-write-fail",
+// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "lost-at-reset", "no-stop",
+// "xram-write-fail",
 // "stuck-bit:ADDR"
 // (ADDR hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK", "marker-clear:MASK" or
 // "crc-clear:MASK" (MASK hexadecimal, one byte: the first such byte) with an optional "@N" (byte N,
@@ -95,6 +97,12 @@ class SimBoard {
     SimKind Kind() const { return kind_; }
     const SimChip &Chip() const { return chip_; }
     const SimFaults &Faults() const { return faults_; }
+    // Whether the board answers a command (`resetNoBreak`: the chip's reset without a break); a
+    // board lost at that reset answers it and every later command no more.
+    bool Answers(bool resetNoBreak) {
+        if (resetNoBreak && faults_.lostAtReset) faults_.noReply = true;
+        return !faults_.noReply;
+    }
     // Counts the flaky read-backs from now on (a test that lets the target preparation read first).
     void ArmFlakyReads(uint32_t count) { flakyLeft_ = count; }
 

@@ -39,9 +39,9 @@ int HidFront::OnWrite(int collection, const uint8_t *report, size_t length) {
     ++board_.reports;
     const uint8_t *payload = report + 1;
     if (collection == kSimCommandCollection) {
-        if (board_.Faults().noReply) return kNoReply;
         UsbBlock block;
         std::memcpy(block.data(), payload, kUsbBlockBytes);
+        if (!board_.Answers(block[kUsbCode] == kUsbResetNoBreak)) return kNoReply;
         if (std::memcmp(block.data(), kUsbSignature, sizeof kUsbSignature) != 0) return platform::kHidTransferDone;
         replies_.clear();
         pending_ = false;
@@ -154,7 +154,7 @@ int ScsiFront::Execute(const uint8_t cdb[platform::kScsiCdbBytes], platform::Scs
         return 1;
     }
     ++board_.reports;
-    if (board_.Faults().noReply) return kNoReply;
+    if (!board_.Answers(cdb[kCdbCode] == kScsiResetNoBreak)) return kNoReply;
     if (std::memcmp(cdb + kCdbSignature, kScsiVendorSignature, sizeof kScsiVendorSignature) != 0) return 0;
     const uint16_t address = Address(cdb, kCdbParam1);
     const size_t code16 = Count16(cdb, kCdbParam3, kCdbUnitsLow, kCdbRemainder);

@@ -199,22 +199,39 @@ TEST_F(MakerTest, HexFileAge) {
     }
 }
 
-// The program's binary copy and the ".bin" side file are images a writer programs: one that cannot
-// be written (here a folder holds its name) fails the run with its name and why, and no burn file
-// is made.
-TEST_F(MakerTest, ABinaryImageThatCannotBeWrittenFailsTheRun) {
-    Chip(ChipText());
+// The program's binary copy, the ".bin" side file and the on-chip CRC-16's outputs (its trace, the
+// writer-verify trace, the "_crc16.bin" copy) are outputs of the run: one that cannot be written
+// (here a folder holds its name) fails the run with its name and why, and no burn file is made.
+// The word CRC's traces are best effort, as designed: the run is made without them.
+TEST_F(MakerTest, AnOutputThatCannotBeWrittenFailsTheRun) {
+    ChipText crcChip = ChipText().Set("[OPT_ICE]", "01 00");
+    crcChip.xml = "<SystemConfig><NoUseWDT>1</NoUseWDT><Node><Name>On Chip CRC16</Name><Location>0</Location>"
+                  "<Enable_Value>01</Enable_Value></Node></SystemConfig>"
+                  "<OnChipCRC16><HiAddr>3F01</HiAddr><LoAddr>3F00</LoAddr><EndAddr>3000</EndAddr></OnChipCRC16>"
+                  "<WriterCRC16><HiAddr>4010</HiAddr><LoAddr>4011</LoAddr></WriterCRC16>";
+    Chip(crcChip);
+    f.ctx.Files().crc16BinBase = dir.File("q");
     const struct {
         const char *blocked;
         int result;
-    } cases[] = {{"p_bin.bin", kBurnConvertError}, {"p.jorv.bin", kBurnFailed}};
+    } cases[] = {{"p_bin.bin", kBurnConvertError}, {"p.jorv.bin", kBurnFailed},
+                 {"p.jorv.crc16", kBurnFailed},    {"p.jorv.crc16_WriterVerify", kBurnFailed},
+                 {"q_crc16.bin", kBurnFailed},     {"crc16.ttt", kBurnMade},
+                 {"p.jorv.crc2", kBurnMade}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.blocked);
+        for (const char *made : {"p.jorv", "p.jorv.bin", "p.jorv.crc2", "p.jorv.crc16", "p.jorv.crc16_WriterVerify",
+                                 "q_crc16.bin", "crc16.ttt"})
+            ::unlink(dir.File(made).c_str());
         ASSERT_EQ(::mkdir(dir.File(c.blocked).c_str(), 0700), 0);
         EXPECT_EQ(Make(kProgram), c.result);
-        ASSERT_FALSE(f.sink.messages.empty());
-        EXPECT_EQ(f.sink.messages.back(), dir.File(c.blocked) + " cannot be written: Is a directory");
-        EXPECT_FALSE(dir.Exists("p.jorv"));
+        if (c.result == kBurnMade) {
+            EXPECT_TRUE(dir.Exists("p.jorv"));
+        } else {
+            ASSERT_FALSE(f.sink.messages.empty());
+            EXPECT_EQ(f.sink.messages.back(), dir.File(c.blocked) + " cannot be written: Is a directory");
+            EXPECT_FALSE(dir.Exists("p.jorv"));
+        }
         ASSERT_EQ(::rmdir(dir.File(c.blocked).c_str()), 0);
     }
 }
@@ -316,6 +333,27 @@ TEST_F(MakerTest, MakePackage) {
     EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
     ctx.Selection().name = "OTHER";
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
+}
+
+// A package that stops half-way (here a folder holds the batch file's name, as a full disk would
+// stop it after the copies) removes the files it made and leaves those that were there before.
+TEST_F(MakerTest, APackageThatStopsRemovesWhatItMade) {
+    CJorvInfo &ctx = f.ctx;
+    ctx.Files().projectFolder = dir.path() + "/";
+    ctx.Files().projectFileName = "demo.lmproj";
+    for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
+        dir.Write(std::string("driver/ChipData/") + file, file);
+    ASSERT_EQ(::mkdir(dir.File("_Make_demo").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("_Make_demo/run.bat").c_str(), 0700), 0);
+    dir.Write("_Make_demo/Dorrin.tic", "older");
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
+    maker.makePackage = true;
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageNotWritten);
+    EXPECT_EQ(maker.packageFault, dir.File("_Make_demo/run.bat") + " cannot be written: Is a directory");
+    EXPECT_FALSE(dir.Exists("_Make_demo/Dorrin.exe"));
+    EXPECT_FALSE(dir.Exists("_Make_demo/01.bmp"));
+    EXPECT_FALSE(dir.Exists("_Make_demo/Dorrin.xml"));
+    EXPECT_EQ(dir.Read("_Make_demo/Dorrin.tic"), "Dorrin.tic"); // replaced whole before the stop
 }
 
 } // namespace

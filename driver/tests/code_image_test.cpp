@@ -1,6 +1,7 @@
 // The code image and its Intel HEX, binary and burn-file readers.
 #include <gtest/gtest.h>
 
+#include "chipdb/file_utils.h"
 #include "emulink/intel_hex.h"
 #include "tests/driver_test_support.h"
 
@@ -142,7 +143,7 @@ TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
 // Every reader stops at its bound: a device that never ends is refused, not read on.
 TEST_F(CodeImageTest, AFileWithoutEndIsRefusedAtTheBound) {
     EXPECT_EQ(image.LoadHexFile("/dev/zero", 0x4000), IMAGE_NOT_READ);
-    EXPECT_EQ(image.ErrorText(), "/dev/zero:0: holds more than " + std::to_string(kHexFileMaxBytes) + " bytes");
+    EXPECT_EQ(image.ErrorText(), "/dev/zero:0: holds more than " + std::to_string(kReadFileMaxBytes) + " bytes");
     EXPECT_EQ(image.LoadBurnFile("/dev/zero", 0x4000, false, false), IMAGE_NOT_READ);
     EXPECT_FALSE(image.CheckBurnFileId("/dev/zero"));
     EXPECT_EQ(image.LoadBinFile("/dev/zero", 0x100), 0); // reads its length and no more

@@ -93,6 +93,15 @@ TEST(MapReader, AStackRowItCannotReadIsNamedWithItsLine) {
     EXPECT_NE(map.problem.find("a.M51:23: the ?STACK row's base"), std::string::npos) << map.problem;
 }
 
+TEST(MapReader, AnEndlessListingIsRefusedAtTheReadLimit) {
+    CLinkMapInfo map;
+    map.ParseMapFile("/dev/zero");
+    EXPECT_EQ(map.problem, "/dev/zero:0: holds more than 8388608 bytes");
+    EXPECT_EQ(map.freeStackBytes, 256);
+    map.ParseMapFile("/nonexistent/a.M51");
+    EXPECT_EQ(map.problem, "");
+}
+
 TEST(MapReader, BinaryGarbageEndsWithoutNumbers) {
     TempDir dir;
     std::string junk;

@@ -106,7 +106,8 @@ TEST_F(OptionFileTest, ValueLines) {
 TEST_F(OptionFileTest, LastLineWithoutLineFeedKeepsItsLastCharacter) {
     dir.Write("tail.txt", "[FLASHSIZE]\n4000\n[CHIP_ID]\n3616A5");
     CTinText t;
-    ASSERT_TRUE(t.Load(dir.File("tail.txt")));
+    std::string error;
+    ASSERT_TRUE(t.Load(dir.File("tail.txt"), error)) << error;
     uint32_t id = 0;
     EXPECT_TRUE(t.SectionValue("[CHIP_ID]", id, 16));
     EXPECT_EQ(id, 0x3616A5u);
@@ -166,7 +167,11 @@ TEST_F(OptionFileTest, XmlElementsAndSwitches) {
 TEST_F(OptionFileTest, FilesThatDoNotLoad) {
     EXPECT_FALSE(f.global.LoadOptionFile(""));
     EXPECT_FALSE(f.global.LoadOptionFile(dir.File("none.tin")));
-    EXPECT_EQ(f.global.loadError, dir.File("none.tin") + ":0: cannot be read");
+    EXPECT_EQ(f.global.loadError, dir.File("none.tin") + ":0: cannot be opened");
+    CTinText endless;
+    std::string error;
+    EXPECT_FALSE(endless.Load("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero:0: holds more than 8388608 bytes");
     EXPECT_FALSE(Load("[MENU]\nA\n<ChipInfo>"));
     EXPECT_EQ(f.global.loadError.substr(0, Where(3).size()), Where(3));
     EXPECT_FALSE(Load(ChipText().Remove("[MENU]").Text()));

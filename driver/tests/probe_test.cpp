@@ -291,8 +291,8 @@ TEST_F(ProbeTest, MakePackage) {
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.exe"));
 }
 
-// On a full disk the package is not made, and says so: no file of it is left cut short, and the
-// settings file that marks a package as made is not written.
+// On a full disk the package is not made, and says so: no file of it is left, cut short or whole,
+// and the settings file that marks a package as made is not written.
 TEST_F(ProbeTest, APackageThatCannotBeWrittenFails) {
     ToolResult r = testsupport::RunToolWithFileLimit(ProbeRun({"package", "RQ36F16", dir.File("demo.lmproj")}), 0);
     EXPECT_EQ(r.exitCode, 1) << r.output;
@@ -301,8 +301,8 @@ TEST_F(ProbeTest, APackageThatCannotBeWrittenFails) {
                             dir.File("_Make_demo/Dorrin.exe") + " cannot be written: File too large\n"),
               std::string::npos)
         << r.output;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.File("_Make_demo")))
-        ADD_FAILURE() << "left behind: " << entry.path();
+    // The run made the package's folder: it goes with the files (none of which is left).
+    EXPECT_FALSE(std::filesystem::exists(dir.File("_Make_demo")));
 }
 
 // Exit codes as docs/programs.md gives them: 2 for an argument that names nothing and for a file

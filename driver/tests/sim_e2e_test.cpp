@@ -153,6 +153,18 @@ TEST_P(ProbeOnSim, ABusyTimeOutFailsTheDownload) {
     EXPECT_NE(r.output.find(BusyText(c.kind)), std::string::npos) << r.output;
 }
 
+// A board lost at the final reset, after the verify, leaves the program unstarted: the download
+// fails (exit 1) and never says "Flash Write Done".
+TEST_P(ProbeOnSim, ABoardLostAtTheFinalResetFailsTheDownload) {
+    const BoardCase &c = GetParam();
+    TempDir dir;
+    dir.Write("image.hex", Image(DataBytes()));
+    Sim sim(dir, c.chip, c.kind, {"lost-at-reset"});
+    ToolResult r = Probe(sim, {"download", c.chip, dir.File("image.hex")});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(r.output.find("Flash Write Done"), std::string::npos) << r.output;
+}
+
 // A board that loses configuration bits on every write of the byte (rq36sim's config-clear): a lost
 // bit that is 1 in the written word fails rq36probe's download, a bit that is 0 anyway changes
 // nothing. RQ36F16 writes E4 7F; RQ36KA1100 (page-select) writes 00 C3.

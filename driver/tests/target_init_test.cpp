@@ -88,6 +88,21 @@ TEST(DownloadFlow, TheHostSegmentsAreProgrammedAndVerified) {
     EXPECT_EQ(rig.downloadText, 0); // the end of the download
 }
 
+// The program runs only after the final reset: a board lost there (after "Flash Verify Done") fails
+// the download on both boards instead of passing as a finished one.
+TEST(DownloadFlow, ABoardLostAtTheFinalResetFailsTheDownload) {
+    for (SimKind kind : {SimKind::Hid, SimKind::Scsi}) {
+        SCOPED_TRACE(kind == SimKind::Hid ? "USB" : "SCSI");
+        SimFaults faults;
+        ASSERT_TRUE(ParseSimFault("lost-at-reset", faults));
+        DownloadRig rig(faults, kind);
+        rig.downloadText = 1;
+        EXPECT_EQ(rig.Download(), kTargetFailed);
+        EXPECT_TRUE(rig.Sink().Said("Flash Verify Done: 56 bytes verified.\n"));
+        EXPECT_TRUE(rig.Holds(0x0100, kHigh));
+    }
+}
+
 TEST(DownloadFlow, VerifyRetriesAFlakyReadBackThreeTimes) {
     struct Case {
         uint32_t flaky;

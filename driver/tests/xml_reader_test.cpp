@@ -24,7 +24,7 @@ TEST_F(XmlReaderTest, LoadResults) {
         int result;
         const char *error; // the end of "FILE:LINE: what"
     } cases[] = {
-        {"missing", nullptr, XML_NOT_LOADED, ":0: cannot be read"},
+        {"missing", nullptr, XML_NOT_LOADED, ":0: cannot be opened"},
         {"mismatched", "<?xml version=\"1.0\"?>\n<a>\n<b></a>\n", XML_NOT_LOADED,
          ":3: not well-formed XML (mismatched element)"},
         {"declaration only", "<?xml version=\"1.0\"?>\n", XML_NO_ROOT, ":1: no root element"},
@@ -38,6 +38,14 @@ TEST_F(XmlReaderTest, LoadResults) {
         EXPECT_EQ(r.ErrorText(), file + c.error) << c.name;
         EXPECT_FALSE(r.IsLoaded()) << c.name;
     }
+}
+
+// An endless input (a device, a file far larger than any chip file) is refused at the driver's
+// read limit instead of read on.
+TEST_F(XmlReaderTest, EndlessInputIsRefusedAtTheReadLimit) {
+    CXmlReader r;
+    EXPECT_EQ(r.Load("/dev/zero"), XML_NOT_LOADED);
+    EXPECT_EQ(r.ErrorText(), "/dev/zero:0: holds more than 8388608 bytes");
 }
 
 TEST_F(XmlReaderTest, FailedLoadKeepsTheDocumentLoadedBefore) {

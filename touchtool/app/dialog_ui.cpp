@@ -7,7 +7,14 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace palmora {
@@ -38,9 +45,32 @@ DialogUserInterface::DialogUserInterface() {
     if (const char *answers = std::getenv("PALMORA_ANSWERS")) answers_.Load(answers);
 }
 
+// The record is what a test reads in place of the box: a line that cannot be appended whole (a
+// full disk, a file-size limit, a folder that is not there) is taken back off the file and goes to
+// the standard error with the reason, so that no notice is lost unseen.
 void DialogUserInterface::Record(const std::string &kind, const std::string &id, const std::string &text) {
-    std::ofstream out(noticesPath_, std::ios::app);
-    out << kind << '\t' << id << '\t' << text << '\n';
+    const std::string line = kind + '\t' + id + '\t' + text + '\n';
+    int failure = 0;
+    const int fd = ::open(noticesPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failure = errno;
+    } else {
+        struct stat before {};
+        const bool sized = ::fstat(fd, &before) == 0;
+        for (size_t done = 0; done < line.size() && failure == 0;) {
+            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                failure = n < 0 ? errno : ENOSPC;
+            else
+                done += static_cast<size_t>(n);
+        }
+        if (failure != 0 && sized && ::ftruncate(fd, before.st_size) != 0) failure = errno;
+        if (::close(fd) != 0 && failure == 0) failure = errno;
+    }
+    if (failure != 0)
+        std::fprintf(stderr, "Palmora: %s: cannot be written: %s; the record: %s", noticesPath_.c_str(),
+                     std::strerror(failure), line.c_str());
 }
 
 bool DialogUserInterface::AskYesNo(const std::string &textId, const std::string &text, const std::string &caption) {

@@ -230,10 +230,13 @@ bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
     if (WriteHeaderFiles(folder) != kHeadersWritten) return false;
     if (useIicModule) {
         std::string project;
-        bool rootError = false;
         const bool found = FindIdeProject(folder, project);
-        if (found && !AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC, rootError) && rootError)
+        const ProjectFileAdd added =
+            found ? AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC) : ProjectFileAdd::Added;
+        if (added == ProjectFileAdd::RootNotProject)
             ui.Notify("LMPROJ_ERROR", "*.lmproj file error!", Text("ID_WIN_TITLE"), NoticeIcon::Warning);
+        // A project that names no IIC module after a failed save would build without it.
+        if (added == ProjectFileAdd::NotWritten) return WriteFailed(project);
         const std::string module = JoinPath(appFolder, "data/Module/IIC/" + type->deviceName);
         if (!ListFolder(module, "*").empty() && !CopyModuleFiles(module, folder))
             return WriteFailed(folder + ": the IIC module's files");

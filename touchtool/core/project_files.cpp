@@ -19,24 +19,22 @@ static tinyxml2::XMLElement *FindElement(tinyxml2::XMLElement *node, const std::
     return nullptr;
 }
 
-bool AddProjectFile(const std::string &path, const std::string &group, const std::string &entry,
-                    const std::string &fileName, int fileType, bool &rootError) {
-    rootError = false;
+ProjectFileAdd AddProjectFile(const std::string &path, const std::string &group, const std::string &entry,
+                              const std::string &fileName, int fileType) {
     tinyxml2::XMLDocument doc;
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) return false;
-    if (std::string(doc.RootElement()->Name()) != "Project") {
-        rootError = true;
-        return false;
-    }
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) return ProjectFileAdd::NotLoaded;
+    if (std::string(doc.RootElement()->Name()) != "Project") return ProjectFileAdd::RootNotProject;
     tinyxml2::XMLElement *groupElement = FindElement(doc.RootElement(), group);
-    if (!groupElement) return false;
+    if (!groupElement) return ProjectFileAdd::NoGroup;
     tinyxml2::XMLElement *item = groupElement->InsertNewChildElement(entry.c_str());
     item->InsertNewChildElement("FileName")->SetText(fileName.c_str());
     item->InsertNewChildElement("FileType")->SetText(fileType);
     item->InsertNewChildElement("FilePath")->SetText((".\\" + fileName).c_str());
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
-    return WriteFileReplacing(path, std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)));
+    return WriteFileReplacing(path, std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)))
+               ? ProjectFileAdd::Added
+               : ProjectFileAdd::NotWritten;
 }
 
 bool WriteStateToTin(const CChipType &type, const std::string &folder, std::string &tin) {

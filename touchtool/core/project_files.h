@@ -11,12 +11,20 @@ namespace touchtool {
 // The common chip archive in the program folder (a zip archive despite its name).
 constexpr const char *kChipArchive = "JorvChips.xml";
 
+// What AddProjectFile did.
+enum class ProjectFileAdd {
+    Added,
+    NotLoaded,      // the project cannot be read as XML
+    RootNotProject, // its root element is not Project: nothing changed
+    NoGroup,        // it has no element named as the group: nothing changed
+    NotWritten,     // the save failed (errno the reason): the file is as it was
+};
+
 // Adds to the first element named `group` of the IDE project an element `entry` holding
 // FileName, FileType and FilePath (".\" and the name), and saves the project (beside it, renamed
-// into place). False when the project cannot be read, its root is not Project (`rootError` set),
-// the group is missing or the file cannot be written.
-bool AddProjectFile(const std::string &path, const std::string &group, const std::string &entry,
-                    const std::string &fileName, int fileType, bool &rootError);
+// into place).
+ProjectFileAdd AddProjectFile(const std::string &path, const std::string &group, const std::string &entry,
+                              const std::string &fileName, int fileType);
 
 // The state text into the first "*.tin" of the folder, else of its Objects folder (`tin` names
 // it). False when that file cannot be written (errno the reason; the file is as it was).

@@ -6,6 +6,7 @@
 #include "core/zip_archive.h"
 #include "paths.h"
 #include "tests/test_support.h"
+#include "tool_runner.h"
 
 #include <sys/stat.h>
 
@@ -46,9 +47,7 @@ TEST_F(ProjectFiles, AddProjectFileAppendsToTheFirstGroupOfADepthFirstWalk) {
     const std::string project = "<?xml version=\"1.0\"?>\n<Project><Target><Group><Files><File/></Files></Group>"
                                 "<Files id=\"2\"/></Target></Project>\n";
     WriteFile(dir / "p.lmproj", project);
-    bool rootError = true;
-    ASSERT_TRUE(AddProjectFile(dir / "p.lmproj", "Files", "File", "iic.c", 1, rootError));
-    EXPECT_FALSE(rootError);
+    ASSERT_EQ(AddProjectFile(dir / "p.lmproj", "Files", "File", "iic.c", 1), ProjectFileAdd::Added);
     EXPECT_EQ(test::ReadFile(dir / "p.lmproj"),
               "<?xml version=\"1.0\"?>\n<Project>\n    <Target>\n        <Group>\n            <Files>\n"
               "                <File/>\n                <File>\n                    <FileName>iic.c</FileName>\n"
@@ -58,17 +57,27 @@ TEST_F(ProjectFiles, AddProjectFileAppendsToTheFirstGroupOfADepthFirstWalk) {
     struct Case {
         const char *name;
         const char *text;
-        bool rootError;
-    } refused[] = {{"root not Project", "<Workspace><Files/></Workspace>", true},
-                   {"no group", "<Project><Target/></Project>", false},
-                   {"not XML", "<Project><Files>", false}};
+        ProjectFileAdd result;
+        unsigned long fileLimit; // bytes a file may hold while the entry is added (0: no limit)
+    } refused[] = {{"root not Project", "<Workspace><Files/></Workspace>", ProjectFileAdd::RootNotProject, 0},
+                   {"no group", "<Project><Target/></Project>", ProjectFileAdd::NoGroup, 0},
+                   {"not XML", "<Project><Files>", ProjectFileAdd::NotLoaded, 0},
+                   // A full disk (the file-size limit stands for it): the failed save is told apart
+                   // from a missing group, and the project stays whole.
+                   {"no room", "<Project><Files/></Project>", ProjectFileAdd::NotWritten, 16}};
     for (const Case &c : refused) {
         WriteFile(dir / "q.lmproj", c.text);
-        EXPECT_FALSE(AddProjectFile(dir / "q.lmproj", "Files", "File", "iic.c", 1, rootError)) << c.name;
-        EXPECT_EQ(rootError, c.rootError) << c.name;
+        ProjectFileAdd result = ProjectFileAdd::Added;
+        if (c.fileLimit != 0) {
+            testsupport::InProcessFileLimit full(c.fileLimit);
+            result = AddProjectFile(dir / "q.lmproj", "Files", "File", "iic.c", 1);
+        } else {
+            result = AddProjectFile(dir / "q.lmproj", "Files", "File", "iic.c", 1);
+        }
+        EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(test::ReadFile(dir / "q.lmproj"), c.text) << c.name;
     }
-    EXPECT_FALSE(AddProjectFile(dir / "missing.lmproj", "Files", "File", "iic.c", 1, rootError));
+    EXPECT_EQ(AddProjectFile(dir / "missing.lmproj", "Files", "File", "iic.c", 1), ProjectFileAdd::NotLoaded);
 }
 
 TEST_F(ProjectFiles, CopyModuleFilesReplacesAndStopsAtASubfolder) {

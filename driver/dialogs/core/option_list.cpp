@@ -128,12 +128,13 @@ void OptionNumberTexts(const IC_INFO &chip, std::string &first, std::string &sec
     }
 }
 
-bool WriteOptionSummary(const std::string &path, const IC_INFO &chip, const std::vector<OPTION_LIST_ROW> &rows) {
+bool WriteOptionSummary(const std::string &path, const IC_INFO &chip, const std::vector<OPTION_LIST_ROW> &rows,
+                        std::string *reason) {
     std::string text;
     for (const OPTION_LIST_ROW &row : rows)
         if (!row.choiceCell.empty())
             text += chip.optionTable[static_cast<size_t>(row.tableRow)].szCaption + "\t" + row.choiceCell + "\r\n";
-    return WriteWholeFile(path, text);
+    return WriteWholeFile(path, text, reason);
 }
 
 CAPTION_BITS DescribeCaption(const std::string &caption) {
@@ -161,7 +162,7 @@ CAPTION_BITS DescribeCaption(const std::string &caption) {
     return out;
 }
 
-bool WriteConfigXml(const std::string &path, const std::string &chipName, const IC_INFO &chip) {
+bool WriteConfigXml(const std::string &path, const std::string &chipName, const IC_INFO &chip, std::string *reason) {
     std::string text = "IC:" + chipName + "\n";
     char line[64];
     for (size_t r = 0; r < chip.unOptionCount; ++r) {
@@ -179,5 +180,5 @@ bool WriteConfigXml(const std::string &path, const std::string &chipName, const 
         }
         text += "\t</Option>\n\n";
     }
-    return WriteWholeFile(path, text);
+    return WriteWholeFile(path, text, reason);
 }

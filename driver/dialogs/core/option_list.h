@@ -36,8 +36,9 @@ std::vector<OPTION_LIST_ROW> BuildOptionRows(IC_INFO &chip);
 void OptionNumberTexts(const IC_INFO &chip, std::string &first, std::string &second);
 
 // The summary file: "caption\tchoice\r\n" per listed row that has a choice. False when the file
-// cannot be written.
-bool WriteOptionSummary(const std::string &path, const IC_INFO &chip, const std::vector<OPTION_LIST_ROW> &rows);
+// cannot be written whole (`reason`, when given, says why; the file is as it was).
+bool WriteOptionSummary(const std::string &path, const IC_INFO &chip, const std::vector<OPTION_LIST_ROW> &rows,
+                        std::string *reason = nullptr);
 
 // The description of a caption as the description file gives it: the name between the first blank
 // and the following '(' (trimmed), and the bits between the first ':' and the following ')'.
@@ -49,5 +50,7 @@ struct CAPTION_BITS {
 CAPTION_BITS DescribeCaption(const std::string &caption);
 
 // Writes the option description file of every option row, hidden ones included; caption and choice
-// texts are escaped for XML. False (nothing written) when the file cannot be created.
-bool WriteConfigXml(const std::string &path, const std::string &chipName, const IC_INFO &chip);
+// texts are escaped for XML. False when the file cannot be written whole (`reason`, when given,
+// says why; the file is as it was).
+bool WriteConfigXml(const std::string &path, const std::string &chipName, const IC_INFO &chip,
+                    std::string *reason = nullptr);

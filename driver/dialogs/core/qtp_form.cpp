@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "chipdb/file_utils.h"
 #include "chipdb/ic_info.h"
 #include "dialogs/core/docx_form.h"
 #include "emulink/intel_hex.h"
@@ -42,7 +43,7 @@ std::string WithoutLineEnd(std::string line) {
 bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image, std::string &error) {
     image.clear();
     std::string text, reason;
-    if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(path), kHexFileMaxBytes, text, reason)) {
+    if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(path), kReadFileMaxBytes, text, reason)) {
         error = path + ":0: " + reason;
         return false;
     }

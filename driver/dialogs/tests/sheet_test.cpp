@@ -378,4 +378,24 @@ TEST(GeneralPage, FilesThatCannotBeWrittenAreTold) {
     EXPECT_FALSE(fx.dir.Exists("_Make_proj/Dorrin.xml"));
 }
 
+// The option files written as the list is refreshed: on a full disk the old files stay whole and
+// one box names both.
+TEST(GeneralPage, OptionFilesThatCannotBeWrittenAreTold) {
+    DialogFixture fx;
+    fx.dir.Write("proj_CFG.xml", "old description");
+    fx.dir.Write("proj_CFGWText.txt", "old summary");
+    BoxAnswerer boxes;
+    {
+        testsupport::InProcessFileLimit full(0);
+        CGeneralPage page(fx.ctx);
+        EXPECT_TRUE(page.Opened());
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts[0], fx.dir.File("proj_CFG.xml") + " cannot be written: File too large\n" +
+                                  fx.dir.File("proj_CFGWText.txt") + " cannot be written: File too large");
+    EXPECT_EQ(fx.dir.Read("proj_CFG.xml"), "old description");
+    EXPECT_EQ(fx.dir.Read("proj_CFGWText.txt"), "old summary");
+}
+
 } // namespace

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 #include "app/finish_page.h"
 #include "app/main_frame_wnd.h"
@@ -15,6 +19,7 @@
 #include "core/chip_database.h"
 #include "core/files.h"
 #include "core/page_values.h"
+#include "tool_runner.h"
 
 namespace palmora {
 namespace {
@@ -44,6 +49,7 @@ class FinishPage : public testing::Test {
   protected:
     void SetUp() override {
         std::ofstream(answers) << "Save Header File\t" << scratch.File("headers") << "\n"
+                               << "SAVE_SOLUTION\t" << scratch.File("design.jvtkpro") << "\n"
                                << "SAVE_SOLUTION\t" << scratch.File("design.jvtkpro") << "\n"
                                << "Save Project\t" << scratch.File("new-project") << "/\n";
         setenv("PALMORA_NOTICES", notices.c_str(), 1);
@@ -126,6 +132,66 @@ TEST_F(FinishPage, SavesTheSolution) {
     frame->Frame().LogOutput(0, "download successfully!");
     frame->Frame().LogOutput(4, "a.c(3): error C141");
     test::SaveShot(*frame, "finish-en");
+}
+
+// The standard error into a pipe while it lives: a file-size limit covers the file gtest would
+// capture it in, not a pipe. (What it takes must fit the pipe's buffer.)
+class StandardErrorPipe {
+  public:
+    StandardErrorPipe() {
+        if (::pipe(ends_) != 0) throw std::runtime_error("pipe failed");
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        ::dup2(ends_[1], STDERR_FILENO);
+        ::close(ends_[1]);
+    }
+    std::string Take() {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        std::string text;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(ends_[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+        ::close(ends_[0]);
+        return text;
+    }
+
+  private:
+    int ends_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+// No room to write (a file-size limit stands for a full disk): Save Solution and the header export
+// fail with their notice and leave the old files whole. The notices' own record cannot grow either,
+// so each goes to the standard error with the reason, never lost unseen.
+TEST_F(FinishPage, NoRoomToWriteKeepsTheOldFilesAndSaysWhy) {
+    AssignKeys();
+    frame->ShowFinishPage();
+    QTest::mouseClick(&page->SaveButton(), Qt::LeftButton);
+    const std::string oldSolution = test::ReadFile(scratch.File("design.jvtkpro"));
+    ASSERT_NE(oldSolution, "");
+    QDir().mkpath(QString::fromStdString(scratch.File("headers")));
+    std::ofstream(scratch.File("headers/setting.h")) << "old header";
+    const std::string recordedBefore = test::ReadFile(notices);
+    type->modified = 1;
+    page->OutputChoice(kOutputHeaders).setChecked(true);
+    StandardErrorPipe standardError;
+    {
+        testsupport::InProcessFileLimit full(0);
+        QTest::mouseClick(&page->SaveButton(), Qt::LeftButton);
+        QTest::mouseClick(&page->FinishButton(), Qt::LeftButton);
+    }
+    const std::string said = standardError.Take();
+    EXPECT_EQ(test::ReadFile(scratch.File("design.jvtkpro")), oldSolution);
+    EXPECT_NE(type->modified, 0);
+    EXPECT_EQ(test::ReadFile(scratch.File("headers/setting.h")), "old header");
+    EXPECT_EQ(test::ReadFile(notices), recordedBefore);
+    EXPECT_NE(said.find(notices + ": cannot be written: File too large; the record: notice\tT_NOFILEFOUND\t"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("design.jvtkpro: File too large"), std::string::npos) << said;
+    EXPECT_NE(said.find("setting.h: File too large"), std::string::npos) << said;
+    EXPECT_EQ(said.find("T_EXPHEADEROK"), std::string::npos) << said;
 }
 
 class FinishPageChinese : public FinishPage {
