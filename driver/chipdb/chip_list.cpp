@@ -33,14 +33,47 @@ std::vector<std::string> Items(CXmlReader &r, const std::string &name) {
     return out;
 }
 
-std::vector<uint32_t> HexItems(CXmlReader &r, const std::string &name) {
+// The chip's number fields, each read whole (CNumberFields) and named by its path below the
+// root ("<ChipList><RQ36F16><InsideID><Default>").
+struct ChipNumbers {
+    CNumberFields &numbers;
+    const std::string &chip;
+
+    std::string Field(std::initializer_list<const char *> below, const char *attribute = nullptr) const {
+        return XmlField({"ChipList", chip.c_str()}) + XmlField(below, attribute);
+    }
+    uint32_t Hex(const CXmlValue &v, std::initializer_list<const char *> below) {
+        return numbers.Hex(v.text, v.line, Field(below));
+    }
+    uint32_t Hex(const CXmlValue &v, std::initializer_list<const char *> below, const char *attribute) {
+        return numbers.Hex(v.GetAttribute(attribute), v.line, Field(below, attribute));
+    }
+    int Dec(const CXmlValue &v, std::initializer_list<const char *> below) {
+        return numbers.Dec(v.text, v.line, Field(below));
+    }
+    int Dec(const CXmlValue &v, std::initializer_list<const char *> below, const char *attribute) {
+        return numbers.Dec(v.GetAttribute(attribute), v.line, Field(below, attribute));
+    }
+};
+
+// The repeated `name` children of InsideID (the reader's path) as IDs.
+std::vector<uint32_t> IdItems(CXmlReader &r, ChipNumbers &n, const char *name) {
+    r.PushPath(name);
+    const int count = r.CountElements(static_cast<int>(r.PathSize()));
     std::vector<uint32_t> out;
-    for (const std::string &t : Items(r, name)) out.push_back(ParseHexText(t));
+    for (int i = 0; i < count; ++i) {
+        CXmlValue v;
+        r.GetValueAt(i, v);
+        out.push_back(n.Hex(v, {"InsideID", name}));
+    }
+    r.RemovePathAt(r.PathSize() - 1);
     return out;
 }
 
 // Reads one chip element into a fresh entry; `full` adds TinFileName, ChangeInto and MultiExternName.
-CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
+// A number field that is no whole number reads as 0 and is kept in `numbers`.
+CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full, CNumberFields &numbers) {
+    ChipNumbers n{numbers, name};
     CHIP_ENTRY e;
     e.strName = name;
     r.ClearPath();
@@ -53,8 +86,8 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
     e.strEvBoard = ValueText(r, "EvBoard");
     CXmlValue custom = r.ValueBelow({"CustomID"});
     e.strOriginalID = custom.GetAttribute("OriginalID");
-    e.nCustomIdEnable = ParseDecText(custom.GetAttribute("Enable"));
-    e.nMapNum = ParseDecText(custom.GetAttribute("MapNum"));
+    e.nCustomIdEnable = n.Dec(custom, {"CustomID"}, "Enable");
+    e.nMapNum = n.Dec(custom, {"CustomID"}, "MapNum");
     if (full) {
         r.PushPath("MultiExternName");
         e.multiExternNames = Items(r, "Item");
@@ -63,20 +96,20 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
     e.idLine = r.LineBelow({"InsideID", "Default"});
     CXmlValue inside = r.ValueBelow({"InsideID"});
     // Attributes a chip leaves out keep their defaults.
-    if (!inside.GetAttribute("IsExist").empty()) e.nIsExist = ParseDecText(inside.GetAttribute("IsExist"));
-    e.nIDErrSpecialMsgType = ParseDecText(inside.GetAttribute("IDErrSpecialMsgType"));
+    if (!inside.GetAttribute("IsExist").empty()) e.nIsExist = n.Dec(inside, {"InsideID"}, "IsExist");
+    e.nIDErrSpecialMsgType = n.Dec(inside, {"InsideID"}, "IDErrSpecialMsgType");
     r.PushPath("InsideID");
-    e.unDefaultInsideId = ParseHexText(ValueText(r, "Default"));
-    e.debugIdList = HexItems(r, "Debug");
-    e.specialMsgIdList = HexItems(r, "SpecialMsg");
-    e.othersIdList = HexItems(r, "Others");
-    e.bypassIdList = HexItems(r, "Bypass");
+    e.unDefaultInsideId = n.Hex(r.ValueBelow({"Default"}), {"InsideID", "Default"});
+    e.debugIdList = IdItems(r, n, "Debug");
+    e.specialMsgIdList = IdItems(r, n, "SpecialMsg");
+    e.othersIdList = IdItems(r, n, "Others");
+    e.bypassIdList = IdItems(r, n, "Bypass");
     r.RemovePathAt(r.PathSize() - 1);
     CXmlValue check = r.ValueBelow({"Check_InsideID"});
-    if (!check.GetAttribute("UseDefault").empty()) e.nUseDefault = ParseDecText(check.GetAttribute("UseDefault"));
-    e.nForceCheckFullID = ParseDecText(check.GetAttribute("ForceCheckFullID"));
-    if (uint32_t v = ParseHexText(check.GetAttribute("FinalAnd"))) e.unFinalAnd = v;
-    if (uint32_t v = ParseHexText(check.GetAttribute("IDByte0AndValue"))) e.unIDByte0AndValue = v;
+    if (!check.GetAttribute("UseDefault").empty()) e.nUseDefault = n.Dec(check, {"Check_InsideID"}, "UseDefault");
+    e.nForceCheckFullID = n.Dec(check, {"Check_InsideID"}, "ForceCheckFullID");
+    if (uint32_t v = n.Hex(check, {"Check_InsideID"}, "FinalAnd")) e.unFinalAnd = v;
+    if (uint32_t v = n.Hex(check, {"Check_InsideID"}, "IDByte0AndValue")) e.unIDByte0AndValue = v;
     r.PushPath("Check_InsideID");
     e.debugModeKinds = Items(r, "DebugMode");
     e.downloadModeKinds = Items(r, "DownloadMode");
@@ -84,7 +117,7 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
     r.PushPath("IDUnmatched_Msg");
     e.strUnmatchedMsgDebug = ValueText(r, "DebugMode");
     e.strUnmatchedMsgDownload = ValueText(r, "DownloadMode");
-    e.nUnmatchedMsgEnable = ParseDecText(ValueText(r, "Enable"));
+    e.nUnmatchedMsgEnable = n.Dec(r.ValueBelow({"Enable"}), {"IDUnmatched_Msg", "Enable"});
     r.ClearPath();
     return e;
 }
@@ -104,17 +137,35 @@ std::vector<std::string> ChipNames(CXmlReader &r) {
     return names;
 }
 
+// Every chip of the list, in document order.
+std::vector<CHIP_ENTRY> ReadChips(CXmlReader &db, bool full, CNumberFields &numbers) {
+    std::vector<CHIP_ENTRY> chips;
+    for (const std::string &name : ChipNames(db)) chips.push_back(ReadChip(db, name, full, numbers));
+    return chips;
+}
+
+// The chips of a database whose numbers the load checked (ChipListNumberError).
+std::vector<CHIP_ENTRY> ReadCheckedChips(CXmlReader &db, bool full) {
+    CNumberFields numbers;
+    return ReadChips(db, full, numbers);
+}
+
 } // namespace
 
+std::string ChipListNumberError(CXmlReader &db) {
+    CNumberFields numbers;
+    numbers.SetFile(db.FileName());
+    ReadChips(db, true, numbers);
+    return numbers.Error();
+}
+
 bool IC_INFO::ReadChipList(CXmlReader &db, std::vector<CHIP_ENTRY> &out) const {
-    out.clear();
-    for (const std::string &name : ChipNames(db)) out.push_back(ReadChip(db, name, false));
+    out = ReadCheckedChips(db, false);
     return true;
 }
 
 bool IC_INFO::LoadChipList(CXmlReader &db, const std::string &selected, Notices &notices) {
-    chipList.clear();
-    for (const std::string &name : ChipNames(db)) chipList.push_back(ReadChip(db, name, true));
+    chipList = ReadCheckedChips(db, true);
     CHIP_ENTRY entry;
     if (!FindChip(selected, entry)) {
         notices.push_back(FormatChecked("%s is not exist!", {selected}));
@@ -269,8 +320,7 @@ std::string ChipIdDisagreement(const std::string &db, const CHIP_ENTRY &entry, c
 
 std::vector<std::string> ChipIdNotices(CXmlReader &db, const DRIVER_FOLDER &folder) {
     std::vector<std::string> notices;
-    for (const std::string &name : ChipNames(db)) {
-        const CHIP_ENTRY entry = ReadChip(db, name, true);
+    for (const CHIP_ENTRY &entry : ReadCheckedChips(db, true)) {
         std::string text = ChipIdDisagreement(db.FileName(), entry, folder.OptionFilePath(entry.OptionFileName()));
         if (!text.empty()) notices.push_back(std::move(text));
     }

@@ -53,6 +53,13 @@ inline uint32_t IdValue(const uint8_t id[3]) {
     return (static_cast<uint32_t>(id[0]) << 16) | (static_cast<uint32_t>(id[1]) << 8) | id[2];
 }
 
+// The first number field of the chip database's ChipList that is not a whole number, as
+// "FILE:LINE: FIELD "TEXT" is not a hexadecimal number" (or decimal, or too large; CNumberFields,
+// chipdb/numbers.h, with FIELD its path, "<ChipList><CHIP><InsideID><Default>"); "" when there is
+// none. The driver folder's load and the tool export that lists chips refuse a database with one,
+// so the chip list's readers (ReadChipList, LoadChipList, ChipIdNotices) meet only whole numbers.
+std::string ChipListNumberError(CXmlReader &db);
+
 // The chip ID an option file states: the last value line of its [CHIP_ID] section, and that line.
 // False, both untouched, when the file has no such section.
 bool StatedChipId(CTinText &text, uint32_t &id, int &line);

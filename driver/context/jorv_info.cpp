@@ -64,6 +64,11 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
         ShowMessage("File error,please check :\n" + db + "\n");
         return LoadStatus::Malformed;
     }
+    error = ChipListNumberError(folder_.chipDb);
+    if (!error.empty()) {
+        ShowMessage("File error,please check :\n" + db + "\n");
+        return LoadStatus::Malformed;
+    }
     burnFileMaker_.makePackage = folder_.setting.CompileWithMakeJorv != 0;
     return LoadStatus::Loaded;
 }

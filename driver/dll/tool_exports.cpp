@@ -39,6 +39,11 @@ int GetChipList(RQ36ChipListAppend append, void *context) {
         platform::ResolveCaseBlind(platform::DirName(driver.ctx.Host().driverPath) + kChipListFile);
     CXmlReader db;
     if (!append || !platform::PathExists(file) || db.Load(file) != XML_LOADED) return RQ36_TOOL_FAILED;
+    const std::string error = ChipListNumberError(db);
+    if (!error.empty()) {
+        driver.ctx.Log(kDriverLog).Write(error + "\n");
+        return RQ36_TOOL_FAILED;
+    }
     std::vector<CHIP_ENTRY> chips;
     driver.chip.ReadChipList(db, chips);
     for (const CHIP_ENTRY &chip : chips) append(context, chip.strName.c_str());

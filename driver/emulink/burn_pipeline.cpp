@@ -297,7 +297,7 @@ int OnChipCrc16(BurnJob &j) {
     const IC_INFO &chip = j.chip;
     std::vector<uint8_t> &work = j.work;
     const uint32_t f = j.f;
-    CDriverLog &log = j.ctx.logs[0];
+    CDriverLog &log = j.ctx.logs[kMainLog];
     if (j.crcOn && j.bootVector) {
         uint32_t start = chip.unBootVector, end = chip.unCODE_END_BOOTCRC16CAl;
         uint32_t length = end > start ? end - start : 0;

@@ -35,7 +35,7 @@ std::string IdText(uint32_t id) {
 
 } // namespace
 
-bool CFlashCtrl::LoggingOn() const { return records_->logs[0].IsEnabled(); }
+bool CFlashCtrl::LoggingOn() const { return records_->logs[kMainLog].IsEnabled(); }
 
 void CFlashCtrl::ShowText(const std::string &text) {
     message = text;
@@ -292,7 +292,7 @@ bool CFlashCtrl::CheckBandGap(uint8_t hv, uint8_t lv) {
 void CFlashCtrl::LogSystemConfig(bool keepMode) {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     log.Printf("%s\n", kStars);
     log.Write("Read System Config from Chip:\n");
     const BoardMode mode = driver.Mode();
@@ -307,7 +307,7 @@ void CFlashCtrl::LogSystemConfig(bool keepMode) {
 void CFlashCtrl::ReadRom() {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
-    records_->logs[0].Write("\nCFlashCtrl::ReadRom()\n");
+    records_->logs[kMainLog].Write("\nCFlashCtrl::ReadRom()\n");
     const BoardMode mode = driver.Mode();
     driver.SetMode(eWtriterMode);
     std::vector<uint8_t> bytes(chip.unFlashSize, 0);
@@ -336,7 +336,7 @@ void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &c
         if (i == chip.unW_IRCF) {
             if (records_->project.IRCF_O) {
                 dst[i] = iceValue;
-                records_->logs[0].Printf("Overwrtie IRCF 0x%04X\n", iceValue);
+                records_->logs[kMainLog].Printf("Overwrtie IRCF 0x%04X\n", iceValue);
                 if (!chip.HasRole(ChipRole::FrequencyNoteExempt)) {
                     Notices notices;
                     chip.CheckFrequencySuggestion(records_->selection.optionWarnShown, notices);
@@ -379,7 +379,7 @@ bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
     stored.clear();
     int equal = 0;
     for (int attempt = 1; attempt <= kConfigReadTries; ++attempt) {
-        records_->logs[0].Printf("Read System config try : %d \n", attempt);
+        records_->logs[kMainLog].Printf("Read System config try : %d \n", attempt);
         uint8_t *buffer = driver.configReadBuffer;
         std::memset(buffer, 0, kConfigReadBytes);
         bool good = above ? ReadCode(buffer, chip.unOPT_SADDR, std::min<uint32_t>(count, kConfigReadBytes))
@@ -500,7 +500,7 @@ bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userIma
 bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bool dump) {
     IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     CIdeReporter &progress = records_->reporter;
     log.Write("BOOL CFlashCtrl::LoadNMI2K(CString strOutFilePath)\n");
     records_->services.ShowApNote();
@@ -644,7 +644,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
 bool CFlashCtrl::WriteEmulatorImage(bool dump, const std::string &base) {
     IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     CIdeReporter &progress = records_->reporter;
     const std::vector<uint8_t> &nmi = records_->work.nmiBuf;
     const MONITOR_VECTORS &v = records_->work.monitorVectors;

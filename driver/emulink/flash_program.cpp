@@ -20,7 +20,7 @@ uint8_t CFlashCtrl::BootFillByte() const {
 
 int CFlashCtrl::EraseFlash() {
     const IC_INFO &chip = *records_->selection.chip;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     records_->flow.ApplyStep("Erase_Write_0");
     log.Write("int EraseFlash (void)\n");
     records_->work.AllocateProgramBuffers();
@@ -82,7 +82,7 @@ int CFlashCtrl::EraseFlash() {
 
 bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
     const IC_INFO &chip = *records_->selection.chip;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     log.Write("BOOL CFlashCtrl::WriteNMIsection()\n");
     records_->flow.ApplyStep("Erase_WriteSystemConfig");
     records_->router->SetMode(eIceMode);
@@ -157,7 +157,7 @@ int CFlashCtrl::StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, 
     const IC_INFO &chip = *records_->selection.chip;
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
-    records_->logs[0].Write("BOOL CFlashCtrl::WriteToFlash()\n");
+    records_->logs[kMainLog].Write("BOOL CFlashCtrl::WriteToFlash()\n");
     failing = 0;
     if (mode & kWriteCheck) {
         for (uint32_t i = 0; i < length; ++i) {
@@ -177,7 +177,7 @@ int CFlashCtrl::StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, 
 
 int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t length, uint32_t &failing, int mode) {
     const IC_INFO &chip = *records_->selection.chip;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     if (int result = StartWrite(start, length, failing, mode, false); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
         std::vector<uint8_t> copy(data, data + length);
@@ -199,7 +199,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t lengt
 int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image, uint32_t length, uint32_t trail,
                              uint32_t &failing, int mode) {
     const IC_INFO &chip = *records_->selection.chip;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     if (int result = StartWrite(start, length, failing, mode, true); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
         if (start < lead || !WriteCode(image + start - lead, start - lead, lead + length + trail)) {
@@ -220,7 +220,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image
 int CFlashCtrl::VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t length, uint32_t &failing,
                              const uint8_t *image) {
     const IC_INFO &chip = *records_->selection.chip;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
     failing = 0;
@@ -244,7 +244,7 @@ int CFlashCtrl::VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t l
 
 int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t length, uint32_t &failing) {
     const IC_INFO &chip = *records_->selection.chip;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     log.Write("\nCFlashCtrl::VerifyFlash()\n");
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
@@ -308,7 +308,7 @@ int CFlashCtrl::ReadWritten(uint8_t *buffer, uint32_t address, size_t length) {
 }
 
 int CFlashCtrl::VerifyTrackedWrites(uint32_t &failing) {
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     const uint32_t flashSize = records_->selection.chip->unFlashSize;
     failing = 0;
     // One read per run of consecutive addresses on one side of the flash's end.
@@ -341,7 +341,7 @@ bool CFlashCtrl::ConfigWrittenWhole() const {
 bool CFlashCtrl::WriteConfigVerified(const uint8_t *bytes, uint32_t count, int pauseMs) {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     if (count == 0 || count > kConfigByteCount || configOnChip_.size() != kConfigByteCount) {
         ShowText("Internal error: the configuration bytes are written before the chip's own were read.");
         return false;
@@ -393,7 +393,7 @@ bool CFlashCtrl::FinalReset() {
 bool CFlashCtrl::WriteFinalConfig(const uint8_t *built, uint32_t count, bool twoByte) {
     const IC_INFO &chip = *records_->selection.chip;
     CJvDriverRouter &driver = *records_->router;
-    CDriverLog &log = records_->logs[0];
+    CDriverLog &log = records_->logs[kMainLog];
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kFinalWritePauseMs)); };
     driver.EnableWriteSystemConfig2Byte(twoByte);
     bool done = false;

@@ -167,7 +167,7 @@ void CFlowControl::ApplyStep(const std::string &name) {
     driver->SetResetAfterWriterEntry(item->softwareReset);
     if (item->forceEmulatorMode) driver->SetMode(eIceMode);
     if (hardware) {
-        records_->logs[0].Write("BOOL CJvDriver::PowerOnReset()\n");
+        records_->logs[kMainLog].Write("BOOL CJvDriver::PowerOnReset()\n");
         driver->Call(API_JV4410_PowerOnReset);
     }
 }

@@ -18,7 +18,7 @@ ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code) {
 
 size_t UnitsFor(size_t length) { return (length + kUnitMask) >> kUnitShift; }
 
-CDriverLog &CJV4410ICE_Control::Log() const { return records_->logs[0]; }
+CDriverLog &CJV4410ICE_Control::Log() const { return records_->logs[kMainLog]; }
 
 const IC_INFO &CJV4410ICE_Control::Chip() const { return *records_->selection.chip; }
 

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ctx.Folder().setting = ReadDriverSetting(ctx.Folder().chipDb);
     std::string error;
     ReadChipFamilies(ctx.Folder().chipDb, ctx.Folder().setting.families, error);
+    ChipListNumberError(ctx.Folder().chipDb);
     Notices notices;
     if (global.LoadChipList(ctx.Folder().chipDb, "RQ36F16", notices)) {
         const uint8_t ids[][3] = {{0x36, 0x16, 0xA0}, {0, 0, 0}, {0xFF, 0xFF, 0xFF}, {0x36, 0xB1, 0xC0}};

@@ -215,4 +215,77 @@ TEST_F(ChipListTest, AChipWhoseTwoChipIdsDifferIsTold) {
     EXPECT_EQ(error, expected[0]);
 }
 
+// Every number of the chip list is its whole field, as the option files' are: a field that is no
+// number, or does not fit 32 bits, makes the driver folder's load refuse the chip database, naming
+// its line, the field by its path and the text. An empty field states no number (0); blanks around
+// a number and a "0x" before a hexadecimal one are no part of it.
+TEST(ChipListNumbers, AreReadWhole) {
+    struct Case {
+        const char *name;
+        std::string chip;   // the BAD chip's element
+        std::string needle; // the text on the line the error names; empty: the folder loads
+        std::string what;   // the error after "FILE:LINE: ", or for a folder that loads BAD's Default in hex
+    } cases[] = {
+        {"a letter after the ID", "<InsideID>\n<Default>3616A0h</Default>\n</InsideID>", "3616A0h",
+         "<ChipList><BAD><InsideID><Default> \"3616A0h\" is not a hexadecimal number"},
+        {"no number at all", "<InsideID>\n<Default>none</Default>\n</InsideID>", "none",
+         "<ChipList><BAD><InsideID><Default> \"none\" is not a hexadecimal number"},
+        {"a prefix without digits", "<InsideID>\n<Default>0x</Default>\n</InsideID>", "0x",
+         "<ChipList><BAD><InsideID><Default> \"0x\" is not a hexadecimal number"},
+        {"the second of repeated IDs", "<InsideID>\n<Debug>36B1A0</Debug>\n<Debug>36B1G0</Debug>\n</InsideID>",
+         "36B1G0", "<ChipList><BAD><InsideID><Debug> \"36B1G0\" is not a hexadecimal number"},
+        {"an ID with a sign", "<InsideID>\n<Bypass>-36B1E0</Bypass>\n</InsideID>", "-36B1E0",
+         "<ChipList><BAD><InsideID><Bypass> \"-36B1E0\" is not a hexadecimal number"},
+        {"an ID of more than 32 bits", "<InsideID>\n<Others>100000000</Others>\n</InsideID>", "100000000",
+         "<ChipList><BAD><InsideID><Others> \"100000000\" is larger than 0xFFFFFFFF"},
+        {"a special-message ID", "<InsideID>\n<SpecialMsg>36B1C0 36B1D0</SpecialMsg>\n</InsideID>", "36B1C0",
+         "<ChipList><BAD><InsideID><SpecialMsg> \"36B1C0 36B1D0\" is not a hexadecimal number"},
+        {"a hexadecimal attribute", "<Check_InsideID FinalAnd=\"FFFFFFZ\"/>", "FFFFFFZ",
+         "<ChipList><BAD><Check_InsideID> attribute FinalAnd \"FFFFFFZ\" is not a hexadecimal number"},
+        {"a mask with letters", "<Check_InsideID IDByte0AndValue=\"E0H\"/>", "E0H",
+         "<ChipList><BAD><Check_InsideID> attribute IDByte0AndValue \"E0H\" is not a hexadecimal number"},
+        {"a decimal attribute in hex", "<Check_InsideID UseDefault=\"1A\"/>", "1A",
+         "<ChipList><BAD><Check_InsideID> attribute UseDefault \"1A\" is not a decimal number"},
+        {"a word for a number", "<CustomID Enable=\"Y\"/>", "Enable",
+         "<ChipList><BAD><CustomID> attribute Enable \"Y\" is not a decimal number"},
+        {"a fraction", "<CustomID MapNum=\"1.5\"/>", "MapNum",
+         "<ChipList><BAD><CustomID> attribute MapNum \"1.5\" is not a decimal number"},
+        {"a decimal beyond 32 bits", "<InsideID IDErrSpecialMsgType=\"2147483648\"/>", "IDErrSpecialMsgType",
+         "<ChipList><BAD><InsideID> attribute IDErrSpecialMsgType \"2147483648\" does not fit 32 bits"},
+        {"a decimal flag", "<InsideID IsExist=\"yes\"/>", "IsExist",
+         "<ChipList><BAD><InsideID> attribute IsExist \"yes\" is not a decimal number"},
+        {"an element's decimal", "<IDUnmatched_Msg>\n<Enable>1 0</Enable>\n</IDUnmatched_Msg>", "1 0",
+         "<ChipList><BAD><IDUnmatched_Msg><Enable> \"1 0\" is not a decimal number"},
+        {"a prefix and blanks around", "<InsideID>\n<Default> 0x3617a0\t</Default>\n</InsideID>", "", "3617A0"},
+        {"an empty field", "<InsideID IsExist=\"\">\n<Default></Default>\n</InsideID>", "", "0"},
+        {"a negative decimal", "<InsideID IsExist=\"-1\">\n<Default>3617A0</Default>\n</InsideID>", "", "3617A0"},
+    };
+    const std::string shippedMessages = testsupport::ReadFile(DataDriverFolder() + "/ChipData/RQ36Dll.tic");
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        ASSERT_TRUE(platform::MakeFolders(dir.File("ChipData")));
+        dir.Write("RQ36Dll.ini", "[SETTING]\nPath = ChipData\nVERSION = 1.00\n");
+        dir.Write("ChipData/RQ36Dll.tic", shippedMessages);
+        const std::string database = "<ChipInfo>\n<ChipList>\n<GOOD>\n<InsideID><Default>3616A0</Default></InsideID>\n"
+                                     "</GOOD>\n<BAD>\n" +
+                                     c.chip + "\n</BAD>\n</ChipList>\n</ChipInfo>\n";
+        dir.Write("ChipData/RQ36Dll.xml", database);
+        ContextFixture f;
+        std::string error;
+        const LoadStatus status = f.ctx.LoadDriverFolder(dir.path(), error);
+        if (c.needle.empty()) {
+            ASSERT_EQ(status, LoadStatus::Loaded) << c.name << ": " << error;
+            std::vector<CHIP_ENTRY> chips;
+            f.global.ReadChipList(f.ctx.Folder().chipDb, chips);
+            ASSERT_EQ(chips.size(), 2u) << c.name;
+            EXPECT_EQ(chips[1].unDefaultInsideId, std::stoul(c.what, nullptr, 16)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(status, LoadStatus::Malformed) << c.name;
+        EXPECT_EQ(error,
+                  dir.File("ChipData/RQ36Dll.xml") + ":" + std::to_string(LineOf(database, c.needle)) + ": " + c.what)
+            << c.name;
+    }
+}
+
 } // namespace
