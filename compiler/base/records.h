@@ -358,9 +358,12 @@ struct TypeRec {
     uint8_t walkFlags; // kCompareMark, kEmitted, kWanted
     int16_t typeIndex;
     uint8_t parm251;
-    uint8_t extraFlags;
+    uint8_t extraFlags; // kTypeGdParms; bit 1 an enum's copy made for a use of its tag
     Symbol *typedefSym;
 };
+// TypeRec::extraFlags of a function type: GD_PARMS was in force when it was made (its calls pass
+// their argument registers to the debugger's hook).
+constexpr uint8_t kTypeGdParms = 0x01;
 
 inline bool IsFunctionKind(uint8_t kind) { return kind == TK_PROC || kind == TK_PROC2; }
 // A symbol of a function type; a symbol of type bit.
@@ -612,7 +615,7 @@ constexpr uint8_t kSpacePostAdd = 0x40, kSpacePreAdd = 0x80;
 constexpr uint8_t kFlags2CallAttribute = 0x01; // CALL, INTRINSIC: the other pointer-parameter convention
 constexpr uint8_t kFlags2LabelOrdinary = 0x02; // LABEL: not the top of a do loop or a for loop without a test
 constexpr uint8_t kFlags2EepromParam = 0x10;   // REGPARM of an EEPROM-write routine: keeps its locations
-constexpr uint8_t kFlags3CalleeParm251 = 0x01; // CALL, INTRINSIC: the callee's type has PARM251
+constexpr uint8_t kFlags3DebugHook = 0x01;     // CALL, INTRINSIC: the callee's type was made under GD_PARMS
 constexpr uint8_t kFlags3FunctionLeaf = 0x20;  // LC_SYMADDR leaf: the address of a function
 constexpr uint8_t kFlags4FarPointer = 0x02;    // CMP of a far pointer
 constexpr uint8_t kFlags4StructFrame = 0x10;   // FRAME: the room of a structure argument

@@ -418,6 +418,12 @@ void LoadBlockAddress(const Triple *arg) {
     o.mode = throughVariable ? 0 : kOpndModeDirect;
 }
 
+Symbol *CallTargetSymbol(const Triple *leaf) {
+    if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return nullptr;
+    const char *name = OperandName(*leaf);
+    return name ? LookupGlobalName(name) : nullptr;
+}
+
 void LoadCallTarget(const Triple *leaf) {
     if (IsLeaf(leaf) && leaf->op == LC_CONST) {
         // A constant made a function pointer: a call of that code address, to an unknown callee.
@@ -428,7 +434,7 @@ void LoadCallTarget(const Triple *leaf) {
     if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
     const bool external = (LeafSegmentRef(*leaf) & kExtRefBit) != 0;
     const char *name = OperandName(*leaf);
-    Symbol *callee = name ? LookupGlobalName(name) : nullptr;
+    Symbol *callee = CallTargetSymbol(leaf);
     const bool known = !external && callee && callee->type && (callee->type->regMask & kRegKnown);
     BuiltRec().flags |= external ? 0 : kAsmModuleCall;
     if (!known) BuiltRec().flags |= kAsmCalleeUnknown;

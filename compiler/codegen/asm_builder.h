@@ -220,6 +220,9 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space);
 void LoadBlockAddress(const Triple *arg);
 // A call's target: a symbol leaf, or a constant code address.
 void LoadCallTarget(const Triple *leaf);
+// The function a call leaf names, as the module's global names know it (none for a constant
+// address or an unknown name).
+Symbol *CallTargetSymbol(const Triple *leaf);
 
 // The memory space through which triple t reaches its variable: its own, but in a contiguous ROM
 // mode an HDATA symbol is read as CODE (a far constant) or as XDATA (any other far variable).

@@ -15,6 +15,9 @@ namespace {
 
 constexpr uint8_t kCallRuntimeFlag = 0x02; // flags: the call record carries kAsmRuntimeCall
 constexpr int kMaxReloadedArguments = 3;
+constexpr RegMask kArgumentRegisters = 0x00FF; // R0..R7: the registers the parameter hook is told of
+constexpr uint8_t kSystemCallRequest = 0x40;   // ?C?IR: requests the system call whose vector is in A
+constexpr int kSystemCallSlots = 3;            // NOPs in the place of the call while it is taken
 
 // The REGPARM chain of the call's arguments.
 Triple *Arguments() {
@@ -58,6 +61,55 @@ void ReloadCallOperands() {
     std::sort(stacked, stacked + count,
               [](const Stacked &a, const Stacked &b) { return a.value->index > b.value->index; });
     for (int k = 0; k < count; ++k) ReloadOperand(stacked[k].value, stacked[k].src);
+}
+
+// The debugger's parameter hook, for a callee whose type was made under GD_PARMS: the registers
+// that carry the arguments (R0 80H .. R7 01H) in A, then CALL GD_PARMS; nothing when no argument
+// travels in a register.
+void EmitParmsHook() {
+    if (!(Gen().current.flags3 & kFlags3DebugHook)) return;
+    RegMask mask = 0;
+    for (const Triple *p = Arguments(); p; p = IsOperation(p->right) ? p->right : nullptr) {
+        const bool heldByValue = RegCode(*p) == kCodeHeldByOperand && IsOperation(p->left);
+        mask |= LocationMask(heldByValue ? RegCode(*p->left) : RegCode(*p));
+    }
+    mask &= kArgumentRegisters;
+    if (!mask) return;
+    StartMov();
+    SetOperandA();
+    SetImmOperand(mask);
+    CallRuntimeRoutine(RT_GD_PARMS);
+}
+
+// A callee declared with _acc_ receives the value its declaration gives in A (the call reads
+// every register, so the load stays).
+void EmitBankedCallA(const Symbol *callee) {
+    if (!callee || !callee->Has(SATTR_ACC)) return;
+    StartMov();
+    SetOperandA();
+    SetImmOperand(static_cast<uint8_t>(callee->accValue));
+}
+
+// MODE2: a callee declared with _syscall_ runs through its system vector: the vector number in A,
+// the request bit of ?C?IR set, and NOPs in the place of the call while the request is taken. The
+// first NOP carries the register use of the function that runs there: it reads and changes
+// everything. False for any other callee.
+bool EmitIrCall(const Symbol *callee) {
+    if (!callee || !callee->Has(SATTR_SYSCALL)) return false;
+    StartMov();
+    SetOperandA();
+    SetImmOperand(static_cast<uint8_t>(callee->sysVector));
+    BuiltRec().op[1].flags |= kOpndTripleBit1;
+    StartOp(MN_ORL);
+    SetRuntimeOperand(RT_IR);
+    SetImmOperand(kSystemCallRequest);
+    StartOp(MN_NOP);
+    AsmOperand &use = CursorSlot();
+    use.value = kRegEverything;
+    use.offset = static_cast<int16_t>(kRegEverything);
+    SetOperand(OK_REG_USE_GPTR);
+    for (int k = 1; k < kSystemCallSlots; ++k) EmitOp(MN_NOP);
+    return true;
 }
 
 // The result moves after a call: a value returned in A (direct calls only), a byte wanted in
@@ -144,9 +196,14 @@ void GenICallFloat() {
 void GenCall() {
     PrepareArguments();
     SwapPtrParamOrder();
-    StartOp(MN_CALL);
-    LoadCallTarget(Gen().current.left);
-    if (Gen().current.flags & kCallRuntimeFlag) BuiltRec().flags |= kAsmRuntimeCall;
+    EmitParmsHook();
+    const Symbol *callee = CallTargetSymbol(Gen().current.left);
+    EmitBankedCallA(callee);
+    if (!TargetCore().HasMode2() || !EmitIrCall(callee)) {
+        StartOp(MN_CALL);
+        LoadCallTarget(Gen().current.left);
+        if (Gen().current.flags & kCallRuntimeFlag) BuiltRec().flags |= kAsmRuntimeCall;
+    }
     CallFixUps(true);
 }
 

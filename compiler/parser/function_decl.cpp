@@ -261,7 +261,7 @@ void MakeFunctionType(Symbol *sym) {
     fn->model = CurModel;
     fn->protoFlags = CurModel & kModelReentrant;
     fn->parm251 = Opt.parm251;
-    fn->extraFlags = Opt.gdParms ? 1 : 0;
+    fn->extraFlags = Opt.gdParms ? kTypeGdParms : 0;
     bool reentrant = (CurModel & kModelReentrant) != 0;
     const char *decoration = nullptr;
     uint16_t bytes = 0, bits = 0;

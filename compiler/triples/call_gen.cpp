@@ -30,7 +30,7 @@ bool IsEepromWriteName(const char *name) {
 // Flags of the call from its node (attribute) and from the callee's type.
 void MarkCallAttributes(Triple *t, const ExprNode *call, const TypeRec *ft) {
     if (call->callConv & 1) t->flags2 |= kFlags2CallAttribute;
-    if (ft && (ft->parm251 & 1)) t->flags3 |= kFlags3CalleeParm251;
+    if (ft && (ft->extraFlags & kTypeGdParms)) t->flags3 |= kFlags3DebugHook;
     if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
 }
 
@@ -142,8 +142,9 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     t->value = code;
     const TypeRec *ft = callee->type;
     if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
-    if (id != INTR_NOP && id != INTR_TESTBIT && id != INTR_PUSH && id != INTR_POP && ft && (ft->parm251 & 1))
-        t->flags3 |= kFlags3CalleeParm251;
+    if (id != INTR_NOP && id != INTR_TESTBIT && id != INTR_PUSH && id != INTR_POP && ft &&
+        (ft->extraFlags & kTypeGdParms))
+        t->flags3 |= kFlags3DebugHook;
     const bool fromNode = id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP || id == INTR_MEMSET ||
                           id == INTR_MEMCHR || id == INTR_STRCMP || id == INTR_STRCPY || id == INTR_SLEEPX ||
                           (id >= INTR_COPY_I2X && id <= INTR_COPY_S2I);

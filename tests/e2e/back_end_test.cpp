@@ -282,6 +282,64 @@ TEST(CopyIntrinsics, OneMovbEachOnTheMode2Core) {
     }
 }
 
+// Calls as the object module holds them, each case's texts in order in what omfdump prints:
+// - a MODE2 system-vector callee is run through ?C?IR: MOV A,#vector (74 05), ORL ?C?IR,#40H
+//   (43, the address byte fixed up to the external ?C?IR, 40) and three NOPs where the call
+//   would stand, while an ordinary callee is called by LCALL (12);
+// - an _acc_ callee (extended variant, MOD_MX51P) gets its value in A first: MOV A,#35H (74 35)
+//   before the LCALL;
+// - under OBJECTADVANCED a call of a function whose result type is volatile is the relocation
+//   item of the CALL (code 5) with relocation flags 1, an ordinary call's flags stay 0.
+TEST(CallForms, CallsInTheObjectModule) {
+    struct Case {
+        const char *what;
+        bool extended;
+        const char *control;
+        std::string source;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"system vector",
+         false,
+         "MODE2",
+         ReadFile(std::string(CODEGEN_FIXTURES) + "/syscall_call.c"),
+         {"block=0x02 id=3 mtype=DATA zero=0x00 name=\"?C?IR\"",
+          "data=7F0474054300400000008F0074C8430040000000120000750003", "loc=0x0005 fix=BYTE ref=EXTERNAL id=3",
+          "loc=0x000F fix=BYTE ref=EXTERNAL id=3"}},
+        {"accumulator value",
+         true,
+         "MOD_MX51P",
+         ReadFile(std::string(CODEGEN_FIXTURES) + "/acc_call_mx.c"),
+         {"data=7F04743512000", "8F0074A7120000"}},
+        {"volatile result",
+         false,
+         "OBJECTADVANCED",
+         "volatile char vf(void);\nchar pf(void);\nchar r;\nvoid f(void)\n{\n    r = vf();\n    r = pf();\n}\n",
+         {"code=5 flags=0x0001", "code=5 flags=0x0000"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir tmp;
+        dir.Write("t.c", c.source);
+        std::string program = TAMSK_PATH;
+        if (c.extended) {
+            program = dir.File("tamskx");
+            ASSERT_EQ(::symlink(TAMSK_PATH, program.c_str()), 0);
+        }
+        ToolResult r = RunTool({program, {"t.c", c.control}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ToolResult dumped = RunTool({OMFDUMP_PATH, {"t.OBJ"}, "", dir.path(), {}, {}});
+        ASSERT_EQ(dumped.exitCode, 0) << dumped.output;
+        size_t from = 0;
+        for (const std::string &text : c.texts) {
+            const size_t found = dumped.output.find(text, from);
+            ASSERT_NE(found, std::string::npos) << text << "\n" << dumped.output;
+            from = found + text.size();
+        }
+    }
+}
+
 // The coverage tripkeep writes for an 80C251 compilation tells, for the STORE PTR cell (operator
 // 6, column 9: 6 x 14 + 9 = 93), whether its own form ran, the plain handler ran, or both: with
 // SPEED a parameter's store into XDATA takes the 80C251 form, with SIZE the run-time routine.
