@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/gen_mx.h"
+#include "codegen/gen_operands.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/switch_forms.h"
 #include "symbols/intrinsics.h"
@@ -25,8 +26,6 @@ constexpr int kRegisterPositions = 16;
 constexpr int kSettlingRound = 16;
 // From this level a long compared with 0 is tested where it lies (IsLongCompareWithZero).
 constexpr uint8_t kLongZeroTestLevel = 7;
-// The bits of a char and of an int, the widths of the masks a bit test reads.
-constexpr int kBitsOfByte = 8, kBitsOfWord = 16;
 
 bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ConstBits() == 0; }
 
@@ -296,7 +295,7 @@ class Rounds {
         const bool word = t.column == TC_INT || t.column == TC_UINT;
         uint16_t mask = 0;
         if (t.op != TO_AND || t.uses != 1 || (!byte && !word) || !SmallConstOf(t.right, mask) ||
-            SingleBitOf(mask, byte ? kBitsOfByte : kBitsOfWord) < 0)
+            SingleBitOf(mask, byte ? kByteBits : kWordBits) < 0)
             return false;
         const Triple *user = NextCodeOperation(fn_, t.index);
         if (!IsOperation(user) || user->left != &t) return false;
