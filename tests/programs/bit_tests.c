@@ -19,20 +19,16 @@ long data ld;
 unsigned long xdata lx;
 bit bitv;
 
-#define IF_SET(name, param, test)                                                                     \
+/* A function that answers `yes` when its test holds, else `no`. */
+#define TEST_FUNCTION(name, param, test, yes, no)                                                     \
     static unsigned char name(param)                                                                  \
     {                                                                                                 \
         if (test)                                                                                     \
-            return 1;                                                                                 \
-        return 2;                                                                                     \
+            return yes;                                                                               \
+        return no;                                                                                    \
     }
-#define IF_CLEAR(name, param, test)                                                                   \
-    static unsigned char name(param)                                                                  \
-    {                                                                                                 \
-        if (test)                                                                                     \
-            return 3;                                                                                 \
-        return 4;                                                                                     \
-    }
+#define IF_SET(name, param, test) TEST_FUNCTION(name, param, test, 1, 2)
+#define IF_CLEAR(name, param, test) TEST_FUNCTION(name, param, test, 3, 4)
 #define TO_BIT(name, param, masked)                                                                   \
     static unsigned char name(param)                                                                  \
     {                                                                                                 \
