@@ -488,11 +488,9 @@ void SetLabelOperand(uint16_t number, const Symbol *named) {
 }
 
 bool GetLeafConst(const Triple *t) {
-    if (!IsLeaf(t) || t->op != LC_CONST) {
+    if (!SmallConstOf(t, Gen().smallConst)) {
         Gen().smallConst = 0x7F7F;
         return false;
     }
-    const bool byte = t->column == TC_CHAR || t->column == TC_UCHAR;
-    Gen().smallConst = static_cast<uint16_t>((byte ? t->ConstBits() & 0xFF : t->ConstBits() & 0xFFFF) + LeafOffset(*t));
     return true;
 }

@@ -225,10 +225,11 @@ bool WordOp251(uint8_t mnemonic, bool commutative) {
 // first moved into WR10), the right a word operand; the jump reads the relation from the flags
 // (signed: compare code 5, unsigned 6). False when the compare does not end in such a jump or an
 // operand is no word operand, and for the equality tests against a constant that the plain form
-// tests more cheaply through A: 0, and outside source mode one below 256.
+// tests more cheaply through A: 0, and outside source mode one below 256; and for the test of one
+// bit of an and, which reads the bit in A.
 bool CompareWord251(bool isSigned) {
     const Triple &t = Gen().current;
-    if (!IsConditionalJump(Gen().next.op)) return false;
+    if (!IsConditionalJump(Gen().next.op) || IsBitTestAnd(t.left)) return false;
     WordOperand left, right;
     if (!WordOperandOf(t.left, left) || !WordOperandOf(t.right, right)) return false;
     constexpr uint16_t kByteLimit = 0x100;

@@ -133,13 +133,6 @@ void GenCharLogic(uint8_t mnemonic) {
     StoreAccPart(Part::Only);
 }
 
-// The single bit of a mask (0..7), or -1.
-int SingleBit(uint16_t mask, int width) {
-    for (int k = 0; k < width; ++k)
-        if (mask == (1u << k)) return k;
-    return -1;
-}
-
 } // namespace
 
 void GenCharAdd() {
@@ -180,7 +173,7 @@ void GenCharShrUnsigned() { GenShift(Shift::Right); }
 void GenCharShrSigned() { GenShift(Shift::RightSigned); }
 
 void GenCharAnd() {
-    if (RegCode(Gen().current) == kCodeHeldByOperand) return LoadAccPart(LeftOperand(), Part::Only);
+    if (IsBitTestAnd(&Gen().current)) return LoadAccPart(LeftOperand(), Part::Only);
     GenCharLogic(MN_ANL);
 }
 void GenCharOr() { GenCharLogic(MN_ORL); }
@@ -205,20 +198,29 @@ void GenCharCpl() {
     StoreAccPart(Part::Only);
 }
 
+bool IsBitTestAnd(const Triple *v) { return IsOperation(v) && v->op == TO_AND && RegCode(*v) == kCodeHeldByOperand; }
+
+int TestedAccBit(const Triple *v, int width) {
+    uint16_t mask = 0;
+    if (!IsBitTestAnd(v) || !ConstOf(v->right, mask)) return -1;
+    const int bit = SingleBitOf(mask, width);
+    return bit < 0 ? -1 : bit % kByteBits;
+}
+
 bool GenBitTestJump(int width) {
     const Triple *l = LeftOperand();
     const uint8_t n = Gen().next.op;
-    if (!IsEqualityJump(n) || !IsOperation(l) || l->op != TO_AND || RegCode(*l) != kCodeHeldByOperand) return false;
+    if (!IsEqualityJump(n) || !IsBitTestAnd(l)) return false;
     uint16_t mask = 0, r = 0;
-    const int bit = ConstOf(l->right, mask) ? SingleBit(mask, width) : -1;
-    if (bit < 0 || !ConstOf(RightOperand(), r) || (r != 0 && r != mask)) {
+    const int bit = TestedAccBit(l, width);
+    if (bit < 0 || !ConstOf(l->right, mask) || !ConstOf(RightOperand(), r) || (r != 0 && r != mask)) {
         ReportAsmGenError();
         return true;
     }
     // The and loaded the byte that holds the bit into A.
     const bool jumpOnSet = (r == mask) == (n == TO_JEQ);
     StartOp(jumpOnSet ? MN_XJB : MN_XJNB);
-    SetOperand(static_cast<uint8_t>(OK_ACC0 + bit % kByteBits));
+    SetOperand(static_cast<uint8_t>(OK_ACC0 + bit));
     SetLabelOperand(Gen().next.value);
     ConsumeJump();
     return true;

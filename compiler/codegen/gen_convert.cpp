@@ -161,6 +161,21 @@ void BitToCarry(const Triple *v) {
     LoadByte(v);
 }
 
+// C := the one bit of A that an and which only feeds this conversion tested (its handler loaded
+// the byte that holds it): RRC A for bit 0, RLC A for bit 7, else MOV C,ACC.k. False when the
+// operand is no such and.
+bool TestedBitToCarry(int width) {
+    const int bit = TestedAccBit(Source(), width);
+    if (bit < 0) return false;
+    if (bit == 0)
+        EmitOp(MN_RRC, OK_A);
+    else if (bit == kByteBits - 1)
+        EmitOp(MN_RLC, OK_A);
+    else
+        EmitOp(MN_MOV, OK_C, static_cast<uint8_t>(OK_ACC0 + bit));
+    return true;
+}
+
 // ADD A,#0FFH: C = (A is not 0).
 void NonZeroToCarry() {
     StartOp(MN_ADD);
@@ -241,11 +256,13 @@ void WidenWord(bool isSigned) {
 
 // To BIT.
 void GenCharToBit() {
+    if (TestedBitToCarry(kByteBits)) return;
     LoadAccPart(Source(), Part::Only);
     NonZeroToCarry();
 }
 
 void GenIntToBit() {
+    if (TestedBitToCarry(kWordBits)) return;
     if (IsThroughPointer(Source())) {
         // Read where it is used: byte by byte through the pointer register.
         LoadAccPart(Source(), Part::High);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kWordBits = 16;
-
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
 
@@ -427,7 +425,7 @@ void GenIntShrUnsigned() { GenShr(false); }
 
 void GenIntAnd() {
     uint16_t c = 0;
-    if (RegCode(Gen().current) == kCodeHeldByOperand && ConstOf(RightOperand(), c))
+    if (IsBitTestAnd(&Gen().current) && ConstOf(RightOperand(), c))
         return LoadAccPart(LeftOperand(), c < 0x100 ? Part::Low : Part::High);
     GenIntLogic(MN_ANL);
 }

@@ -10,8 +10,10 @@
 enum class Part : uint8_t { Only, High, Low };
 // The shift operators: left, right (unsigned) and right keeping the sign.
 enum class Shift { Left, Right, RightSigned };
-// The bits of a byte; the sign bit, which XRL flips so that a signed compare runs unsigned.
+// The bits of a byte and of a word; the sign bit, which XRL flips so that a signed compare runs
+// unsigned.
 constexpr int kByteBits = 8;
+constexpr int kWordBits = 16;
 constexpr uint8_t kSignFlip = 0x80;
 
 // True for a value pushed for its consumer, which pops it itself (high byte first).
@@ -77,6 +79,12 @@ constexpr uint8_t kCompareSigned251 = 5;    // the 80C251's CMP: signed relation
 constexpr uint8_t kCompareWordEqual = 6;    // the 80C251's unsigned CMP, the extended variant's CMPW
 // The carry before an ordered subtraction: SETB C for JLE and JGT, else CLR C.
 void SetCompareCarry();
+// An and-operation that only feeds a bit test (result code 24): its handler loads the byte that
+// holds the bit into A and keeps no value of its own.
+bool IsBitTestAnd(const Triple *v);
+// The bit of A that such an and tests (its single-bit mask of `width` bits, taken within the byte
+// loaded), or -1 for any other operand.
+int TestedAccBit(const Triple *v, int width);
 // A compare of an and-operation that only tests one bit of A (x & 8) == 0, fused with its
 // equality jump into JB/JNB ACC.k; false when the compare is not of that form.
 bool GenBitTestJump(int width);

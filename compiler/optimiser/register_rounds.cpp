@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/gen_mx.h"
+#include "codegen/gen_operands.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/switch_forms.h"
 #include "symbols/intrinsics.h"
@@ -285,6 +286,27 @@ class Rounds {
                SpaceOf(*user->left) == MS_DATA;
     }
 
+    // An AND of a char or int with a one-bit constant whose only use, right after it, tests that
+    // bit: a compare with 0 or with the mask before a jump on equality, or a conversion to BIT.
+    // Such an AND keeps no value (location 24): its handler loads the byte that holds the bit into
+    // A, and the test reads that bit of A (JB ACC.k, MOV C,ACC.k).
+    bool IsBitTestAnd(const Triple &t) const {
+        const bool byte = t.column == TC_CHAR || t.column == TC_UCHAR;
+        const bool word = t.column == TC_INT || t.column == TC_UINT;
+        uint16_t mask = 0;
+        if (t.op != TO_AND || t.uses != 1 || (!byte && !word) || !SmallConstOf(t.right, mask) ||
+            SingleBitOf(mask, byte ? kByteBits : kWordBits) < 0)
+            return false;
+        const Triple *user = NextCodeOperation(fn_, t.index);
+        if (!IsOperation(user) || user->left != &t) return false;
+        if (user->op == TO_CONV) return ConvTarget(*user) == TC_BIT && ConvSource(*user) == t.column;
+        const Triple *jump = NextCodeOperation(fn_, user->index);
+        uint16_t r = 0;
+        return user->op == TO_CMP && (user->column == TC_CHAR || user->column == TC_UCHAR) == byte &&
+               (user->column == TC_INT || user->column == TC_UINT) == word && SmallConstOf(user->right, r) &&
+               (r == 0 || r == mask) && IsOperation(jump) && IsEqualityJump(jump->op);
+    }
+
     // The register that holds the address of an access with a pointer code.
     static uint8_t PointerHolder(uint8_t code) {
         switch (code) {
@@ -473,6 +495,10 @@ class Rounds {
             }
             if (const uint8_t code = IntoStoreChoice(t)) {
                 t.loc = code;
+                return;
+            }
+            if (IsBitTestAnd(t)) {
+                t.loc = LOC_MEMORY;
                 return;
             }
             const bool wideAtSize = (t.column == TC_LONG || t.column == TC_ULONG) && !Opt.optimizeSpeed;

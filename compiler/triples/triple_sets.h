@@ -17,6 +17,20 @@ inline bool IsByteColumn(uint8_t c) { return c == TC_CHAR || c == TC_UCHAR || c 
 // The 16-bit offset and segment reference of a symbol leaf (its right field).
 inline uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 inline uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
+// The value of a constant leaf as the code reads it: a byte constant's low byte, else its low 16
+// bits, plus the leaf's offset. False for any other triple.
+inline bool SmallConstOf(const Triple *t, uint16_t &value) {
+    if (!IsConstLeaf(t)) return false;
+    const bool byte = t->column == TC_CHAR || t->column == TC_UCHAR;
+    value = static_cast<uint16_t>((byte ? t->ConstBits() & 0xFF : t->ConstBits() & 0xFFFF) + LeafOffset(*t));
+    return true;
+}
+// The number of the one bit set in a mask of `width` bits, or -1 when the mask is not one bit.
+inline int SingleBitOf(uint16_t mask, int width) {
+    for (int k = 0; k < width; ++k)
+        if (mask == (1u << k)) return k;
+    return -1;
+}
 inline void Remove(Triple &t) { t.kind = 0; }
 // A removed operand comes back as an operation or a leaf, by its index.
 inline void Revive(Triple &t) { t.kind = (t.index & 0x8000) ? kTripleKindLeaf : kTripleKindOp; }

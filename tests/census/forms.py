@@ -3160,6 +3160,51 @@ def make_typed(tree, variables, tuples):
     return make
 
 
+# One-bit tests of an AND (bittest.FORM.TYPE.STORAGE): `if (a & M)`, `if (!(a & M))`,
+# `(a & M) == M`, `(a & M) != M` and `(bit)(a & M)`, for every bit of a char and an int and for
+# BITTEST_WIDE_BITS of a long, one function per form, type and storage that sets a bit of its
+# result per tested bit. `if` and the conversion take the operand from every storage, the other
+# forms from BITTEST_FEW_STORAGES.
+BITTEST_FORMS = [("if", "{a} & {m}"), ("not", "!({a} & {m})"), ("eqm", "({a} & {m}) == {m}"),
+                 ("nem", "({a} & {m}) != {m}"), ("bit", "{a} & {m}")]
+BITTEST_WIDE_BITS = [0, 7, 8, 15, 16, 23, 24, 31]
+BITTEST_FEW_STORAGES = ["param", "reg", "gdata", "gidata", "gxdata"]
+
+
+def bittest_forms(builder):
+    """bittest.*: one bit of a char, int or long tested by if, !, == and != with the mask, and
+    converted to bit."""
+    for name, _ in BITTEST_FORMS:
+        storages = STORAGES if name in ("if", "bit") else BITTEST_FEW_STORAGES
+        for t in INT_TYPES:
+            for storage in storages:
+                builder.add("bittest.%s.%s.%s" % (name, t, storage), make_bittest(name, t, storage))
+
+
+def make_bittest(name, t, storage):
+    def make(number):
+        place = Place(storage, t)
+        width = INT_TYPES[t][0]
+        bits = range(width) if width <= 16 else BITTEST_WIDE_BITS
+        decls = list(place.decls)
+        lines = []
+        for n, k in enumerate(bits):
+            mask = "0x%X%s" % (1 << k, "UL" if k >= 16 else "")
+            test = dict(BITTEST_FORMS)[name].format(a=place.place, m=mask)
+            if name == "bit":
+                # A global bit: a reentrant function keeps no bit of its own.
+                lines.append("GT = (bit)(%s);" % test)
+                test = "GT"
+            lines += ["if (%s)" % test, "    r |= 0x%X;" % (1 << n)]
+        if name == "bit":
+            decls.append(("global:GT", "BIT_GLOBAL(GT);"))
+        text = function_text(number, "u16", place.params, place.attr, place.locals + ["u16 r = 0;"],
+                             place.setup + lines + ["return r;"])
+        calls = place.before + [put("u16", "F%d(%s)" % (number, ", ".join(place.args)))]
+        return text, runner_loops((len(A_VALUES[t]), 1), calls), decls, place.data_bytes + SIZE["u16"]
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -3188,6 +3233,7 @@ def all_cases():
     ptab_forms(builder)
     switch_dispatch_forms(builder)
     typed_forms(builder)
+    bittest_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
