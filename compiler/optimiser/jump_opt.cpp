@@ -157,11 +157,13 @@ bool CountJumpTarget(BackEndFunction &fn, Triple &jump) {
 }
 
 // The operands whose use counts the sweep raises: the operand links. On the way a CMP without its
-// conditional jump goes, and a jump counts its label itself (CountJumpTarget), not as an operand.
+// conditional jump goes (also one whose jump to the label right after it went just before: the
+// sweep runs backwards), and a jump counts its label itself (CountJumpTarget), not as an operand.
 uint8_t SweepOperandCount(BackEndFunction &fn, Triple &t) {
     if (t.op == TO_CMP) {
         const uint32_t next = t.index + 1u;
-        if (next >= fn.OpCount() || !IsConditionalJump(fn.Op(static_cast<uint16_t>(next))->op)) Remove(t);
+        const Triple *jump = next < fn.OpCount() ? fn.Op(static_cast<uint16_t>(next)) : nullptr;
+        if (!jump || IsRemoved(*jump) || !IsConditionalJump(jump->op)) Remove(t);
     } else if (IsJump(t.op)) {
         if (IsConditionalJump(t.op)) InvertJumpOverGoto(fn, t);
         CountJumpTarget(fn, t);

@@ -3205,6 +3205,49 @@ def make_bittest(name, t, storage):
     return make
 
 
+# Conditions that a constant settles (x || 5, x && 0, !x || 1, an empty if): the conditional jump
+# goes to the label right after it and is dropped, and the comparison that fed it must go with it
+# (left alone, a long or float comparison called its run-time routine over registers that another
+# value held). Each condition is the second argument of a call whose first argument (two bytes, or
+# one) already waits in its registers, or stands in if statements of a function whose locals the
+# optimiser keeps in registers; its operand a parameter, an XDATA global, read through a generic
+# pointer, or stepped through it ((*p)++, whose step must stay).
+SETTLE_USES = {"or": "ST_pair(a, {x} || 5)", "and": "ST_pair(a, {x} && 0)", "notor": "ST_pair(a, !{x} || 1)",
+               "or8": "ST_bpair((u8)a, {x} || 5)"}
+SETTLE_SOURCES = {"param": "v", "xdata": "SG_{t}", "pgen": "*p", "inc": "(*p)++"}
+SETTLE_CALLEES = [("unit1:ST_pair", "static u16 ST_pair(u16 a, u16 b)\n{\n    return a * 256U + b;\n}"),
+                  ("unit1:ST_bpair", "static u16 ST_bpair(u8 a, u16 b)\n{\n    return a * 256U + b;\n}")]
+
+
+def settle_forms(builder):
+    """settle.*: every use of a settled condition on every scalar type from every source."""
+    for t in SCALARS:
+        for use in list(SETTLE_USES) + ["stmt"]:
+            for source in SETTLE_SOURCES:
+                builder.add("settle.%s.%s.%s" % (use, t, source), make_settle(t, use, source))
+
+
+def make_settle(t, use, source):
+    def make(number):
+        x = SETTLE_SOURCES[source].format(t=t)
+        decls = SETTLE_CALLEES + [table_decl("A_" + t, t, A_VALUES[t]),
+                                  ("global:SG_" + t, "static %s xdata SG_%s;" % (t, t))]
+        params = ["u16 a", ("%s v" % t) if source == "param" else ("%s *p" % t)]
+        if use == "stmt":
+            body = ["u16 b = a + 1;", "if (%s) {" % x, "}", "if (%s || 1)" % x, "    b += 2;",
+                    "if (%s && 0)" % x, "    b += 100;", "return a * 3U + b;"]
+        else:
+            body = ["return %s;" % SETTLE_USES[use].format(x=x)]
+        text = function_text(number, "u16", params, "", [], body)
+        operand = "A_%s[ci]" % t if source == "param" else "&SG_" + t
+        statements = [] if source == "param" else ["SG_%s = A_%s[ci];" % (t, t)]
+        statements.append(put("u16", "F%d((u16)(0x1234 + ci), %s)" % (number, operand)))
+        if source != "param":
+            statements.append(put(t, "SG_" + t))
+        return text, runner_loops((len(A_VALUES[t]), 1), statements), decls, SIZE[t] + 2
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -3234,6 +3277,7 @@ def all_cases():
     switch_dispatch_forms(builder)
     typed_forms(builder)
     bittest_forms(builder)
+    settle_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
