@@ -1,11 +1,13 @@
 #include "peephole/reg_values.h"
 
+#include <array>
 #include <initializer_list>
 
 #include "base/records.h"
 #include "peephole/common_code.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
+#include "target/registers.h"
 
 namespace {
 
@@ -406,7 +408,7 @@ bool DeadLoad(PeepholeState &ph, const ValueDescriptor &d) {
            !BranchBetween(ph, static_cast<uint16_t>(d.loader + 1));
 }
 
-// The register (1 .. 7) that a one-register variable's note (RASN) may name, for an operand R1 .. R7
+// The register (1 .. 7) that a register variable's note (RASN) may name, for an operand R1 .. R7
 // or AR1 .. AR7; 0 for any other operand.
 uint8_t NoteRegister(uint8_t kind) {
     if (kind > OK_R0 && kind <= OK_R0 + 7) return static_cast<uint8_t>(kind - OK_R0);
@@ -414,21 +416,55 @@ uint8_t NoteRegister(uint8_t kind) {
     return 0;
 }
 
-// A register variable's note names the register its first value was moved into. When that move
-// goes because every use read its source register instead, the note marks the source in its
-// second operand; SettleRegisterNotes decides at the function's end.
+// A note's dropped first moves are marked on its other operands, one per register of its group
+// (op[1] for the first register, op[2] for the second): groups of one and of two registers.
+constexpr int kMarkedRegisters = 2;
+using NoteRegisters = std::array<uint8_t, kMarkedRegisters>;
+
+// The registers (1 .. 7) of a register code's group in order, the first (the value's high byte)
+// first; the group's width, 0 for a group that the marks cannot follow (R0, wider groups, DPTR).
+int NoteGroup(uint8_t code, NoteRegisters &regs) {
+    const RegMask mask = RegisterCodeMask(code);
+    if (mask & RegR(0)) return 0;
+    int width = 0;
+    for (uint8_t reg = 1; reg <= 7; ++reg) {
+        if (!(mask & RegR(reg))) continue;
+        if (width == kMarkedRegisters) return 0;
+        regs[width++] = reg;
+    }
+    return width;
+}
+
+// The register code of the group of `code`'s width made of `sources` in order (R6/R7 for R6 and
+// R7); 0 when they make no such group.
+uint8_t SourceGroup(uint8_t code, const NoteRegisters &sources, int width) {
+    if (width == 1) return sources[0];
+    for (const uint8_t group : ReloadGroups(code)) {
+        NoteRegisters regs{};
+        if (NoteGroup(group, regs) == width && regs == sources) return group;
+    }
+    return 0;
+}
+
+// A register variable's note names the registers its first value was moved into. When such a
+// move goes because every use read its source register instead, the note marks the source on the
+// operand of that register; SettleRegisterNotes decides at the function's end. The first moves
+// of a group follow its note, so the others (up to the group's width) may lie between.
 void NoteDroppedMove(PeepholeState &ph, uint16_t loader) {
     const AsmRec &move = RingAt(ph.ring, loader);
     const uint8_t bound = NoteRegister(move.op[0].kind), source = NoteRegister(move.op[1].kind);
     if (move.mnemonic != MN_MOV || bound == 0 || source == 0) return;
+    int moves = 0;
     for (uint16_t pos = static_cast<uint16_t>(loader - 1); InRing(ph.ring, pos); --pos) {
         AsmRec &r = RingAt(ph.ring, pos);
         if (IsDeleted(r) || r.mnemonic == MN_LINE) continue;
+        if (r.mnemonic == MN_MOV && NoteRegister(r.op[0].kind) != 0 && ++moves < kMarkedRegisters) continue;
         if (r.mnemonic != MN_RASN) return;
-        if (r.op[0].kind == bound) {
-            r.op[1].kind = static_cast<uint8_t>(OK_R0 + source);
-            return;
-        }
+        NoteRegisters regs{};
+        const int width = NoteGroup(r.op[0].kind, regs);
+        for (int k = 0; k < width; ++k)
+            if (regs[k] == bound) r.op[1 + k].kind = static_cast<uint8_t>(OK_R0 + source);
+        return;
     }
 }
 
@@ -451,15 +487,23 @@ void DropLoad(PeepholeState &ph, uint16_t loader) {
 
 void SettleRegisterNotes(AsmRec *first) {
     for (AsmRec *r = first; r; r = r->next) {
-        if (IsDeleted(*r) || r->mnemonic != MN_RASN || NoteRegister(r->op[1].kind) == 0) continue;
-        const uint8_t bound = r->op[0].kind, source = NoteRegister(r->op[1].kind);
-        ClearOperand(r->op[1]);
-        // Written again later, the variable lives in its own register from then on: the note stays.
-        if (WrittenAfter(r, RegR(bound))) continue;
-        r->op[0].kind = source;
-        // Its debug item's address: the register's in the same bank.
+        if (IsDeleted(*r) || r->mnemonic != MN_RASN) continue;
+        NoteRegisters bound{}, sources{};
+        const int width = NoteGroup(r->op[0].kind, bound);
+        bool marked = width > 0;
+        for (int k = 0; k < width; ++k) {
+            sources[k] = NoteRegister(r->op[1 + k].kind);
+            marked = marked && sources[k] != 0;
+            ClearOperand(r->op[1 + k]);
+        }
+        // Every first move gone, into registers that make a group of the variable's width.
+        const uint8_t moved = marked ? SourceGroup(r->op[0].kind, sources, width) : 0;
+        // Written again later, the variable lives in its own registers from then on: the note stays.
+        if (moved == 0 || WrittenAfter(r, RegisterCodeMask(r->op[0].kind))) continue;
+        r->op[0].kind = moved;
+        // Its debug item's address: its first register's in the same bank.
         if (Symbol *variable = r->op[0].symbol)
-            variable->offset = static_cast<uint16_t>(variable->offset - bound + source);
+            variable->offset = static_cast<uint16_t>(variable->offset - bound[0] + sources[0]);
     }
 }
 

@@ -138,7 +138,8 @@ bool NoteTakenOverUse(PeepholeState &ph, uint16_t pos, int which, uint16_t loade
 // drop; without it only the live flags are renewed), then every value is live again and a
 // pending jump is settled.
 void DropDeadLoads(PeepholeState &ph, bool drop);
-// At a function's end: a register variable's note whose first move DropDeadLoads dropped names
-// the move's source register instead (and the variable's debug address follows), unless the
-// function writes the variable's own register again later.
+// At a function's end: a register variable's note (of one register or a pair) whose first moves
+// DropDeadLoads all dropped names the moves' source registers instead (and the variable's debug
+// address follows), where they make a group of its width and the function writes none of the
+// variable's own registers again later.
 void SettleRegisterNotes(AsmRec *first);

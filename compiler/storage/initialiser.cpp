@@ -346,9 +346,13 @@ bool InitialisesCharArray(const TypeRec *t) { return IsArrayType(t) && IsCharKin
 
 void ResetState() { S = InitState{}; }
 
-// Elements are placed while the initialiser has levels, no error stopped it, its outermost brace
-// is still open and no error has been counted in the compilation.
-bool Placing() { return S.levelCount > 0 && !S.stopped && !S.closed && ErrorCount == 0; }
+// The initialiser takes expressions while it has levels, no error stopped it and its outermost
+// brace is still open.
+bool Open() { return S.levelCount > 0 && !S.stopped && !S.closed; }
+
+// Elements are placed while the initialiser is open and no error has been counted in the
+// compilation.
+bool Placing() { return Open() && ErrorCount == 0; }
 
 // Size checks, the initialised size and the ?C_INITSEG count of a finished block.
 void AccountBlock() {
@@ -477,12 +481,15 @@ void InitBraceClose() {
 }
 
 InitAction InitFromExpression(const InitValue &v) {
-    if (!Placing()) return IA_NONE;
+    // A missing brace is reported for every initialiser, also after an error elsewhere: it is the
+    // initialiser's own form, not an element placed (no brace is open, so no level counted one).
+    if (!Open()) return IA_NONE;
     const Level &outer = S.levels[0];
-    if ((outer.form == LF_STRUCT || outer.form == LF_UNION) && outer.braces == 0)
+    if ((outer.form == LF_STRUCT || outer.form == LF_UNION) && S.depth == 0)
         return StopNoName(248, "aggregate initialization needs curly braces"), IA_NONE;
     if (v.form == IV_STRING && v.addend != 0)
         return StopNoName(248, "aggregate initialization needs curly braces"), IA_NONE;
+    if (!Placing()) return IA_NONE;
     if (S.mode != IM_AUTO_SCALAR && v.form == IV_OTHER)
         return StopNoName(247, "non-address/-constant initializer"), IA_NONE;
     for (;;) {

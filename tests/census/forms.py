@@ -1751,7 +1751,7 @@ def make_switch(t, selector, cases):
     return make
 
 
-# switch dispatch forms (numbered after every other family): labels grouped by the statement
+# switch dispatch forms (numbered after ptab): labels grouped by the statement
 # they share, in the selector's own type. "ranges": runs of consecutive labels of one statement
 # (tested at once), one with a label of another statement inside it, runs at the byte's edges;
 # "outliers": a dense run of ten labels beside far ones (a jump table after them); "lowbyte":
@@ -2806,40 +2806,58 @@ def make_relem(t, place, source, callee):
 
 
 # Calls through tables of function pointers in each space (and through members of a structure
-# array, another member of the same element being an argument), indexed by a parameter: two calls
-# compared, two added, one whose argument is another's result, and a member call after a compared
-# pair. The callees: two of each signature, plain with every parameter in registers (two words;
-# a char, a word and a char; a long) or reentrant (three).
+# array, another member of the same element being an argument, and through a structure's array
+# member, another member being an argument), indexed by a parameter: two calls compared, two
+# added, one whose argument is another's result, and a member call after a compared pair. The
+# callees: two of each signature, plain with every parameter in registers (none; a char; two
+# words; a char, a word and a char; a long) or reentrant (three).
 PTAB_SPACES = ["data", "idata", "pdata", "xdata", "code"]
 PTAB_SIGNATURES = {"ww": ["s16", "u16"], "cwc": ["u8", "s16", "u8"], "l": ["s32"], "r3": ["s16", "u8", "s16"]}
 PTAB_USES = ["cmp", "add", "nested", "member"]
+# Numbered after every other family: signatures of no and of one char parameter, and the table as
+# a structure's array member (`rowmember`).
+PTAB_MORE_SIGNATURES = {"v": [], "c": ["u8"]}
+PTAB_MORE_USES = ["rowmember"]
+
+
+def ptab_types(sig):
+    return PTAB_SIGNATURES.get(sig, PTAB_MORE_SIGNATURES.get(sig))
 
 
 def ptab_callee_decls(sig):
-    """The two callees of a signature, their pointer type, the member structure and its arrays."""
-    types = PTAB_SIGNATURES[sig]
+    """The two callees of a signature, their pointer type, the member structures and its arrays."""
+    types = ptab_types(sig)
     attr = " reentrant" if sig == "r3" else ""
-    decls = [("struct:PF_" + sig, "typedef s16 (*PF_%s)(%s)%s;\nstruct PM_%s { u8 tag; PF_%s f; %s w; };" % (
-        sig, ", ".join(types), attr, sig, sig, types[-1]))]
+    member = types[-1] if types else "u8"
+    decls = [("struct:PF_" + sig, "typedef s16 (*PF_%s)(%s)%s;\nstruct PM_%s { u8 tag; PF_%s f; %s w; };\n"
+              "struct PR_%s { u8 tag; PF_%s f[2]; %s w; };" % (
+                  sig, ", ".join(types) or "void", attr, sig, sig, member, sig, sig, member))]
     for n, op in enumerate(("+", "-")):
-        params = ", ".join("%s a%d" % (t, k) for k, t in enumerate(types))
-        value = (" %s " % op).join("(s16)a%d" % k for k in range(len(types)))
+        params = ", ".join("%s a%d" % (t, k) for k, t in enumerate(types)) or "void"
+        value = (" %s " % op).join("(s16)a%d" % k for k in range(len(types))) or str(n + 3)
         decls.append(("unit1:PC%d_%s" % (n, sig), "static s16 PC%d_%s(%s)%s\n{\n    return (s16)(%s);\n}" % (
             n, sig, params, attr, value)))
     return decls
 
 
-def ptab_forms(builder):
+def ptab_forms(builder, signatures=PTAB_SIGNATURES, uses=PTAB_USES):
     """ptab.*: every use of a table in every space with every signature."""
     for space in PTAB_SPACES:
-        for sig in PTAB_SIGNATURES:
-            for use in PTAB_USES:
+        for sig in signatures:
+            for use in uses:
                 builder.add("ptab.%s.%s.%s" % (use, sig, space), make_ptab(space, sig, use))
+
+
+def ptab_more_forms(builder):
+    """ptab.* numbered last: the new signatures with every use, the new use with every signature."""
+    ptab_forms(builder, ["v"], [u for u in PTAB_USES + PTAB_MORE_USES if u != "nested"])  # no result to pass
+    ptab_forms(builder, ["c"], PTAB_USES + PTAB_MORE_USES)
+    ptab_forms(builder, PTAB_SIGNATURES, PTAB_MORE_USES)
 
 
 def make_ptab(space, sig, use):
     def make(number):
-        types = PTAB_SIGNATURES[sig]
+        types = ptab_types(sig)
         decls = ptab_callee_decls(sig)
         table = "PT_%s_%s" % (sig, space)
         qualifier = "const code" if space == "code" else space
@@ -2848,6 +2866,10 @@ def make_ptab(space, sig, use):
         members = "PMT_%s_%s" % (sig, space)
         decls.append(("unit2:" + members, "static %sstruct PM_%s %s %s[2] = {{1, PC0_%s, 4}, {2, PC1_%s, 7}};" % (
             "const " if space == "code" else "", sig, space, members, sig, sig)))
+        row = "PRT_%s_%s" % (sig, space)
+        if use == "rowmember":
+            decls.append(("unit2:" + row, "static %sstruct PR_%s %s %s = {3, {PC0_%s, PC1_%s}, 5};" % (
+                "const " if space == "code" else "", sig, space, row, sig, sig)))
         params = ["%s p%d" % (t, k) for k, t in enumerate(types)] + ["u8 k"]
         args = ", ".join("p%d" % k for k in range(len(types)))
         first, second = "%s[k & 1](%s)" % (table, args), "%s[(k + 1) & 1](%s)" % (table, args)
@@ -2859,9 +2881,14 @@ def make_ptab(space, sig, use):
             inner = ", ".join(["(%s)%s" % (types[0], second)] + ["p%d" % k for k in range(1, len(types))])
             body = ["return %s[k & 1](%s);" % (table, inner)]
         else:
-            member_args = ", ".join(["p%d" % k for k in range(len(types) - 1)] + ["%s[k & 1].w" % members])
+            # The call through the member takes the element's other member as its last argument.
+            holder = "%s[k & 1]" % members if use == "member" else row
+            if use == "rowmember":
+                first, second = "%s.f[k & 1](%s)" % (row, args), "%s.f[(k + 1) & 1](%s)" % (row, args)
+            called = "%s.f" % holder if use == "member" else "%s.f[k & 1]" % row
+            member_args = ", ".join(["p%d" % k for k in range(len(types) - 1)] + ["%s.w" % holder][:len(types)])
             body = ["s32 r = k;", "r += (s32)(%s > %s);" % (first, second),
-                    "r += (s32)%s[k & 1].f(%s) + %s[k & 1].tag;" % (members, member_args, members), "return r;"]
+                    "r += (s32)%s(%s) + %s.tag;" % (called, member_args, holder), "return r;"]
         text = function_text(number, "s32", params, "", [], body)
         decls += [table_decl("A_" + t, t, A_VALUES[t]) for t in set(types)]
         runner_args = ["A_%s[(ci + %d) %% %d]" % (t, k, len(A_VALUES[t])) for k, t in enumerate(types)] + ["cj"]
@@ -3278,6 +3305,7 @@ def all_cases():
     typed_forms(builder)
     bittest_forms(builder)
     settle_forms(builder)
+    ptab_more_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:

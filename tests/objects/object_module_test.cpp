@@ -196,7 +196,9 @@ TEST(ObjectDebugItems, CommonCodeFunctionHasItsItem) {
 
 // A register parameter's note in the listing and its debug item name the register the code reads
 // it from: `a` arrives in R7 and is bound to R6, but every use reads R7 and the move into R6 goes,
-// so both name R7 (address 7 of bank 0). Where the move stays (the loop writes R7), R6.
+// so both name R7 (address 7 of bank 0). Where the move stays (the loop writes R7), R6. An int
+// alike: it arrives in R6/R7 and is bound to R2/R3; both moves go, so R6/R7 (address 6), unless
+// the loop updates it in R2/R3.
 TEST(ObjectDebugItems, RegisterParameterNamesTheRegisterTheCodeReads) {
     struct Case {
         const char *what;
@@ -208,11 +210,16 @@ TEST(ObjectDebugItems, RegisterParameterNamesTheRegisterTheCodeReads) {
     const char *added = "unsigned char f(unsigned char a, unsigned char b) { return a + b; }\n";
     const char *looped = "unsigned char f(unsigned char a, unsigned char b)\n"
                          "{ unsigned char i; for (i = 0; i < b; i++) a += i; return a; }\n";
+    const char *addedPair = "int f(int a, int b) { return a + b; }\n";
+    const char *loopedPair = "int f(int a, int b) { int i; for (i = 0; i < b; i++) a += i; return a; }\n";
     const Case cases[] = {
         {"read from R7 only, level 8 (the default)", added, "OPTIMIZE(8)", "R7", "off=0x0007"},
         {"read from R7 only, level 4", added, "OPTIMIZE(4)", "R7", "off=0x0007"},
         {"read from R7 only, level 11", added, "OPTIMIZE(11)", "R7", "off=0x0007"},
         {"moved into R6, which the loop updates", looped, "OPTIMIZE(8)", "R6", "off=0x0006"},
+        {"an int read from R6/R7 only, level 8", addedPair, "OPTIMIZE(8)", "R6/R7", "off=0x0006"},
+        {"an int read from R6/R7 only, level 6", addedPair, "OPTIMIZE(6)", "R6/R7", "off=0x0006"},
+        {"an int moved into R2/R3, which the loop updates", loopedPair, "OPTIMIZE(6)", "R2/R3", "off=0x0002"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
