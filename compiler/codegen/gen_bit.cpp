@@ -7,10 +7,14 @@
 
 namespace {
 
-// A bit value held by its operand (code 24) is that operand complemented.
-bool IsComplement(const Triple *t) { return IsOperation(t) && RegCode(*t) == kCodeHeldByOperand; }
+// A NOT held by its operand (code 24) is that operand complemented; a bit read held by its
+// operand is read where it is used.
+bool IsComplement(const Triple *t) { return IsOperation(t) && t->op == TO_CPL && RegCode(*t) == kCodeHeldByOperand; }
+bool IsReadInPlace(const Triple *t) { return IsOperation(t) && t->op == TO_RDBIT && RegCode(*t) == kCodeHeldByOperand; }
 
-bool IsInCarry(const Triple *t) { return IsOperation(t) && !IsComplement(t) && StackingMode(*t) != kStackPushedBit; }
+bool IsInCarry(const Triple *t) {
+    return IsOperation(t) && !IsComplement(t) && !IsReadInPlace(t) && StackingMode(*t) != kStackPushedBit;
+}
 
 uint8_t ComplementKind(uint8_t kind) {
     switch (kind) {
@@ -32,6 +36,7 @@ void LoadBitOperand(const Triple *t) {
         slot.kind = ComplementKind(slot.kind);
         return;
     }
+    if (IsReadInPlace(t)) return LoadBitOperand(t->left);
     if (IsOperation(t)) return SetOperand(StackingMode(*t) == kStackPushedBit ? OK_B7 : OK_C);
     if (IsLeaf(t) && (t->op == LC_SBIT || t->op == LC_BITADDR)) return LoadByte(t);
     // A bit parameter of a called function: its slot in the callee's bit segment, numbered from
@@ -51,9 +56,12 @@ void PickOperands(const Triple *&x, const Triple *&y) {
     if (IsInCarry(y) && !IsInCarry(x)) std::swap(x, y);
 }
 
+// ANL and ORL: a complemented operand (a NOT held by its operand) is read by the ANL C,/bit or
+// ORL C,/bit itself, so the other operand goes to C first.
 void GenBitLogic(uint8_t mnemonic) {
     const Triple *x, *y;
     PickOperands(x, y);
+    if (IsComplement(x)) std::swap(x, y);
     uint16_t c = 0;
     if (ConstOf(x, c)) std::swap(x, y);
     if (ConstOf(y, c)) {

@@ -34,8 +34,15 @@ bool NeedsReference(const Symbol *s) {
     return s->sclass == SC_EXTERN || s->sclass == SC_ALIEN || s->sclass == SC_SFR || s->sclass == SC_ABSBIT;
 }
 
+// A variable held in a register: one taken out of its frame, or an automatic that the register
+// rounds placed in a register (DATA, at a register's address, in no segment) while its frame slot
+// stayed, a register parameter of a function that also has a parameter block.
+bool HeldInRegister(const Symbol *s) {
+    return s->Has(SK_REGISTER_VAR) || (s->sclass == SC_AUTO && s->mspace == MS_DATA && s->segRef == 0);
+}
+
 uint8_t ListedClass(const Symbol *s) {
-    if (s->Has(SK_REGISTER_VAR)) return SC_REG;
+    if (HeldInRegister(s)) return SC_REG;
     if (s->Has(SF_AUTO)) return SC_AUTO;
     return s->sclass < 16 ? s->sclass : uint8_t{SC_NONE};
 }

@@ -307,6 +307,42 @@ class Rounds {
                (r == 0 || r == mask) && IsOperation(jump) && IsEqualityJump(jump->op);
     }
 
+    // A NOT of a bit variable whose only use is an AND or OR of bits coming after it, with no
+    // code between them but bit reads and bit operators (nothing that writes the variable). Such a
+    // NOT keeps no value (location 24): the AND or OR reads the variable complemented, ANL C,/bit
+    // or ORL C,/bit. The other operand of that AND or OR must reach the carry itself: it is no
+    // constant and no NOT read so already. The variable is a bit leaf, or the read of an sbit or
+    // bit-area bit that only this NOT uses, which is then read where the NOT is (location 24 too).
+    bool IsComplementedBitOperand(const Triple &t) const {
+        if (t.op != TO_CPL || t.column != TC_BIT || t.uses != 1 || !(IsBitVariable(t.left) || IsBitReadOnce(t.left)))
+            return false;
+        const Triple *user = NextCodeOperation(fn_, t.index);
+        while (IsOperation(user) && user->left != &t && user->right != &t && ReadsBitsOnly(*user))
+            user = NextCodeOperation(fn_, user->index);
+        if (!IsOperation(user) || (user->op != TO_AND && user->op != TO_OR) || user->column != TC_BIT) return false;
+        const Triple *other = user->left == &t ? user->right : user->left;
+        return other && !IsConstLeaf(other) && !(IsOperation(other) && other->loc == LOC_MEMORY);
+    }
+
+    // A bit variable, global, parameter or bit of the bit area, which bit instructions name.
+    static bool IsBitVariable(const Triple *t) {
+        if (!t || t->kind != kTripleKindLeaf) return false;
+        return t->op == LC_SBIT || t->op == LC_BITADDR || (t->op == LC_SYMADDR && t->column == TC_BIT);
+    }
+
+    // The read of an sbit or bit-area bit that one operation uses. Reading it later, where the
+    // AND or OR reads its complement, passes only over reads of other bits, which C leaves
+    // unordered against it (the operands of & and |).
+    static bool IsBitReadOnce(const Triple *t) {
+        return IsOperation(t) && t->op == TO_RDBIT && t->uses == 1 && IsBitVariable(t->left);
+    }
+
+    // A read of a bit or an operator on bits, which changes no variable.
+    static bool ReadsBitsOnly(const Triple &t) {
+        if (t.column != TC_BIT) return false;
+        return t.op == TO_RDBIT || t.op == TO_AND || t.op == TO_OR || t.op == TO_XOR || t.op == TO_CPL;
+    }
+
     // The register that holds the address of an access with a pointer code.
     static uint8_t PointerHolder(uint8_t code) {
         switch (code) {
@@ -495,6 +531,12 @@ class Rounds {
             }
             if (const uint8_t code = IntoStoreChoice(t)) {
                 t.loc = code;
+                return;
+            }
+            if (IsComplementedBitOperand(t)) {
+                // An sbit read goes where the AND or OR reads it, with the NOT.
+                if (IsOperation(t.left)) t.left->loc = LOC_MEMORY;
+                t.loc = LOC_MEMORY;
                 return;
             }
             if (IsBitTestAnd(t)) {

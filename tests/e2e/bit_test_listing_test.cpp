@@ -1,4 +1,5 @@
-// One bit of an AND tested: `if (x & 8)`, `if (!(x & 80H))`, `(x & m) == m` and `(bit)(c & 4)`.
+// One bit of an AND tested: `if (x & 8)`, `if (!(x & 80H))`, `(x & m) == m` and `(bit)(c & 4)`;
+// and a bit NOT read complemented by the AND or OR of bits that uses it, `c & !d`.
 // The AND keeps no register: it loads only the byte that holds the bit into A, and the test reads
 // that bit of A, JB/JNB ACC.k before a branch, RRC A (bit 0), RLC A (bit 7) or MOV C,ACC.k for a
 // conversion to bit. An int's bit k lies in its high byte (the lower address, R6) for k from 8 on,
@@ -19,8 +20,9 @@ using testsupport::ToolResult;
 
 namespace {
 
-const char *const kGlobals = "unsigned char x, r; signed char s; unsigned int u; int i; bit b;\n"
-                             "unsigned char idata xi; unsigned char xdata xx; unsigned int xdata ux;\n";
+const char *const kGlobals = "unsigned char x, r; signed char s; unsigned int u; int i; bit b, c, d;\n"
+                             "unsigned char idata xi; unsigned char xdata xx; unsigned int xdata ux;\n"
+                             "sbit F0 = 0xD5;\n";
 
 // The levels that change how the function is made: none (0), the peephole window and register
 // tracking (3), the register variables (4), the default (8) and the most (11).
@@ -73,13 +75,15 @@ std::vector<std::string> Compile(const Case &c, const char *level) {
 
 class BitTestListing : public ::testing::TestWithParam<Case> {};
 
-TEST_P(BitTestListing, TestsTheBitInA) {
-    const Case &c = GetParam();
+// The case's instructions at each level it holds from.
+void ExpectAtEachLevel(const Case &c) {
     for (size_t k = c.from; k < std::size(kAllLevels); ++k) {
         SCOPED_TRACE(*kAllLevels[k] ? kAllLevels[k] : "default level");
         EXPECT_EQ(Compile(c, kAllLevels[k]), c.expected);
     }
 }
+
+TEST_P(BitTestListing, TestsTheBitInA) { ExpectAtEachLevel(GetParam()); }
 
 const Case kCases[] = {
     {"CharBit3", "void f(void) { if (x & 0x08) r = 1; }", kEveryLevel, {"MOV A,x", "JNB ACC.3,L", "MOV r,#01H", "RET"}},
@@ -179,6 +183,36 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, BitTestListing, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &p) { return std::string(p.param.name); });
+
+// A NOT of a bit that only feeds an AND or OR of bits: the AND or OR reads the bit complemented,
+// ANL C,/bit or ORL C,/bit, after the other operand is brought to C; with a NOT on both sides one
+// of them is still made in C (CPL C).
+class BitNotListing : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BitNotListing, ReadsTheBitComplemented) { ExpectAtEachLevel(GetParam()); }
+
+const Case kNotCases[] = {
+    {"GlobalAndNot", "void f(void) { b = c & !d; }", kEveryLevel, {"MOV C,c", "ANL C,/d", "MOV b,C", "RET"}},
+    {"NotGlobalAnd", "void f(void) { b = !d & c; }", kEveryLevel, {"MOV C,c", "ANL C,/d", "MOV b,C", "RET"}},
+    {"GlobalOrNot", "void f(void) { b = c | !d; }", kEveryLevel, {"MOV C,c", "ORL C,/d", "MOV b,C", "RET"}},
+    {"NotGlobalOr", "void f(void) { b = !c | d; }", kEveryLevel, {"MOV C,d", "ORL C,/c", "MOV b,C", "RET"}},
+    {"GlobalAndNotSbit", "void f(void) { b = c & !F0; }", kEveryLevel, {"MOV C,c", "ANL C,/F0", "MOV b,C", "RET"}},
+    {"NotSbitOrGlobal", "void f(void) { b = !F0 | d; }", kEveryLevel, {"MOV C,d", "ORL C,/F0", "MOV b,C", "RET"}},
+    {"SbitAndNotGlobal", "void f(void) { b = F0 & !c; }", kEveryLevel, {"MOV C,F0", "ANL C,/c", "MOV b,C", "RET"}},
+    {"ParameterAndNot", "void f(bit p, bit q) { b = p & !q; }", kEveryLevel, {"MOV C,p", "ANL C,/q", "MOV b,C", "RET"}},
+    {"NotParameterOr", "void f(bit p, bit q) { b = !p | q; }", kEveryLevel, {"MOV C,q", "ORL C,/p", "MOV b,C", "RET"}},
+    {"NotOnBothSides",
+     "void f(void) { b = !c & !d; }",
+     kEveryLevel,
+     {"MOV C,c", "CPL C", "ANL C,/d", "MOV b,C", "RET"}},
+    {"IfAndNot",
+     "void f(void) { if (c & !d) r = 1; }",
+     kEveryLevel,
+     {"MOV C,c", "ANL C,/d", "JNC L", "MOV r,#01H", "RET"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, BitNotListing, ::testing::ValuesIn(kNotCases),
                          [](const ::testing::TestParamInfo<Case> &p) { return std::string(p.param.name); });
 
 // What is not a test of one bit keeps its AND: a mask of two bits, and the masked value used as a

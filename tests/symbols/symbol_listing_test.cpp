@@ -62,6 +62,26 @@ TEST(SymbolListing, NoSymbolSectionWithoutTheControl) {
     EXPECT_NE(listing.find("MODULE INFORMATION:   STATIC OVERLAYABLE"), std::string::npos);
 }
 
+// A function with a parameter block beside its register parameters: the parameters that arrive
+// in registers are held there (the listing names no frame offset for them, as for a function
+// without a block); the fourth, which has no register, keeps its place in the block.
+TEST(SymbolListing, RegisterParametersBesideAParameterBlockAreRegisters) {
+    testsupport::TempDir dir;
+    dir.Write("block.c", "char h(char a, char b, char c, char d) { return a + b + c + d; }\n");
+    testsupport::ToolRun run;
+    run.program = TAMSK_BINARY;
+    run.args = {"block.c", "SYMBOLS"};
+    run.workDir = dir.path();
+    testsupport::ToolResult r = testsupport::RunTool(run);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string listing = dir.Read("block.LST");
+    for (const char *line : {"  a. . . . . . . . . . . . . . . . . .  * REG *  DATA   CHAR     -----  1\n",
+                             "  b. . . . . . . . . . . . . . . . . .  * REG *  DATA   CHAR     -----  1\n",
+                             "  c. . . . . . . . . . . . . . . . . .  * REG *  DATA   CHAR     -----  1\n",
+                             "  d. . . . . . . . . . . . . . . . . .  AUTO     DATA   CHAR     0003H  1\n"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << listing;
+}
+
 // A defined function's member list holds its parameters and locals; calls after the definition
 // still see the parameter list it was declared with.
 TEST(SymbolListing, CallsAfterADefinitionKeepTheDeclaredParameterList) {
