@@ -6,6 +6,7 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/numbers.h"
 #include "chipdb/xml_reader.h"
+#include "emulink/board_constants.h"
 #include "emulink/driver_records.h"
 #include "emulink/driver_router.h"
 

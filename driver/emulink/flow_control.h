@@ -11,8 +11,6 @@ struct DRIVER_RECORDS;
 
 // The suffix of a step's USB-board form.
 constexpr const char *kUsbStepSuffix = "_QCORVEL";
-// Board firmware older than this (plain text comparison) cannot make a hardware reset itself.
-constexpr const char *kHardwareResetFirmware = "3.b9";
 
 class CFlowControl {
   public:
