@@ -1,7 +1,5 @@
 // The chip database's Customization and Setting elements, the driver folder's paths, and the option
 // file's register groups (into the chip record).
-#include <cstdlib>
-
 #include "chipdb/chip_families.h"
 #include "chipdb/driver_folder.h"
 #include "chipdb/ic_info.h"
@@ -11,8 +9,16 @@
 
 namespace {
 
-uint8_t Flag(CXmlReader &r, std::initializer_list<const char *> path) {
-    return ParseDecText(r.ValueAt(path).text) != 0 ? 1 : 0;
+// A number of the Setting element, read whole; 0 when the element is missing.
+uint32_t SettingNumber(CXmlReader &db, std::initializer_list<const char *> path, CNumberFields &numbers, int base,
+                       uint32_t most = CNumberFields::kAny) {
+    const CXmlValue v = db.ValueAt(path);
+    return v.line == 0 ? 0 : numbers.Stated(v.text, v.line, XmlField(path), base, most);
+}
+
+// A flag of the Setting element: 1 when its decimal number is not 0.
+uint8_t SettingFlag(CXmlReader &db, std::initializer_list<const char *> path, CNumberFields &numbers) {
+    return SettingNumber(db, path, numbers, 10) != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -45,25 +51,24 @@ CUSTOMIZATION ReadCustomization(CXmlReader &db) {
     return c;
 }
 
-DRIVER_SETTING ReadDriverSetting(CXmlReader &db) {
+DRIVER_SETTING ReadDriverSetting(CXmlReader &db, CNumberFields &numbers) {
     DRIVER_SETTING s;
-    s.ShowIDWhileCheckID = Flag(db, {"Setting", "ShowIDWhileCheckID"});
-    s.SkipFinalHardwareResetProc = Flag(db, {"Setting", "SkipFinalHardwareResetProc"});
-    s.DisableFlow_DelayTime_HardwareReset = Flag(db, {"Setting", "DisableFlow_DelayTime_HardwareReset"});
+    s.ShowIDWhileCheckID = SettingFlag(db, {"Setting", "ShowIDWhileCheckID"}, numbers);
+    s.SkipFinalHardwareResetProc = SettingFlag(db, {"Setting", "SkipFinalHardwareResetProc"}, numbers);
+    s.DisableFlow_DelayTime_HardwareReset =
+        SettingFlag(db, {"Setting", "DisableFlow_DelayTime_HardwareReset"}, numbers);
     s.FirmwareFile = db.ValueAt({"Setting", "FirmwareFile"}).text;
-    s.ReadIDRetryCount = ParseDecText(db.ValueAt({"Setting", "ReadIDRetryCount"}).text);
-    s.ReadIDRetryDelayTime_ms = ParseDecText(db.ValueAt({"Setting", "ReadIDRetryDelayTime_ms"}).text);
-    s.CompileWithMakeJorv = Flag(db, {"Setting", "CompileWithMakeJorv"});
-    s.OnChipCRC16 = Flag(db, {"Setting", "OnChipCRC16"});
-    s.UseLanguageXml = Flag(db, {"Setting", "MultiLanguage", "UseLanguageXml"});
-    // A family is named by the upper 16 bits of a chip ID: a value with bits outside them (or no
-    // hexadecimal number) names none.
-    const std::string family = db.ValueAt({"Setting", "LcdMirrorFamily"}).text;
-    char *end = nullptr;
-    const unsigned long value = std::strtoul(family.c_str(), &end, 16);
-    s.LcdMirrorFamily = !family.empty() && *end == '\0' && (value & ~uint64_t{kChipFamilyMask}) == 0
-                            ? static_cast<uint32_t>(value)
-                            : kNoChipFamily;
+    s.ReadIDRetryCount =
+        static_cast<int>(SettingNumber(db, {"Setting", "ReadIDRetryCount"}, numbers, 10, CNumberFields::kInt32));
+    s.ReadIDRetryDelayTime_ms =
+        static_cast<int>(SettingNumber(db, {"Setting", "ReadIDRetryDelayTime_ms"}, numbers, 10, CNumberFields::kInt32));
+    s.CompileWithMakeJorv = SettingFlag(db, {"Setting", "CompileWithMakeJorv"}, numbers);
+    s.OnChipCRC16 = SettingFlag(db, {"Setting", "OnChipCRC16"}, numbers);
+    s.UseLanguageXml = SettingFlag(db, {"Setting", "MultiLanguage", "UseLanguageXml"}, numbers);
+    // A family is named by the upper 16 bits of a chip ID: a value with bits outside them names none.
+    const bool family = db.ValueAt({"Setting", "LcdMirrorFamily"}).line != 0;
+    const uint32_t value = SettingNumber(db, {"Setting", "LcdMirrorFamily"}, numbers, 16);
+    s.LcdMirrorFamily = family && (value & ~kChipFamilyMask) == 0 ? value : kNoChipFamily;
     return s;
 }
 

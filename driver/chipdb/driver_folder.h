@@ -1,5 +1,5 @@
 // The driver folder: its settings file, the message table and the chip database of its chip-data
-// folder with the database's Setting and Customization elements, and the switches of its
+// folder with the database's Setting, Customization and FlowControl elements, and the switches of its
 // DebugInfo.xml. Loaded once, when the driver starts (CJorvInfo::LoadDriverFolder), and read by
 // every layer above.
 #pragma once
@@ -7,10 +7,12 @@
 #include <string>
 
 #include "chipdb/chip_families.h"
+#include "chipdb/flow_steps.h"
 #include "chipdb/message_table.h"
 #include "chipdb/registry.h"
 #include "chipdb/xml_reader.h"
 
+class CNumberFields;
 struct IC_INFO;
 
 // The chip database's Setting element.
@@ -41,8 +43,10 @@ struct CUSTOMIZATION {
     std::string jorvExtension = ".jorv"; // the burn file's extension
 };
 
-// The two elements as the chip database holds them (absent ones give the defaults).
-DRIVER_SETTING ReadDriverSetting(CXmlReader &db);
+// The two elements as the chip database holds them (absent ones give the defaults). The Setting
+// element's numbers are read whole into `numbers` (CNumberFields::Stated): the flags,
+// ReadIDRetryCount and ReadIDRetryDelayTime_ms decimal digits, LcdMirrorFamily hexadecimal.
+DRIVER_SETTING ReadDriverSetting(CXmlReader &db, CNumberFields &numbers);
 CUSTOMIZATION ReadCustomization(CXmlReader &db);
 
 struct DRIVER_FOLDER {
@@ -55,6 +59,10 @@ struct DRIVER_FOLDER {
     CMessageTable messages;
     DRIVER_SETTING setting;
     CUSTOMIZATION customization;
+    // The chip database's FlowControl: the default download flow steps (ReadFlowSteps) and the
+    // width a written step line's head is padded to (ReadFlowAlignment).
+    std::vector<FLOW_ITEM> flowSteps;
+    int flowAlignment = 0;
     // DebugInfo.xml of the folder, read by each Init (CJorvInfo::LoadDebugInfoXml): whether it
     // loaded, and its two switches (ShowDbgDlg: the settings sheet shows the three debug pages;
     // ShowRiscvDlg).

@@ -10,6 +10,8 @@
 // it; a device such as /dev/zero is refused at this many bytes instead of read on.
 constexpr size_t kReadFileMaxBytes = 8u << 20;
 
+// Whether a character is a blank of a line of the chip and settings files (a space or a tab).
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // Waits the given microseconds (0 returns at once).
 void DelayMicroseconds(unsigned microseconds);
 // The decimal number after the first "=" that follows the key in the text (at most 63 digits, from

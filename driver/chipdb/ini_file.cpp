@@ -22,8 +22,6 @@ constexpr char kEndOfFile = 26; // Ctrl-Z at the start of a line ends the file
 
 bool EqualNoCase(const std::string &a, const std::string &b) { return UpperCase(a) == UpperCase(b); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // "[name]" with the bracket as the last character.
 bool IsSectionLine(const std::string &line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
 std::string SectionName(const std::string &line) { return line.substr(1, line.size() - 2); }

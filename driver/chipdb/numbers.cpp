@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "chipdb/file_utils.h"
+
 uint32_t ParseHexText(const std::string &text) {
     return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
-
-int ParseDecText(const std::string &text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 std::string XmlField(std::initializer_list<const char *> path, const char *attribute) {
     std::string field;
@@ -16,8 +16,6 @@ std::string XmlField(std::initializer_list<const char *> path, const char *attri
 }
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The field without the blanks around it.
 std::string Trimmed(const std::string &text) {
@@ -52,6 +50,9 @@ Digits ReadDigits(const std::string &text, size_t at, int base, uint64_t most, u
     return tooLarge ? Digits::TooLarge : Digits::Number;
 }
 
+// How an error says that a field of the base is no number.
+const char *NoNumber(int base) { return base == 16 ? "is not a hexadecimal number" : "is not a decimal number"; }
+
 std::string Bound(uint64_t most, int base) {
     char text[32];
     std::snprintf(text, sizeof text, base == 16 ? "0x%llX" : "%llu", static_cast<unsigned long long>(most));
@@ -72,11 +73,15 @@ uint32_t CNumberFields::Unsigned(const std::string &text, int line, const std::s
     uint64_t value = 0;
     switch (ReadDigits(t, at, base, most, value)) {
     case Digits::Number: return static_cast<uint32_t>(value);
-    case Digits::NoNumber:
-        return Fail(line, field, t, base == 16 ? "is not a hexadecimal number" : "is not a decimal number");
+    case Digits::NoNumber: return Fail(line, field, t, NoNumber(base));
     case Digits::TooLarge: break;
     }
     return Fail(line, field, t, "is larger than " + Bound(most, base));
+}
+
+uint32_t CNumberFields::Stated(const std::string &text, int line, const std::string &field, int base, uint32_t most) {
+    if (Trimmed(text).empty()) return Fail(line, field, text, NoNumber(base));
+    return Unsigned(text, line, field, base, most);
 }
 
 int CNumberFields::Dec(const std::string &text, int line, const std::string &field) {
@@ -89,7 +94,7 @@ int CNumberFields::Dec(const std::string &text, int line, const std::string &fie
     uint64_t value = 0;
     switch (ReadDigits(t, at, 10, most, value)) {
     case Digits::Number: return static_cast<int>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
-    case Digits::NoNumber: return static_cast<int>(Fail(line, field, t, "is not a decimal number"));
+    case Digits::NoNumber: return static_cast<int>(Fail(line, field, t, NoNumber(10)));
     case Digits::TooLarge: break;
     }
     return static_cast<int>(Fail(line, field, t, "does not fit 32 bits"));

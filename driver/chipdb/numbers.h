@@ -5,12 +5,10 @@
 #include <limits>
 #include <string>
 
-// The number a text begins with, as strtoul (base 16) and strtol (base 10) read it: an optional
-// "0x" for base 16, the digits up to the first other character, 0 when there is none. How the
-// driver takes a number out of a text that holds more, such as an option's choice text ("1000H",
-// "(0x1000~0x1FFF)").
+// The number a text begins with, as strtoul (base 16) reads it: an optional "0x", the digits up
+// to the first other character, 0 when there is none. How the driver takes a number out of a text
+// that holds more, such as an option's choice text ("1000H", "(0x1000~0x1FFF)").
 uint32_t ParseHexText(const std::string &text);
-int ParseDecText(const std::string &text);
 
 // How an error names an XML element by its path below the root ("<OnChipCRC16><StartAddr>"), or
 // an attribute of one ("<RomInfo> attribute Enable").
@@ -26,6 +24,7 @@ class CNumberFields {
   public:
     static constexpr uint32_t kAny = std::numeric_limits<uint32_t>::max();
     static constexpr uint32_t kByte = 0xFF;
+    static constexpr uint32_t kInt32 = std::numeric_limits<int32_t>::max(); // a signed 32-bit field's
 
     void SetFile(const std::string &file) { file_ = file; }
 
@@ -34,6 +33,10 @@ class CNumberFields {
     uint32_t Hex(const std::string &text, int line, const std::string &field, uint32_t most = kAny) {
         return Unsigned(text, line, field, 16, most);
     }
+    // A field the file states (an element or attribute that is there), read as Unsigned reads it
+    // except that an empty one is no number: for fields whose missing element or attribute keeps
+    // a default, so that "" is never taken for it.
+    uint32_t Stated(const std::string &text, int line, const std::string &field, int base, uint32_t most = kAny);
     // A decimal field that may be negative (32 bits).
     int Dec(const std::string &text, int line, const std::string &field);
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "chipdb/chip_check.h"
+#include "chipdb/flow_steps.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
 #include "chipdb/tin_text.h"
@@ -443,6 +444,9 @@ bool IC_INFO::LoadOptionFile(const std::string &file) {
     next->LoadSfrList(numbers);
     OPTION_FILE_SWITCHES switches;
     ReadXmlElements(*next, switches, x);
+    // The chip's own flow steps, taken when the chip is selected (CFlowControl), are checked here.
+    std::vector<FLOW_ITEM> steps;
+    ReadFlowSteps(next->xmlOption, steps, numbers);
     if (numbers.Failed()) {
         loadError = numbers.Error();
         return false;

@@ -1,6 +1,7 @@
 #include "context/jorv_info.h"
 
 #include "chipdb/ini_file.h"
+#include "chipdb/numbers.h"
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
 #include "paths.h"
@@ -52,23 +53,31 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
     }
 
     const std::string db = platform::ResolveCaseBlind(ChipDataPath() + folder_.name + ".xml");
+    // A database that does not load, or holds a fault (named in `error`), gets one box naming it.
+    auto refuse = [&](LoadStatus status) {
+        ShowMessage("File error,please check :\n" + db + "\n");
+        return status;
+    };
     int loaded = folder_.chipDb.Load(db);
     if (loaded != XML_LOADED) {
         error = folder_.chipDb.ErrorText();
-        ShowMessage("File error,please check :\n" + db + "\n");
-        return platform::PathExists(db) ? LoadStatus::Malformed : LoadStatus::Failed;
+        return refuse(platform::PathExists(db) ? LoadStatus::Malformed : LoadStatus::Failed);
     }
     folder_.customization = ReadCustomization(folder_.chipDb);
-    folder_.setting = ReadDriverSetting(folder_.chipDb);
-    if (!ReadChipFamilies(folder_.chipDb, folder_.setting.families, error)) {
-        ShowMessage("File error,please check :\n" + db + "\n");
-        return LoadStatus::Malformed;
+    // The numbers of Setting and FlowControl, each read whole: a malformed one refuses the folder.
+    CNumberFields numbers;
+    numbers.SetFile(folder_.chipDb.FileName());
+    folder_.setting = ReadDriverSetting(folder_.chipDb, numbers);
+    folder_.flowSteps.clear();
+    ReadFlowSteps(folder_.chipDb, folder_.flowSteps, numbers);
+    folder_.flowAlignment = ReadFlowAlignment(folder_.chipDb, numbers);
+    if (numbers.Failed()) {
+        error = numbers.Error();
+        return refuse(LoadStatus::Malformed);
     }
+    if (!ReadChipFamilies(folder_.chipDb, folder_.setting.families, error)) return refuse(LoadStatus::Malformed);
     error = ChipListNumberError(folder_.chipDb);
-    if (!error.empty()) {
-        ShowMessage("File error,please check :\n" + db + "\n");
-        return LoadStatus::Malformed;
-    }
+    if (!error.empty()) return refuse(LoadStatus::Malformed);
     burnFileMaker_.makePackage = folder_.setting.CompileWithMakeJorv != 0;
     return LoadStatus::Loaded;
 }

@@ -1,7 +1,8 @@
 // What the driver and the emulator/writer boards agree on beyond the command codes: the USB board's
 // ids and HID collections, report, block and unit sizes, time-outs, the SCSI-class board's vendor
-// signature, the firmware-version check value, the board firmware image, the board's error and
-// status codes, and the layout of the break context and the return record.
+// signature, the firmware-version check value, the firmware that first makes a hardware reset
+// itself, the board firmware image, the board's error and status codes, and the layout of the break
+// context and the return record.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,10 @@ constexpr size_t kInquiryReplyBytes = 56;
 
 // The firmware-version read carries this value; a board whose firmware knows it echoes it.
 constexpr uint8_t kFirmwareCheckValue[2] = {0x5A, 0xC3};
+
+// Board firmware older than this version text (plain text comparison) cannot make a hardware
+// reset itself: a flow step's reset is then handed over as a delayed one.
+constexpr const char *kHardwareResetFirmware = "3.b9";
 
 // Board firmware: a 16 KB image whose bytes 8223 and 8221 hold the version (major, minor); the
 // firmware file holds one 16-bit word per line.

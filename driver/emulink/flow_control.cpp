@@ -6,45 +6,11 @@
 #include "chipdb/file_utils.h"
 #include "chipdb/numbers.h"
 #include "chipdb/xml_reader.h"
+#include "emulink/board_constants.h"
 #include "emulink/driver_records.h"
 #include "emulink/driver_router.h"
 
 namespace {
-
-bool YesFlag(const std::string &v) { return v == "Y"; }
-bool NumberFlag(const std::string &v) { return ParseDecText(v) != 0; }
-
-void TakeAttribute(FLOW_ITEM &item, const CXmlAttr &a) {
-    if (a.name == "Name")
-        item.name = a.value;
-    else if (a.name == "Enable")
-        item.enable = YesFlag(a.value);
-    else if (a.name == "IsChangeHardwareReset")
-        item.changeHardwareReset = YesFlag(a.value);
-    else if (a.name == "EnterWriterMode")
-        item.enterWriterMode = YesFlag(a.value);
-    else if (a.name == "HardwareReset")
-        item.hardwareReset = YesFlag(a.value);
-    else if (a.name == "SoftwareReset")
-        item.softwareReset = YesFlag(a.value);
-    else if (a.name == "IsChangeICROM_DLTIME")
-        item.changeDownloadTime = NumberFlag(a.value);
-    else if (a.name == "ICROM_DLTIME")
-        item.downloadTime = ParseDecText(a.value);
-    else if (a.name == "ForceICE_MODE")
-        item.forceEmulatorMode = NumberFlag(a.value);
-    else if (a.name == "DelayTime_HardwareReset")
-        item.delayedHardwareReset = NumberFlag(a.value);
-}
-
-bool HasDownloadFlash(CXmlReader &reader) {
-    reader.ClearPath();
-    reader.PushPath("FlowControl");
-    reader.PushPath("DownloadFlash");
-    bool found = reader.CountElements(2) > 0;
-    reader.ClearPath();
-    return found;
-}
 
 // The value of the Name attribute of a step line ("" when the line has none).
 std::string NameValue(const std::string &line) {
@@ -94,43 +60,14 @@ bool WriteRawLines(const std::string &file, const std::vector<RawLine> &lines) {
 
 } // namespace
 
-bool CFlowControl::ParseItems(CXmlReader &reader, std::vector<FLOW_ITEM> &out) {
-    reader.ClearPath();
-    reader.PushPath("FlowControl");
-    reader.PushPath("DownloadFlash");
-    CXmlValue flash;
-    reader.GetValue(flash);
-    if (ParseDecText(flash.GetAttribute("StopFlow")) != 0) {
-        reader.ClearPath();
-        return false;
-    }
-    reader.PushPath("Item");
-    int count = reader.CountElements(3);
-    for (int n = 0; n < count; ++n) {
-        CXmlValue v;
-        reader.GetValueAt(n, v);
-        FLOW_ITEM item;
-        for (const CXmlAttr &a : v.attributes) TakeAttribute(item, a);
-        out.push_back(item);
-    }
-    reader.ClearPath();
-    return true;
-}
-
 void CFlowControl::LoadFromChipXml() {
-    defaults.clear();
-    ParseItems(records_->folder.chipDb, defaults);
-    records_->folder.chipDb.ClearPath();
-    records_->folder.chipDb.PushPath("FlowControl");
-    records_->folder.chipDb.PushPath("AlignmentLenght");
-    std::string text;
-    records_->folder.chipDb.GetText(text);
-    records_->folder.chipDb.ClearPath();
-    alignmentLength = ParseDecText(text);
-
+    defaults = records_->folder.flowSteps;
+    alignmentLength = records_->folder.flowAlignment;
+    // The option file's numbers were read whole when it loaded (IC_INFO::LoadOptionFile).
     CXmlReader &option = records_->selection.chip->xmlOption;
+    CNumberFields checked;
     steps.clear();
-    if (!option.IsLoaded() || !HasDownloadFlash(option) || !ParseItems(option, steps)) steps = defaults;
+    if (!option.IsLoaded() || !HasDownloadFlash(option) || !ReadFlowSteps(option, steps, checked)) steps = defaults;
     edit = steps;
 }
 

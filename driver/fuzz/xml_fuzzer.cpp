@@ -1,5 +1,6 @@
-// Fuzz target: XML documents through CXmlReader, the message table, the chip families and the chip
-// list readers.
+// Fuzz target: XML documents through CXmlReader, the message table, the Setting and FlowControl
+// elements, the chip families and the chip list readers.
+#include "chipdb/numbers.h"
 #include "context/jorv_info.h"
 #include "fuzz/fuzz_input.h"
 
@@ -11,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CJorvInfo ctx(global, sink);
     if (ctx.Folder().chipDb.Load(file.Name()) != XML_LOADED) return 0;
     ctx.Folder().customization = ReadCustomization(ctx.Folder().chipDb);
-    ctx.Folder().setting = ReadDriverSetting(ctx.Folder().chipDb);
+    CNumberFields numbers;
+    ctx.Folder().setting = ReadDriverSetting(ctx.Folder().chipDb, numbers);
+    ReadFlowSteps(ctx.Folder().chipDb, ctx.Folder().flowSteps, numbers);
+    ReadFlowAlignment(ctx.Folder().chipDb, numbers);
     std::string error;
     ReadChipFamilies(ctx.Folder().chipDb, ctx.Folder().setting.families, error);
     ChipListNumberError(ctx.Folder().chipDb);

@@ -215,11 +215,36 @@ TEST_F(ChipListTest, AChipWhoseTwoChipIdsDifferIsTold) {
     EXPECT_EQ(error, expected[0]);
 }
 
-// Every number of the chip list is its whole field, as the option files' are: a field that is no
-// number, or does not fit 32 bits, makes the driver folder's load refuse the chip database, naming
-// its line, the field by its path and the text. An empty field states no number (0); blanks around
-// a number and a "0x" before a hexadecimal one are no part of it.
-TEST(ChipListNumbers, AreReadWhole) {
+// Every number of the chip database is its whole field, as the option files' are: a field that is
+// no number, or does not fit where it goes, makes the driver folder's load refuse the chip
+// database, naming its line, the field by its path and the text. In the chip list an empty field
+// states no number (0); blanks around a number and a "0x" before a hexadecimal one are no part of
+// it. The numbers of Setting and FlowControl are decimal digits (LcdMirrorFamily hexadecimal); an
+// element or attribute of theirs that is there must hold one, a missing one keeps its default.
+TEST(ChipDatabaseNumbers, AreReadWhole) {
+    const std::string shippedMessages = testsupport::ReadFile(DataDriverFolder() + "/ChipData/RQ36Dll.tic");
+    // Loads a driver folder whose chip database holds `before` ahead of the chip list and the chip
+    // BAD's element `chip`; the error after "FILE:LINE: " goes to `error`.
+    struct Folder {
+        testsupport::TempDir dir;
+        ContextFixture f;
+        std::string database, error;
+        LoadStatus status = LoadStatus::Failed;
+    };
+    auto load = [&](Folder &d, const std::string &before, const std::string &chip) {
+        ASSERT_TRUE(platform::MakeFolders(d.dir.File("ChipData")));
+        d.dir.Write("RQ36Dll.ini", "[SETTING]\nPath = ChipData\nVERSION = 1.00\n");
+        d.dir.Write("ChipData/RQ36Dll.tic", shippedMessages);
+        d.database = "<ChipInfo>\n" + before +
+                     "<ChipList>\n<GOOD>\n<InsideID><Default>3616A0</Default></InsideID>\n"
+                     "</GOOD>\n<BAD>\n" +
+                     chip + "\n</BAD>\n</ChipList>\n</ChipInfo>\n";
+        d.dir.Write("ChipData/RQ36Dll.xml", d.database);
+        d.status = d.f.ctx.LoadDriverFolder(d.dir.path(), d.error);
+    };
+    auto where = [](const Folder &d, const std::string &needle) {
+        return d.dir.File("ChipData/RQ36Dll.xml") + ":" + std::to_string(LineOf(d.database, needle)) + ": ";
+    };
     struct Case {
         const char *name;
         std::string chip;   // the BAD chip's element
@@ -260,31 +285,98 @@ TEST(ChipListNumbers, AreReadWhole) {
         {"an empty field", "<InsideID IsExist=\"\">\n<Default></Default>\n</InsideID>", "", "0"},
         {"a negative decimal", "<InsideID IsExist=\"-1\">\n<Default>3617A0</Default>\n</InsideID>", "", "3617A0"},
     };
-    const std::string shippedMessages = testsupport::ReadFile(DataDriverFolder() + "/ChipData/RQ36Dll.tic");
     for (const Case &c : cases) {
-        testsupport::TempDir dir;
-        ASSERT_TRUE(platform::MakeFolders(dir.File("ChipData")));
-        dir.Write("RQ36Dll.ini", "[SETTING]\nPath = ChipData\nVERSION = 1.00\n");
-        dir.Write("ChipData/RQ36Dll.tic", shippedMessages);
-        const std::string database = "<ChipInfo>\n<ChipList>\n<GOOD>\n<InsideID><Default>3616A0</Default></InsideID>\n"
-                                     "</GOOD>\n<BAD>\n" +
-                                     c.chip + "\n</BAD>\n</ChipList>\n</ChipInfo>\n";
-        dir.Write("ChipData/RQ36Dll.xml", database);
-        ContextFixture f;
-        std::string error;
-        const LoadStatus status = f.ctx.LoadDriverFolder(dir.path(), error);
+        Folder d;
+        load(d, "", c.chip);
         if (c.needle.empty()) {
-            ASSERT_EQ(status, LoadStatus::Loaded) << c.name << ": " << error;
+            ASSERT_EQ(d.status, LoadStatus::Loaded) << c.name << ": " << d.error;
             std::vector<CHIP_ENTRY> chips;
-            f.global.ReadChipList(f.ctx.Folder().chipDb, chips);
+            d.f.global.ReadChipList(d.f.ctx.Folder().chipDb, chips);
             ASSERT_EQ(chips.size(), 2u) << c.name;
             EXPECT_EQ(chips[1].unDefaultInsideId, std::stoul(c.what, nullptr, 16)) << c.name;
             continue;
         }
-        EXPECT_EQ(status, LoadStatus::Malformed) << c.name;
-        EXPECT_EQ(error,
-                  dir.File("ChipData/RQ36Dll.xml") + ":" + std::to_string(LineOf(database, c.needle)) + ": " + c.what)
-            << c.name;
+        EXPECT_EQ(d.status, LoadStatus::Malformed) << c.name;
+        EXPECT_EQ(d.error, where(d, c.needle) + c.what) << c.name;
+    }
+
+    const std::string step = "<FlowControl><DownloadFlash><Item> attribute ";
+    struct DatabaseCase {
+        const char *name;
+        std::string before; // the elements ahead of the chip list
+        std::string needle; // the text on the line the error names; empty: the folder loads
+        std::string what;   // the error after "FILE:LINE: "
+    } databaseCases[] = {
+        {"a flag with a letter", "<Setting>\n<OnChipCRC16>1x</OnChipCRC16>\n</Setting>\n", "1x",
+         "<Setting><OnChipCRC16> \"1x\" is not a decimal number"},
+        {"a count that is a word", "<Setting>\n<ReadIDRetryCount>three</ReadIDRetryCount>\n</Setting>\n", "three",
+         "<Setting><ReadIDRetryCount> \"three\" is not a decimal number"},
+        {"a time with its unit", "<Setting>\n<ReadIDRetryDelayTime_ms>100ms</ReadIDRetryDelayTime_ms>\n</Setting>\n",
+         "100ms", "<Setting><ReadIDRetryDelayTime_ms> \"100ms\" is not a decimal number"},
+        {"a negative count", "<Setting>\n<ReadIDRetryCount>-3</ReadIDRetryCount>\n</Setting>\n", "-3",
+         "<Setting><ReadIDRetryCount> \"-3\" is not a decimal number"},
+        {"an empty element", "<Setting>\n<ShowIDWhileCheckID></ShowIDWhileCheckID>\n</Setting>\n", "ShowIDWhileCheckID",
+         "<Setting><ShowIDWhileCheckID> \"\" is not a decimal number"},
+        {"a time beyond 31 bits",
+         "<Setting>\n<ReadIDRetryDelayTime_ms>2147483648</ReadIDRetryDelayTime_ms>\n</Setting>\n", "2147483648",
+         "<Setting><ReadIDRetryDelayTime_ms> \"2147483648\" is larger than 2147483647"},
+        {"a flag beyond 32 bits", "<Setting>\n<CompileWithMakeJorv>4294967296</CompileWithMakeJorv>\n</Setting>\n",
+         "4294967296", "<Setting><CompileWithMakeJorv> \"4294967296\" is larger than 4294967295"},
+        {"a nested flag", "<Setting><MultiLanguage>\n<UseLanguageXml>Y</UseLanguageXml>\n</MultiLanguage></Setting>\n",
+         "UseLanguageXml", "<Setting><MultiLanguage><UseLanguageXml> \"Y\" is not a decimal number"},
+        {"a family with a trailing H", "<Setting>\n<LcdMirrorFamily>36C100H</LcdMirrorFamily>\n</Setting>\n", "36C100H",
+         "<Setting><LcdMirrorFamily> \"36C100H\" is not a hexadecimal number"},
+        {"a step's download time with junk",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" ICROM_DLTIME=\"300x\"/>\n</DownloadFlash></FlowControl>\n",
+         "300x", step + "ICROM_DLTIME \"300x\" is not a decimal number"},
+        {"a step's download time beyond 31 bits",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" "
+         "ICROM_DLTIME=\"2147483648\"/>\n</DownloadFlash></FlowControl>\n",
+         "2147483648", step + "ICROM_DLTIME \"2147483648\" is larger than 2147483647"},
+        {"the second step's flag as a word",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" ForceICE_MODE=\"1\"/>\n"
+         "<Item Name=\"B\" ForceICE_MODE=\"Y\"/>\n</DownloadFlash></FlowControl>\n",
+         "\"B\"", step + "ForceICE_MODE \"Y\" is not a decimal number"},
+        {"an empty flag of a step",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" "
+         "DelayTime_HardwareReset=\"\"/>\n</DownloadFlash></FlowControl>\n",
+         "\"A\"", step + "DelayTime_HardwareReset \"\" is not a decimal number"},
+        {"a switch with a sign",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" "
+         "IsChangeICROM_DLTIME=\"+1\"/>\n</DownloadFlash></FlowControl>\n",
+         "\"A\"", step + "IsChangeICROM_DLTIME \"+1\" is not a decimal number"},
+        {"the stop switch with junk",
+         "<FlowControl>\n<DownloadFlash StopFlow=\"1;\">\n</DownloadFlash></FlowControl>\n", "StopFlow",
+         "<FlowControl><DownloadFlash> attribute StopFlow \"1;\" is not a decimal number"},
+        {"the alignment with junk", "<FlowControl>\n<AlignmentLenght>60px</AlignmentLenght>\n</FlowControl>\n", "60px",
+         "<FlowControl><AlignmentLenght> \"60px\" is not a decimal number"},
+        {"the alignment as a word", "<FlowControl>\n<AlignmentLenght>sixty</AlignmentLenght>\n</FlowControl>\n",
+         "sixty", "<FlowControl><AlignmentLenght> \"sixty\" is not a decimal number"},
+        {"the shipped forms",
+         "<Setting><ShowIDWhileCheckID>1</ShowIDWhileCheckID><ReadIDRetryCount>3</ReadIDRetryCount>"
+         "<LcdMirrorFamily>36C100</LcdMirrorFamily></Setting>\n<FlowControl><AlignmentLenght>60</AlignmentLenght>"
+         "<DownloadFlash><Item Name=\"A\" Enable=\"Y\" IsChangeICROM_DLTIME=\"1\" ICROM_DLTIME=\"300\" "
+         "ForceICE_MODE=\"0\" DelayTime_HardwareReset=\"1\"/></DownloadFlash></FlowControl>\n",
+         "", ""},
+    };
+    for (const DatabaseCase &c : databaseCases) {
+        Folder d;
+        load(d, c.before, "<InsideID><Default>3617A0</Default></InsideID>");
+        if (c.needle.empty()) {
+            ASSERT_EQ(d.status, LoadStatus::Loaded) << c.name << ": " << d.error;
+            const DRIVER_FOLDER &folder = d.f.ctx.Folder();
+            EXPECT_EQ(folder.setting.ShowIDWhileCheckID, 1);
+            EXPECT_EQ(folder.setting.ReadIDRetryCount, 3);
+            EXPECT_EQ(folder.setting.LcdMirrorFamily, 0x36C100u);
+            EXPECT_EQ(folder.flowAlignment, 60);
+            ASSERT_EQ(folder.flowSteps.size(), 1u);
+            EXPECT_TRUE(folder.flowSteps[0].changeDownloadTime && folder.flowSteps[0].delayedHardwareReset);
+            EXPECT_EQ(folder.flowSteps[0].downloadTime, 300);
+            EXPECT_FALSE(folder.flowSteps[0].forceEmulatorMode);
+            continue;
+        }
+        EXPECT_EQ(d.status, LoadStatus::Malformed) << c.name;
+        EXPECT_EQ(d.error, where(d, c.needle) + c.what) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // The chip database's Customization and Setting elements and the option file's register groups.
 #include <gtest/gtest.h>
 
+#include "chipdb/numbers.h"
 #include "tests/driver_test_support.h"
 
 namespace {
@@ -45,35 +46,51 @@ TEST_F(CustomizationTest, Customization) {
 TEST_F(CustomizationTest, Settings) {
     DRIVER_SETTING s;
     s.ReadIDRetryCount = 9;
+    CNumberFields numbers;
     s = ReadDriverSetting(Db("<Setting><ShowIDWhileCheckID>2</ShowIDWhileCheckID><FirmwareFile>fw.hex</FirmwareFile>"
                              "<ReadIDRetryDelayTime_ms>150</ReadIDRetryDelayTime_ms><OnChipCRC16>1</OnChipCRC16>"
-                             "<MultiLanguage><UseLanguageXml>1</UseLanguageXml></MultiLanguage></Setting>"));
+                             "<MultiLanguage><UseLanguageXml>1</UseLanguageXml></MultiLanguage></Setting>"),
+                          numbers);
     EXPECT_EQ(s.ShowIDWhileCheckID, 1);
     EXPECT_EQ(s.FirmwareFile, "fw.hex");
     EXPECT_EQ(s.ReadIDRetryCount, 0); // a missing child sets 0
     EXPECT_EQ(s.ReadIDRetryDelayTime_ms, 150);
     EXPECT_EQ(s.OnChipCRC16, 1);
     EXPECT_EQ(s.UseLanguageXml, 1);
-    s = ReadDriverSetting(Db(""));
+    s = ReadDriverSetting(Db(""), numbers);
     EXPECT_EQ(s.UseLanguageXml, 0);
     EXPECT_EQ(s.FirmwareFile, "");
+    EXPECT_FALSE(numbers.Failed()) << numbers.Error();
 }
 
-// The LCD-mirror family is a value of the chip ID's upper 16 bits; anything else names no family.
+// The LCD-mirror family is a hexadecimal number read whole: a value of the chip ID's upper 16 bits
+// names that family, any other value none; a text that is no number, an empty element among them,
+// is an error of the chip database (which refuses the driver folder), and a missing element names
+// no family.
 TEST_F(CustomizationTest, TheLcdMirrorFamilyIsAFamilyValue) {
     struct Case {
         const char *text;
-        uint32_t family;
-    } cases[] = {{"36C100", 0x36C100},        {"36c100", 0x36C100},      {"36C1A0", kNoChipFamily},
-                 {"1036C100", kNoChipFamily}, {"36C1x0", kNoChipFamily}, {"", kNoChipFamily}};
+        uint32_t family;   // when the text is a number
+        const char *error; // after "FILE:1: ", or "" when the text is a number
+    } cases[] = {{"36C100", 0x36C100, ""},
+                 {"36c100", 0x36C100, ""},
+                 {"36C1A0", kNoChipFamily, ""},
+                 {"1036C100", kNoChipFamily, ""},
+                 {"36C1x0", 0, "<Setting><LcdMirrorFamily> \"36C1x0\" is not a hexadecimal number"},
+                 {"", 0, "<Setting><LcdMirrorFamily> \"\" is not a hexadecimal number"}};
     for (const Case &c : cases) {
-        EXPECT_EQ(
-            ReadDriverSetting(Db(std::string("<Setting><LcdMirrorFamily>") + c.text + "</LcdMirrorFamily></Setting>"))
-                .LcdMirrorFamily,
-            c.family)
-            << c.text;
+        CNumberFields numbers;
+        numbers.SetFile("db.xml");
+        const DRIVER_SETTING s = ReadDriverSetting(
+            Db(std::string("<Setting><LcdMirrorFamily>") + c.text + "</LcdMirrorFamily></Setting>"), numbers);
+        EXPECT_EQ(numbers.Error(), *c.error ? std::string("db.xml:1: ") + c.error : "") << c.text;
+        if (!*c.error) {
+            EXPECT_EQ(s.LcdMirrorFamily, c.family) << c.text;
+        }
     }
-    EXPECT_EQ(ReadDriverSetting(Db("")).LcdMirrorFamily, kNoChipFamily);
+    CNumberFields numbers;
+    EXPECT_EQ(ReadDriverSetting(Db(""), numbers).LcdMirrorFamily, kNoChipFamily);
+    EXPECT_FALSE(numbers.Failed());
 }
 
 // The chip families of the chip rules are the chip database's Setting/ChipFamilies: a role's

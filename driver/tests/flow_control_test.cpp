@@ -2,6 +2,7 @@
 // steps come from, and how they are written back into a chip's XML file.
 #include <gtest/gtest.h>
 
+#include "chipdb/numbers.h"
 #include "chipdb/xml_reader.h"
 #include "tests/link_fixtures.h"
 #include "tool_runner.h"
@@ -63,7 +64,9 @@ TEST(FlowControl, OnlyAStepEnabledWithYDoesAnything) {
                           "<Item Name=\"B\" Enable=\"Y\" EnterWriterMode=\"Y\" ICROM_DLTIME=\"300\"/>"
                           "</DownloadFlash></FlowControl></ChipInfo>");
     ASSERT_EQ(reader.Load(dir.File("chip.xml")), XML_LOADED);
-    ASSERT_TRUE(CFlowControl::ParseItems(reader, rig.Flow().steps));
+    CNumberFields numbers;
+    ASSERT_TRUE(ReadFlowSteps(reader, rig.Flow().steps, numbers));
+    EXPECT_FALSE(numbers.Failed()) << numbers.Error();
     ASSERT_EQ(rig.Flow().steps.size(), 2u);
     EXPECT_FALSE(rig.Flow().steps[0].enable);
     EXPECT_EQ(rig.Flow().steps[1].downloadTime, 300);
