@@ -306,16 +306,8 @@ std::string ProgramCaseName(const ProgramCase &c) {
     return testsupport::TestNameOf(std::get<0>(c) + "_" + std::get<1>(c) + "_o" + (level.empty() ? "default" : level));
 }
 
-// Programs whose SRC file jvAsm does not take yet, with the reason.
-const std::map<std::string, std::string> kProgramRoundTripGaps = {
-    {"debug_hook_calls", "the module defines GD_PARMS, which the parameter hook also declares EXTRN: "
-                         "jvAsm refuses the name as defined twice"},
-};
-
 TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     const auto &[program, model, level] = GetParam();
-    if (const auto gap = kProgramRoundTripGaps.find(program); gap != kProgramRoundTripGaps.end())
-        GTEST_SKIP() << gap->second;
     testsupport::TempDir dir;
     dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".c"));
     std::vector<std::string> controls = {model, "NOPRINT", "NOAMAKE",
@@ -361,6 +353,47 @@ std::vector<ProgramCase> ProgramCases() {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip, testing::ValuesIn(ProgramCases()),
                          [](const testing::TestParamInfo<ProgramCase> &i) { return ProgramCaseName(i.param); });
+
+// The number of lines of a text that hold both `kind` and `name` (EXTRN lines of the SRC file, or
+// external definitions as omfdump prints them, of one name).
+int LinesWith(const std::string &text, const std::string &kind, const std::string &name) {
+    int n = 0;
+    for (const std::string &line : Lines(text))
+        n += line.find(kind) != std::string::npos && line.find(name) != std::string::npos;
+    return n;
+}
+
+// The debugger's parameter hook is called as GD_PARMS; a module that has a function of that name
+// itself (defined before or after the calls, or declared and called) names it once: no EXTRN beside
+// its PUBLIC, no second EXTRN, on either road, and the assembled SRC file gives the direct module.
+TEST(SrcDebugHook, AModuleWithItsOwnParameterHookNamesItOnce) {
+    struct Case {
+        const char *what, *before, *after; // the source around the hooked function and its call
+        int externals;                     // EXTRN lines, and external definitions of the object module, of GD_PARMS
+    };
+    const std::string hooked = "#pragma GD_PARMS\nchar add(char a, char b) { return a + b; }\n"
+                               "char use(void) { return add(1, 2); }\n";
+    const char *const definition = "void GD_PARMS(void) {}\n";
+    const Case cases[] = {
+        {"defined before the calls", definition, "", 0},
+        {"defined after the calls", "", definition, 0},
+        {"declared and called", "extern void GD_PARMS(void);\nvoid direct(void) { GD_PARMS(); }\n", "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        dir.Write("t.c", c.before + hooked + c.after);
+        ASSERT_EQ(CompileSrc(dir).exitCode, 0);
+        const std::string src = dir.Read("t.SRC");
+        EXPECT_EQ(LinesWith(src, "EXTRN", "(GD_PARMS)"), c.externals) << src;
+        ASSERT_EQ(RunIn(dir, TAMSK_BINARY, {"t.c", "NOPRINT", "NOAMAKE", "ORDER", "OBJECT(direct.OBJ)"}).exitCode, 0);
+        EXPECT_EQ(LinesWith(RunIn(dir, OMFDUMP_BINARY, {"direct.OBJ"}).output, "block=", "name=\"GD_PARMS\""),
+                  c.externals);
+        testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
+        ASSERT_EQ(assembled.exitCode, 0) << assembled.output << src;
+        EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
+    }
+}
 
 // The operator corpus in the models at OPTIMIZE(0) and (11): the SRC file of each operator form
 // the code generator writes, assembled by jvAsm, gives the segments and code of the module tamsk
