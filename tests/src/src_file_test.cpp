@@ -221,6 +221,41 @@ TEST(SrcRegisterNames, VariablesInRegistersAreNamedAsTheCoreNamesTheRegisters) {
     }
 }
 
+// In the 80C251 modes an instruction line whose first or second operand names A (A, ACC, R11), B,
+// or DPTR by DR56, @DR56, DPL or DPH ends in a comment that gives the register's place in the
+// register file, unless the line is 42 characters or longer; DPTR by its own name takes none. The
+// plain 8051 writes no such comment.
+TEST(SrcRegisterNames, The80C251NamesItsRegisterFileBesideAnInstructionThatUsesAOrBOrDptr) {
+    const std::string source = "sfr B = 0xF0;\nunsigned char data v;\nunsigned char xdata *p;\nint xdata xi;\n"
+                               "unsigned char data name_of_thirty_two_characters_xx;\n"
+                               "unsigned char data name_of_thirty_three_characters_x;\n"
+                               "void sb(void) { B = 5; }\nvoid sx(unsigned char x) { *p = x; }\n"
+                               "void si(int w) { xi = w; }\n"
+                               "void sn(void) { name_of_thirty_two_characters_xx = v + 1;\n"
+                               "                name_of_thirty_three_characters_x = v + 2; }\n";
+    const char *const commented[] = {
+        "\tMOV  \tB,#05H\t; B=R10",
+        "\tMOV  \tDPL,R7\t; WORD0(DR56)=DPTR",
+        "\tMOVX \t@DPTR,A\t; A=R11",
+        "\tMOV  \t@DR56,WR6\t; WORD0(DR56)=DPTR",
+        "\tMOV  \tDPTR,#xi",
+        "\tMOV  \tname_of_thirty_two_characters_xx,A\t; A=R11", // 41 characters before the comment
+        "\tMOV  \tname_of_thirty_three_characters_x,A",         // 42: none
+    };
+    for (const char *core : {"MODSRC", "MODBIN"}) {
+        testsupport::TempDir dir;
+        dir.Write("t.c", source);
+        ASSERT_EQ(CompileSrc(dir, {core}).exitCode, 0) << core;
+        const std::vector<std::string> lines = SrcLines(dir);
+        for (const char *line : commented)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << core << ": " << line;
+    }
+    testsupport::TempDir dir;
+    dir.Write("t.c", source);
+    ASSERT_EQ(CompileSrc(dir).exitCode, 0);
+    for (const std::string &line : SrcLines(dir)) EXPECT_EQ(line.find("=R1"), std::string::npos) << line;
+}
+
 // Every program of the simulator suite in the memory models and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
 // segments and code of the module tamsk writes directly, and linked with the support library made
