@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "base/arena.h"
 #include "codegen/asm_builder.h"
+#include "module/global_symbols.h"
 #include "module/segments.h"
 #include "objout/code_intake.h"
 #include "target/core.h"
@@ -379,15 +381,27 @@ constexpr uint16_t kSdataForms[][2] = {
     {RT_LILDPDATA8, RT_LILDSDATA8}, {RT_FLDIPDATA, RT_FLDISDATA},   {RT_FILDPDATA, RT_FILDSDATA},
     {RT_PLDIPDATA, RT_PLDISDATA},   {RT_PILDPDATA, RT_PILDSDATA},   {RT_PSTPDATA, RT_PSTSDATA}};
 
-constexpr uint16_t kExternalMark = 0x8000;
+// The place of the module's own function of a routine's name (the debugger's hooks, which a
+// program may define or declare itself): its code segment when the module defines it, its external
+// when the module declares it; 0 when the module knows no such function. The name of a routine of
+// the library holds a '?', which no C name does.
+uint16_t ModuleFunctionPlace(const char *name) {
+    if (std::strchr(name, '?')) return 0;
+    const char *interned = InternName(name, std::strlen(name));
+    const Symbol *s = FindGlobal(interned, kFindOrdinary);
+    return s && s->name == interned && IsFunctionSymbol(s) ? s->segRef : 0;
+}
 
-// Declares the row's name once: rows that name the same routine share its external.
-uint16_t ExternalOf(uint16_t routine) {
+// Declares the row's name once: rows that name the same routine share its external. A routine the
+// module has as a function of its own is reached there, so the module never names it twice (an
+// EXTRN beside its PUBLIC, or two EXTRNs).
+uint16_t ReferenceOf(uint16_t routine) {
     RuntimeHelper &row = RuntimeHelperTable[routine];
+    if (const uint16_t own = ModuleFunctionPlace(row.name)) return own;
     if (row.externalId) return row.externalId;
     for (const RuntimeHelper &other : RuntimeHelperTable)
         if (other.externalId && std::strcmp(other.name, row.name) == 0) return row.externalId = other.externalId;
-    row.externalId = static_cast<uint16_t>(DeclareExternal(row.kind, row.name) | kExternalMark);
+    row.externalId = static_cast<uint16_t>(DeclareExternal(row.kind, row.name) | kExtRefBit);
     return row.externalId;
 }
 
@@ -406,7 +420,7 @@ void CallRuntime(uint16_t routine, uint8_t kind) {
         row.kind = RK_CODE;
     }
     AsmOperand &slot = CursorSlot();
-    slot.reference = ExternalOf(routine);
+    slot.reference = ReferenceOf(routine);
     slot.name = row.name;
     AsmRec &rec = BuiltRec();
     rec.flags = (rec.flags & ~(kAsmRuntimeCall | kAsmRuntimeFlag2)) | ((row.attrA & 1) ? kAsmRuntimeCall : 0) |

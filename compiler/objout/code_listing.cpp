@@ -44,18 +44,17 @@ void AddMovbOperand(std::string &line, const AsmOperand &op, uint8_t size) {
 // comment saying so: "; A=R11", " B=R10", " WORD0(DR56)=DPTR" as they occur.
 void AddRegisterFileComment(std::string &line, const AsmRec &rec) {
     if (!TargetCore().HasWordRegisters()) return;
-    bool acc = false, b = false, dptr = false;
+    RegisterFileNames named;
     for (const AsmOperand &op : rec.op) {
-        acc = acc || op.kind == kOperandR11;
-        b = b || op.kind == kOperandR10;
-        dptr = dptr || op.kind == kOperandDr56 || op.kind == kOperandAtDr56 || op.kind == kOperandAtDr56Disp;
+        named.acc = named.acc || op.kind == kOperandR11;
+        named.b = named.b || op.kind == kOperandR10;
+        named.dptr =
+            named.dptr || op.kind == kOperandDr56 || op.kind == kOperandAtDr56 || op.kind == kOperandAtDr56Disp;
     }
-    if (!acc && !b && !dptr) return;
+    if (!named.acc && !named.b && !named.dptr) return;
     line.append(line.size() < kCommentColumn ? kCommentColumn - line.size() : 1, ' ');
     line += ";";
-    if (acc) line += " A=R11";
-    if (b) line += " B=R10";
-    if (dptr) line += " WORD0(DR56)=DPTR";
+    AppendRegisterFileNotes(line, named);
 }
 
 } // namespace

@@ -72,6 +72,12 @@ bool IsPlainName(const std::string &text) {
 
 } // namespace
 
+void AppendRegisterFileNotes(std::string &out, RegisterFileNames named) {
+    if (named.acc) out += " A=R11";
+    if (named.b) out += " B=R10";
+    if (named.dptr) out += " WORD0(DR56)=DPTR";
+}
+
 void AddFormatted(std::string &out, const char *format, unsigned value) {
     char piece[48];
     std::snprintf(piece, sizeof piece, format, value);

@@ -26,6 +26,13 @@ void AppendOperandList(std::string &out, const AsmRec &rec, OperandStyle style, 
 void AddFormatted(std::string &out, const char *format, unsigned value);
 // EMOV under MODE2PP is MOVG, and MOVX through R0 or R1 under MOD_MX51P with SDATA is MOVE.
 const char *MnemonicText(const AsmRec &rec);
+// Which of A, B and DPTR an 80C251 instruction names, for the comment that gives their places in
+// the register file.
+struct RegisterFileNames {
+    bool acc = false, b = false, dptr = false;
+};
+// Appends " A=R11", " B=R10" and " WORD0(DR56)=DPTR" for the registers named, in that order.
+void AppendRegisterFileNotes(std::string &out, RegisterFileNames named);
 // Whether a name equals (ignoring case) a register or register bit that operands print by name
 // (ACC, B, DPL, OV, AR0, ...): in the SRC file such a name of the source's own stands for
 // something else and takes the SRC form of a reserved word.

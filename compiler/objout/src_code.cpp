@@ -48,12 +48,32 @@ void WriteSrcOperand(const AsmOperand &op, uint8_t recordSize) {
     AppendOperandText(Line.Text(), op, recordSize, OperandStyle::Src, FunctionName);
 }
 
-// The mnemonic and operands of an instruction line.
+constexpr size_t kRegisterCommentLimit = 42; // a line this long or longer gets no register comment
+
+// In the 80C251 modes an instruction whose first or second operand names A (as A, ACC or R11), B,
+// or DPTR (as DR56, @DR56, @DR56+d, DPH or DPL) says where that register lies in the register file,
+// unless the line is already long: "\t;" and " A=R11", " B=R10", " WORD0(DR56)=DPTR" as they apply.
+void AddRegisterFileComment(const AsmRec &rec) {
+    if (!TargetCore().HasWordRegisters() || Line.Text().size() >= kRegisterCommentLimit) return;
+    RegisterFileNames named;
+    for (const AsmOperand &op : {rec.op[0], rec.op[1]}) {
+        named.acc = named.acc || op.kind == OK_A || op.kind == kOperandR11 || op.kind == OK_ACC;
+        named.b = named.b || op.kind == OK_B;
+        named.dptr = named.dptr || op.kind == kOperandDr56 || op.kind == kOperandAtDr56 ||
+                     op.kind == kOperandAtDr56Disp || op.kind == OK_DPH || op.kind == OK_DPL;
+    }
+    if (!named.acc && !named.b && !named.dptr) return;
+    Line.Add("\t;");
+    AppendRegisterFileNotes(Line.Text(), named);
+}
+
+// The mnemonic and operands of an instruction line, and the 80C251 register comment.
 void AddInstruction(const AsmRec &rec) {
     Line.Add("\t");
     Line.Add(MnemonicText(rec));
     Line.Add("\t");
     AppendOperandList(Line.Text(), rec, OperandStyle::Src, FunctionName);
+    AddRegisterFileComment(rec);
 }
 
 void WriteSrcInstruction(const AsmRec &rec) {

@@ -99,6 +99,14 @@ uint32_t NextCodeOperation(const BackEndFunction &fn, uint32_t index) {
     return fn.OpCount();
 }
 
+Triple *PrevLiveTriple(const BackEndFunction &fn, uint32_t index) {
+    while (index-- > 0) {
+        Triple *t = fn.Op(static_cast<uint16_t>(index));
+        if (t->op == TO_FENTRY || (!IsRemoved(*t) && t->op != TO_LINE)) return t;
+    }
+    return nullptr;
+}
+
 Triple *InsertOperation(BackEndFunction &fn, FlowGraph &g, uint32_t at, const Triple &model) {
     FunctionTriples &all = fn.triples;
     if (all.opCount + 1u >= fn.opCapacity || at > all.opCount) return nullptr;

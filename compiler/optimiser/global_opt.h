@@ -91,3 +91,6 @@ bool RemoveRedundantValues(BackEndFunction &fn);
 // operation count when there is none.
 uint32_t NextLiveTriple(const BackEndFunction &fn, uint32_t index);
 uint32_t NextCodeOperation(const BackEndFunction &fn, uint32_t index);
+// The walker back: the nearest operation before `index` that is FENTRY or is neither removed nor a
+// LINE; null when there is none.
+Triple *PrevLiveTriple(const BackEndFunction &fn, uint32_t index);

@@ -75,14 +75,6 @@ Triple *NewConstantLeaf(BackEndFunction &fn, uint8_t column, uint32_t value) {
     return NewLeaf(fn, model);
 }
 
-Triple *PrevLive(const BackEndFunction &fn, uint32_t index) {
-    while (index-- > 0) {
-        Triple *t = fn.Op(static_cast<uint16_t>(index));
-        if (!IsRemoved(*t) && t->op != TO_LINE) return t;
-    }
-    return nullptr;
-}
-
 Triple *NextLive(const BackEndFunction &fn, uint32_t index) {
     const uint32_t i = NextLiveTriple(fn, index);
     return i < fn.OpCount() ? fn.Op(static_cast<uint16_t>(i)) : nullptr;
@@ -97,7 +89,7 @@ Triple *NextCode(const BackEndFunction &fn, uint32_t index) {
 // The start value: going back from the head through the entry, the constant last assigned to
 // the control variable (its STORE, or the register variable itself).
 bool FindStart(const BackEndFunction &fn, LoopRec &l, uint32_t headIndex) {
-    for (Triple *t = PrevLive(fn, headIndex); t; t = PrevLive(fn, t->index)) {
+    for (Triple *t = PrevLiveTriple(fn, headIndex); t; t = PrevLiveTriple(fn, t->index)) {
         if (IsLabel(t->op) || IsJump(t->op) || t->op == TO_FENTRY) return false;
         if (t->op == TO_CALL || t->op == TO_ICALL) return false;
         const bool assigns = (t->op == TO_STORE && t->left == l.control) || t == l.control;
@@ -127,7 +119,7 @@ class LoopInversion {
 
   private:
     Triple *Next(uint32_t index) const { return NextLive(fn_, index); }
-    Triple *Prev(uint32_t index) const { return PrevLive(fn_, index); }
+    Triple *Prev(uint32_t index) const { return PrevLiveTriple(fn_, index); }
 
     bool ReadsControl(const Triple *t, const Triple *control) const {
         if (t == control) return true;

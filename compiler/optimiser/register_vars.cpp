@@ -25,15 +25,6 @@ constexpr size_t kLiveBitCount = 16;       // candidates that get a live bit of 
 
 uint16_t LeafNumber(const Triple *leaf) { return leaf->index & static_cast<uint16_t>(~kLeafIndexBit); }
 
-// The live operation before `index`, the function's entry counting as live.
-Triple *PrevLiveOrEntry(const BackEndFunction &fn, uint32_t index) {
-    while (index-- > 0) {
-        Triple *t = fn.Op(static_cast<uint16_t>(index));
-        if (t->op == TO_FENTRY || (!IsRemoved(*t) && t->op != TO_LINE)) return t;
-    }
-    return nullptr;
-}
-
 bool IsCandidateLeaf(const Triple *t) { return IsLeaf(t) && (t->flags & kLeafRegisterCandidate); }
 
 void AddWeight(Triple *t) {
@@ -45,8 +36,8 @@ void AddWeight(Triple *t) {
 void WeightLoopControl(const BackEndFunction &fn, LoopRec &loop) {
     const Triple *end = loop.latch->endJump;
     if (!end) return;
-    Triple *t = PrevLiveOrEntry(fn, end->index);
-    if (IsOperation(t) && t->op == TO_CMP && IsCandidateLeaf(t->left)) t = PrevLiveOrEntry(fn, t->index);
+    Triple *t = PrevLiveTriple(fn, end->index);
+    if (IsOperation(t) && t->op == TO_CMP && IsCandidateLeaf(t->left)) t = PrevLiveTriple(fn, t->index);
     if (!IsOperation(t) || t->op != TO_ADDTO) return;
     Triple *step = t->right;
     if (IsOperation(step) && step->op == TO_LOAD) step = step->left;

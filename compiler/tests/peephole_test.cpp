@@ -88,6 +88,16 @@ TEST_P(PeepholeRules, LeaveTheWindowInTheirShortestForm) { EXPECT_EQ(Run(GetPara
 
 const std::vector<std::string> kR7Twice = {"MOV R7,#01H", "LCALL f", "MOV R7,#01H"};
 
+// PUSH ACC, `pairs` nested PUSH AR7 .. POP AR7 pairs, POP ACC: the push stack that tracks the pushed
+// values holds 16 depths, so with 16 pairs the seventeenth push takes the place of PUSH ACC's value.
+std::vector<AsmRec> NestedPushes(int pairs) {
+    std::vector<AsmRec> code = {Instr(MN_PUSH, Opnd(OK_ACC))};
+    for (int k = 0; k < pairs; ++k) code.push_back(Instr(MN_PUSH, AR(7)));
+    for (int k = 0; k < pairs; ++k) code.push_back(Instr(MN_POP, AR(7)));
+    code.push_back(Instr(MN_POP, Opnd(OK_ACC)));
+    return code;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeepholeRules,
     ::testing::Values(
@@ -185,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PoppedRegisterTestedUnnamed",
                  {Instr(MN_PUSH, AR(7)), Instr(MN_JZ, Lab(3)), Instr(MN_POP, Opnd(OK_ACC))},
                  {"PUSH AR7", "JZ ?C0003", "POP ACC"}},
+        RuleCase{"PushPopAroundFifteenNestedPairs", NestedPushes(15), {}},
+        RuleCase{"PushStackWrapsAtTheSeventeenthPush", NestedPushes(16), {"PUSH ACC", "POP ACC"}},
         RuleCase{"PushPopAroundAChange",
                  {Instr(MN_PUSH, Opnd(OK_ACC)), Instr(MN_MOV, A, Imm(1)), Instr(MN_POP, Opnd(OK_ACC))},
                  {"PUSH ACC", "MOV A,#01H", "POP ACC"}},

@@ -221,6 +221,41 @@ TEST(SrcRegisterNames, VariablesInRegistersAreNamedAsTheCoreNamesTheRegisters) {
     }
 }
 
+// In the 80C251 modes an instruction line whose first or second operand names A (A, ACC, R11), B,
+// or DPTR by DR56, @DR56, DPL or DPH ends in a comment that gives the register's place in the
+// register file, unless the line is 42 characters or longer; DPTR by its own name takes none. The
+// plain 8051 writes no such comment.
+TEST(SrcRegisterNames, The80C251NamesItsRegisterFileBesideAnInstructionThatUsesAOrBOrDptr) {
+    const std::string source = "sfr B = 0xF0;\nunsigned char data v;\nunsigned char xdata *p;\nint xdata xi;\n"
+                               "unsigned char data name_of_thirty_two_characters_xx;\n"
+                               "unsigned char data name_of_thirty_three_characters_x;\n"
+                               "void sb(void) { B = 5; }\nvoid sx(unsigned char x) { *p = x; }\n"
+                               "void si(int w) { xi = w; }\n"
+                               "void sn(void) { name_of_thirty_two_characters_xx = v + 1;\n"
+                               "                name_of_thirty_three_characters_x = v + 2; }\n";
+    const char *const commented[] = {
+        "\tMOV  \tB,#05H\t; B=R10",
+        "\tMOV  \tDPL,R7\t; WORD0(DR56)=DPTR",
+        "\tMOVX \t@DPTR,A\t; A=R11",
+        "\tMOV  \t@DR56,WR6\t; WORD0(DR56)=DPTR",
+        "\tMOV  \tDPTR,#xi",
+        "\tMOV  \tname_of_thirty_two_characters_xx,A\t; A=R11", // 41 characters before the comment
+        "\tMOV  \tname_of_thirty_three_characters_x,A",         // 42: none
+    };
+    for (const char *core : {"MODSRC", "MODBIN"}) {
+        testsupport::TempDir dir;
+        dir.Write("t.c", source);
+        ASSERT_EQ(CompileSrc(dir, {core}).exitCode, 0) << core;
+        const std::vector<std::string> lines = SrcLines(dir);
+        for (const char *line : commented)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << core << ": " << line;
+    }
+    testsupport::TempDir dir;
+    dir.Write("t.c", source);
+    ASSERT_EQ(CompileSrc(dir).exitCode, 0);
+    for (const std::string &line : SrcLines(dir)) EXPECT_EQ(line.find("=R1"), std::string::npos) << line;
+}
+
 // Every program of the simulator suite in the memory models and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
 // segments and code of the module tamsk writes directly, and linked with the support library made
@@ -306,16 +341,8 @@ std::string ProgramCaseName(const ProgramCase &c) {
     return testsupport::TestNameOf(std::get<0>(c) + "_" + std::get<1>(c) + "_o" + (level.empty() ? "default" : level));
 }
 
-// Programs whose SRC file jvAsm does not take yet, with the reason.
-const std::map<std::string, std::string> kProgramRoundTripGaps = {
-    {"debug_hook_calls", "the module defines GD_PARMS, which the parameter hook also declares EXTRN: "
-                         "jvAsm refuses the name as defined twice"},
-};
-
 TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     const auto &[program, model, level] = GetParam();
-    if (const auto gap = kProgramRoundTripGaps.find(program); gap != kProgramRoundTripGaps.end())
-        GTEST_SKIP() << gap->second;
     testsupport::TempDir dir;
     dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".c"));
     std::vector<std::string> controls = {model, "NOPRINT", "NOAMAKE",
@@ -361,6 +388,47 @@ std::vector<ProgramCase> ProgramCases() {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip, testing::ValuesIn(ProgramCases()),
                          [](const testing::TestParamInfo<ProgramCase> &i) { return ProgramCaseName(i.param); });
+
+// The number of lines of a text that hold both `kind` and `name` (EXTRN lines of the SRC file, or
+// external definitions as omfdump prints them, of one name).
+int LinesWith(const std::string &text, const std::string &kind, const std::string &name) {
+    int n = 0;
+    for (const std::string &line : Lines(text))
+        n += line.find(kind) != std::string::npos && line.find(name) != std::string::npos;
+    return n;
+}
+
+// The debugger's parameter hook is called as GD_PARMS; a module that has a function of that name
+// itself (defined before or after the calls, or declared and called) names it once: no EXTRN beside
+// its PUBLIC, no second EXTRN, on either road, and the assembled SRC file gives the direct module.
+TEST(SrcDebugHook, AModuleWithItsOwnParameterHookNamesItOnce) {
+    struct Case {
+        const char *what, *before, *after; // the source around the hooked function and its call
+        int externals;                     // EXTRN lines, and external definitions of the object module, of GD_PARMS
+    };
+    const std::string hooked = "#pragma GD_PARMS\nchar add(char a, char b) { return a + b; }\n"
+                               "char use(void) { return add(1, 2); }\n";
+    const char *const definition = "void GD_PARMS(void) {}\n";
+    const Case cases[] = {
+        {"defined before the calls", definition, "", 0},
+        {"defined after the calls", "", definition, 0},
+        {"declared and called", "extern void GD_PARMS(void);\nvoid direct(void) { GD_PARMS(); }\n", "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        dir.Write("t.c", c.before + hooked + c.after);
+        ASSERT_EQ(CompileSrc(dir).exitCode, 0);
+        const std::string src = dir.Read("t.SRC");
+        EXPECT_EQ(LinesWith(src, "EXTRN", "(GD_PARMS)"), c.externals) << src;
+        ASSERT_EQ(RunIn(dir, TAMSK_BINARY, {"t.c", "NOPRINT", "NOAMAKE", "ORDER", "OBJECT(direct.OBJ)"}).exitCode, 0);
+        EXPECT_EQ(LinesWith(RunIn(dir, OMFDUMP_BINARY, {"direct.OBJ"}).output, "block=", "name=\"GD_PARMS\""),
+                  c.externals);
+        testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
+        ASSERT_EQ(assembled.exitCode, 0) << assembled.output << src;
+        EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
+    }
+}
 
 // The operator corpus in the models at OPTIMIZE(0) and (11): the SRC file of each operator form
 // the code generator writes, assembled by jvAsm, gives the segments and code of the module tamsk
