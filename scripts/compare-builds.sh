@@ -180,27 +180,50 @@ run_case() {
     rm -rf "$base"
 }
 
-# Prints the files of two trees that differ (after normalising the tools' folder in text files).
+# Prints the files of two trees that differ: a file only in one of them, or one whose bytes
+# differ, listings, SRC files, maps and the command log after each side's tool folder is written
+# as "tools/X". One pass over both trees (a process or two per file made the comparison of a
+# case of the programs take as long as building it).
 compare_trees() {
-    local a=$1 b=$2 f
-    (cd "$a" && find . -type f; cd "$b" && find . -type f) | sort -u | while IFS= read -r f; do
-        f=${f#./}
-        if [ ! -f "$a/$f" ] || [ ! -f "$b/$f" ]; then
-            echo "$f (only in $([ -f "$a/$f" ] && echo A || echo B))"
-        elif ! cmp -s "$a/$f" "$b/$f"; then
-            case "$f" in
-            *.LST | *.SRC | *.M51 | *.MAP | *.lst | *.map | *.m51 | commands.log)
-                cmp -s <(normalise "$a/$f" A) <(normalise "$b/$f" B) || echo "$f"
-                ;;
-            *) echo "$f" ;;
-            esac
-        fi
-    done
-}
+    python3 - "$1" "$2" "$out/tools/A/" "$out/tools/B/" <<'EOF_COMPARE'
+import os
+import sys
 
-# A text file with the side's tool folder written as "tools/X".
-normalise() {
-    sed "s#$out/tools/$2/#$out/tools/X/#g" "$1"
+tree_a, tree_b, tools_a, tools_b = sys.argv[1:5]
+texts = (".LST", ".SRC", ".M51", ".MAP", ".lst", ".map", ".m51")
+
+
+def regular_files(tree):
+    found = set()
+    for folder, _, names in os.walk(tree):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                found.add(os.path.relpath(path, tree))
+    return found
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+files_a = regular_files(tree_a)
+files_b = regular_files(tree_b)
+for name in sorted(files_a | files_b):
+    if name not in files_a or name not in files_b:
+        print("%s (only in %s)" % (name, "A" if name in files_a else "B"))
+        continue
+    a = read(os.path.join(tree_a, name))
+    b = read(os.path.join(tree_b, name))
+    if a == b:
+        continue
+    if name.endswith(texts) or name == "commands.log":
+        tools = b"tools/X/"
+        if a.replace(tools_a.encode(), tools) == b.replace(tools_b.encode(), tools):
+            continue
+    print(name)
+EOF_COMPARE
 }
 
 if [ "${1:-}" = --run-case ]; then
