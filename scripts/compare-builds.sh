@@ -13,8 +13,9 @@
 #   LARGE at every OPTIMIZE level and the default with both emphases, then linked as run.sh links
 #   them (absolute module, map, HEX of jvHexo), in LARGE also with NOOVERLAY;
 # - the programs compiled for the other cores (80C251 source and binary mode, MODE2, MODE2PP,
-#   the extended variant through the name tamskx, MOD_MX51P, the dual data pointer and the
-#   multiply/divide unit, OMF2 and DEBUG OBJECTEXTEND): object module and listing;
+#   the extended variant through the name tamskx, alone and with MOD_MX51P (which only it
+#   takes), the dual data pointer and the multiply/divide unit, OMF2 and DEBUG OBJECTEXTEND):
+#   object module and listing;
 # - every C fixture of tests/fixtures (the operator corpus among them) in the same models and
 #   cores, with the controls of its NAME.controls, and NAME_mx fixtures through tamskx.
 # The tools' messages and exit codes are compared too. --quick takes OPTIMIZE(0), (11) and the
@@ -44,9 +45,9 @@ fixture_levels="0 3 8 11 default"
 quick_fixture_cells="SMALL:0 COMPACT:11 LARGE:default"
 models="SMALL COMPACT LARGE"
 # The other cores and output forms, each a set of controls ("tamskx" is the extended variant,
-# the compiler called by that name).
-core_sets=("MODSRC" "MODBIN" "MODE2" "MODE2PP" "MODE2PP OMF2" "tamskx" "MOD_MX51P" "MODDP2" "MDU_R515"
-    "OMF2" "DEBUG OBJECTEXTEND")
+# the compiler called by that name; plain tamsk refuses MOD_MX51P with a fatal error).
+core_sets=("MODSRC" "MODBIN" "MODE2" "MODE2PP" "MODE2PP OMF2" "tamskx" "tamskx MOD_MX51P" "MODDP2"
+    "MDU_R515" "OMF2" "DEBUG OBJECTEXTEND")
 core_levels="0 default"
 quick_core_levels="default"
 # The fixture folders holding C sources, and those of them that --quick compiles for the other cores.
