@@ -13,8 +13,9 @@
 #   LARGE at every OPTIMIZE level and the default with both emphases, then linked as run.sh links
 #   them (absolute module, map, HEX of jvHexo), in LARGE also with NOOVERLAY;
 # - the programs compiled for the other cores (80C251 source and binary mode, MODE2, MODE2PP,
-#   the extended variant through the name tamskx, MOD_MX51P, the dual data pointer and the
-#   multiply/divide unit, OMF2 and DEBUG OBJECTEXTEND): object module and listing;
+#   the extended variant through the name tamskx, alone and with MOD_MX51P (which only it
+#   takes), the dual data pointer and the multiply/divide unit, OMF2 and DEBUG OBJECTEXTEND):
+#   object module and listing;
 # - every C fixture of tests/fixtures (the operator corpus among them) in the same models and
 #   cores, with the controls of its NAME.controls, and NAME_mx fixtures through tamskx.
 # The tools' messages and exit codes are compared too. --quick takes OPTIMIZE(0), (11) and the
@@ -44,9 +45,9 @@ fixture_levels="0 3 8 11 default"
 quick_fixture_cells="SMALL:0 COMPACT:11 LARGE:default"
 models="SMALL COMPACT LARGE"
 # The other cores and output forms, each a set of controls ("tamskx" is the extended variant,
-# the compiler called by that name).
-core_sets=("MODSRC" "MODBIN" "MODE2" "MODE2PP" "MODE2PP OMF2" "tamskx" "MOD_MX51P" "MODDP2" "MDU_R515"
-    "OMF2" "DEBUG OBJECTEXTEND")
+# the compiler called by that name; plain tamsk refuses MOD_MX51P with a fatal error).
+core_sets=("MODSRC" "MODBIN" "MODE2" "MODE2PP" "MODE2PP OMF2" "tamskx" "tamskx MOD_MX51P" "MODDP2"
+    "MDU_R515" "OMF2" "DEBUG OBJECTEXTEND")
 core_levels="0 default"
 quick_core_levels="default"
 # The fixture folders holding C sources, and those of them that --quick compiles for the other cores.
@@ -180,27 +181,50 @@ run_case() {
     rm -rf "$base"
 }
 
-# Prints the files of two trees that differ (after normalising the tools' folder in text files).
+# Prints the files of two trees that differ: a file only in one of them, or one whose bytes
+# differ, listings, SRC files, maps and the command log after each side's tool folder is written
+# as "tools/X". One pass over both trees (a process or two per file made the comparison of a
+# case of the programs take as long as building it).
 compare_trees() {
-    local a=$1 b=$2 f
-    (cd "$a" && find . -type f; cd "$b" && find . -type f) | sort -u | while IFS= read -r f; do
-        f=${f#./}
-        if [ ! -f "$a/$f" ] || [ ! -f "$b/$f" ]; then
-            echo "$f (only in $([ -f "$a/$f" ] && echo A || echo B))"
-        elif ! cmp -s "$a/$f" "$b/$f"; then
-            case "$f" in
-            *.LST | *.SRC | *.M51 | *.MAP | *.lst | *.map | *.m51 | commands.log)
-                cmp -s <(normalise "$a/$f" A) <(normalise "$b/$f" B) || echo "$f"
-                ;;
-            *) echo "$f" ;;
-            esac
-        fi
-    done
-}
+    python3 - "$1" "$2" "$out/tools/A/" "$out/tools/B/" <<'EOF_COMPARE'
+import os
+import sys
 
-# A text file with the side's tool folder written as "tools/X".
-normalise() {
-    sed "s#$out/tools/$2/#$out/tools/X/#g" "$1"
+tree_a, tree_b, tools_a, tools_b = sys.argv[1:5]
+texts = (".LST", ".SRC", ".M51", ".MAP", ".lst", ".map", ".m51")
+
+
+def regular_files(tree):
+    found = set()
+    for folder, _, names in os.walk(tree):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                found.add(os.path.relpath(path, tree))
+    return found
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+files_a = regular_files(tree_a)
+files_b = regular_files(tree_b)
+for name in sorted(files_a | files_b):
+    if name not in files_a or name not in files_b:
+        print("%s (only in %s)" % (name, "A" if name in files_a else "B"))
+        continue
+    a = read(os.path.join(tree_a, name))
+    b = read(os.path.join(tree_b, name))
+    if a == b:
+        continue
+    if name.endswith(texts) or name == "commands.log":
+        tools = b"tools/X/"
+        if a.replace(tools_a.encode(), tools) == b.replace(tools_b.encode(), tools):
+            continue
+    print(name)
+EOF_COMPARE
 }
 
 if [ "${1:-}" = --run-case ]; then
