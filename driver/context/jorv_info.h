@@ -214,5 +214,7 @@ class CJorvInfo : public DriverServices {
 };
 
 // Writes one key of the project settings file, creating the file first when it is missing, so that
-// a new project keeps the user's choices. False when the file cannot be created or written.
-bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value);
+// a new project keeps the user's choices. False when the file cannot be created or written: the
+// user is told the file and why, once while such writes keep failing (a field stores each
+// keystroke).
+bool WriteProjectKey(CJorvInfo &context, ProjectKey key, const std::string &value);

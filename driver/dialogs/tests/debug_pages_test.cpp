@@ -17,6 +17,7 @@
 #include "dialogs/setting_sheet.h"
 #include "dialogs/tests/dialogs_test_support.h"
 #include "tests/link_fixtures.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -136,6 +137,35 @@ TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
     Control<QLineEdit>(page, 5085)->clear();
     QTest::keyClicks(Control<QLineEdit>(page, 5085), "3");
     EXPECT_EQ(fx.ctx.Folder().setting.ReadIDRetryCount, 3);
+}
+
+// A switch whose key cannot be written (a full disk) is told, naming the settings file and why,
+// once while the writes keep failing; the file stays as it was. A write that succeeds ends the
+// run of failures: the next failure is told again.
+TEST(DebugSettingsPage, ASwitchWhoseKeyCannotBeWrittenIsTold) {
+    DialogFixture fx;
+    const std::string before = "[Project Debug state]\r\nDBG_LOG = 0\r\n";
+    fx.dir.Write("proj_.tin", before);
+    const std::string told = "The project settings file " + fx.SettingsFile() + " cannot be written: File too large";
+    CDebugSettingsPage page(fx.ctx);
+    page.show();
+    QCheckBox *logFile = Control<QCheckBox>(page, 5107);
+    {
+        testsupport::InProcessFileLimit full(0);
+        Click(logFile);
+        Click(logFile);
+    }
+    EXPECT_EQ(fx.f.sink.messages, std::vector<std::string>{told});
+    EXPECT_EQ(fx.dir.Read("proj_.tin"), before);
+    Click(logFile);
+    std::string value;
+    ASSERT_TRUE(ReadIniValue(fx.SettingsFile(), "Project Debug state", "DBG_LOG", value));
+    EXPECT_EQ(value, "1");
+    {
+        testsupport::InProcessFileLimit full(0);
+        Click(logFile);
+    }
+    EXPECT_EQ(fx.f.sink.messages, (std::vector<std::string>{told, told}));
 }
 
 TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetCloses) {
