@@ -115,6 +115,29 @@ TEST(IceTestPanel, LengthsPastTheBufferOrTheFileAreRefusedInTheResultLine) {
     EXPECT_EQ(rig.board->MainFlash()[0x202], 0x33);
 }
 
+// The read bytes saved to a file: whole, or (a full disk) not at all, the old file kept and the
+// notice naming the file and why.
+TEST(IceTestPanel, SavedReadCodeIsWholeOrToldWithItsReason) {
+    PanelRig rig;
+    rig.Press({kInit});
+    rig.panel.fields.codeLength = "4";
+    ASSERT_TRUE(rig.panel.ReadCode());
+    testsupport::TempDir dir;
+    std::string notice;
+    ASSERT_TRUE(rig.panel.SaveReadCode(dir.File("code.bin"), notice));
+    EXPECT_EQ(dir.Read("code.bin"), "\x75\x81\x50\x75");
+    dir.Write("code.bin", "old");
+    bool saved = true;
+    {
+        testsupport::InProcessFileLimit full(2);
+        saved = rig.panel.SaveReadCode(dir.File("code.bin"), notice);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(notice, dir.File("code.bin") + " cannot be written: File too large");
+    EXPECT_EQ(dir.Read("code.bin"), "old");
+    EXPECT_EQ(dir.List().size(), 1u) << "a temporary file is left";
+}
+
 TEST(IceTestPanel, InfoRomPutsTheChipIdIntoTheDataField) {
     PanelRig rig;
     rig.panel.SetInfoArea(true);

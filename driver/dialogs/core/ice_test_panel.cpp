@@ -228,9 +228,13 @@ bool CIceTestPanel::ReadCode() {
     return true;
 }
 
-bool CIceTestPanel::SaveReadCode(const std::string &path) const {
+bool CIceTestPanel::SaveReadCode(const std::string &path, std::string &notice) const {
     const size_t length = std::min<size_t>(ParseHexField(fields.codeLength), buffer_.size());
-    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char *>(buffer_.data()), length));
+    std::string reason;
+    if (WriteWholeFile(path, std::string_view(reinterpret_cast<const char *>(buffer_.data()), length), &reason))
+        return true;
+    notice = context_.Folder().FileNotWrittenText(path, reason);
+    return false;
 }
 
 void CIceTestPanel::SetCtrlBp() {

@@ -194,6 +194,27 @@ TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetC
     EXPECT_TRUE(fx.ctx.FlowControl().steps[0].enable);
 }
 
+// Steps that cannot be saved (a full disk) keep the option file and say so with the file and why.
+TEST(DebugSettingsPage, StepsThatCannotBeSavedAreToldWithTheReason) {
+    DialogFixture fx;
+    OwnDriverFolder(fx, "RQ36KA1100");
+    GiveSteps(fx.ctx);
+    const std::string before = OptionFile(fx, "RQ36KA1100");
+    BoxAnswerer boxes;
+    CDebugSettingsPage page(fx.ctx);
+    page.show();
+    Click(Control<QCheckBox>(page, 5114));
+    {
+        testsupport::InProcessFileLimit full(0);
+        page.close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(OptionFile(fx, "RQ36KA1100"), before);
+    const std::string file = fx.dir.path() + "/drv/tin/Option/RQ36KA1100.tin";
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{"Save File Failed!\n" + file + " cannot be written: File too large"});
+}
+
 TEST(Debug2Page, AFillBoxClickClearsTheOtherTwo) {
     DialogFixture fx;
     CDebug2Page page(fx.ctx);
