@@ -272,7 +272,8 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
                              kAreaMain))
             return {false, "Download Failed!"};
     }
-    board.End();
+    // A board lost at the final reset left the program unstarted: no success.
+    if (!board.End()) return {false, "Download Failed!"};
     return {true, "Download Successful!"};
 }
 

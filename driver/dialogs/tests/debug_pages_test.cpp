@@ -312,6 +312,40 @@ TEST(Debug2Page, WriteIdAndReadIdOnTheSimulatedBoard) {
     SaveShot(page, "debug2_read_id");
 }
 
+// "WriteID OK!" and the ID are said only for what the board carried out: not for an ID write it
+// refused, nor when it was lost at the action's final reset, nor when it does not answer (the
+// ID read then gave no ID: "0x0" was shown as the chip's).
+TEST(Debug2Page, WriteIdAndReadIdSayNothingTheBoardDidNotDo) {
+    struct Case {
+        const char *name;
+        bool SimFaults::*fault;
+        int button;
+    };
+    const Case cases[] = {{"write refused", &SimFaults::busyTimeout, 5160},
+                          {"lost at the reset", &SimFaults::lostAtReset, 5160},
+                          {"no answer", &SimFaults::noReply, 5160},
+                          {"no answer", &SimFaults::noReply, 5161}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.button));
+        SimFaults faults;
+        faults.*c.fault = true;
+        linktest::SimRig rig("RQ36F16", SimKind::Hid, faults);
+        testsupport::TempDir dir;
+        rig.Ctx().Project().m_strProjectBase = dir.File("proj");
+        BoxAnswerer boxes;
+        CDebug2Page page(rig.Ctx());
+        page.show();
+        Control<QLineEdit>(page, 5085)->setText("0x3616A5");
+        Click(Control<QPushButton>(page, c.button));
+        QApplication::processEvents();
+        for (const std::string &text : boxes.texts) {
+            EXPECT_NE(text, "WriteID OK!");
+            EXPECT_NE(text.rfind("0x", 0), 0u) << text;
+        }
+        EXPECT_TRUE(Control<QPushButton>(page, 5160)->isEnabled());
+    }
+}
+
 TEST(Debug2Page, DownloadHexWritesTheChosenFileIntoTheSimulatedBoard) {
     linktest::SimRig rig("RQ36F16", SimKind::Hid);
     testsupport::TempDir dir;
