@@ -123,17 +123,13 @@ void ReadIniValueEx(const std::string &file, const std::string &section, const s
     Lookup(lines, section, key, out);
 }
 
-bool WriteIniValue(const std::string &file, const std::string &section, const std::string &key,
-                   const std::string &value, std::string *error) {
-    if (key.empty()) return false;
-    std::string path = platform::ResolveCaseBlind(file);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::vector<std::string> lines;
-    if (!ReadLines(file, lines, error)) return false;
+namespace {
 
-    const std::string keyLine = UpperCase(key) + " = " + value;
-    const std::string wanted = UpperCase(key);
+// The lines with the key set in the section (see WriteIniValue).
+std::vector<std::string> WithKey(const std::vector<std::string> &lines, const INI_KEY_VALUE &entry) {
+    const std::string &section = entry.section;
+    const std::string keyLine = UpperCase(entry.key) + " = " + entry.value;
+    const std::string wanted = UpperCase(entry.key);
     std::vector<std::string> out;
     bool written = false, inSection = false, found = false, sawSection = false;
     for (const std::string &line : lines) {
@@ -175,12 +171,33 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
         out.push_back("[" + section + "]");
     }
     if (!written) out.push_back(keyLine);
+    return out;
+}
+
+} // namespace
+
+bool WriteIniValues(const std::string &file, std::span<const INI_KEY_VALUE> entries, std::string *error) {
+    for (const INI_KEY_VALUE &entry : entries)
+        if (entry.key.empty()) return false;
+    std::string path = platform::ResolveCaseBlind(file);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::vector<std::string> lines;
+    if (!ReadLines(file, lines, error)) return false;
+    for (const INI_KEY_VALUE &entry : entries) lines = WithKey(lines, entry);
 
     std::ostringstream text;
-    for (const std::string &line : out) text << line << "\r\n";
-    const std::string content = text.str();
+    for (const std::string &line : lines) text << line << "\r\n";
+    std::string why;
+    if (WriteWholeFile(path, text.str(), &why, st.st_mode)) return true;
+    if (error) *error = path + " cannot be written: " + why;
+    return false;
+}
 
-    return WriteWholeFile(path, content, nullptr, st.st_mode);
+bool WriteIniValue(const std::string &file, const std::string &section, const std::string &key,
+                   const std::string &value, std::string *error) {
+    const INI_KEY_VALUE entry{section, key, value};
+    return WriteIniValues(file, {&entry, 1}, error);
 }
 
 bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting, std::string *reason) {

@@ -3,6 +3,7 @@
 // whose text before its first '=' is the key as a whole (blanks after it ignored). Lines are written
 // with CR LF; on reading, a CR before the LF belongs to the line end.
 #pragma once
+#include <span>
 #include <string>
 
 // A value handed out by the reader has at most this many characters.
@@ -31,9 +32,18 @@ void ReadIniValueEx(const std::string &file, const std::string &section, const s
 // one are upper-cased and the empty lines before it dropped, the lines after it copied unchanged.
 // A missing file is never created. The new text goes to a temporary file beside the file, which
 // is renamed over it. True when the file was rewritten; a malformed file is left alone with
-// "FILE:LINE: what" in *error.
+// "FILE:LINE: what" in *error, and one whose new text cannot be written (a full disk) with
+// "FILE cannot be written: REASON".
 bool WriteIniValue(const std::string &file, const std::string &section, const std::string &key,
                    const std::string &value, std::string *error = nullptr);
+
+// One key's place and value, for writing several at once.
+struct INI_KEY_VALUE {
+    std::string section, key, value;
+};
+// Sets the keys in order as WriteIniValue sets each, in one rewrite of the file: all of them are
+// written or none (a save that fails part-way leaves the file as it was).
+bool WriteIniValues(const std::string &file, std::span<const INI_KEY_VALUE> entries, std::string *error = nullptr);
 
 // The largest file CopyWholeFile copies: far more than the package's programs and pictures.
 constexpr size_t kCopyMaxBytes = 64u << 20;

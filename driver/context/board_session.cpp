@@ -26,12 +26,13 @@ void CBoardSession::Stop() {
     if (CJvDriverRouter *r = Router()) r->API_JV4410_StopTarget();
 }
 
-void CBoardSession::End() {
+bool CBoardSession::End() {
     CJvDriverRouter *r = Router();
-    if (!r) return;
-    r->Call(API_JV4410_EnterICEMode);
-    r->Call(API_JV4410_ResetNoBreak);
+    if (!r) return false;
+    const bool iceMode = r->Call(API_JV4410_EnterICEMode);
+    const bool reset = r->Call(API_JV4410_ResetNoBreak);
     r->API_JV4410_StopTarget();
+    return iceMode && reset;
 }
 
 bool CBoardSession::InWriterMode() const {

@@ -29,8 +29,10 @@ class CBoardSession {
     // Opens the board (a missing board is shown); true when one is open.
     bool Connect();
     void Stop();
-    // The end of an engineering action: emulator mode, a reset without break, the stop.
-    void End();
+    // The end of an engineering action: emulator mode, a reset without break, the stop. False when
+    // the board did not carry out the mode change or the reset (a board lost there): the action
+    // then did not end as it should.
+    bool End();
     // The board's mode as the driver last left it.
     bool InWriterMode() const;
     bool InEmulatorMode() const;

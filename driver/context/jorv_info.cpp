@@ -162,6 +162,12 @@ bool CJorvInfo::CheckTouchProject(int &version) const {
     return project_.m_bTouchProject;
 }
 
-bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value) {
-    return WriteSettingsKeyCreating(context.ProjectStateFile(), key, value);
+bool WriteProjectKey(CJorvInfo &context, ProjectKey key, const std::string &value) {
+    const std::string file = context.ProjectStateFile();
+    std::string error;
+    const bool written = WriteSettingsKeyCreating(file, key, value, &error);
+    bool &told = context.Project().m_bKeyWriteFailed;
+    if (!written && !told) context.ReportDriverMessage(SettingsNotWrittenText(file, error));
+    told = !written;
+    return written;
 }

@@ -169,7 +169,9 @@ class CJorvInfo : public DriverServices {
     int FlashLoad();
     void StopTarget();
     bool Download();
-    void ReadID(uint32_t &id, std::vector<uint8_t> &info);
+    // The chip's ID and information area, and the ID's write into it: false when the target did
+    // not open or the board did not carry the read or write out (the ID is then left as it was).
+    bool ReadID(uint32_t &id, std::vector<uint8_t> &info);
     bool WriteID(uint32_t id);
     bool HasHostCallback() const { return host_.ideLink.Callback() != nullptr; }
     // The option flags of the target options (the host's text, else the defaults).
@@ -214,5 +216,7 @@ class CJorvInfo : public DriverServices {
 };
 
 // Writes one key of the project settings file, creating the file first when it is missing, so that
-// a new project keeps the user's choices. False when the file cannot be created or written.
-bool WriteProjectKey(const CJorvInfo &context, ProjectKey key, const std::string &value);
+// a new project keeps the user's choices. False when the file cannot be created or written: the
+// user is told the file and why, once while such writes keep failing (a field stores each
+// keystroke).
+bool WriteProjectKey(CJorvInfo &context, ProjectKey key, const std::string &value);

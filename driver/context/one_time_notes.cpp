@@ -55,13 +55,7 @@ void CJorvInfo::SaveMessageFlag(int type, bool checked) {
     if (type == kIceModeNote) project_.settings.ICE_MESS = show;
     if (type == kApNote) project_.m_bApNote = show;
     if (type == kIDataNote) project_.m_bIdataNote = show;
-    const std::string file = ProjectStateFile();
-    if (!platform::PathExists(file)) {
-        FILE *f = std::fopen(file.c_str(), "w");
-        if (!f) return;
-        std::fclose(f);
-    }
-    WriteSettingsKey(file, *key, show ? "1" : "0");
+    WriteProjectKey(*this, *key, show ? "1" : "0");
 }
 
 void CJorvInfo::ShowApNote() {

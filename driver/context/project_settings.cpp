@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "chipdb/ic_info.h"
 #include "chipdb/ini_file.h"
@@ -185,14 +187,21 @@ void ReadSettingsKeyEx(const std::string &file, ProjectKey id, std::string &valu
     ReadIniValueEx(file, key.section, key.name, value);
 }
 
-bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string &value) {
-    const PROJECT_KEY &key = KeyOf(id);
-    return WriteIniValue(file, key.section, key.name, value);
+std::string SettingsNotWrittenText(const std::string &file, const std::string &error) {
+    return "The project settings file " + (error.empty() ? file + " cannot be written" : error);
 }
 
-bool WriteSettingsKeyCreating(const std::string &file, ProjectKey id, const std::string &value) {
+bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string &value, std::string *error) {
+    const PROJECT_KEY &key = KeyOf(id);
+    return WriteIniValue(file, key.section, key.name, value, error);
+}
+
+bool WriteSettingsKeyCreating(const std::string &file, ProjectKey id, const std::string &value, std::string *error) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (error) *error = file + " cannot be written: " + std::strerror(errno);
+        return false;
+    }
     ::close(fd);
-    return WriteSettingsKey(file, id, value);
+    return WriteSettingsKey(file, id, value, error);
 }

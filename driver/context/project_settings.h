@@ -114,12 +114,20 @@ const PROJECT_KEY &KeyOf(ProjectKey id);
 // The value of a field key as its kind writes it ("1"/"0" for flags, decimal counts, the text).
 std::string FieldText(const PROJECT_SETTINGS &settings, const PROJECT_KEY &key);
 
+// The notice of a settings file that cannot be written: "The project settings file " and the
+// writer's error ("FILE cannot be written: REASON", "FILE:LINE: what"), or the file alone and
+// " cannot be written" when it gave none.
+std::string SettingsNotWrittenText(const std::string &file, const std::string &error);
+
 // One key of a settings file: read (false when the file or the key is missing or the file is
-// malformed; `value` is then "") and written (the file is never created here).
+// malformed; `value` is then "") and written (the file is never created here; a failed write
+// leaves why in *error as WriteIniValue gives it).
 bool ReadSettingsKey(const std::string &file, ProjectKey id, std::string &value);
-bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string &value);
-// The write of a settings page: the file is created when it is missing.
-bool WriteSettingsKeyCreating(const std::string &file, ProjectKey id, const std::string &value);
+bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string &value, std::string *error = nullptr);
+// The write of a settings page: the file is created when it is missing ("FILE cannot be written:
+// REASON" in *error when it cannot be).
+bool WriteSettingsKeyCreating(const std::string &file, ProjectKey id, const std::string &value,
+                              std::string *error = nullptr);
 // The read without a result: a file that cannot be opened (or is malformed) leaves `value` as it
 // was; otherwise it holds the value or "" when the key is missing.
 void ReadSettingsKeyEx(const std::string &file, ProjectKey id, std::string &value);

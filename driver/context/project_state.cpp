@@ -85,7 +85,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         }
     }
     if (!TouchFile(file, "a+")) {
-        ShowMessage(FormatChecked("The project settings file %s cannot be written", {file}));
+        ShowMessage(SettingsNotWrittenText(file, ""));
         return false;
     }
     // A malformed file is refused whole: read, the keys of a broken section would be missed
@@ -188,14 +188,22 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         default: return FieldText(project_.settings, key);
         }
     };
-    // Each key is a whole rewrite of the file; the first that cannot be written (a full disk)
-    // ends the save with a notice.
+    // One rewrite of the file: a save that cannot be written (a full disk) leaves every key as it
+    // was and ends with a notice naming the file and why.
+    std::vector<INI_KEY_VALUE> saved;
     for (const PROJECT_KEY &key : ProjectKeys())
-        if (key.saved && !WriteIniValue(file, key.section, key.name, text(key))) {
-            ShowMessage(FormatChecked("The project settings file %s cannot be written", {file}));
-            return false;
-        }
-    if (TouchFile(backup, "a+")) WriteSettingsKey(backup, ProjectKey::SysCfg, syscfg);
+        if (key.saved) saved.push_back({key.section, key.name, text(key)});
+    std::string error;
+    if (!WriteIniValues(file, saved, &error)) {
+        ShowMessage(SettingsNotWrittenText(file, error));
+        return false;
+    }
+    // The backup's SYSCFG is compared with the file's at the next load: an older one left
+    // unwritten would be taken for a configuration word changed behind the driver's back.
+    if (!TouchFile(backup, "a+") || !WriteSettingsKey(backup, ProjectKey::SysCfg, syscfg, &error)) {
+        ShowMessage(SettingsNotWrittenText(backup, error));
+        return false;
+    }
     return true;
 }
 

@@ -33,6 +33,7 @@ struct PROJECT_STATE {
     std::string m_strConfigMadeFor;   // and the chip it was made for ("" when the file does not name it)
     std::string m_strForeignConfig;   // and that chip's bytes (SYSCFG)
     bool m_bAskedProjectPath = false; // the IDE project file was not found
+    bool m_bKeyWriteFailed = false;   // the last key written on its own failed, and the user was told
     bool m_bTouchProject = false;     // the touch-key tool made the project
     int m_nTouchVersion = 0;          // and this version of it
 

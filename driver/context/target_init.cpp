@@ -402,15 +402,14 @@ bool CJorvInfo::Download() {
     return InitTarget() == kTargetDone && PrepareImage() && InitDevFlash() == kTargetDone && FlashLoad() == kTargetDone;
 }
 
-void CJorvInfo::ReadID(uint32_t &id, std::vector<uint8_t> &info) {
-    if (InitTarget() != kTargetDone) return;
+bool CJorvInfo::ReadID(uint32_t &id, std::vector<uint8_t> &info) {
+    if (InitTarget() != kTargetDone) return false;
     router_->SetMode(eIceMode);
-    flashCtrl_.ReadChipId(id, info);
+    return flashCtrl_.ReadChipId(id, info);
 }
 
 bool CJorvInfo::WriteID(uint32_t id) {
     if (InitTarget() != kTargetDone) return false;
     router_->SetMode(eIceMode);
-    flashCtrl_.WriteChipId(id);
-    return true;
+    return flashCtrl_.WriteChipId(id);
 }

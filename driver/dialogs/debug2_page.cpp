@@ -184,15 +184,16 @@ void CDebug2Page::DownloadHex() {
 }
 
 // Back to emulator mode, a reset without break, and the driver's stop.
-void CDebug2Page::EndBoardSession() { CBoardSession(context_).End(); }
+bool CDebug2Page::EndBoardSession() { return CBoardSession(context_).End(); }
 
 void CDebug2Page::WriteId() {
     const uint32_t id = ParseHexField(chipId_->text().toStdString());
     writeId_->setEnabled(false);
     readId_->setEnabled(false);
+    // Said only when the ID was written and the board ended the action: a write or a board that
+    // failed has shown its own message.
     const bool written = context_.WriteID(id);
-    EndBoardSession();
-    if (written) DriverMessage(this, "WriteID OK!");
+    if (EndBoardSession() && written) DriverMessage(this, "WriteID OK!");
     writeId_->setEnabled(true);
     readId_->setEnabled(true);
 }
@@ -202,9 +203,11 @@ void CDebug2Page::ReadId() {
     readId_->setEnabled(false);
     uint32_t id = 0;
     std::vector<uint8_t> info;
-    context_.ReadID(id, info);
-    idDump_->setPlainText(Qs(IdDumpText(info)));
-    DriverMessage(this, Hex(id));
+    // An ID the chip did not give (the board refused or was lost) is not shown.
+    if (context_.ReadID(id, info)) {
+        idDump_->setPlainText(Qs(IdDumpText(info)));
+        DriverMessage(this, Hex(id));
+    }
     EndBoardSession();
     writeId_->setEnabled(true);
     readId_->setEnabled(true);

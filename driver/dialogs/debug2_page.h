@@ -36,7 +36,7 @@ class CDebug2Page : public QWidget {
     void CreateJorvHex();
     void Hex2Jorv();
     void ReadJorv();
-    void EndBoardSession();
+    bool EndBoardSession();
     void UpdatePos();
 
     CJorvInfo &context_;

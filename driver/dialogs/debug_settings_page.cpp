@@ -169,9 +169,10 @@ void CDebugSettingsPage::ResetSteps() {
 }
 
 void CDebugSettingsPage::SaveSteps() {
-    std::string path;
-    const bool saved = SaveFlowSteps(context_, path);
-    DriverMessage(this, Qs((saved ? "Save File OK!\n" : "Save File Failed!\n") + path));
+    std::string path, failure;
+    const bool saved = SaveFlowSteps(context_, path, failure);
+    DriverMessage(this, Qs((saved ? "Save File OK!\n" : "Save File Failed!\n") +
+                           (failure.empty() ? path : context_.Folder().FileNotWrittenText(path, failure))));
 }
 
 void CDebugSettingsPage::closeEvent(QCloseEvent *event) {

@@ -144,8 +144,8 @@ void CIceTestPage::ReadCode() {
     if (panel_.ReadCode() && panel_.fields.saveFile) {
         ShowFields();
         const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), "All Files (*.*)");
-        if (!path.isEmpty() && !panel_.SaveReadCode(path.toStdString()))
-            DriverMessage(this, path + " cannot be written");
+        std::string notice;
+        if (!path.isEmpty() && !panel_.SaveReadCode(path.toStdString(), notice)) DriverMessage(this, Qs(notice));
     }
     ShowFields();
 }

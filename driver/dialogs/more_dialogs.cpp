@@ -107,8 +107,12 @@ void CParserTinXmlDlg::Browse() {
 
 void CParserTinXmlDlg::Save() {
     if (!saveFile_->isChecked()) return;
-    DriverMessage(this, context_.FlowControl().SaveToChipXml(destination_->text().toStdString()) ? "Save File OK"
-                                                                                                 : "File Format error");
+    const std::string file = destination_->text().toStdString();
+    std::string failure;
+    const bool saved = context_.FlowControl().SaveToChipXml(file, &failure);
+    DriverMessage(this, saved             ? QString("Save File OK")
+                        : failure.empty() ? QString("File Format error")
+                                          : Qs(context_.Folder().FileNotWrittenText(file, failure)));
 }
 
 CXramView::CXramView(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent)

@@ -54,7 +54,7 @@ CSelectModeDlg::CSelectModeDlg(const CJorvInfo &context, QWidget *parent) : QDia
 
 int CSelectModeDlg::Result() const { return debug_->isChecked() ? kSelectModeTargetSetup : kSelectModeSettingsSheet; }
 
-CTargetSetupDlg::CTargetSetupDlg(const CJorvInfo &context, int &port, int &baud, int &flags, QWidget *parent)
+CTargetSetupDlg::CTargetSetupDlg(CJorvInfo &context, int &port, int &baud, int &flags, QWidget *parent)
     : QDialog(parent), context_(context), port_(port), baud_(baud), flags_(flags) {
     NameDialog(this, kTargetSetupDialog);
     setWindowTitle("Target Setup");

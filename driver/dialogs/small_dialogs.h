@@ -22,11 +22,11 @@ class CSelectModeDlg : public QDialog {
 // The host's communication and cache options on the target options record's three words.
 class CTargetSetupDlg : public QDialog {
   public:
-    CTargetSetupDlg(const CJorvInfo &context, int &port, int &baud, int &flags, QWidget *parent = nullptr);
+    CTargetSetupDlg(CJorvInfo &context, int &port, int &baud, int &flags, QWidget *parent = nullptr);
 
   private:
     void CacheClicked(int bit, ProjectKey key, bool checked);
-    const CJorvInfo &context_;
+    CJorvInfo &context_;
     int &port_, &baud_, &flags_;
 };
 

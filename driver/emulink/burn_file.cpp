@@ -58,7 +58,8 @@ uint16_t CalcByteCrc16(const uint8_t *data, size_t length, const std::string &tr
     return crc;
 }
 
-uint16_t CBurnFileMaker::CalcWordCrc16(const uint8_t *data, size_t words, const std::string &traceFile) {
+uint16_t CBurnFileMaker::CalcWordCrc16(const uint8_t *data, size_t words, const std::string &traceFile,
+                                       std::string *traceFailure) {
     uint16_t crc = 0xFFFF;
     std::string trace;
     char line[48];
@@ -75,8 +76,7 @@ uint16_t CBurnFileMaker::CalcWordCrc16(const uint8_t *data, size_t words, const 
             trace += line;
         }
     }
-    // The word CRC's traces are best effort: none when the file cannot be written.
-    WriteTrace(traceFile, trace, nullptr);
+    WriteTrace(traceFile, trace, traceFailure);
     return crc;
 }
 

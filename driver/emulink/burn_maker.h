@@ -83,8 +83,11 @@ class CBurnFileMaker {
         WriteHexRecord(out, data, address, count);
     }
     // CRC-16 over 16-bit little-endian words (polynomial 0x8005, MSB first, start 0xFFFF), traced
-    // to `traceFile` when it is not empty and can be written (no trace otherwise, as designed).
-    static uint16_t CalcWordCrc16(const uint8_t *data, size_t words, const std::string &traceFile);
+    // to `traceFile` when it is not empty ("%04X-%04X\t%04X\t%04X\t%04X" a word: its byte indices,
+    // word index, word and the CRC after it); when the trace cannot be written whole,
+    // `traceFailure` (when given) gets why, else it is left as it was.
+    static uint16_t CalcWordCrc16(const uint8_t *data, size_t words, const std::string &traceFile,
+                                  std::string *traceFailure = nullptr);
 
     // State and results.
     uint8_t status = 0;

@@ -70,9 +70,9 @@ struct BurnJob {
         ctx.services.ReportDriverMessage(FormatChecked(ctx.MessageText(key), args));
     }
 
-    // The byte CRC-16's traces and the "_crc16.bin" copy are outputs of the run (unlike the word
-    // CRC's traces, which are best effort): the first that cannot be written is kept here, and the
-    // step that wrote it fails the run with it (OutputsWritten).
+    // The CRC-16 traces and the "_crc16.bin" copy are outputs of the run: an older trace left
+    // beside a new burn file would describe another image. The first that cannot be written is
+    // kept here, and the step that wrote it fails the run with it (OutputsWritten).
     std::string unwritten;
     void NoteUnwritten(const std::string &file, const std::string &reason) {
         if (unwritten.empty()) unwritten = ctx.folder.FileNotWrittenText(file, reason);
@@ -80,6 +80,12 @@ struct BurnJob {
     uint16_t ByteCrc16(const uint8_t *data, size_t length, const std::string &traceFile) {
         std::string reason;
         const uint16_t crc = CalcByteCrc16(data, length, traceFile, &reason);
+        if (!reason.empty()) NoteUnwritten(traceFile, reason);
+        return crc;
+    }
+    uint16_t WordCrc16(const uint8_t *data, size_t count, const std::string &traceFile) {
+        std::string reason;
+        const uint16_t crc = CBurnFileMaker::CalcWordCrc16(data, count, traceFile, &reason);
         if (!reason.empty()) NoteUnwritten(traceFile, reason);
         return crc;
     }
@@ -400,8 +406,8 @@ int ChecksumOfLockWindow(BurnJob &j) {
         j.words = (e - s + 1) / 2;
     }
     j.writeBin = false;
-    j.maker.imageChecksum = CBurnFileMaker::CalcWordCrc16(j.cks.data(), j.words, j.side.ttt);
-    return kNextStep;
+    j.maker.imageChecksum = j.WordCrc16(j.cks.data(), j.words, j.side.ttt);
+    return j.OutputsWritten();
 }
 
 // The image checksum by the chip's checksum type (no page lock).
@@ -478,12 +484,12 @@ int ChecksumByType(BurnJob &j) {
     }
     if (j.bootVector && chip.unBootCrc16LoAddr < f && chip.unBootCrc16LoAddr < chip.unCODE_END_BOOTCODECAl)
         j.binSize = std::max(j.binSize, chip.unCODE_END_BOOTCODECAl);
-    m.imageChecksum = CBurnFileMaker::CalcWordCrc16(cks.data(), j.words, j.trace);
+    m.imageChecksum = j.WordCrc16(cks.data(), j.words, j.trace);
     if (!noIap) {
         std::copy(j.work.begin(), j.work.begin() + j.cksFill, cks.begin());
         if (skip) CutSkipped(j, c, s);
     }
-    return kNextStep;
+    return j.OutputsWritten();
 }
 
 // The ".bin" side file, and the checksum line of the summary. The side file is the image a writer
@@ -605,13 +611,13 @@ int BuildIdentificationBlock(BurnJob &j) {
     if (static_cast<size_t>(2 * w) + kIdBlockBytes > j.cks.size())
         j.cks.resize(static_cast<size_t>(2 * w) + kIdBlockBytes, 0);
     std::copy(block, block + kIdBlockBytes, j.cks.begin() + 2 * w);
-    m.idBlockCrc = CBurnFileMaker::CalcWordCrc16(j.cks.data(), w + kIdBlockBytes / 2, j.side.crc2);
+    m.idBlockCrc = j.WordCrc16(j.cks.data(), w + kIdBlockBytes / 2, j.side.crc2);
     block[2] = static_cast<uint8_t>(m.idBlockCrc >> 8);
     block[3] = static_cast<uint8_t>(m.idBlockCrc);
     block[kIdChipAt] = 0x00;
     block[kIdChipAt + 1] = 0x00;
     block[kIdChipAt + 2] = 0xFF;
-    return kNextStep;
+    return j.OutputsWritten();
 }
 
 // The three passes, written whole and renamed into place.

@@ -52,10 +52,10 @@ bool ReadRawLines(const std::string &file, std::vector<RawLine> &lines) {
     return true;
 }
 
-bool WriteRawLines(const std::string &file, const std::vector<RawLine> &lines) {
+bool WriteRawLines(const std::string &file, const std::vector<RawLine> &lines, std::string *failure) {
     std::string all;
     for (const RawLine &l : lines) all += l.text + l.end;
-    return WriteWholeFile(file, all);
+    return WriteWholeFile(file, all, failure);
 }
 
 } // namespace
@@ -133,7 +133,7 @@ std::string CFlowControl::FormatItem(const FLOW_ITEM &item) const {
     return out.str();
 }
 
-bool CFlowControl::SaveToChipXml(const std::string &file) {
+bool CFlowControl::SaveToChipXml(const std::string &file, std::string *failure) {
     std::vector<RawLine> lines;
     CXmlReader reader;
     if (!ReadRawLines(file, lines) || reader.Load(file) != XML_LOADED) return false;
@@ -168,5 +168,5 @@ bool CFlowControl::SaveToChipXml(const std::string &file) {
         }
         lines.swap(out);
     }
-    return changed && WriteRawLines(file, lines);
+    return changed && WriteRawLines(file, lines, failure);
 }

@@ -23,8 +23,8 @@ class CFlowControl {
     // Writes the edit copy into a chip's XML file: each step line of its DownloadFlash block is
     // rewritten with the step its Name value names, or a block is inserted before "</ChipInfo>".
     // False when the file does not load as XML or nothing was written; the file is replaced only
-    // when complete.
-    bool SaveToChipXml(const std::string &file);
+    // when complete, and when it cannot be (a full disk) `*failure` (when given) says why.
+    bool SaveToChipXml(const std::string &file, std::string *failure = nullptr);
     // The first chip step whose name occurs anywhere inside the text, -1 when none.
     int FindItem(const std::string &text) const;
     // One step as a line of the DownloadFlash block.

@@ -21,11 +21,13 @@ TEST(Crc16, Traces) {
     EXPECT_EQ(dir.Read("b.trace"), "0000\t0031\t947E\r\n0001\t0032\tF595\r\n");
     CBurnFileMaker::CalcWordCrc16(kDigits, 2, dir.File("w.trace"));
     EXPECT_EQ(dir.Read("w.trace"), "0001-0000\t0000\t3231\t2CAB\r\n0003-0002\t0001\t3433\tD353\r\n");
-    // A byte CRC's trace that cannot be written is told to the caller; the word CRC's is skipped.
+    // A trace that cannot be written is told to the caller; the CRC is the same.
     std::string failure;
     EXPECT_EQ(CalcByteCrc16(kDigits, 9, dir.File("no/such/folder/t"), &failure), 0x4B37);
     EXPECT_EQ(failure, "No such file or directory");
-    EXPECT_EQ(CBurnFileMaker::CalcWordCrc16(kDigits, 5, dir.File("no/such/folder/t")), 0xEBC8);
+    failure.clear();
+    EXPECT_EQ(CBurnFileMaker::CalcWordCrc16(kDigits, 5, dir.File("no/such/folder/t"), &failure), 0xEBC8);
+    EXPECT_EQ(failure, "No such file or directory");
 }
 
 TEST(HexRecords, DataRecord) {

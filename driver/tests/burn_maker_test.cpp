@@ -199,10 +199,11 @@ TEST_F(MakerTest, HexFileAge) {
     }
 }
 
-// The program's binary copy, the ".bin" side file and the on-chip CRC-16's outputs (its trace, the
-// writer-verify trace, the "_crc16.bin" copy) are outputs of the run: one that cannot be written
-// (here a folder holds its name) fails the run with its name and why, and no burn file is made.
-// The word CRC's traces are best effort, as designed: the run is made without them.
+// The program's binary copy, the ".bin" side file, the on-chip CRC-16's outputs (its trace, the
+// writer-verify trace, the "_crc16.bin" copy) and the word CRC's traces (the image checksum's
+// crc16.ttt, the identification block's ".crc2") are outputs of the run: one that cannot be written
+// (here a folder holds its name) fails the run with its name and why, and no burn file is made
+// (an older trace would be left beside a new burn file, describing another image).
 TEST_F(MakerTest, AnOutputThatCannotBeWrittenFailsTheRun) {
     ChipText crcChip = ChipText().Set("[OPT_ICE]", "01 00");
     crcChip.xml = "<SystemConfig><NoUseWDT>1</NoUseWDT><Node><Name>On Chip CRC16</Name><Location>0</Location>"
@@ -216,8 +217,8 @@ TEST_F(MakerTest, AnOutputThatCannotBeWrittenFailsTheRun) {
         int result;
     } cases[] = {{"p_bin.bin", kBurnConvertError}, {"p.jorv.bin", kBurnFailed},
                  {"p.jorv.crc16", kBurnFailed},    {"p.jorv.crc16_WriterVerify", kBurnFailed},
-                 {"q_crc16.bin", kBurnFailed},     {"crc16.ttt", kBurnMade},
-                 {"p.jorv.crc2", kBurnMade}};
+                 {"q_crc16.bin", kBurnFailed},     {"crc16.ttt", kBurnFailed},
+                 {"p.jorv.crc2", kBurnFailed}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.blocked);
         for (const char *made : {"p.jorv", "p.jorv.bin", "p.jorv.crc2", "p.jorv.crc16", "p.jorv.crc16_WriterVerify",

@@ -82,4 +82,16 @@ TEST(DownloadHex, TheRangesAreWrittenBareAndTheEraseCoversTheFlash) {
     EXPECT_EQ(rig.Ctx().CodeImage().data.size(), rig.Chip().unFlashSize);
 }
 
+// A board lost at the download's final reset left the program unstarted: no success.
+TEST(DownloadHex, ABoardLostAtTheFinalResetFailsTheDownload) {
+    SimFaults faults;
+    faults.lostAtReset = true;
+    RomRig rig(faults);
+    ASSERT_EQ(rig.Connect(), 0);
+    rig.dir.Write("prog.hex", HexText(0x0100, {1, 2, 3, 4}));
+    BOARD_ACTION_RESULT r = DownloadHexBare(rig.Ctx(), rig.dir.File("prog.hex"), false);
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.text, "Download Failed!");
+}
+
 } // namespace

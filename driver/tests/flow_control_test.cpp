@@ -167,6 +167,20 @@ TEST(FlowControl, SavingRewritesEachStepLineWithItsOwnStep) {
               before + flow.FormatItem(flow.edit[0]) + "\n" + flow.FormatItem(flow.edit[1]) + "\n" + after);
 
     dir.Write("broken.tin", "<ChipInfo><FlowControl>\n");
-    EXPECT_FALSE(flow.SaveToChipXml(dir.File("broken.tin")));
+    std::string failure;
+    EXPECT_FALSE(flow.SaveToChipXml(dir.File("broken.tin"), &failure));
     EXPECT_EQ(dir.Read("broken.tin"), "<ChipInfo><FlowControl>\n");
+    EXPECT_EQ(failure, "");
+
+    // A save that cannot be written (a full disk) keeps the file and says why.
+    const std::string saved = dir.Read("chip.tin");
+    flow.edit[0].enable = true;
+    bool written = true;
+    {
+        testsupport::InProcessFileLimit full(64);
+        written = flow.SaveToChipXml(dir.File("chip.tin"), &failure);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failure, "File too large");
+    EXPECT_EQ(dir.Read("chip.tin"), saved);
 }

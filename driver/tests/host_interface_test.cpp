@@ -428,21 +428,33 @@ TEST(ProjectState, AMalformedSettingsFileFailsTheLoadAtItsLine) {
     }
 }
 
-// A save that cannot be written (a full disk) says so and leaves the file as it was.
+// A save that cannot be written (a full disk) says so with the reason and leaves the file as it
+// was: every key or none, also when the disk fills part-way (a file of one key, which the save
+// grows by every other key, with room for a few of them).
 TEST(ProjectState, ASaveThatCannotBeWrittenIsToldAndKeepsTheFile) {
-    HostRig h;
-    h.dir.Write("prog_.tin", kFullSettings);
-    EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    ASSERT_FALSE(h.Ctx().Host().initFailed);
-    h.Ctx().Project().settings.DBG_LOG = true;
-    bool saved = true;
-    {
-        testsupport::InProcessFileLimit full(64);
-        saved = h.Ctx().SaveProjectState();
+    const struct {
+        const char *text;
+        unsigned long room;
+    } cases[] = {{kFullSettings, 64}, {"[Project Data state]\r\nSYSCFG = E4 7C \r\n", 256}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.room);
+        HostRig h;
+        h.dir.Write("prog_.tin", c.text);
+        EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+        ASSERT_FALSE(h.Ctx().Host().initFailed);
+        h.Ctx().Project().settings.DBG_LOG = true;
+        const std::string before = h.dir.Read("prog_.tin");
+        bool saved = true;
+        {
+            testsupport::InProcessFileLimit full(c.room);
+            saved = h.Ctx().SaveProjectState();
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(h.rig.Sink().Shown("The project settings file " + h.dir.File("prog_.tin") +
+                                       " cannot be written: File too large"))
+            << ::testing::PrintToString(h.rig.Sink().messages);
+        EXPECT_EQ(h.dir.Read("prog_.tin"), before);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_TRUE(h.rig.Sink().Shown("The project settings file " + h.base + "_.tin cannot be written"));
-    EXPECT_EQ(h.dir.Read("prog_.tin"), kFullSettings);
 }
 
 TEST(ProjectState, AnAbsentRetryCountOverridesTheChipDatabase) {

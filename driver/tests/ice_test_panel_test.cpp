@@ -40,7 +40,7 @@ struct PanelRig : SimRig {
 };
 
 constexpr int kInit = 5163, kEnter = 5161, kReset = 5164, kBreak = 5165, kReadPc = 5169, kStep = 5171,
-              kWriteCode = 5170, kWriteXram = 5189;
+              kWriteCode = 5170, kWriteXram = 5189, kReadEeprom = 5168, kReadXram = 5188;
 
 TEST(IceTestPanel, TheStepSequenceWalksTheProgramOneInstructionAStep) {
     PanelRig rig;
@@ -113,6 +113,47 @@ TEST(IceTestPanel, LengthsPastTheBufferOrTheFileAreRefusedInTheResultLine) {
     rig.panel.WriteBinFile(bin);
     EXPECT_EQ(rig.panel.fields.result, "WriteCodeAnyLen OK");
     EXPECT_EQ(rig.board->MainFlash()[0x202], 0x33);
+}
+
+// The read bytes saved to a file: whole, or (a full disk) not at all, the old file kept and the
+// notice naming the file and why.
+TEST(IceTestPanel, SavedReadCodeIsWholeOrToldWithItsReason) {
+    PanelRig rig;
+    rig.Press({kInit});
+    rig.panel.fields.codeLength = "4";
+    ASSERT_TRUE(rig.panel.ReadCode());
+    testsupport::TempDir dir;
+    std::string notice;
+    ASSERT_TRUE(rig.panel.SaveReadCode(dir.File("code.bin"), notice));
+    EXPECT_EQ(dir.Read("code.bin"), "\x75\x81\x50\x75");
+    dir.Write("code.bin", "old");
+    bool saved = true;
+    {
+        testsupport::InProcessFileLimit full(2);
+        saved = rig.panel.SaveReadCode(dir.File("code.bin"), notice);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(notice, dir.File("code.bin") + " cannot be written: File too large");
+    EXPECT_EQ(dir.Read("code.bin"), "old");
+    EXPECT_EQ(dir.List().size(), 1u) << "a temporary file is left";
+}
+
+// A read the board does not answer (a board lost) says so: the buffer's earlier bytes are not
+// shown as the read's.
+TEST(IceTestPanel, ReadsTheBoardDoesNotAnswerFail) {
+    SimFaults faults;
+    faults.noReply = true;
+    PanelRig rig(faults);
+    rig.panel.fields.e2Length = "4";
+    rig.panel.fields.codeLength = "4";
+    const struct {
+        int button;
+        const char *result;
+    } cases[] = {{kReadEeprom, "ReadE2PROM Failed"}, {kReadXram, "ReadXRAM Failed"}};
+    for (const auto &c : cases) {
+        rig.panel.Press(c.button);
+        EXPECT_EQ(rig.panel.fields.result, c.result) << c.button;
+    }
 }
 
 TEST(IceTestPanel, InfoRomPutsTheChipIdIntoTheDataField) {

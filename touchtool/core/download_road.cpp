@@ -13,6 +13,11 @@ static std::vector<std::string> BurnFilePlaces(const CMainFrame &frame, const st
     return {project + frame.objectFolder};
 }
 
+// A copy that failed: the notice, the file and why.
+static void NotifyCopyFailed(CMainFrame &frame, const std::string &failure) {
+    frame.ui.Notify("T_COPY_FAILED", frame.Text("T_COPY_FAILED") + "\r\n" + failure, "", NoticeIcon::Error);
+}
+
 static void OfferBurnFile(CMainFrame &frame, const std::string &project, bool assembler) {
     for (const std::string &place : BurnFilePlaces(frame, project, assembler)) {
         std::vector<FolderEntry> found = ListFolder(place, "*.jorv");
@@ -20,8 +25,9 @@ static void OfferBurnFile(CMainFrame &frame, const std::string &project, bool as
         if (found.front().isFolder || found.front().isLink) return;
         if (!frame.ui.AskYesNo("T_DOWNLOAD_SUCCESS", frame.Text("T_DOWNLOAD_SUCCESS"), "")) return;
         std::string target = frame.ui.AskSavePath("SAVE_BURN_FILE", "hex");
-        if (!target.empty() && !CopyFileReplacing(JoinPath(place, found.front().name), target))
-            frame.ui.Notify("T_COPY_FAILED", frame.Text("T_COPY_FAILED"), "", NoticeIcon::Error);
+        std::string failure;
+        if (!target.empty() && !CopyFileReplacing(JoinPath(place, found.front().name), target, &failure))
+            NotifyCopyFailed(frame, failure);
         return;
     }
 }
@@ -86,9 +92,11 @@ bool RunDownloadRoad(CMainFrame &frame, DownloadRoadPage page,
     // The driver's project state of a C project is kept in the work folder.
     std::string tinFolder = frame.objectsBesideSources ? project.path() : project.path() + frame.objectFolder;
     std::vector<FolderEntry> tin = assembler ? std::vector<FolderEntry>{} : ListFolder(tinFolder, "*.tin");
+    std::string failure;
     if (!tin.empty() && !tin.front().isFolder && !tin.front().isLink && !frame.workFolderPath.empty() &&
-        !CopyFileReplacing(JoinPath(tinFolder, tin.front().name), JoinPath(frame.workFolderPath, tin.front().name)))
-        frame.ui.Notify("T_COPY_FAILED", frame.Text("T_COPY_FAILED"), "", NoticeIcon::Error);
+        !CopyFileReplacing(JoinPath(tinFolder, tin.front().name), JoinPath(frame.workFolderPath, tin.front().name),
+                           &failure))
+        NotifyCopyFailed(frame, failure);
     if (afterDownload) afterDownload(project.path(), name);
     if (page == DownloadRoadPage::Finish) OfferBurnFile(frame, project.path(), assembler);
     return true;

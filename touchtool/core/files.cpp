@@ -343,10 +343,14 @@ bool WriteTextFileCrLf(const std::string &path, const std::string &text) {
     return WriteFileReplacing(path, ToCrLf(text));
 }
 
-bool CopyFileReplacing(const std::string &source, const std::string &target) {
+bool CopyFileReplacing(const std::string &source, const std::string &target, std::string *failure) {
     std::string bytes;
-    if (!IsRegularFile(source) || !ReadWholeFile(source, bytes)) return false;
-    return WriteFileReplacing(target, bytes);
+    errno = 0;
+    const bool read = IsRegularFile(source) && ReadWholeFile(source, bytes);
+    if (read && WriteFileReplacing(target, bytes)) return true;
+    if (failure)
+        *failure = (read ? target : source) + ": " + (errno != 0 ? std::strerror(errno) : "not a regular file");
+    return false;
 }
 
 bool StartsWith(const std::string &text, const char *prefix) { return text.rfind(prefix, 0) == 0; }

@@ -67,8 +67,10 @@ class FileBeside {
 bool WriteFileReplacing(const std::string &path, const std::string &bytes);
 // As WriteFileReplacing, each LF written as CR LF.
 bool WriteTextFileCrLf(const std::string &path, const std::string &text);
-// Copies a file over `target` (written beside it and renamed into place).
-bool CopyFileReplacing(const std::string &source, const std::string &target);
+// Copies a file over `target` (written beside it and renamed into place). False when the source
+// cannot be read or the target cannot be written (the old target untouched); `*failure` (when
+// given) then names the file and says why ("FILE: No space left on device").
+bool CopyFileReplacing(const std::string &source, const std::string &target, std::string *failure = nullptr);
 
 // Text with every LF as CR LF.
 std::string ToCrLf(const std::string &text);

@@ -258,5 +258,26 @@ INSTANTIATE_TEST_SUITE_P(
         "CompileError", kTuning, false, Burn::None, true, kCompileError, nullptr, false, {}, {}, nullptr}),
     [](const auto &param) { return std::string(param.param.name); });
 
+class DownloadRoadCopies : public DownloadRoadTest {};
+
+// A copy that fails (the driver's state into the work folder, the burn file to the chosen path:
+// here into a folder that is gone) is told with the file and why; the download stays done.
+TEST_P(DownloadRoadCopies, AFailedCopyNamesTheFileAndWhy) {
+    frame.workFolderPath = work / "gone";
+    ui.savePaths = {work / "gone/burn.hex"};
+    EXPECT_TRUE(RunDownloadRoad(frame, DownloadRoadPage::Finish, nullptr));
+    const std::string why = ": No such file or directory";
+    ASSERT_EQ(ui.notices.size(), 2u);
+    EXPECT_EQ(ui.notices[0].text, "T_COPY_FAILED\r\n" + work / "gone/touch_.tin" + why);
+    EXPECT_EQ(ui.notices[1].text, "T_COPY_FAILED\r\n" + work / "gone/burn.hex" + why);
+    EXPECT_FALSE(IsFolder(work / "gone"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadRoadCopies,
+    ::testing::Values(RoadCase{
+        "BurnFileSaved", kFinish, false, Burn::File, true, kCompile, nullptr, true, kOffer, {}, nullptr}),
+    [](const auto &param) { return std::string(param.param.name); });
+
 } // namespace
 } // namespace touchtool

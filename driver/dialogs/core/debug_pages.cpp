@@ -180,14 +180,14 @@ void ResetFlowSteps(CFlowControl &flow) {
     flow.steps = flow.defaults;
 }
 
-bool SaveFlowSteps(CJorvInfo &context, std::string &path) {
+bool SaveFlowSteps(CJorvInfo &context, std::string &path, std::string &failure) {
     CFlowControl &flow = context.FlowControl();
     flow.steps = flow.edit;
     // Named after the chip as the host gave it, whatever option file the chip list names.
     path = context.OptionFilePath(context.Selection().name);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    return flow.SaveToChipXml(path);
+    return flow.SaveToChipXml(path, &failure);
 }
 
 bool OpenRomSession(CJorvInfo &context) {
@@ -272,7 +272,8 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
                              kAreaMain))
             return {false, "Download Failed!"};
     }
-    board.End();
+    // A board lost at the final reset left the program unstarted: no success.
+    if (!board.End()) return {false, "Download Failed!"};
     return {true, "Download Successful!"};
 }
 

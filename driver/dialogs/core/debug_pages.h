@@ -71,8 +71,9 @@ bool EditFlowStep(CFlowControl &flow, size_t index, FlowBox box, bool on);
 // "Reset": the defaults over the edit copy and the active steps; no file is written.
 void ResetFlowSteps(CFlowControl &flow);
 // "Save": the edit copy becomes the active steps and is written into the option file named after the
-// chip (tin/Option/NAME.tin of the driver folder), made writable first. `path` receives that file.
-bool SaveFlowSteps(CJorvInfo &context, std::string &path);
+// chip (tin/Option/NAME.tin of the driver folder), made writable first. `path` receives that file,
+// and `failure` why it could not be written ("" when it was, or when it does not load as XML).
+bool SaveFlowSteps(CJorvInfo &context, std::string &path, std::string &failure);
 
 // Results of the board actions (what the page shows in its message box).
 struct BOARD_ACTION_RESULT {

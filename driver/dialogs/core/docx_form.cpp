@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -107,6 +108,11 @@ bool CDocxForm::Fail(DocxFault fault, const std::string &file) {
     fault_ = fault;
     faultFile_ = file;
     return false;
+}
+
+bool CDocxForm::NotWritten(const std::string &file) {
+    faultReason_ = errno != 0 ? std::strerror(errno) : "";
+    return Fail(DocxFault::NotWritten, file);
 }
 
 bool CDocxForm::Open(const std::string &path) {
@@ -236,8 +242,9 @@ bool CDocxForm::SaveAs(const std::string &path) {
     tinyxml2::XMLPrinter printer(nullptr, true);
     body_->Print(&printer);
     char temp[4096];
+    errno = 0;
     int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
-    if (fd < 0) return Fail(DocxFault::NotWritten, path);
+    if (fd < 0) return NotWritten(path);
     ::close(fd);
     zipFile zip = zipOpen64(temp, APPEND_STATUS_CREATE);
     bool ok = zip != nullptr;
@@ -261,8 +268,10 @@ bool CDocxForm::SaveAs(const std::string &path) {
     if (zip) ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     if (ok) ok = platform::CommitTemporary(temp, path);
     if (!ok) {
+        const int failure = errno;
         ::unlink(temp);
-        return Fail(DocxFault::NotWritten, path);
+        errno = failure;
+        return NotWritten(path);
     }
     return true;
 }
@@ -276,7 +285,8 @@ std::string CDocxForm::FaultText() const {
     case DocxFault::CellOutsideTable:
         return "The document's first table has no cell (" + std::to_string(faultRow_) + "," +
                std::to_string(faultColumn_) + "):\n" + faultFile_;
-    case DocxFault::NotWritten: return "Can't write the document:\n" + faultFile_;
+    case DocxFault::NotWritten:
+        return "Can't write the document:\n" + faultFile_ + (faultReason_.empty() ? "" : ": " + faultReason_);
     }
     return "";
 }

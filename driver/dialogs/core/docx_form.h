@@ -52,6 +52,8 @@ class CDocxForm {
     };
     tinyxml2::XMLElement *Cell(int row, int column) const;
     bool Fail(DocxFault fault, const std::string &file);
+    // The document could not be written: errno says why.
+    bool NotWritten(const std::string &file);
 
     std::vector<Part> parts_;
     std::unique_ptr<tinyxml2::XMLDocument> body_;
@@ -59,5 +61,6 @@ class CDocxForm {
     std::string path_; // the document opened
     DocxFault fault_ = DocxFault::None;
     std::string faultFile_;
+    std::string faultReason_; // why the document could not be written
     int faultRow_ = 0, faultColumn_ = 0;
 };

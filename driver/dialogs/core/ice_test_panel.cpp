@@ -187,11 +187,13 @@ void CIceTestPanel::ResetNoBreak() {
 
 void CIceTestPanel::ReadEeprom() {
     const uint32_t length = ParseHexField(fields.e2Length);
-    if (FitsBuffer(length, fields.result)) {
-        board_.ReadE2prom(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.e2Address) & kMask24),
-                          length & kMask16);
-        fields.result = ByteList(length & kMask16);
-    }
+    // Bytes the board did not give are not shown as read: the buffer holds an earlier read's.
+    if (FitsBuffer(length, fields.result))
+        fields.result =
+            board_.ReadE2prom(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.e2Address) & kMask24),
+                              length & kMask16)
+                ? ByteList(length & kMask16)
+                : "ReadE2PROM Failed";
     RefreshModeText();
 }
 
@@ -228,9 +230,13 @@ bool CIceTestPanel::ReadCode() {
     return true;
 }
 
-bool CIceTestPanel::SaveReadCode(const std::string &path) const {
+bool CIceTestPanel::SaveReadCode(const std::string &path, std::string &notice) const {
     const size_t length = std::min<size_t>(ParseHexField(fields.codeLength), buffer_.size());
-    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char *>(buffer_.data()), length));
+    std::string reason;
+    if (WriteWholeFile(path, std::string_view(reinterpret_cast<const char *>(buffer_.data()), length), &reason))
+        return true;
+    notice = context_.Folder().FileNotWrittenText(path, reason);
+    return false;
 }
 
 void CIceTestPanel::SetCtrlBp() {
@@ -333,11 +339,12 @@ void CIceTestPanel::WriteHexFile(const std::string &path) {
 
 void CIceTestPanel::ReadXram() {
     const uint32_t length = ParseHexField(fields.codeLength);
-    if (FitsBuffer(length, fields.result)) {
-        board_.ReadXram(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16),
-                        length & kMask16);
-        fields.result = ByteList(length & kMask16);
-    }
+    if (FitsBuffer(length, fields.result))
+        fields.result =
+            board_.ReadXram(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16),
+                            length & kMask16)
+                ? ByteList(length & kMask16)
+                : "ReadXRAM Failed";
 }
 
 void CIceTestPanel::WriteXram() {

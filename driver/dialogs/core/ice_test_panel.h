@@ -67,8 +67,8 @@ class CIceTestPanel {
     // 9: the read into the buffer; false when the length was refused (nothing was read).
     bool ReadCode();
     // 9 with "SaveFile": the codeLength bytes of the buffer into the file (false when it cannot
-    // be written).
-    bool SaveReadCode(const std::string &path) const;
+    // be written, `notice` then naming the file and why).
+    bool SaveReadCode(const std::string &path, std::string &notice) const;
     void SetCtrlBp();                           // 10
     void SetRetroCode();                        // 11
     void GoRun();                               // 12

@@ -77,7 +77,7 @@ bool IsTouchNameNotice(const std::string &name) {
     return false;
 }
 
-bool AcceptTouchWatch(const CJorvInfo &context, TOUCH_WATCH_FIELDS &fields, TOUCH_WATCH_START &start) {
+bool AcceptTouchWatch(CJorvInfo &context, TOUCH_WATCH_FIELDS &fields, TOUCH_WATCH_START &start) {
     const IC_INFO &chip = *context.Selection().chip;
     std::string upper = fields.name;
     for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

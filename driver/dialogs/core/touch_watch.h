@@ -46,4 +46,4 @@ bool IsTouchNameNotice(const std::string &name);
 // chip's internal or external RAM), the bits, the channel count and the block's end. A failed
 // check puts its correction into the fields and gives false; an accepted watch writes the four
 // keys (creating the settings file first) and gives the monitor's start.
-bool AcceptTouchWatch(const CJorvInfo &context, TOUCH_WATCH_FIELDS &fields, TOUCH_WATCH_START &start);
+bool AcceptTouchWatch(CJorvInfo &context, TOUCH_WATCH_FIELDS &fields, TOUCH_WATCH_START &start);

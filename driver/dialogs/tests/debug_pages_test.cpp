@@ -17,6 +17,7 @@
 #include "dialogs/setting_sheet.h"
 #include "dialogs/tests/dialogs_test_support.h"
 #include "tests/link_fixtures.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -138,6 +139,35 @@ TEST(DebugSettingsPage, DebugSwitchesTurnTheLogsOnAndReachTheDriverContext) {
     EXPECT_EQ(fx.ctx.Folder().setting.ReadIDRetryCount, 3);
 }
 
+// A switch whose key cannot be written (a full disk) is told, naming the settings file and why,
+// once while the writes keep failing; the file stays as it was. A write that succeeds ends the
+// run of failures: the next failure is told again.
+TEST(DebugSettingsPage, ASwitchWhoseKeyCannotBeWrittenIsTold) {
+    DialogFixture fx;
+    const std::string before = "[Project Debug state]\r\nDBG_LOG = 0\r\n";
+    fx.dir.Write("proj_.tin", before);
+    const std::string told = "The project settings file " + fx.SettingsFile() + " cannot be written: File too large";
+    CDebugSettingsPage page(fx.ctx);
+    page.show();
+    QCheckBox *logFile = Control<QCheckBox>(page, 5107);
+    {
+        testsupport::InProcessFileLimit full(0);
+        Click(logFile);
+        Click(logFile);
+    }
+    EXPECT_EQ(fx.f.sink.messages, std::vector<std::string>{told});
+    EXPECT_EQ(fx.dir.Read("proj_.tin"), before);
+    Click(logFile);
+    std::string value;
+    ASSERT_TRUE(ReadIniValue(fx.SettingsFile(), "Project Debug state", "DBG_LOG", value));
+    EXPECT_EQ(value, "1");
+    {
+        testsupport::InProcessFileLimit full(0);
+        Click(logFile);
+    }
+    EXPECT_EQ(fx.f.sink.messages, (std::vector<std::string>{told, told}));
+}
+
 TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetCloses) {
     DialogFixture fx;
     OwnDriverFolder(fx, "RQ36KA1100");
@@ -162,6 +192,27 @@ TEST(DebugSettingsPage, StepsAreSavedOnSaveAndOnACloseRequestButNotWhenTheSheetC
     ASSERT_FALSE(boxes.texts.empty());
     EXPECT_EQ(boxes.texts.back(), "Save File OK!\n" + fx.dir.path() + "/drv/tin/Option/RQ36KA1100.tin");
     EXPECT_TRUE(fx.ctx.FlowControl().steps[0].enable);
+}
+
+// Steps that cannot be saved (a full disk) keep the option file and say so with the file and why.
+TEST(DebugSettingsPage, StepsThatCannotBeSavedAreToldWithTheReason) {
+    DialogFixture fx;
+    OwnDriverFolder(fx, "RQ36KA1100");
+    GiveSteps(fx.ctx);
+    const std::string before = OptionFile(fx, "RQ36KA1100");
+    BoxAnswerer boxes;
+    CDebugSettingsPage page(fx.ctx);
+    page.show();
+    Click(Control<QCheckBox>(page, 5114));
+    {
+        testsupport::InProcessFileLimit full(0);
+        page.close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(OptionFile(fx, "RQ36KA1100"), before);
+    const std::string file = fx.dir.path() + "/drv/tin/Option/RQ36KA1100.tin";
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{"Save File Failed!\n" + file + " cannot be written: File too large"});
 }
 
 TEST(Debug2Page, AFillBoxClickClearsTheOtherTwo) {
@@ -259,6 +310,40 @@ TEST(Debug2Page, WriteIdAndReadIdOnTheSimulatedBoard) {
     EXPECT_TRUE(Control<QPlainTextEdit>(page, 5087)->toPlainText().startsWith("36 16 A5 "));
     EXPECT_TRUE(Control<QPushButton>(page, 5160)->isEnabled());
     SaveShot(page, "debug2_read_id");
+}
+
+// "WriteID OK!" and the ID are said only for what the board carried out: not for an ID write it
+// refused, nor when it was lost at the action's final reset, nor when it does not answer (the
+// ID read then gave no ID: "0x0" was shown as the chip's).
+TEST(Debug2Page, WriteIdAndReadIdSayNothingTheBoardDidNotDo) {
+    struct Case {
+        const char *name;
+        bool SimFaults::*fault;
+        int button;
+    };
+    const Case cases[] = {{"write refused", &SimFaults::busyTimeout, 5160},
+                          {"lost at the reset", &SimFaults::lostAtReset, 5160},
+                          {"no answer", &SimFaults::noReply, 5160},
+                          {"no answer", &SimFaults::noReply, 5161}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.button));
+        SimFaults faults;
+        faults.*c.fault = true;
+        linktest::SimRig rig("RQ36F16", SimKind::Hid, faults);
+        testsupport::TempDir dir;
+        rig.Ctx().Project().m_strProjectBase = dir.File("proj");
+        BoxAnswerer boxes;
+        CDebug2Page page(rig.Ctx());
+        page.show();
+        Control<QLineEdit>(page, 5085)->setText("0x3616A5");
+        Click(Control<QPushButton>(page, c.button));
+        QApplication::processEvents();
+        for (const std::string &text : boxes.texts) {
+            EXPECT_NE(text, "WriteID OK!");
+            EXPECT_NE(text.rfind("0x", 0), 0u) << text;
+        }
+        EXPECT_TRUE(Control<QPushButton>(page, 5160)->isEnabled());
+    }
 }
 
 TEST(Debug2Page, DownloadHexWritesTheChosenFileIntoTheSimulatedBoard) {

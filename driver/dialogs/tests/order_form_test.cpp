@@ -25,6 +25,7 @@
 #include "dialogs/more_dialogs.h"
 #include "dialogs/qtp_generator_dlg.h"
 #include "dialogs/tests/dialogs_test_support.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -181,6 +182,25 @@ TEST(OrderForm, NoLeavesTheCopyClosedAndAMissingTemplateIsNamed) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(form.fx.dir.Exists("proj_Empty_QTP.docx"));
     unsetenv(kOpenCommandVariable);
+}
+
+// A copy that cannot be written (a full disk) is named with the reason; the old copy stays whole and
+// no temporary file is left beside it.
+TEST(OrderForm, ACopyThatCannotBeWrittenIsNamedWithTheReason) {
+    FormFixture form;
+    form.fx.dir.Write("proj_Empty_QTP.docx", "old copy");
+    const std::vector<std::string> before = form.fx.dir.List();
+    BoxAnswerer boxes;
+    CQtpGeneratorDlg dialog(form.fx.ctx, "RQ36KA1100", form.Host());
+    {
+        testsupport::InProcessFileLimit full(64);
+        Click(Control<QPushButton>(dialog, 1));
+    }
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0],
+              "Can't write the document:\n" + form.fx.dir.File("proj_Empty_QTP.docx") + ": File too large");
+    EXPECT_EQ(form.fx.dir.Read("proj_Empty_QTP.docx"), "old copy");
+    EXPECT_EQ(form.fx.dir.List(), before);
 }
 
 // Only an enabled chip box reaches this: another chip's empty-chip burn file goes into the
