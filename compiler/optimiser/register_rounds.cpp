@@ -1467,7 +1467,11 @@ uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | Variant
 // registers its address left free, and the store then moves it there.
 uint16_t RegistersLoadedBeforeAddress(const Triple &store) {
     const uint8_t space = SpaceOf(store);
-    if (store.op != TO_STORE || IsConstLeaf(store.right) || space == MS_GENERIC || space == MS_HDATA) return 0;
+    // A store into a register variable (l = l) sets up no address: the value goes straight into
+    // the variable's registers.
+    if (store.op != TO_STORE || IsRegisterVariable(store.left) || IsConstLeaf(store.right) || space == MS_GENERIC ||
+        space == MS_HDATA)
+        return 0;
     if (IsWide(store.column)) return kLongRegisters;
     return store.column == TC_PTR ? kPointerRegisters : 0;
 }

@@ -3275,6 +3275,40 @@ def make_settle(t, use, source):
     return make
 
 
+# A local assigned to itself (l = l, l = (T)l): as its only use after its first value, before the
+# value is returned, or after a read of it. The store into the local's register sets up no address
+# (a long or float whose only use was l = l found no register round after round at OPTIMIZE(4):
+# CANNOT OPTIMIZE FUNCTION, csmith seed 7301234). Its first value is the parameter, an XDATA
+# global or computed from the parameter.
+SELF_FORMS = {"plain": "l = l;", "cast": "l = ({t})l;"}
+SELF_USES = {"only": ["return v;"], "before": ["return l;"], "after": ["r = l;", "{form}", "return r;"]}
+SELF_SOURCES = {"param": "v", "xdata": "SA_{t}", "computed": "({t})(v / 2)"}
+
+
+def selfassign_forms(builder):
+    """selfassign.*: every scalar type's local assigned to itself in every use, from every source."""
+    for t in SCALARS:
+        for form in SELF_FORMS:
+            for use in SELF_USES:
+                for source in SELF_SOURCES:
+                    builder.add("selfassign.%s-%s.%s.%s" % (form, use, t, source),
+                                make_selfassign(t, form, use, source))
+
+
+def make_selfassign(t, form, use, source):
+    def make(number):
+        decls = [table_decl("A_" + t, t, A_VALUES[t]), ("global:SA_" + t, "static %s xdata SA_%s;" % (t, t))]
+        statement = SELF_FORMS[form].format(t=t)
+        tail = [line.format(form=statement) for line in SELF_USES[use]]
+        body = tail if use == "after" else [statement] + tail
+        locals_ = ["%s l = %s;" % (t, SELF_SOURCES[source].format(t=t))] + (["%s r;" % t] if use == "after" else [])
+        text = function_text(number, t, ["%s v" % t], "", locals_, body)
+        statements = [] if source != "xdata" else ["SA_%s = A_%s[ci];" % (t, t)]
+        statements.append(put(t, "F%d(A_%s[ci])" % (number, t)))
+        return text, runner_loops((len(A_VALUES[t]), 1), statements), decls, 3 * SIZE[t]
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -3306,6 +3340,7 @@ def all_cases():
     bittest_forms(builder)
     settle_forms(builder)
     ptab_more_forms(builder)
+    selfassign_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:

@@ -72,6 +72,35 @@ static void variable_set_in_one_arm(void)
         ktotal = (int)(ktotal * k) + (int)(kwords[kflag & 7] > ktotal);
 }
 
+static long sself = 0x12345678L;
+static float fself = 1.5;
+static unsigned char scount;
+
+/* A long or float local whose only use is its assignment to itself (l = l, csmith seed 7301234):
+ * the store into the register variable was taken for a store through an address, which fills
+ * R4..R7 before it sets the address up, so the variable found no register round after round
+ * (CANNOT OPTIMIZE FUNCTION). */
+static int long_assigned_to_itself(int v)
+{
+    long l = sself * 3;
+    l = l;
+    return v + 1;
+}
+
+static void float_assigned_to_itself(void)
+{
+    float l = fself;
+    l = l;
+    ++scount;
+}
+
+static long *address_after_self_assignment(void)
+{
+    long l = sself;
+    l = l;
+    return &sself;
+}
+
 static unsigned char read_second(void)
 {
     return ubytes[1];
@@ -258,6 +287,14 @@ void main(void)
     variable_set_in_one_arm();
     /* 0 + 1 = 1, 1 + 1 = 2, 4 + 0 = 4, 12, 48, 240. */
     CHECK(ktotal, 240);
+    group_end();
+
+    group_begin("locals assigned to themselves at OPTIMIZE(4)");
+    CHECK(long_assigned_to_itself(41), 42);
+    scount = 0;
+    float_assigned_to_itself();
+    CHECK(scount, 1);
+    CHECK(address_after_self_assignment() == &sself, 1);
     group_end();
 
     group_begin("int value with every pair taken at OPTIMIZE(7)");

@@ -335,21 +335,21 @@ def element_assignments(name, dims, init):
 
 def local_declarations(lines, xdata):
     """An array initialiser that is not made of constants (an address of a local, an element with
-    a variable index: error 247, as C89 wants) becomes the array's declaration and assignments of its elements behind the declarations of
-    its block; a const array loses its const, to be assigned. With xdata, local arrays go to XDATA
-    (a SMALL function's locals share 128 bytes of DATA with the registers and the stack)."""
+    a variable index: error 247, as C89 wants) becomes the array's declaration and assignments of
+    its elements behind the declarations of its block; a const array loses its const, to be
+    assigned. With xdata, local arrays go to XDATA (a SMALL function's locals share 128 bytes of
+    DATA with the registers and the stack), the memory word after the const that goes."""
     out, pending = [], []
     for line in lines:
         if DECLARATION_RE.match(line):
-            if xdata:
-                line = LOCAL_ARRAY_NAME_RE.sub(r"\1CSMITH_XDATA \2", line, count=1)
             m = LOCAL_ARRAY_RE.match(line)
             if m and NOT_CONSTANT_RE.search(m.group(5)):
                 indent, declared, name, dims, init = m.groups()
-                declared = re.sub(r"\bconst\s*$", "", declared.rstrip()) + " "
-                out.append("%s%s%s%s;" % (indent, declared, name, dims))
+                declared = re.sub(r"\s*\bconst\s*$", "", declared.rstrip()) + " "
+                line = "%s%s%s%s;" % (indent, declared, name, dims)
                 pending += [indent + a for a in element_assignments(name, re.findall(r"\d+", dims), init)]
-                continue
+            if xdata:
+                line = LOCAL_ARRAY_NAME_RE.sub(r"\1CSMITH_XDATA \2", line, count=1)
         elif pending:
             out += pending
             pending = []
