@@ -95,7 +95,10 @@ bool CLcdEditorLink::PutText(LcdBlock block, const std::string &text, bool termi
 
 void CLcdEditorLink::EnsureLcdFile(const std::string &file) const {
     if (::access(file.c_str(), F_OK) == 0) return;
-    WriteWholeFile(file, context_.Selection().name + "\n");
+    // The editor is still told the name: it can make the file itself once there is room.
+    std::string why;
+    if (!WriteWholeFile(file, context_.Selection().name + "\n", &why))
+        context_.ShowMessage(file + " cannot be written: " + why);
 }
 
 bool CLcdEditorLink::EditorRunning(int &pid) const {
@@ -207,8 +210,11 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
         Post(kLcdProjectWritten, context_.Files().projectFolder.size() + 1);
     if (PutText(kLcdPatBlock, patPath, true)) Post(kLcdPatWritten, patPath.size() + 1);
     Pause();
-    EnsureLcdFile(lcdFile);
-    if (PutText(kLcdFileBlock, lcdFile, true) && running) Post(kLcdFileWritten, lcdFile.size());
+    // The file is made only for a name the editor is told (one too long for its block is not).
+    if (PutText(kLcdFileBlock, lcdFile, true)) {
+        EnsureLcdFile(lcdFile);
+        if (running) Post(kLcdFileWritten, lcdFile.size());
+    }
     ++firstExchange_;
     return true;
 }
@@ -247,7 +253,9 @@ bool CLcdEditorLink::RefreshLcdFileName(const std::string &name) {
     } else if (!EndsWithLcd(file)) {
         file += ".LCD";
     }
-    EnsureLcdFile(file);
-    if (PutText(kLcdFileBlock, file, true)) Post(kLcdFileWritten, file.size());
+    if (PutText(kLcdFileBlock, file, true)) {
+        EnsureLcdFile(file);
+        Post(kLcdFileWritten, file.size());
+    }
     return true;
 }

@@ -67,7 +67,10 @@ void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width
     for (const std::string &arg : args) line += (line.empty() ? "" : " ") + arg;
     ctx.SendIdeText(program);
     ctx.SendIdeText(line);
-    WriteWholeFile(folder + kTouchMonitorCommandFile, program + " " + line);
+    // The command line's record is told when it cannot be written; the monitor starts all the same.
+    std::string why;
+    const std::string record = folder + kTouchMonitorCommandFile;
+    if (!WriteWholeFile(record, program + " " + line, &why)) ctx.ShowMessage(record + " cannot be written: " + why);
     args.insert(args.begin(), program);
     // The monitor runs on its own; the driver reaps it when it ends and says so in its debugger
     // output.

@@ -752,6 +752,28 @@ TEST(Reporting, TheTouchMonitorIsReapedWhenItEnds) {
     EXPECT_EQ(errno, ECHILD);
 }
 
+// The monitor's command-line record that cannot be written is told; the monitor starts all the same.
+TEST(Reporting, ATouchMonitorRecordThatCannotBeWrittenIsTold) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("ChipData").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("ChipData/$$tt.bat").c_str(), 0700), 0);
+    dir.Write("ChipData/Tapview", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\n");
+    ASSERT_EQ(::chmod(dir.File("ChipData/Tapview").c_str(), 0700), 0);
+    linktest::LoadedChip loaded("RQ36F16");
+    loaded.ctx.Folder().folder = dir.path() + "/";
+    loaded.ctx.Folder().chipDataFolder = "ChipData";
+    StartTouchMonitor(loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
+    ASSERT_FALSE(loaded.sink.messages.empty());
+    EXPECT_EQ(loaded.sink.messages.back(), dir.File("ChipData/$$tt.bat") + " cannot be written: Is a directory");
+    int status = 0;
+    pid_t pid = 0;
+    for (int wait = 0; wait < 500 && !(pid > 0 && loaded.ctx.TouchMonitors().Ended(pid, status)); ++wait) {
+        pid = static_cast<pid_t>(std::atoi(dir.Exists("ChipData/pid") ? dir.Read("ChipData/pid").c_str() : "0"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(pid, 0); // the monitor ran
+}
+
 TEST(Reporting, ATouchMonitorOfAnInternalRamAddressUsesIram) {
     linktest::LoadedChip loaded("RQ36F16");
     HOST_LINK link;

@@ -255,6 +255,21 @@ TEST_F(LcdLinkTest, PublishedFileNamesEndInLcd) {
     EXPECT_EQ(saved, dir.File("proj.LCD"));
 }
 
+// An LCD file that cannot be made (its folder is a file) is told with the reason; the editor still
+// gets the name.
+TEST_F(LcdLinkTest, AnLcdFileThatCannotBeMadeIsTold) {
+    MarkRunning(14);
+    CLcdEditorLink link(f.ctx, fast);
+    FakeEditor editor(link.EditorFolder());
+    ASSERT_TRUE(link.OpenLcdEditor(dir.File("a.PAT"), dir.File("a.LCD")));
+    dir.Write("blocked", "");
+    f.sink.messages.clear();
+    link.RefreshLcdFileName(dir.File("blocked/panel"));
+    EXPECT_EQ(Text(link.Block(kLcdFileBlock)), dir.File("blocked/panel.LCD"));
+    ASSERT_EQ(f.sink.messages.size(), 1u);
+    EXPECT_EQ(f.sink.messages[0], dir.File("blocked/panel.LCD") + " cannot be written: Not a directory");
+}
+
 TEST_F(LcdLinkTest, WithoutAProjectNothingIsWrittenIntoTheCurrentFolder) {
     MarkRunning(13);
     CLcdEditorLink link(f.ctx, fast);
