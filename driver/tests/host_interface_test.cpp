@@ -726,25 +726,36 @@ TEST(Reporting, SerialOutputGoesToTheWindowWithItsThreeWords) {
     EXPECT_EQ(h.record.sent.size(), 1u);
 }
 
+// A chip-data folder with a stand-in touch monitor that writes its pid and exits 3.
+struct MonitorFolder {
+    testsupport::TempDir dir;
+    linktest::LoadedChip loaded{"RQ36F16"};
+    MonitorFolder() {
+        EXPECT_EQ(::mkdir(dir.File("ChipData").c_str(), 0700), 0);
+        dir.Write("ChipData/Tapview", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexit 3\n");
+        EXPECT_EQ(::chmod(dir.File("ChipData/Tapview").c_str(), 0700), 0);
+        loaded.ctx.Folder().folder = dir.path() + "/";
+        loaded.ctx.Folder().chipDataFolder = "ChipData";
+    }
+    // The monitor's pid once the driver has seen it end (its status in `status`), else 0.
+    pid_t WaitForEnd(int &status) {
+        for (int wait = 0; wait < 500; ++wait) {
+            const pid_t pid =
+                static_cast<pid_t>(std::atoi(dir.Exists("ChipData/pid") ? dir.Read("ChipData/pid").c_str() : "0"));
+            if (pid > 0 && loaded.ctx.TouchMonitors().Ended(pid, status)) return pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+};
+
 // The started monitor is waited for: its end is recorded and no zombie is left.
 TEST(Reporting, TheTouchMonitorIsReapedWhenItEnds) {
-    testsupport::TempDir dir;
-    ASSERT_EQ(::mkdir(dir.File("ChipData").c_str(), 0700), 0);
-    dir.Write("ChipData/Tapview", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexit 3\n");
-    ASSERT_EQ(::chmod(dir.File("ChipData/Tapview").c_str(), 0700), 0);
-    linktest::LoadedChip loaded("RQ36F16");
-    loaded.ctx.Folder().folder = dir.path() + "/";
-    loaded.ctx.Folder().chipDataFolder = "ChipData";
-    StartTouchMonitor(loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
+    MonitorFolder m;
+    StartTouchMonitor(m.loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
     int status = 0;
-    pid_t pid = 0;
-    for (int wait = 0; wait < 500; ++wait) {
-        pid = static_cast<pid_t>(std::atoi(dir.Exists("ChipData/pid") ? dir.Read("ChipData/pid").c_str() : "0"));
-        if (pid > 0 && loaded.ctx.TouchMonitors().Ended(pid, status)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const pid_t pid = m.WaitForEnd(status);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(loaded.ctx.TouchMonitors().Ended(pid, status));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     errno = 0;
@@ -754,24 +765,13 @@ TEST(Reporting, TheTouchMonitorIsReapedWhenItEnds) {
 
 // The monitor's command-line record that cannot be written is told; the monitor starts all the same.
 TEST(Reporting, ATouchMonitorRecordThatCannotBeWrittenIsTold) {
-    testsupport::TempDir dir;
-    ASSERT_EQ(::mkdir(dir.File("ChipData").c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(dir.File("ChipData/$$tt.bat").c_str(), 0700), 0);
-    dir.Write("ChipData/Tapview", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\n");
-    ASSERT_EQ(::chmod(dir.File("ChipData/Tapview").c_str(), 0700), 0);
-    linktest::LoadedChip loaded("RQ36F16");
-    loaded.ctx.Folder().folder = dir.path() + "/";
-    loaded.ctx.Folder().chipDataFolder = "ChipData";
-    StartTouchMonitor(loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
-    ASSERT_FALSE(loaded.sink.messages.empty());
-    EXPECT_EQ(loaded.sink.messages.back(), dir.File("ChipData/$$tt.bat") + " cannot be written: Is a directory");
+    MonitorFolder m;
+    ASSERT_EQ(::mkdir(m.dir.File("ChipData/$$tt.bat").c_str(), 0700), 0);
+    StartTouchMonitor(m.loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
+    ASSERT_FALSE(m.loaded.sink.messages.empty());
+    EXPECT_EQ(m.loaded.sink.messages.back(), m.dir.File("ChipData/$$tt.bat") + " cannot be written: Is a directory");
     int status = 0;
-    pid_t pid = 0;
-    for (int wait = 0; wait < 500 && !(pid > 0 && loaded.ctx.TouchMonitors().Ended(pid, status)); ++wait) {
-        pid = static_cast<pid_t>(std::atoi(dir.Exists("ChipData/pid") ? dir.Read("ChipData/pid").c_str() : "0"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_GT(pid, 0); // the monitor ran
+    EXPECT_GT(m.WaitForEnd(status), 0); // the monitor ran
 }
 
 TEST(Reporting, ATouchMonitorOfAnInternalRamAddressUsesIram) {
