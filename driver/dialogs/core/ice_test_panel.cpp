@@ -115,7 +115,8 @@ std::vector<uint8_t> CIceTestPanel::DataBytes() const {
     return bytes;
 }
 
-std::string CIceTestPanel::ByteList(size_t count) const {
+std::string CIceTestPanel::ReadResult(bool read, size_t count, const char *failed) const {
+    if (!read) return failed;
     std::string list;
     char text[4];
     for (size_t i = 0; i < count; ++i) {
@@ -187,13 +188,11 @@ void CIceTestPanel::ResetNoBreak() {
 
 void CIceTestPanel::ReadEeprom() {
     const uint32_t length = ParseHexField(fields.e2Length);
-    // Bytes the board did not give are not shown as read: the buffer holds an earlier read's.
-    if (FitsBuffer(length, fields.result))
-        fields.result =
-            board_.ReadE2prom(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.e2Address) & kMask24),
-                              length & kMask16)
-                ? ByteList(length & kMask16)
-                : "ReadE2PROM Failed";
+    if (FitsBuffer(length, fields.result)) {
+        const bool ok = board_.ReadE2prom(
+            buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.e2Address) & kMask24), length & kMask16);
+        fields.result = ReadResult(ok, length & kMask16, "ReadE2PROM Failed");
+    }
     RefreshModeText();
 }
 
@@ -225,7 +224,7 @@ bool CIceTestPanel::ReadCode() {
     EnterIceAccess();
     const bool ok = board_.ReadCode(buffer_.data(), ParseHexField(fields.codeAddress) & kMask16, length,
                                     fields.infoArea ? kAreaSecond : kAreaMain);
-    fields.result = ok ? ByteList(length) : "ReadCodeAnyLen Failed";
+    fields.result = ReadResult(ok, length, "ReadCodeAnyLen Failed");
     RefreshModeText();
     return true;
 }
@@ -268,7 +267,7 @@ void CIceTestPanel::ReadIram() {
         board_.LeaveWriterMode();
         const bool ok = board_.ReadIram(
             buffer_.data(), static_cast<uint8_t>(ParseHexField(fields.codeAddress) & kMask8), length & kMask16);
-        fields.result = ok ? ByteList(length & kMask16) : "ReadCodeAnyLen Failed";
+        fields.result = ReadResult(ok, length & kMask16, "ReadCodeAnyLen Failed");
     }
     RefreshModeText();
 }
@@ -339,12 +338,11 @@ void CIceTestPanel::WriteHexFile(const std::string &path) {
 
 void CIceTestPanel::ReadXram() {
     const uint32_t length = ParseHexField(fields.codeLength);
-    if (FitsBuffer(length, fields.result))
-        fields.result =
-            board_.ReadXram(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16),
-                            length & kMask16)
-                ? ByteList(length & kMask16)
-                : "ReadXRAM Failed";
+    if (FitsBuffer(length, fields.result)) {
+        const bool ok = board_.ReadXram(
+            buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16), length & kMask16);
+        fields.result = ReadResult(ok, length & kMask16, "ReadXRAM Failed");
+    }
 }
 
 void CIceTestPanel::WriteXram() {

@@ -95,7 +95,9 @@ class CIceTestPanel {
     void EnterIceAccess();
     // The bytes of codeData (each blank-separated piece read as hexadecimal).
     std::vector<uint8_t> DataBytes() const;
-    std::string ByteList(size_t count) const;
+    // The first `count` bytes of the buffer as hexadecimal, or `failed` when the board did not read
+    // them (the buffer then holds an earlier read's bytes, which are not shown as this one's).
+    std::string ReadResult(bool read, size_t count, const char *failed) const;
     // A code write at the address field, in the area the info-area box chooses; `unchecked` skips
     // the check of the driver's protected bytes.
     bool CodeWrite(const uint8_t *bytes, size_t count, bool unchecked);
