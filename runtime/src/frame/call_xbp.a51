@@ -3,7 +3,6 @@
 ; byte first; PDATA: the pointer, then a byte 0), so the function's variables begin at offset 2.
 ;   ?C?CALL_XBP    function entry without a frame: pushes the link                changes A, B, C, DPTR, R0
 ;   ?C?CALL_XBPV   DPTR = -(frame size + 2): moves ?C_XBP down by it and stores the link there
-;   ?C?CALL_PBP    as ?C?CALL_XBP for ?C_PBP                                        changes A, C, R0
 $NOMOD51
 
 NAME	?C?CALL_XBP

@@ -4,8 +4,6 @@
 ;   ?C?RET_XBP     reached by LJMP at the function's exit: drops the link (DPTR = 2, then as the V form)
 ;   ?C?RET_XBPV    DPTR = frame size + 2: ?C_XBP += DPTR, dropping the frame with its link, then RET;
 ;                  changes DPTR; A and C kept
-;   ?C?RET_PBP     as ?C?RET_XBP for ?C_PBP; changes nothing else
-;   ?C?RET_PBPV    A = frame size + 2: as ?C?RET_XBPV for ?C_PBP; changes A; C kept
 ; R1..R7 (the arguments and return values) are kept by all of them.
 $NOMOD51
 

@@ -1,6 +1,6 @@
-; The generic pointer (memory type, high, low) stored in PDATA (address R0, page P2) steps by A (high)
-; and B (low), added to its address bytes: R3 R2 R1 = the pointer after the step. Changes A, C,
-; R0, R1..R3.
+; The generic pointer (memory type, high, low) stored in PDATA (address R0, page P2) steps by A
+; (high) and B (low), added to its address bytes: R3 R2 R1 = the pointer after the step. Changes A,
+; C, R0, R1..R3.
 $NOMOD51
 
 NAME	?C?PILDPDATA

@@ -1,6 +1,5 @@
 ; Long multiplication, the low 32 bits of the product (the same bits for signed and unsigned):
 ;   ?C?LMUL   R4..R7 = R4..R7 * R0..R3
-;   ?C?LIMUL  R4..R7 = R6:R7 * R4:R5, both signed ints (the long product of two ints)
 ; Change A, B, C, OV and R0..R7.
 $NOMOD51
 

@@ -2,8 +2,6 @@
 ; PDATA (R0, page in P2), CODE (DPTR). The address register is kept. Value in R4..R7 (R4 most
 ; significant), or R0..R3 for the ...0 forms (an IDATA or PDATA address in R0 is used up).
 ;   ?C?LLDIDATA ?C?LLDXDATA ?C?LLDPDATA ?C?LLDCODE        R4..R7 = the long; change A, R4..R7
-;   ?C?LLDIxDATA  post-step: R4..R7 = the step in, the long before the step out
-;   ...1 forms: the step is 1; ...8 forms: the step is A (signed byte); change A, C, R4..R7.
 $NOMOD51
 
 NAME	?C?LLDIDATA
