@@ -25,7 +25,7 @@ const MessageRow WarningTable[] = {
     {kDetailTwoCallers, "MULTIPLE CALL TO SEGMENT"},                       // 15
     {kDetailSegment, "UNCALLED SEGMENT, IGNORED FOR OVERLAY PROCESS"},     // 16
     {kDetailSymbolBank, "INTERRUPT FUNCTION IN BANKS NOT ALLOWED"},        // 17
-    {kDetailSpaceLength, "SEGMENT DOES NOT FIT IN PDATA PAGE"},            // 18
+    {kDetailPdataPage, "SEGMENT DOES NOT FIT IN PDATA PAGE"},              // 18
     {kDetailNone, "COMMON CODE SEGMENTS LOCATED TO BANKED AREA"},          // 19
     {kDetailBankCount, "FEN_BANK.OMBRA: NBANKS < NUMBER OF CODE BANKS"},   // 20
     kUnknown,

@@ -57,6 +57,9 @@ void SpaceLine(const char *name) { ListPrint("    SPACE:   %s\n", name); }
 void FromToLines(unsigned from, unsigned to) {
     ListPrint("    FROM:    %04XH\n    TO:      %04XH\n", from & 0xFFFF, (to - 1) & 0xFFFF);
 }
+// The bytes of the PDATA page (detail kind 41).
+constexpr unsigned kPdataPageSize = 0x100;
+
 // A length or base: a bit address in the BIT space, else four hexadecimal digits.
 void SpaceValue(uint32_t space, unsigned value) {
     if (space == kSpaceBit)
@@ -109,6 +112,7 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
         break;
     case kDetailSpaceLength:
     case kDetailSpaceOverflow:
+    case kDetailPdataPage:
         SpaceLine(SpaceName(m.d.number));
         SegmentLine(Text(m.c));
         ListPrint("    LENGTH:  ");
@@ -117,6 +121,12 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
         // The segments of the space that found no room need this much more of it.
         if (row.detail == kDetailSpaceOverflow)
             ListPrint("    OVER:    %04XH %s\n", Word(m.a), m.d.number == kSpaceBit ? "BITS" : "BYTES");
+        // The page, how many bytes its segments have beyond its 256, and those segments.
+        if (row.detail == kDetailPdataPage) {
+            unsigned first = MsgContext.pdataPage * kPdataPageSize;
+            ListPrint("    PAGE:    %04XH-%04XH, OVER BY %04XH BYTES\n", first, first + kPdataPageSize - 1, Word(m.a));
+            ListPrint("    HOLDS:   %s\n", MsgContext.pdataHolds.c_str());
+        }
         break;
     case kDetailDataRange:
         if (m.a.number % 8 == 0 && m.b.number % 8 == 0) {

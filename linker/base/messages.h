@@ -111,6 +111,8 @@ enum DetailKind : uint8_t {
     kDetailConflictingFile = 38, // the file and the two uses it was given
     kDetailControlConflict = 39, // the command-line detail, the keyword and the earlier one it meets
     kDetailSpaceOverflow = 40,   // the space-length detail and how far the space is over (A)
+    kDetailPdataPage = 41,       // the space-length detail, the PDATA page, how far it is over (A)
+                                 // and what it holds
 };
 
 struct MessageRow {
@@ -168,6 +170,8 @@ struct MessageContext {
     std::string keyword;                             // detail kinds 37 and 39
     std::string earlierKeyword;                      // detail kind 39
     std::string fileUses;                            // detail kind 38
+    uint8_t pdataPage = 0;                           // detail kind 41: the page's number
+    std::string pdataHolds;                          // detail kind 41: its segments and lengths
     // The input file and module being read: the names of messages that show a MODULE line.
     const char *detailFile = nullptr;
     const char *detailModule = nullptr;

@@ -187,6 +187,13 @@ bool Patch(uint8_t type, uint8_t *at, const Reference &ref, uint16_t offset, uin
     }
 }
 
+// A PDATA address byte that does not fit because the PDATA page overflowed: warning 18 has said
+// which page, by how much and what it holds, so the byte gives no error 121 of its own (it stays
+// unpatched, and the warning stands for it).
+bool FollowsFromPdataOverflow(uint8_t type, const Reference &ref) {
+    return type == omf51::kFixupByte && ref.page && Core.pdataPageOverflow;
+}
+
 // The segment detail of errors 119 and 121: "ABSOLUTE" or the content segment's name.
 const char *ContentSegmentName() {
     if (P2.content.segmentId == 0) return "ABSOLUTE";
@@ -265,7 +272,8 @@ template <bool Wide> void FixupRec() {
         if (!ref.message) {
             // A location outside the content's bytes has nothing to patch: an improper fixup.
             bool inside = uint32_t(location) + PatchWidth(type) <= c.count || type > omf51::kFixupNegatedSixBit;
-            if (!inside || !Patch(type, c.data + location, ref, offset, location, patchedAddress))
+            if ((!inside || !Patch(type, c.data + location, ref, offset, location, patchedAddress)) &&
+                !FollowsFromPdataOverflow(type, ref))
                 ref.message = kErrImproperFixup;
         }
         if (ref.message) ReportFixup(ref, location, patchedAddress);

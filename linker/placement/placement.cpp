@@ -1,7 +1,9 @@
 #include "placement/placement.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/controls.h"
 #include "base/messages.h"
@@ -13,6 +15,10 @@ MemoryMap DataMap, XdataMap, CodeMap;
 namespace {
 
 constexpr uint32_t kPageSize = 256;
+// The COMPACT reentrant stack's segment in the PDATA page (the run-time library's pbpstack.a51),
+// and where its size is set, which warning 18 names beside it.
+constexpr char kPdataStackSegment[] = "?PD?PBPSTACK";
+constexpr char kPdataStackSizeNote[] = " (PBPSTACKSIZE IN LIB/PBPSTACK.A51)";
 constexpr uint32_t kBlockSize = 2048;
 constexpr uint32_t kStartCodeBlockLength = 0x40;
 constexpr int kLastBank = kBankIndexCount - 1;
@@ -42,8 +48,8 @@ enum Error : int {
 uint8_t SpaceOf(const SegmentRec *seg) { return seg->type & kTypeSpaceMask; }
 bool IsErroneous(const SegmentRec *seg) { return seg->IsErroneous(); }
 
-// Queues a segment's message: a base and length (bit scale for data), the name, and the space or a
-// length in bytes. An error makes the segment erroneous: it is placed no further.
+// Queues a segment's message: a base (for 107 and 18 how far the space or the PDATA page is over)
+// and length (bit scale for data), the name, and the space or a length in bytes. An error makes the segment erroneous: it is placed no further.
 void ReportSegment(int number, SegmentRec *seg, uint32_t base = 0, uint32_t length = 0) {
     bool byteLength =
         number == kErrInpageTooLong || number == kErrInblockTooLong || number == kErrBitAddressableTooLong;
@@ -368,15 +374,44 @@ bool IsPdataEntry(const MapEntry &e) {
     return s->ClassNumber() == kClassPdata || (s->nameLength >= 4 && std::memcmp(s->name, "?PD?", 4) == 0);
 }
 
+// What the PDATA page holds, for warning 18: each PDATA segment's name and length in address order;
+// the reentrant stack's names where its size is set. Returns the segments' total length.
+uint32_t DescribePdataPage(std::string &holds) {
+    uint32_t total = 0;
+    for (const MapEntry &e : XdataMap.entries) {
+        if (!IsPdataEntry(e)) continue;
+        char length[sizeof "0000H"];
+        std::snprintf(length, sizeof length, "%04XH", e.length & 0xFFFF);
+        if (!holds.empty()) holds += ", ";
+        holds.append(e.segment->name, e.segment->nameLength).append(" ").append(length);
+        if (e.segment->nameLength == sizeof kPdataStackSegment - 1 &&
+            std::memcmp(e.segment->name, kPdataStackSegment, e.segment->nameLength) == 0)
+            holds += kPdataStackSizeNote;
+        total += e.length;
+    }
+    return total;
+}
+
+// Every PDATA segment must lie in the page (warning 18 for each that does not); the message says
+// by how many bytes the page's segments are over its 256 (a segment pushed out by the alignment of
+// others: its own length) and what the page holds. The byte fixups that address such a segment
+// then follow from that warning and give no error 121 of their own.
 void CheckPdataPage() {
     int page = -1;
     if (Ctl.pdataGiven) page = Ctl.pdataPage >> 8;
+    uint32_t total = 0;
     for (const MapEntry &e : XdataMap.entries) {
         if (!IsPdataEntry(e)) continue;
         if (page < 0) page = static_cast<int>(e.start >> 8);
         uint32_t last = e.length ? e.End() - 1 : e.start;
-        if (int(e.start >> 8) != page || int(last >> 8) != page)
-            ReportSegment(kWarnPdataPage, e.segment, e.start, e.length);
+        if (int(e.start >> 8) == page && int(last >> 8) == page) continue;
+        if (!Core.pdataPageOverflow) {
+            Core.pdataPageOverflow = true;
+            MsgContext.pdataPage = static_cast<uint8_t>(page);
+            MsgContext.pdataHolds.clear();
+            total = DescribePdataPage(MsgContext.pdataHolds);
+        }
+        ReportSegment(kWarnPdataPage, e.segment, total > kPageSize ? total - kPageSize : e.length, e.length);
     }
 }
 

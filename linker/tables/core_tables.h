@@ -28,6 +28,7 @@ struct CoreLists {
     uint8_t retranslation = 0;          // kRetranslationSuggested | kRetranslationRequired
     bool ignoredSegments = false;       // a segment was made erroneous
     bool ignoredSymbols = false;        // a public was dropped
+    bool pdataPageOverflow = false;     // PDATA segments lie beyond their page (warning 18)
     // Every module record by name (names are unique: AddModuleName refuses a second one).
     std::unordered_map<std::string_view, ModuleRec *> moduleIndex;
     // The first segment of each name in list order.

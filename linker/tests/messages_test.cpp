@@ -212,7 +212,6 @@ TEST(MessageDetail, LinesByKind) {
         {4, {0x101}, {0x10A}, {0}, {0}, "    FROM:    0020H.1\n    TO:      0021H.2\n"},
         {5, {0x1000}, {0x2000}, {4}, {0}, "    FROM:    1000H\n    TO:      1FFFH\n    SPACE:   BANK3   \n"},
         {6, {0x1000}, {0x2000}, {0}, {0}, "    FROM:    1000H\n    TO:      1FFFH\n"},
-        {18, {0}, {0x0C}, {.text = "?PD?X"}, {4}, "    SPACE:   BIT     \n    SEGMENT: ?PD?X\n    LENGTH:  0001H.4\n"},
         // 107: the space is over by A (bytes, bits in the BIT space).
         {107,
          {0x20},
@@ -253,6 +252,21 @@ TEST(MessageDetail, LinesByKind) {
         ASSERT_NE(lineEnd, std::string::npos);
         EXPECT_EQ(out.substr(lineEnd + 1), c.expected) << c.number;
     }
+}
+
+// 18: the segment's lines, then the PDATA page (its number from the run), how far it is over (A)
+// and what it holds.
+TEST(MessageDetail, PdataPageNamesThePageAndWhatItHolds) {
+    ResetRun();
+    MsgContext.pdataPage = 2;
+    MsgContext.pdataHolds = "?PD?A 00C0H, ?PD?X 0060H";
+    std::string out = Capture([] {
+        QueueMessage(18, MessageNumber(0x20), MessageNumber(0x60), MessageText("?PD?X"), MessageNumber(1));
+        PrintMessages();
+    });
+    EXPECT_EQ(out, "\n*** WARNING L18: SEGMENT DOES NOT FIT IN PDATA PAGE\n    SPACE:   XDATA   \n    SEGMENT: ?PD?X\n"
+                   "    LENGTH:  0060H\n    PAGE:    0200H-02FFH, OVER BY 0020H BYTES\n"
+                   "    HOLDS:   ?PD?A 00C0H, ?PD?X 0060H\n");
 }
 
 TEST(MessageDetail, CommandLineErrorShowsPositionAndEndOfEcho) {

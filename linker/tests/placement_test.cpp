@@ -159,6 +159,24 @@ INSTANTIATE_TEST_SUITE_P(
             "PDATA(8000H)",
             {{"?PD?A", XDATA, INPAGE, 0x20, lt::kRelocatable, 0x8000}, {"X", XDATA, UNIT, 0x10, lt::kRelocatable, 0}},
             {}},
+        // The page's segments are 10H bytes over its 256: the one pushed out of it gets warning
+        // 18 with the page and what it holds (the reentrant stack with where its size is set).
+        PlacementCase{"PdataPageOverflow",
+                      "",
+                      {{"?PD?PBPSTACK", XDATA, ABS, 0x80, 0x80, 0x80},
+                       {"?PD?A", XDATA, INPAGE, 0x90, lt::kRelocatable, 0x100}},
+                      {"L18: SEGMENT DOES NOT FIT IN PDATA PAGE\n    SPACE:   XDATA   \n    SEGMENT: ?PD?A\n"
+                       "    LENGTH:  0090H\n    PAGE:    0000H-00FFH, OVER BY 0010H BYTES\n"
+                       "    HOLDS:   ?PD?PBPSTACK 0080H (PBPSTACKSIZE IN LIB/PBPSTACK.A51), ?PD?A 0090H\n"}},
+        // Two segments of 0C0H and 60H bytes, 20H over the page in all, in the PDATA page of the
+        // PDATA control: the second, which an in-page segment cannot start at 0C0H, goes to 0300H.
+        PlacementCase{"PdataPageOverflowWithThePdataControl",
+                      "PDATA(200H)",
+                      {{"?PD?A", XDATA, INPAGE, 0xC0, lt::kRelocatable, 0x200},
+                       {"?PD?B", XDATA, INPAGE, 0x60, lt::kRelocatable, 0x300}},
+                      {"L18: SEGMENT DOES NOT FIT IN PDATA PAGE\n    SPACE:   XDATA   \n    SEGMENT: ?PD?B\n"
+                       "    LENGTH:  0060H\n    PAGE:    0200H-02FFH, OVER BY 0020H BYTES\n"
+                       "    HOLDS:   ?PD?A 00C0H, ?PD?B 0060H\n"}},
         PlacementCase{"InpageLongerThanAPage",
                       "",
                       {{"?PD?A", XDATA, INPAGE, 0x101, lt::kRelocatable, -1}},

@@ -1,6 +1,8 @@
 ; Start-up code (public ?C_STARTUP, which every module defining main names): the reset vector
 ; jumps here. It sets the stack above ?STACK, clears IDATA and the XDATA that the program's
-; variables use, selects the PDATA page, sets the reentrant-stack frame pointers and calls
+; variables use, selects the PDATA page, sets the IDATA and XDATA reentrant-stack frame pointers
+; (the PDATA one, ?C_PBP, lies in pbpstack.a51, which a program links only when it has a COMPACT
+; reentrant function; the clearing of IDATA sets it to 0, the top of the PDATA page) and calls
 ; ?C_START: the initialisation module, or main itself when the program has no initialised data
 ; (the linker binds ?C_START to MAIN then). When main returns, the program stops in an endless
 ; loop.
@@ -12,8 +14,8 @@
 ;
 ; To adapt it for a board, copy this file (it lies in the tool chain's lib/ folder), change the
 ; numbers below, assemble it (jvAsm startup.a51) and link STARTUP.OBJ before the libraries. The
-; reentrant stacks of COMPACT and LARGE and their sizes are in the model modules
-; (lib/model_compact.a51, lib/model_large.a51), adapted the same way.
+; reentrant stacks of COMPACT and LARGE and their sizes are in lib/pbpstack.a51 and in the model
+; module lib/model_large.a51, adapted the same way.
 $NOMOD51
 
 NAME	STARTUP
@@ -32,11 +34,9 @@ IDATALEN	EQU	100H
 	EXTRN	NUMBER (?C?XDATASTART)
 	EXTRN	NUMBER (?C?XDATALEN)
 	EXTRN	NUMBER (?C?PDATASTART)
-	EXTRN	XDATA (?C?PBPTOP)
 	EXTRN	XDATA (?C?XBPTOP)
 	PUBLIC	?C_STARTUP
 	PUBLIC	?C_IBP
-	PUBLIC	?C_PBP
 	PUBLIC	?C_XBP
 
 	RSEG  ?STACK
@@ -44,7 +44,6 @@ IDATALEN	EQU	100H
 
 	RSEG  ?DT?STARTUP
 ?C_IBP:	DS	1			; IDATA frame pointer (SMALL reentrant functions)
-?C_PBP:	DS	1			; PDATA frame pointer (COMPACT)
 ?C_XBP:	DS	2			; XDATA frame pointer (LARGE), high byte first
 
 	CSEG	AT	0
@@ -72,7 +71,6 @@ XDATA_LOOP:
 XDATA_DONE:
 	MOV  	P2,#HIGH (?C?PDATASTART)
 	MOV  	?C_IBP,#LOW (IDATALEN)
-	MOV  	?C_PBP,#LOW (?C?PBPTOP)
 	MOV  	?C_XBP,#HIGH (?C?XBPTOP)
 	MOV  	?C_XBP+1,#LOW (?C?XBPTOP)
 	LCALL	?C_START

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The reentrant stack sizes of the model modules as a user adapts them: lib/model_compact.a51 with
+# The reentrant stack sizes of the stack modules as a user adapts them: lib/pbpstack.a51 with
 # PBPSTACKSIZE and lib/model_large.a51 with XBPSTACKSIZE set to 10H and to 0, assembled with jvAsm
 # and linked before a program of the model. 10H gives the stack segment of 10H bytes; 0 gives no
-# stack segment (the linker refuses an empty one, L109), the stack top of SMALL, and a link
-# without a diagnostic whose variables start at 0000H.
+# stack segment (the linker refuses an empty one, L109) and a link without a diagnostic whose
+# variables start at 0000H. Then the library's own PDATA stack in COMPACT: a program without a
+# reentrant function links none, one with a reentrant function links the 80H bytes at the top of
+# PDATA page 0 (0080H).
 #
 #   stack_sizes.sh BIN LIB      (the layout's bin/ and lib/)
 set -euo pipefail
-[ $# -eq 2 ] || { sed -n 8p "$0" >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n 10p "$0" >&2; exit 2; }
 bin=$(cd "$1" && pwd)
 lib=$(cd "$2" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/stack-sizes-XXXXXX")
@@ -25,10 +27,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-# model, size constant, stack segment, the program's variable segment, its memory type
-for row in "COMPACT PBPSTACKSIZE ?PD?PBPSTACK ?PD?PROG pdata" "LARGE XBPSTACKSIZE ?XD?XBPSTACK ?XD?PROG xdata"; do
-    read -r model constant stack variables space <<<"$row"
-    module=model_$(echo "$model" | tr 'A-Z' 'a-z')
+# model, stack module, size constant, stack segment, the program's variable segment, its memory type
+for row in "COMPACT pbpstack PBPSTACKSIZE ?PD?PBPSTACK ?PD?PROG pdata" \
+    "LARGE model_large XBPSTACKSIZE ?XD?XBPSTACK ?XD?PROG xdata"; do
+    read -r model module constant stack variables space <<<"$row"
     printf 'unsigned char %s v[3];\nvoid main(void) { v[2] = v[0] + 1; while (1); }\n' "$space" >prog.c
     "$bin/tamsk" prog.c "$model" >tamsk.log 2>&1 || { cat tamsk.log; fail "$model: tamsk"; continue; }
     for size in 10H 0; do
@@ -45,6 +47,22 @@ for row in "COMPACT PBPSTACKSIZE ?PD?PBPSTACK ?PD?PROG pdata" "LARGE XBPSTACKSIZ
             segment XDATA "" 0010H "$stack" || fail "$model 10H: no stack segment of 10H bytes"
         fi
     done
+done
+# The library's PDATA stack in COMPACT, linked only with a reentrant function: none, or 80H bytes
+# at 0080H with the variables below them.
+for reentrant in "" reentrant; do
+    printf 'unsigned char pdata v[3];\nunsigned char f(unsigned char n) %s { return n + 1; }\n' "$reentrant" >prog.c
+    printf 'void main(void) { v[2] = f(v[0]); while (1); }\n' >>prog.c
+    "$bin/tamsk" prog.c COMPACT >tamsk.log 2>&1 || { cat tamsk.log; fail "COMPACT ${reentrant:-plain}: tamsk"; continue; }
+    status=0
+    "$bin/fennic" prog.OBJ TO prog NOAMAKE >link.log 2>&1 || status=$?
+    [ $status -eq 0 ] || { cat link.log; fail "COMPACT ${reentrant:-plain}: fennic exit status $status"; continue; }
+    if [ -z "$reentrant" ]; then
+        ! grep -qF "?PD?PBPSTACK" prog.M51 || fail "COMPACT without a reentrant function: the map has a stack segment"
+    else
+        segment XDATA 0080H 0080H "?PD?PBPSTACK" || fail "COMPACT reentrant: no stack segment of 80H bytes at 0080H"
+    fi
+    segment XDATA 0000H 0003H "?PD?PROG" || fail "COMPACT ${reentrant:-plain}: the variables are not at 0000H"
 done
 [ $failures -eq 0 ] && echo "stack sizes: PASS"
 exit $((failures > 0))

@@ -1,9 +1,10 @@
 ; A program in assembler that proves the start-up and initialisation modules: its table part
 ; (which it starts with ?C_INITSEGSTART, as the linker does) initialises IDATA, DATA with a long
 ; entry, XDATA, PDATA and two bits; MAIN checks them, the reentrant frame pointers (the tops the
-; model module gives) and the stack, prints "startup: PASS" or "startup: FAIL c" (c names the
-; check) and stops the simulator. It also stands in for the linker's XDATA span of the start-up's
-; clearing (?C?XDATASTART, ?C?XDATALEN): the XDATA variable it initialises.
+; start-up and the model module give; the PDATA one 0, the top of the page) and the stack, prints
+; "startup: PASS" or "startup: FAIL c" (c names the check) and stops the simulator. It also
+; stands in for the linker's XDATA span of the start-up's clearing (?C?XDATASTART, ?C?XDATALEN):
+; the XDATA variable it initialises.
 $NOMOD51
 
 NAME	STARTUP_CHECK
@@ -28,7 +29,6 @@ PVAR	EQU	0010H			; PDATA page 0
 	EXTRN	DATA (?C_IBP)
 	EXTRN	DATA (?C_PBP)
 	EXTRN	DATA (?C_XBP)
-	EXTRN	XDATA (?C?PBPTOP)
 	EXTRN	XDATA (?C?XBPTOP)
 	PUBLIC	MAIN
 	PUBLIC	?C_INITSEGSTART
@@ -96,8 +96,8 @@ MAIN:
 	CJNE 	A,#04H,FAIL_E
 	MOV  	A,?C_IBP
 	JNZ  	FAIL_F
-	MOV  	A,?C_PBP
-	CJNE 	A,#LOW (?C?PBPTOP),FAIL_F
+	MOV  	A,?C_PBP		; 0: the top of the PDATA page
+	JNZ  	FAIL_F
 	MOV  	A,?C_XBP
 	CJNE 	A,#HIGH (?C?XBPTOP),FAIL_F
 	MOV  	A,?C_XBP+1

@@ -1,7 +1,8 @@
 // Fixups end to end: a module with one content record and one fixup against an external whose
 // value another module defines as an absolute number; fennic links them, srec_cat reads the
 // absolute module back, and the patched bytes are compared with bytes worked out by hand. Values
-// that do not fit their field are error 121 naming the module, the segment and the offset.
+// that do not fit their field are error 121 naming the module, the segment and the offset, but for
+// a PDATA address beyond an overflowing PDATA page, which warning 18 reports.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -153,6 +154,35 @@ TEST(FixupReference, UnresolvedExternalKeepsTheBytes) {
     bool ok;
     absimage::Image image = absimage::ParseIntelHex(dir.Read("prog.hex"), ok);
     EXPECT_EQ(absimage::BytesAt(image, 0x100, 3), "12ABCD");
+}
+
+// A PDATA page that overflows: the reentrant stack's 80H bytes at the top of page 0 and a PDATA
+// segment of 90H bytes, which goes to 0100H. Warning 18 names the segment, the page, the 10H bytes
+// the page is over and what it holds; the byte fixup that addresses the segment (MOV R0,#?PD?M)
+// follows from it and gives no error 121 of its own.
+TEST(FixupReference, PdataPageOverflowIsOneMessage) {
+    TempDir dir, tmp;
+    Make(dir, "m.obj",
+         "MODHDR name=\"M\" trn=0xFD\n"
+         "SEGDEFS\n  id=0 type=0x00 reloc=ABS base=0x0100 size=2 name=\"\"\n"
+         "  id=1 type=0x01 reloc=INPAGE size=0x90 name=\"?PD?M\"\n"
+         "CONTENT seg=0 off=0x0100 data=7800\n"
+         "FIXUPS\n  loc=0x0001 fix=BYTE ref=SEGMENT id=1 off=0x0000\nMODEND name=\"M\"\n");
+    Make(dir, "s.obj",
+         "MODHDR name=\"S\" trn=0xFD\n"
+         "SEGDEFS\n  id=0 type=0x01 reloc=ABS base=0x0080 size=0x80 name=\"?PD?PBPSTACK\"\n"
+         "MODEND name=\"S\"\n");
+    if (HasFatalFailure()) return;
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH, {"s.obj,m.obj", "TO", "prog", "NODEFAULTLIBRARY"}, "", dir.path(),
+                                   {{"TAMSKTMP", tmp.path()}}, {}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("\n*** WARNING L18: SEGMENT DOES NOT FIT IN PDATA PAGE\n    SPACE:   XDATA   \n"
+                            "    SEGMENT: ?PD?M\n    LENGTH:  0090H\n    PAGE:    0000H-00FFH, OVER BY 0010H BYTES\n"
+                            "    HOLDS:   ?PD?PBPSTACK 0080H (PBPSTACKSIZE IN LIB/PBPSTACK.A51), ?PD?M 0090H\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("L121"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1 WARNING(S),  0 ERROR(S)"), std::string::npos) << r.output;
 }
 
 } // namespace

@@ -183,8 +183,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Modules,
                              return testsupport::TestNameOf(p.param);
                          });
 
-// The run-time sources (runtime/src) assemble without a diagnostic into modules omfdump accepts.
+// The run-time sources (runtime/src and its family folders, a module per file) assemble without a
+// diagnostic into modules omfdump accepts.
 class RuntimeSources : public ::testing::TestWithParam<std::string> {};
+
+// The sources' paths below runtime/src without ".a51": the files there and in its folders (every
+// entry is tried as a folder; a file has no entries).
+std::vector<std::string> RuntimeSourceNames() {
+    std::vector<std::string> names = testsupport::FixtureNames(RUNTIME_SOURCES, ".a51");
+    for (const std::string &entry : testsupport::FixtureNames(RUNTIME_SOURCES, ""))
+        for (const std::string &module : testsupport::FixtureNames(std::string(RUNTIME_SOURCES) + "/" + entry, ".a51"))
+            names.push_back(entry + "/" + module);
+    return names;
+}
 
 TEST_P(RuntimeSources, AssembleCleanly) {
     TempDir dir;
@@ -196,8 +207,7 @@ TEST_P(RuntimeSources, AssembleCleanly) {
     EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, RuntimeSources,
-                         ::testing::ValuesIn(testsupport::FixtureNames(RUNTIME_SOURCES, ".a51")),
+INSTANTIATE_TEST_SUITE_P(Sources, RuntimeSources, ::testing::ValuesIn(RuntimeSourceNames()),
                          [](const ::testing::TestParamInfo<std::string> &p) {
                              return testsupport::TestNameOf(p.param);
                          });

@@ -1,0 +1,24 @@
+; Generic-pointer values (3 bytes: memory type, high, low) loaded into and stored from R3, R2, R1:
+; from IDATA (address R0), XDATA (DPTR), PDATA (R0), CODE (DPTR, loads only), through a generic
+; pointer (?C?...PTR, pointer in R1..R3) or a generic pointer plus the offset in DPTR (?C?...OPTR).
+$NOMOD51
+
+NAME	?C?PLDIDATA
+
+?PR??C?PLDIDATA          SEGMENT CODE 
+	PUBLIC	?C?PLDIDATA
+
+	RSEG  ?PR??C?PLDIDATA
+?C?PLDIDATA:
+	MOV  	A,@R0
+	MOV  	R3,A
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R2,A
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R1,A
+	DEC  	R0
+	DEC  	R0
+	RET  	
+	END

@@ -1,0 +1,24 @@
+; Generic-pointer values (3 bytes: memory type, high, low) loaded into and stored from R3, R2, R1:
+; from IDATA (address R0), XDATA (DPTR), PDATA (R0), CODE (DPTR, loads only), through a generic
+; pointer (?C?...PTR, pointer in R1..R3) or a generic pointer plus the offset in DPTR (?C?...OPTR).
+$NOMOD51
+
+NAME	?C?PSTIDATA
+
+?PR??C?PSTIDATA          SEGMENT CODE 
+	PUBLIC	?C?PSTIDATA
+
+	RSEG  ?PR??C?PSTIDATA
+?C?PSTIDATA:
+	MOV  	A,R3
+	MOV  	@R0,A
+	INC  	R0
+	MOV  	A,R2
+	MOV  	@R0,A
+	INC  	R0
+	MOV  	A,R1
+	MOV  	@R0,A
+	DEC  	R0
+	DEC  	R0
+	RET  	
+	END

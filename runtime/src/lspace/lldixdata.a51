@@ -1,0 +1,47 @@
+; Long (and float) loads and stores in one memory space: IDATA (address in R0), XDATA (DPTR),
+; PDATA (R0, page in P2), CODE (DPTR). The address register is kept. Value in R4..R7 (R4 most
+; significant), or R0..R3 for the ...0 forms (an IDATA or PDATA address in R0 is used up).
+$NOMOD51
+
+NAME	?C?LLDIXDATA
+
+?PR??C?LLDIXDATA         SEGMENT CODE 
+	EXTRN	CODE (?C?LSTEP8)
+	EXTRN	CODE (?C?LSTEP1)
+	EXTRN	CODE (?C?DPDEC)
+	PUBLIC	?C?LLDIXDATA
+	PUBLIC	?C?LLDIXDATA1
+	PUBLIC	?C?LLDIXDATA8
+
+	RSEG  ?PR??C?LLDIXDATA
+?C?LLDIXDATA8:
+	LCALL	?C?LSTEP8
+	SJMP 	?C?LLDIXDATA
+?C?LLDIXDATA1:
+	LCALL	?C?LSTEP1
+?C?LLDIXDATA:
+	INC  	DPTR
+	INC  	DPTR
+	INC  	DPTR
+	CLR  	C
+	MOVX 	A,@DPTR
+	XCH  	A,R7
+	ADDC 	A,R7
+	MOVX 	@DPTR,A
+	LCALL	?C?DPDEC
+	MOVX 	A,@DPTR
+	XCH  	A,R6
+	ADDC 	A,R6
+	MOVX 	@DPTR,A
+	LCALL	?C?DPDEC
+	MOVX 	A,@DPTR
+	XCH  	A,R5
+	ADDC 	A,R5
+	MOVX 	@DPTR,A
+	LCALL	?C?DPDEC
+	MOVX 	A,@DPTR
+	XCH  	A,R4
+	ADDC 	A,R4
+	MOVX 	@DPTR,A
+	RET  	
+	END
