@@ -104,7 +104,9 @@ int RunPhases(int argc, char **argv) {
     PrintMessages();
 
     int code = WarningCount ? kExitWarnings : kExitClean;
-    if (ErrorCount) code = kExitErrors;
+    // An overflowing PDATA page is one warning in place of the errors of its unpatched address
+    // bytes: the module could not run, so the run ends as after an error, without it.
+    if (ErrorCount || Core.pdataPageOverflow) code = kExitErrors;
     if (code == kExitErrors) DiscardOutput(OutputKind::Absolute);
     // Every output goes in place at the end, all together: a final name that cannot take its
     // file (a folder of that name) ends the run before the summary, with nothing replaced.

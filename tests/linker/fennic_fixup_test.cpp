@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,7 +176,9 @@ TEST(FixupReference, PdataPageOverflowIsOneMessage) {
     if (HasFatalFailure()) return;
     ToolResult r = RunTool(ToolRun{FENNIC_PATH, {"s.obj,m.obj", "TO", "prog", "NODEFAULTLIBRARY"}, "", dir.path(),
                                    {{"TAMSKTMP", tmp.path()}}, {}});
-    EXPECT_EQ(r.exitCode, 1) << r.output;
+    // The page's overflow ends the run as an error would: no absolute module that cannot run.
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "prog")) << r.output;
     EXPECT_NE(r.output.find("\n*** WARNING L18: SEGMENT DOES NOT FIT IN PDATA PAGE\n    SPACE:   XDATA   \n"
                             "    SEGMENT: ?PD?M\n    LENGTH:  0090H\n    PAGE:    0000H-00FFH, OVER BY 0010H BYTES\n"
                             "    HOLDS:   ?PD?PBPSTACK 0080H (PBPSTACKSIZE IN LIB/PBPSTACK.A51), ?PD?M 0090H\n"),
