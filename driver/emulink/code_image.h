@@ -7,6 +7,7 @@
 
 struct DRIVER_RECORDS;
 struct IC_INFO;
+enum class HexAfterEnd; // emulink/intel_hex.h
 
 struct AddressRange {
     uint32_t start = 0;
@@ -63,7 +64,7 @@ class CCodeImage {
   private:
     int ReadHex(const std::string &file, size_t bufferLength, bool overlay);
     // The records of the file with the ranges their data fills; false (error_ set) when unreadable.
-    bool ReadRecords(const std::string &file, std::vector<struct HexRecord> &records);
+    bool ReadRecords(const std::string &file, std::vector<struct HexRecord> &records, HexAfterEnd after);
 
     DRIVER_RECORDS *records_ = nullptr;
     IC_INFO *chip_ = nullptr;
