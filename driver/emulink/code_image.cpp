@@ -19,6 +19,7 @@ void CCodeImage::Bind(DRIVER_RECORDS *records) {
 void CCodeImage::Allocate(size_t n) {
     blank = chip_->BlankByte();
     data.assign(n, blank);
+    ranges.clear();
     if (n > chip_->unFlashSize) std::fill(data.begin() + chip_->unFlashSize, data.end(), 0xFF);
 }
 

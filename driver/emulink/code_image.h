@@ -38,7 +38,8 @@ constexpr uint32_t kInfoCodeEndLo = 15;
 class CCodeImage {
   public:
     void Bind(DRIVER_RECORDS *records);
-    // A new buffer of n bytes filled with the blank byte (0xFF from the flash size up).
+    // A new buffer of n bytes filled with the blank byte (0xFF from the flash size up), which no
+    // range fills yet.
     void Allocate(size_t n);
 
     int LoadBinFile(const std::string &file, size_t n);
