@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,12 @@ namespace {
 using boardlink::FrameHeader;
 using boardlink::FrameResult;
 
+// The least time the simulated board is given for a reply. The driver's time-outs are the real
+// boards' (1 s for a USB transfer); rq36sim is a process of the same machine, which a loaded
+// machine may not run for longer than that, so a reply it is late with is still waited for. A
+// board that does not answer at all (hung, or a fault that drops replies) is given up after it.
+constexpr int kSimReplyTimeoutMs = 5000;
+
 class SocketChannel : public SimChannel {
   public:
     SocketChannel(int fd, std::shared_ptr<BoardLock> lock) : fd_(fd), lock_(std::move(lock)) {}
@@ -29,7 +36,7 @@ class SocketChannel : public SimChannel {
         request.payloadBytes = static_cast<uint32_t>(payload.size());
         if (!boardlink::WriteFrame(fd_, request, payload.data())) return ExchangeResult::Failed;
         using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, kSimReplyTimeoutMs));
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             FrameResult r = boardlink::ReadFrame(fd_, reply, replyPayload, left > 0 ? static_cast<int>(left) : 0);

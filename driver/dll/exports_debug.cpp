@@ -21,10 +21,16 @@ struct Debugger {
 
 Debugger &TheDebugger();
 
+// Without a session (never started, ended, or its board lost) a row shows no value: the last
+// stop's would pass for the chip's.
 void GetRegisterValue(RQ36RegViewRow *row, uint32_t flags) {
     DriverInstance &d = TheDriver();
     CTargetDebug &debug = TheDebugger().debug;
-    if (!row || d.link.disconnected) return;
+    if (!row) return;
+    if (d.link.disconnected) {
+        row->value[0] = '\0';
+        return;
+    }
     if (flags >= RQ36_REG_FLAGS_IGNORE_FIRST && flags < RQ36_REG_FLAGS_IGNORE_END) return;
     if (flags >= RQ36_REG_FLAGS_REFRESH_FIRST && flags < RQ36_REG_FLAGS_REFRESH_END) {
         if (debug.RefreshRegisters() && d.link.pcSlot) *d.link.pcSlot = debug.reg.nPC;

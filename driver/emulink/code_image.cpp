@@ -19,6 +19,7 @@ void CCodeImage::Bind(DRIVER_RECORDS *records) {
 void CCodeImage::Allocate(size_t n) {
     blank = chip_->BlankByte();
     data.assign(n, blank);
+    ranges.clear();
     if (n > chip_->unFlashSize) std::fill(data.begin() + chip_->unFlashSize, data.end(), 0xFF);
 }
 
@@ -59,8 +60,8 @@ void CCodeImage::MergeRanges(std::vector<AddressRange> &ranges) {
     ranges = out;
 }
 
-bool CCodeImage::ReadRecords(const std::string &file, std::vector<HexRecord> &records) {
-    return ReadIntelHexFile(file, records, error_);
+bool CCodeImage::ReadRecords(const std::string &file, std::vector<HexRecord> &records, HexAfterEnd after) {
+    return ReadIntelHexFile(file, records, error_, after);
 }
 
 // The ranges that the data records of a file fill, in the order they close.
@@ -91,7 +92,7 @@ static uint32_t RecordBytes(const std::vector<HexRecord> &records) {
 
 int CCodeImage::ReadHex(const std::string &file, size_t bufferLength, bool overlay) {
     std::vector<HexRecord> records;
-    if (!ReadRecords(file, records)) return IMAGE_NOT_READ;
+    if (!ReadRecords(file, records, HexAfterEnd::BlankLines)) return IMAGE_NOT_READ;
     if (data.size() < bufferLength) data.resize(bufferLength, blank);
     const IC_INFO &global = *records_->selection.chip;
     const PROJECT_SETTINGS &project = records_->project;
@@ -164,7 +165,7 @@ int CCodeImage::OverlayHexFile(const std::string &file, size_t bufferLength) {
 
 int CCodeImage::LoadBurnFile(const std::string &file, uint32_t infoStart, bool clearReserved, bool takeHighest) {
     std::vector<HexRecord> records;
-    if (!ReadRecords(file, records)) return IMAGE_NOT_READ;
+    if (!ReadRecords(file, records, HexAfterEnd::BurnFileBlock)) return IMAGE_NOT_READ;
     const IC_INFO &c = *chip_;
     const uint32_t f = c.unFlashSize;
     const uint32_t i7 = f + (c.unIapRomAddr != 0 ? c.unIapRomAddr : kInfoIapByte);
@@ -217,7 +218,7 @@ int CCodeImage::LoadBurnFile(const std::string &file, uint32_t infoStart, bool c
 
 bool CCodeImage::CheckBurnFileId(const std::string &file) {
     std::vector<HexRecord> records;
-    if (!ReadRecords(file, records)) return false;
+    if (!ReadRecords(file, records, HexAfterEnd::BurnFileBlock)) return false;
     const IC_INFO &c = *chip_;
     uint8_t id[3] = {0xFF, 0xFF, 0xFF};
     bool taken[3] = {};

@@ -7,6 +7,7 @@
 
 struct DRIVER_RECORDS;
 struct IC_INFO;
+enum class HexAfterEnd; // emulink/intel_hex.h
 
 struct AddressRange {
     uint32_t start = 0;
@@ -37,7 +38,8 @@ constexpr uint32_t kInfoCodeEndLo = 15;
 class CCodeImage {
   public:
     void Bind(DRIVER_RECORDS *records);
-    // A new buffer of n bytes filled with the blank byte (0xFF from the flash size up).
+    // A new buffer of n bytes filled with the blank byte (0xFF from the flash size up), which no
+    // range fills yet.
     void Allocate(size_t n);
 
     int LoadBinFile(const std::string &file, size_t n);
@@ -63,7 +65,7 @@ class CCodeImage {
   private:
     int ReadHex(const std::string &file, size_t bufferLength, bool overlay);
     // The records of the file with the ranges their data fills; false (error_ set) when unreadable.
-    bool ReadRecords(const std::string &file, std::vector<struct HexRecord> &records);
+    bool ReadRecords(const std::string &file, std::vector<struct HexRecord> &records, HexAfterEnd after);
 
     DRIVER_RECORDS *records_ = nullptr;
     IC_INFO *chip_ = nullptr;

@@ -416,7 +416,26 @@ bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
     return false;
 }
 
-// Places the monitor (the NMI section) and its jump vector in the program buffers.
+namespace {
+
+// The first address from `start` on, of `length` addresses, that one of the ranges fills; false
+// when none does.
+bool FirstUsedAddress(const std::vector<AddressRange> &ranges, uint32_t start, uint32_t length, uint32_t &first) {
+    bool found = false;
+    for (const AddressRange &r : ranges) {
+        const uint64_t from = std::max<uint64_t>(r.start, start);
+        const uint64_t to = std::min<uint64_t>(uint64_t{r.start} + r.length, uint64_t{start} + length);
+        if (from >= to || (found && from >= first)) continue;
+        first = static_cast<uint32_t>(from);
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
+// Places the monitor (the NMI section) and its jump vector in the program buffers. The program's
+// image is the code image, whose buffer `userImage` is: its ranges are the addresses it uses.
 bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userImage) {
     IC_INFO &chip = *records_->selection.chip;
     std::vector<uint8_t> &nmi = records_->work.nmiBuf, &rom = records_->work.romBuf;
@@ -452,16 +471,16 @@ bool CFlashCtrl::PlaceMonitor(const std::string &monitor, const uint8_t *userIma
     };
     const uint32_t start = chip.unSADDR_ICE, length = chip.unEADDR_ICE - chip.unSADDR_ICE + 1;
     // While debugging the monitor takes its section: a program that reaches into it would lose those
-    // bytes to the monitor without a word.
-    if (!records_->work.toolMode)
-        for (uint32_t a = start; a < start + length; ++a)
-            if (userImage[a] != records_->codeImage.blank) {
-                ShowText(FormatChecked(records_->folder.MessageTextOr("MonitorSectionOverlap", kMonitorOverlapText),
-                                       {a, start, chip.unEADDR_ICE}) +
-                         CodeRangeLinkHint(*records_, chip));
-                records_->reporter.StopProgress();
-                return false;
-            }
+    // bytes to the monitor without a word, whatever their value (a table of blank bytes is the
+    // program's as much as code is).
+    uint32_t used = 0;
+    if (!records_->work.toolMode && FirstUsedAddress(records_->codeImage.ranges, start, length, used)) {
+        ShowText(FormatChecked(records_->folder.MessageTextOr("MonitorSectionOverlap", kMonitorOverlapText),
+                               {used, start, chip.unEADDR_ICE}) +
+                 CodeRangeLinkHint(*records_, chip));
+        records_->reporter.StopProgress();
+        return false;
+    }
     if (chip.szFILE_ID.find("ICE52") != std::string::npos || chip.szFILE_ID.find("ICE51") != std::string::npos) {
         std::copy(file.begin(), file.end(), rom.begin());
         std::copy(rom.begin() + start, rom.begin() + start + length, nmi.begin() + start);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "chipdb/file_utils.h"
 #include "paths.h"
@@ -64,10 +66,11 @@ int RequiredCount(uint8_t type) {
 } // namespace
 
 bool ParseIntelHex(const std::string &text, const std::string &name, std::vector<HexRecord> &records,
-                   std::string &error) {
+                   std::string &error, HexAfterEnd after) {
     records.clear();
     uint32_t upper = 0;     // the base an extended address record set
     bool segmented = false; // set by an extended segment address: offsets wrap inside the segment
+    std::set<std::pair<uint32_t, std::vector<uint8_t>>> seen; // the data records read: address, bytes
     size_t pos = 0;
     int lineNo = 0;
     auto fail = [&](const std::string &what) {
@@ -75,6 +78,7 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
         records.clear();
         return false;
     };
+    bool ended = false; // the end record was read: only blank lines may follow
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
@@ -82,6 +86,10 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
         ++lineNo;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
         if (line.empty() && lineNo > 1) continue;
+        // Whatever a file holds after its end record would be dropped unseen (an early end record
+        // cuts the image short).
+        if (ended && after == HexAfterEnd::BurnFileBlock) break;
+        if (ended) return fail("text after the end-of-file record of line " + std::to_string(records.back().line));
         if (line.empty() || line[0] != ':')
             return fail(lineNo == 1 ? "not an Intel HEX file" : "not an Intel HEX record");
         if (line.size() < 11 || line.size() % 2 == 0) return fail("record of a wrong length");
@@ -107,6 +115,12 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
             return fail("byte count wrong for the record type");
         if (rec.type == HEX_DATA && segmented && field + count > kHexSegmentBytes)
             return fail("record runs past the end of its 64 KB segment");
+        // An extended address record's own address field has no meaning: one that is not 0000 was
+        // written for another reading of the file.
+        if ((rec.type == HEX_EXTENDED_SEGMENT || rec.type == HEX_EXTENDED_LINEAR) && field != 0)
+            return fail("extended address record whose address field is not 0000");
+        // A record that repeats an earlier one gives nothing new: it is one range, not two.
+        if (rec.type == HEX_DATA && !seen.insert({rec.address, rec.data}).second) continue;
         records.push_back(rec);
         const uint32_t base =
             static_cast<uint32_t>(rec.data.empty() ? 0 : rec.data[0]) << 8 | (rec.data.size() < 2 ? 0 : rec.data[1]);
@@ -114,7 +128,7 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
             segmented = rec.type == HEX_EXTENDED_SEGMENT;
             upper = base << (segmented ? kSegmentShift : kLinearShift);
         }
-        if (rec.type == HEX_END) break;
+        ended = rec.type == HEX_END;
     }
     if (lineNo == 0) return fail("not an Intel HEX file");
     // A file cut short at a record boundary reads as whole records: only its end record tells
@@ -128,14 +142,15 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
     return true;
 }
 
-bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error) {
+bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error,
+                      HexAfterEnd after) {
     std::string text, reason;
     if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(file), kReadFileMaxBytes, text, reason)) {
         records.clear();
         error = file + ":0: " + reason;
         return false;
     }
-    return ParseIntelHex(text, file, records, error);
+    return ParseIntelHex(text, file, records, error, after);
 }
 
 int HexDigit(char c) {

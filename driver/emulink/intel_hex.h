@@ -28,14 +28,21 @@ constexpr uint32_t kHexSegmentBytes = 0x10000;
 // What a HEX file cut short at a record boundary is refused with (after "NAME:LINE: ").
 constexpr const char *kHexEndRecordMissing = "the end-of-file record (:00000001FF) is missing: the file is cut short";
 
-// The records of a HEX text up to its end record (records after it are never read). False with
-// "NAME:LINE: what" for a text that is no Intel HEX, holds a malformed record or ends without its
-// end record (LINE is then the line after the last).
+// What may follow the end record: blank lines only (a HEX file: anything else would be dropped
+// unseen), or a burn file's identification block, which its own readers take from the text.
+enum class HexAfterEnd { BlankLines, BurnFileBlock };
+
+// The records of a HEX text, ended by its end record; a data record that repeats an earlier one
+// (address and bytes) is kept once. False with "NAME:LINE: what" for a text that is no Intel HEX,
+// holds a malformed record, an extended address record whose address field is not 0000, more than
+// `after` lets follow the end record, or ends without its end record (LINE is then the line after
+// the last).
 bool ParseIntelHex(const std::string &text, const std::string &name, std::vector<HexRecord> &records,
-                   std::string &error);
+                   std::string &error, HexAfterEnd after = HexAfterEnd::BlankLines);
 // The same for a file; a file that cannot be opened gives "FILE:0: cannot be opened", one larger
 // than kReadFileMaxBytes (chipdb/file_utils.h) "FILE:0: holds more than N bytes".
-bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error);
+bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error,
+                      HexAfterEnd after = HexAfterEnd::BlankLines);
 
 // The value of one hexadecimal digit (either case), -1 for any other character.
 int HexDigit(char c);

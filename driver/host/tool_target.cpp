@@ -1,7 +1,7 @@
 // The tool exports that work on the board: a self-contained download of a HEX file and the read
 // of the whole flash. Both size every buffer from the chip record.
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
@@ -103,9 +103,12 @@ int CToolSession::ReadRom(uint8_t *buffer) {
         CJvDriverRouter &driver = *ctx.Router();
         driver.SetMode(eIceMode);
         ctx.FlowControl().ApplyStep("Test_ReadRom");
-        std::memset(buffer, 0xFF, chip.unFlashSize);
-        if (driver.API_ICE_ReadCodeAnyLen(buffer, 0, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain))
+        // The host's buffer gets the flash only when the board sent all of it.
+        std::vector<uint8_t> flash(chip.unFlashSize, 0xFF);
+        if (driver.API_ICE_ReadCodeAnyLen(flash.data(), 0, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain)) {
+            std::copy(flash.begin(), flash.end(), buffer);
             result = RQ36_TOOL_DONE;
+        }
     }
     ctx.StopTarget();
     return result;

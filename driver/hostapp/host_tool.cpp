@@ -39,6 +39,11 @@ constexpr const char *kSimulatorReady = "ready";
 constexpr const char *kMapExtension = ".M51";
 constexpr const char *kSymbolTable = "SYMBOL TABLE OF MODULE:";
 constexpr const char *kPublicKind = "PUBLIC";
+constexpr const char *kSymbolKind = "SYMBOL";
+constexpr const char *kModuleKind = "MODULE";
+// The rows that open and close a procedure or a block of a module: its SYMBOL rows are locals.
+constexpr const char *kScopeOpenKinds[] = {"PROC", "DO"};
+constexpr const char *kScopeCloseKinds[] = {"ENDPROC", "ENDDO"};
 constexpr size_t kHostTextLimit = RQ36_TEXT_BUFFER_SIZE;
 // Without --project: the driver's logs beside this project base in the user's state folder.
 constexpr const char *kNoProjectFolder = "rq36host";
@@ -127,6 +132,10 @@ bool ParseHostArguments(int argc, char **argv, HostOptions &options, std::string
         const std::string arg = argv[i];
         if (arg == "--sim") {
             options.sim = true;
+            continue;
+        }
+        if (arg == "--keep-going") {
+            options.keepGoing = true;
             continue;
         }
         if (arg == "-h" || arg == "--help") {
@@ -308,6 +317,11 @@ void HostTool::LoadMap() {
     std::istringstream in(text);
     std::string line;
     bool symbols = false;
+    std::string module; // the module whose rows these are
+    int depth = 0;      // its procedures and blocks open around the row
+    const auto isOne = [](const std::string &kind, const auto &kinds) {
+        return std::any_of(std::begin(kinds), std::end(kinds), [&kind](const char *k) { return kind == k; });
+    };
     while (std::getline(in, line)) {
         if (line.find(kSymbolTable) != std::string::npos) symbols = true;
         if (!symbols) continue;
@@ -315,15 +329,34 @@ void HostTool::LoadMap() {
         std::vector<std::string> word;
         std::string w;
         while (words >> w) word.push_back(w);
-        if (word.size() < 3 || word[word.size() - 2] != kPublicKind) continue;
-        MapPublic pub;
-        if (ParseMapValue(word[0], pub)) publics_[PublicKey(word.back())] = pub;
+        if (word.size() < 3) continue;
+        const std::string &kind = word[word.size() - 2], &name = word.back();
+        if (kind == kModuleKind) {
+            module = name;
+            depth = 0;
+        }
+        if (isOne(kind, kScopeOpenKinds)) ++depth;
+        if (isOne(kind, kScopeCloseKinds) && depth > 0) --depth;
+        MapPublic at;
+        if (!ParseMapValue(word[0], at)) continue;
+        if (kind == kPublicKind) publics_[PublicKey(name)] = at;
+        if (kind != kSymbolKind || depth != 0) continue;
+        auto [it, added] = moduleSymbols_.insert({PublicKey(name), MapSymbol{at, module, false}});
+        MapSymbol &known = it->second;
+        if (added || (known.at.space == at.space && known.at.address == at.address)) continue;
+        known.ambiguous = true;
+        known.modules += ", " + module;
     }
 }
 
-const MapPublic *HostTool::FindPublic(const std::string &name) const {
-    auto it = publics_.find(PublicKey(name));
-    return it == publics_.end() ? nullptr : &it->second;
+const MapPublic *HostTool::FindSymbol(const std::string &name, std::string *modules) const {
+    const std::string key = PublicKey(name);
+    if (auto it = publics_.find(key); it != publics_.end()) return &it->second;
+    auto it = moduleSymbols_.find(key);
+    if (it == moduleSymbols_.end()) return nullptr;
+    if (!it->second.ambiguous) return &it->second.at;
+    if (modules) *modules = it->second.modules;
+    return nullptr;
 }
 
 bool HostTool::Fail(const std::string &command, const std::vector<std::string> &args, const std::string &reason,
@@ -432,11 +465,17 @@ bool HostTool::ParseLocation(const std::string &text, Location &location, std::s
         location.space = space.space;
         return true;
     }
-    const MapPublic *pub = FindPublic(text);
+    std::string modules;
+    const MapPublic *pub = FindSymbol(text, &modules);
     if (!pub) {
-        why = publics_.empty() ? text + " is no c:, d:, i:, x: or sfr: address, and there is no map (" + options.map +
-                                     ") to look the name up in"
-                               : text + " is no c:, d:, i:, x: or sfr: address nor a public of " + options.map;
+        if (!modules.empty())
+            why = text + " is a symbol of more than one module of " + options.map + " (" + modules +
+                  "): give its address";
+        else if (publics_.empty() && moduleSymbols_.empty())
+            why = text + " is no c:, d:, i:, x: or sfr: address, and there is no map (" + options.map +
+                  ") to look the name up in";
+        else
+            why = text + " is no c:, d:, i:, x: or sfr: address nor a public or module symbol of " + options.map;
         return false;
     }
     location.space = SpaceOfPublic(pub->space);
@@ -559,7 +598,7 @@ uintptr_t HostCallback(uint32_t code, void *record) {
     case RQ36_CB_SYMBOL: {
         auto *query = static_cast<RQ36SymbolQuery *>(record);
         if (!query) return 0;
-        const MapPublic *pub = tool->FindPublic(std::string(query->name, strnlen(query->name, sizeof query->name)));
+        const MapPublic *pub = tool->FindSymbol(std::string(query->name, strnlen(query->name, sizeof query->name)));
         query->found = pub != nullptr;
         if (pub) query->valueLow = pub->address, query->valueHigh = 0;
         return 0;

@@ -22,6 +22,7 @@ struct HostOptions {
     std::string map;      // the map listing (default: the project base + ".M51")
     std::string options;  // the target option text
     bool sim = false;     // start rq36sim and use it as the board
+    bool keepGoing = false; // rq36host: run the commands after a failed one (else the run stops there)
     std::string script;   // a script file, "-" for stdin
     std::string shots;    // rq36ui-drive: the folder of its screenshots
     double timeLimit = 0; // seconds a go or step may run before the stop request (0: no limit)
@@ -33,6 +34,15 @@ struct HostOptions {
 struct MapPublic {
     char space = 'C';
     uint32_t address = 0;
+};
+
+// A module symbol of the map listing: a SYMBOL row of a module outside its procedures and blocks
+// (a static function or variable, as a program linked with DEBUG lists them), the module that
+// gives it, and whether another module gives the name another address (the name then names none).
+struct MapSymbol {
+    MapPublic at;
+    std::string modules; // "A", or "A, B" when ambiguous
+    bool ambiguous = false;
 };
 
 // The memory spaces a location names ("c:", "d:", "i:", "x:", "sfr:"): d: and sfr: are the two
@@ -76,14 +86,17 @@ class HostTool {
 
     // The identification and project hand-over (DllLm3Cap, EnumLm351) once per driver load.
     bool Identify();
-    // A location: "c:", "d:", "i:", "x:" or "sfr:" and a hex address, or a public of the map;
-    // false with the reason in `why`.
+    // A location: "c:", "d:", "i:", "x:" or "sfr:" and a hex address, or a public or module symbol
+    // of the map; false with the reason in `why`.
     bool ParseLocation(const std::string &text, Location &location, std::string &why) const;
     // Whether `count` bytes from the location lie in its space (c: the chip's code memory, x: one
     // range of the chip's external data, known once init has read the chip); false with the reason
     // in `why`.
     bool CheckSpan(const Location &location, uint32_t count, std::string &why) const;
-    const MapPublic *FindPublic(const std::string &name) const;
+    // The map's public of the name, else its module symbol (case-blind, the leading '_' optional);
+    // null when it has neither, or when modules give the name different addresses (`modules` then
+    // names them).
+    const MapPublic *FindSymbol(const std::string &name, std::string *modules = nullptr) const;
 
     HostOptions options;
     RQ36IdeBlock ide = {};
@@ -129,7 +142,8 @@ class HostTool {
     void LoadMap();
 
     platform::DynamicLibrary library_;
-    std::map<std::string, MapPublic> publics_; // by upper-case name without a leading '_'
+    std::map<std::string, MapPublic> publics_;       // by upper-case name without a leading '_'
+    std::map<std::string, MapSymbol> moduleSymbols_; // the same
     int simPid_ = 0;
     std::string simFolder_;
 };

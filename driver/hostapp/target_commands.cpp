@@ -195,8 +195,9 @@ bool Stop(HostTool &tool, const std::vector<std::string> &args) {
     return RunCode(tool, "stop", args, RQ36_GO_STOP, 0, nullptr);
 }
 
-// The register view's rows, after AG_AllReg has read the registers of the stopped chip: a session
-// without a board shows nothing.
+// The register view's rows, after AG_AllReg has read the registers of the stopped chip and the
+// view's refresh has read them again: a session without a board, or a board lost during either
+// read, shows nothing (the view's refresh returns nothing: the lost link tells).
 bool Regs(HostTool &tool, const std::vector<std::string> &args) {
     const RQ36RegisterView *view = tool.registerView;
     if (!tool.NeedsInit("regs", args)) return false;
@@ -206,6 +207,7 @@ bool Regs(HostTool &tool, const std::vector<std::string> &args) {
     const uint32_t read = allReg(RQ36_REG_READ, nullptr);
     if (read != RQ36_AG_OK) return tool.Check("regs", args, read);
     view->value(&view->rows[0], RQ36_REG_FLAGS_REFRESH_FIRST);
+    if (tool.linkLost) return tool.Check("regs", args, RQ36_AG_BUSY);
     for (int i = 0; i < view->rowCount; ++i) {
         RQ36RegViewRow &row = view->rows[i];
         if (!row.real) continue;

@@ -47,7 +47,8 @@ class StderrNotices : public HostSink {
 
 const char kUsage[] =
     "usage: rq36sim [--driver-dir DIR] --chip NAME --socket PATH [--kind hid|scsi] "
-    "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|no-stop|xram-write-fail|stuck-bit:ADDR|flaky-read:N|"
+    "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|lost-at-reset|lost-at-request:N|no-stop|"
+    "xram-write-fail|stuck-bit:ADDR|flaky-read:N|"
     "config-clear:MASK[@N]|marker-clear:MASK[@N]|crc-clear:MASK[@N]]...\n"
     "the driver folder: --driver-dir, else the folder rq36sim lies in\n";
 
@@ -121,6 +122,8 @@ int Serve(int listener, SimEndpoint &endpoint) {
                 clients.erase(std::find(clients.begin(), clients.end(), fds[i].fd));
             }
         }
+        // A board lost as it replied is gone, as one pulled out: its links close at once.
+        if (endpoint.Board().Lost()) break;
     }
     for (int c : clients) close(c);
     return 0;

@@ -26,6 +26,7 @@ bool ParseByteMask(const char *text, uint8_t *masks, size_t count) {
 bool ParseSimFault(const std::string &text, SimFaults &faults) {
     static const char kStuck[] = "stuck-bit:";
     static const char kFlaky[] = "flaky-read:";
+    static const char kLostAt[] = "lost-at-request:";
     const struct {
         const char *name;
         uint8_t *masks;
@@ -61,6 +62,12 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         unsigned long count = std::strtoul(text.c_str() + sizeof kFlaky - 1, &end, 10);
         if (*end != '\0' || count > UINT32_MAX) return false;
         faults.flakyReads = static_cast<uint32_t>(count);
+    } else if (text.compare(0, sizeof kLostAt - 1, kLostAt) == 0 && text.size() > sizeof kLostAt - 1) {
+        char *end = nullptr;
+        unsigned long n = std::strtoul(text.c_str() + sizeof kLostAt - 1, &end, 10);
+        if (*end != '\0' || n == 0 || n > UINT32_MAX || !std::isdigit(static_cast<unsigned char>(text[sizeof kLostAt - 1])))
+            return false;
+        faults.lostAtRequest = static_cast<uint32_t>(n);
     } else {
         return false;
     }
@@ -74,6 +81,7 @@ constexpr const char *kResetNames[] = {"Chip", "PowerOn", "NoBreak"};
 } // namespace
 
 void SimBoard::Log(const char *format, ...) const {
+    if (faults_.lostAtRequest != 0 && ++requests_ == faults_.lostAtRequest) lost_ = true;
     if (!log_) return;
     va_list args;
     va_start(args, format);

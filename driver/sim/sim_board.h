@@ -30,6 +30,9 @@ struct SimFaults {
     bool setControlFail = false;     // entering writer mode fails (error 8)
     bool noReply = false;            // commands get no answer
     bool lostAtReset = false;        // from the first reset without a break on, no answer (a board lost there)
+    // The board carries out its N-th request of the request log (from 1; 0 none) but answers
+    // neither it nor anything after: a board lost as it replied.
+    uint32_t lostAtRequest = 0;
     bool noStop = false;             // a running chip does not stop for the hardware break
     bool xramWriteFail = false;      // external-RAM writes fail
     std::vector<uint32_t> stuckBits; // bit 0 of these main-flash bytes always reads 1
@@ -47,7 +50,7 @@ constexpr size_t kFlakyBlockBytes = 16;
 // Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "lost-at-reset", "no-stop",
 // "xram-write-fail",
 // "stuck-bit:ADDR"
-// (ADDR hexadecimal), "flaky-read:N" (N decimal) or "config-clear:MASK", "marker-clear:MASK" or
+// (ADDR hexadecimal), "flaky-read:N", "lost-at-request:N" (N decimal, from 1) or "config-clear:MASK", "marker-clear:MASK" or
 // "crc-clear:MASK" (MASK hexadecimal, one byte: the first such byte) with an optional "@N" (byte N,
 // decimal) into the faults; false for anything else.
 bool ParseSimFault(const std::string &text, SimFaults &faults);
@@ -101,8 +104,10 @@ class SimBoard {
     // board lost at that reset answers it and every later command no more.
     bool Answers(bool resetNoBreak) {
         if (resetNoBreak && faults_.lostAtReset) faults_.noReply = true;
-        return !faults_.noReply;
+        return !faults_.noReply && !lost_;
     }
+    // Lost at the request lost-at-request names: it answers nothing more.
+    bool Lost() const { return lost_; }
     // Counts the flaky read-backs from now on (a test that lets the target preparation read first).
     void ArmFlakyReads(uint32_t count) { flakyLeft_ = count; }
 
@@ -156,7 +161,8 @@ class SimBoard {
     bool WriterMode() const { return writer_; }
     uint64_t reports = 0; // reports (HID) or commands (SCSI) received and sent
     // Writes one line for each emulator-side request, code write and code read the board gets (not
-    // the status polls), so that a test sees what the driver asked of the board; null writes nothing.
+    // the status polls), so that a test sees what the driver asked of the board (and counts the
+    // requests a command makes, for lost-at-request); null writes nothing.
     void LogRequestsTo(std::FILE *log) { log_ = log; }
 
   private:
@@ -179,6 +185,8 @@ class SimBoard {
     SimKind kind_;
     SimFaults faults_;
     mutable uint32_t flakyLeft_ = 0; // flaky main-flash reads still to come
+    mutable uint32_t requests_ = 0;  // the requests of the request log so far
+    mutable bool lost_ = false;      // lost at the request lost-at-request names
     CpuFactory cpuFactory_;
     std::unique_ptr<CpuCore> cpu_;
     bool cpuFailed_ = false;

@@ -54,7 +54,7 @@ int HidFront::OnWrite(int collection, const uint8_t *report, size_t length) {
             pendingBytes_ = out;
             pendingData_.clear();
         }
-        return platform::kHidTransferDone;
+        return Reply();
     }
     if (collection == kSimDataCollection && pending_) {
         size_t take = std::min(pendingBytes_ - pendingData_.size(), kUsbBlockBytes);
@@ -64,10 +64,13 @@ int HidFront::OnWrite(int collection, const uint8_t *report, size_t length) {
             Execute(pendingBlock_, pendingData_);
         }
     }
-    return platform::kHidTransferDone;
+    return Reply();
 }
 
+int HidFront::Reply() const { return board_.Lost() ? kNoReply : platform::kHidTransferDone; }
+
 int HidFront::OnRead(int collection, uint8_t *report, size_t length) {
+    if (board_.Lost()) return kNoReply;
     if (collection != kSimDataCollection || replies_.empty() || length < 1 + kUsbBlockBytes)
         return platform::kHidTransferTimeout;
     ++board_.reports;
@@ -146,6 +149,12 @@ void HidFront::Execute(const UsbBlock &b, const std::vector<uint8_t> &data) {
 
 int ScsiFront::Execute(const uint8_t cdb[platform::kScsiCdbBytes], platform::ScsiDataDirection direction, uint8_t *data,
                        size_t length) {
+    const int status = CarryOut(cdb, direction, data, length);
+    return board_.Lost() ? kNoReply : status;
+}
+
+int ScsiFront::CarryOut(const uint8_t cdb[platform::kScsiCdbBytes], platform::ScsiDataDirection direction,
+                        uint8_t *data, size_t length) {
     if (cdb[0] == kInquiryOpcode) {
         if (direction != platform::ScsiDataDirection::In || length < kInquiryReplyBytes) return 0;
         std::memset(data, 0, length);

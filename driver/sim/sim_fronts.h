@@ -29,6 +29,8 @@ class HidFront {
 
   private:
     void Execute(const UsbBlock &block, const std::vector<uint8_t> &data);
+    // A written report's result: done, or no reply from a board lost as it carried the command out.
+    int Reply() const;
 
     SimBoard &board_;
     UsbBlock pendingBlock_{};
@@ -46,6 +48,10 @@ class ScsiFront {
                 size_t length);
 
   private:
+    // Execute without the last check: the reply of a board lost as it carried the command out.
+    int CarryOut(const uint8_t cdb[platform::kScsiCdbBytes], platform::ScsiDataDirection direction, uint8_t *data,
+                 size_t length);
+
     SimBoard &board_;
     std::string name_;
 };

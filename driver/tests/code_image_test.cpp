@@ -45,6 +45,11 @@ TEST_F(CodeImageTest, RangesOfDataRecords) {
          HexLine(0, sixteen) + HexLine(0, {0, 0}, 2) + HexLine(0, {1, 2, 3, 4}, 3) + HexLine(0, {1, 2, 3, 4}, 5) +
              HexLine(0x10, {1}) + kHexEnd,
          "0+17 ", 17},
+        // A record given again with the same bytes is the same range, not a second one.
+        {"a record repeated", HexLine(0, sixteen) + HexLine(0, sixteen) + kHexEnd, "0+16 ", 16},
+        {"a record repeated after another", HexLine(0, sixteen) + HexLine(0x10, sixteen) + HexLine(0, sixteen) + kHexEnd,
+         "0+32 ", 32},
+        {"blank lines after the end record", HexLine(0, sixteen) + kHexEnd + "\n\r\n", "0+16 ", 16},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Hex(c.text), IMAGE_LOADED) << c.name << " " << image.ErrorText();
@@ -124,6 +129,16 @@ TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
         {"the same address through a segment",
          HexLine(0x100, {0x80, 0xFE}) + ":020000020010EC\n" + HexLine(0, {0x80, 0xFF}) + kHexEnd,
          ":3: the record writes 0xFF at 0x0101, where line 1 wrote 0xFE"},
+        // The end record ends the file: a record after it would be dropped unseen.
+        {"a record after the end record", HexLine(0, {1}) + kHexEnd + HexLine(0x40, {2}) + kHexEnd,
+         ":3: text after the end-of-file record of line 2"},
+        {"an end record first", kHexEnd + HexLine(0, {1}) + kHexEnd, ":2: text after the end-of-file record of line 1"},
+        {"text after the end record", HexLine(0, {1}) + kHexEnd + "\n" + "junk\n", ":4: text after the end-of-file record of line 2"},
+        // An extended address record's address field is 0000.
+        {"type 2 with an address field", HexLine(0, {1}) + HexLine(0x0010, {0x00, 0x10}, 2) + kHexEnd,
+         ":2: extended address record whose address field is not 0000"},
+        {"type 4 with an address field", HexLine(0x0001, {0x00, 0x00}, 4) + HexLine(0, {1}) + kHexEnd,
+         ":1: extended address record whose address field is not 0000"},
         {"the first disagreement in the file's order",
          HexLine(8, {1}) + HexLine(4, {1}) + HexLine(4, {1}) + HexLine(8, {2}) + HexLine(4, {3}) + kHexEnd,
          ":4: the record writes 0x02 at 0x0008, where line 1 wrote 0x01"},
@@ -138,6 +153,7 @@ TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
     EXPECT_EQ(image.ErrorText(), dir.File("none.hex") + ":0: cannot be opened");
     // A record given twice with the same bytes is sound.
     EXPECT_EQ(Hex(HexLine(0, {0x11, 0x22}) + HexLine(0, {0x11, 0x22}) + kHexEnd), IMAGE_LOADED) << image.ErrorText();
+    EXPECT_EQ(Ranges(), "0+2 ");
 }
 
 // Every reader stops at its bound: a device that never ends is refused, not read on.

@@ -466,3 +466,20 @@ TEST(SimulatedBoard, AByteFaultNamesItsMaskAndByte) {
         EXPECT_EQ(groups[c.group][c.byte], c.mask);
     }
 }
+
+// "lost-at-request:N" names the request of the request log the board is lost at, from 1.
+TEST(SimulatedBoard, ALostAtRequestFaultNamesItsRequest) {
+    const struct {
+        const char *text;
+        bool accepted;
+        uint32_t request;
+    } cases[] = {{"lost-at-request:1", true, 1}, {"lost-at-request:42", true, 42}, {"lost-at-request:0", false, 0},
+                 {"lost-at-request:", false, 0},  {"lost-at-request:-1", false, 0}, {"lost-at-request:+1", false, 0},
+                 {"lost-at-request:3x", false, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SimFaults faults;
+        EXPECT_EQ(ParseSimFault(c.text, faults), c.accepted);
+        EXPECT_EQ(faults.lostAtRequest, c.request);
+    }
+}

@@ -1,14 +1,16 @@
 // RQ36Dll.so, driven by rq36host's host code, on an rq36sim that is killed during the session:
 // after the loss every memory and register call fails, whichever comes first (nothing is answered
 // from what the last stop left, no write is kept where only a later run would find the board
-// gone), with one message; and an init after the loss finds a board that came back on the same
-// socket, on which the download and debugging work again.
+// gone), with one message; a command whose own request the board was lost at fails and shows
+// nothing; and an init after the loss finds a board that came back on the same socket, on which
+// the download and debugging work again.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -26,13 +28,16 @@ constexpr const char *kChip = "RQ36F16";
 constexpr const char *kLostText = "TEXT Board link lost: ReadIRAM failed. Debugging ends; start it again.";
 constexpr uint8_t kUntouched = 0x5A;
 
-// rq36sim for the chip on the folder's socket "board", until it is killed or the test ends.
+// rq36sim for the chip on the folder's socket "board", until it is killed or the test ends, with
+// the faults `inject` names; its request log is the folder's "requests".
 class Board {
   public:
-    explicit Board(const TempDir &dir) {
+    explicit Board(const TempDir &dir, const std::vector<std::string> &inject = {}) {
         testsupport::ToolRun run;
         run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36sim";
         run.args = {"--driver-dir", RQ36_DRIVER_FOLDER, "--chip", kChip, "--socket", dir.File("board")};
+        for (const std::string &fault : inject) run.args.insert(run.args.end(), {"--inject", fault});
+        run.env = {{"RQ36_SIM_LOG", dir.File("requests")}};
         pid_ = testsupport::StartTool(run, &fd_);
         std::string got;
         char c;
@@ -93,6 +98,22 @@ int CountLines(const std::string &output, const std::string &line) {
     std::istringstream lines(output);
     int n = 0;
     for (std::string l; std::getline(lines, l);) n += l == line;
+    return n;
+}
+
+// The host's output lines that begin with the prefix.
+int CountLinesStarting(const std::string &output, const std::string &prefix) {
+    std::istringstream lines(output);
+    int n = 0;
+    for (std::string l; std::getline(lines, l);) n += l.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}
+
+// The requests the board has logged so far.
+int Requests(const TempDir &dir) {
+    std::ifstream log(dir.File("requests"));
+    int n = 0;
+    for (std::string line; std::getline(log, line);) ++n;
     return n;
 }
 
@@ -257,5 +278,66 @@ TEST(LostBoard, InitFindsABoardThatCameBack) {
         EXPECT_EQ(CountLines(output, "STOP 0x0040"), 1) << output;
         EXPECT_EQ(CountLines(output, "MEM d:0x0030 7F"), 1) << output;
         EXPECT_EQ(CountLines(output, "LOST"), 0) << output;
+    }
+}
+
+// The board is lost as it replies to one of the requests a command of the host makes (the relay
+// that kills the board at a frame): the command fails and shows no values, whichever of its
+// requests it was (regs reads the registers twice, AG_AllReg and the view's refresh: 1, busy; a
+// read or write 1 when the board is lost at the request every call makes first, else the driver's
+// failed read or write), and the session ends with one message and one connection-lost post.
+TEST(LostBoard, ACommandFailsWhenTheBoardIsLostAtAnyOfItsRequests) {
+    const struct {
+        const char *command;
+        const char *values;                // the prefix of the lines that show what the command read
+        std::vector<std::string> failures; // its result lines that may tell the failure
+    } commands[] = {
+        {"regs", "REG ", {"RESULT regs 1"}},
+        {"read d:0x10 1", "MEM ", {"RESULT read 1"}},
+        {"read i:0x90 1", "MEM ", {"RESULT read 1"}},
+        {"read x:0x10 4", "MEM ", {"RESULT read 1", "RESULT read 2"}},
+        {"read c:0x40 2", "MEM ", {"RESULT read 1", "RESULT read 2"}},
+        {"write d:0x30 7F", "MEM ", {"RESULT write 1", "RESULT write 5"}},
+        {"write sfr:0x90 55", "MEM ", {"RESULT write 1", "RESULT write 5"}},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.command);
+        // The requests of the session and of the command, on a board that stays.
+        int before = 0, after = 0;
+        {
+            TempDir dir;
+            dir.Write("prog.hex", kProgramHex);
+            Board board(dir);
+            ASSERT_TRUE(board.ready);
+            Host host(dir);
+            ASSERT_TRUE(host.Run(kSession));
+            before = Requests(dir);
+            testing::internal::CaptureStdout();
+            const bool done = host.Run({c.command});
+            const std::string output = testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(done) << output;
+            after = Requests(dir);
+        }
+        ASSERT_GT(after, before);
+        for (int k = before + 1; k <= after; ++k) {
+            SCOPED_TRACE("lost at request " + std::to_string(k - before) + " of " + std::to_string(after - before));
+            TempDir dir;
+            dir.Write("prog.hex", kProgramHex);
+            Board board(dir, {"lost-at-request:" + std::to_string(k)});
+            ASSERT_TRUE(board.ready);
+            Host host(dir);
+            ASSERT_TRUE(host.Run(kSession));
+            testing::internal::CaptureStdout();
+            const bool done = host.Run({c.command});
+            const std::string output = testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(done) << output;
+            int failures = 0;
+            for (const std::string &line : c.failures) failures += CountLines(output, line);
+            EXPECT_EQ(failures, 1) << output;
+            EXPECT_EQ(CountLinesStarting(output, c.values), 0) << output;
+            EXPECT_EQ(CountLinesStarting(output, "TEXT Board link lost: "), 1) << output;
+            EXPECT_EQ(CountLines(output, "LOST"), 1) << output;
+            EXPECT_TRUE(host.tool->linkLost);
+        }
     }
 }

@@ -139,6 +139,11 @@ TEST_F(ProbeTest, HexImage) {
     r = Probe({"hex", "RQ36F16", dir.File("far.hex")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output.substr(0, 9), "result=3\n");
+    // A record repeated as it was is one range.
+    dir.Write("twice.hex", HexLine(0x40, {0x80, 0xFE}) + HexLine(0x40, {0x80, 0xFE}) + kHexEnd);
+    r = Probe({"hex", "RQ36F16", dir.File("twice.hex")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "result=0\ncodeend=0x42\nrange 0x40 0x2\n");
 }
 
 // The burn files of the plain chips equal the ones an independent script writes from the layout,

@@ -295,8 +295,9 @@ TEST(Rq36Host, AnLcdEditorThatFailsIsNamedAndTheBoardIsNotBlamed) {
         TempDir dir;
         dir.Write("prog.hex", kProgramHex);
         const std::string driver = DriverFolderWithEditor(dir, c.editor);
-        ToolResult r = Host(dir, {"--driver", driver + "/RQ36Dll.so", "--sim", "lcd-view on", "init", "download"}, "",
-                            "RQ36KA1100");
+        ToolResult r = Host(
+            dir, {"--driver", driver + "/RQ36Dll.so", "--sim", "--keep-going", "lcd-view on", "init", "download"}, "",
+            "RQ36KA1100");
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.output;
         EXPECT_NE(r.output.find("RQ36 NOTICE: The LCD editor " + driver + "/ChipData/Segmora" + c.notice),
                   std::string::npos)
@@ -387,20 +388,21 @@ TEST(Rq36Host, AFailingCommandSaysWhy) {
     const struct {
         const char *command, *says;
     } cases[] = {
-        {"break nosuch", "rq36host: break nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public of"},
+        {"break nosuch",
+         "rq36host: break nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public or module symbol of"},
         {"break", "rq36host: break: the location is missing"},
         {"break main count x", "rq36host: break main count x: after the location: count N"},
         {"kill c:0x1234", "rq36host: kill c:0x1234: no breakpoint there"},
         {"read x:zz 2", "rq36host: read x:zz 2: x:zz is not x: and a hex address from 0 to FFFF"},
         {"read d:0x10", "rq36host: read d:0x10: read takes a location and a length (read LOC LEN)"},
         {"read d:0x10 0", "rq36host: read d:0x10 0: 0 is no length from 1 to 65536"},
-        {"go nosuch", "rq36host: go nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public of"},
+        {"go nosuch", "rq36host: go nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public or module symbol of"},
         {"step x", "rq36host: step x: x is no count of steps"},
         {"write d:0x30 1G2", "rq36host: write d:0x30 1G2: 1G2 is no hex byte"},
         {"lcd-view maybe", "rq36host: lcd-view maybe: lcd-view takes on or off"},
         {"frobnicate 3", "rq36host: frobnicate 3: unknown command"},
     };
-    std::vector<std::string> commands = {"--sim", "init"};
+    std::vector<std::string> commands = {"--sim", "--keep-going", "init"};
     for (const auto &c : cases) commands.push_back(c.command);
     commands.push_back("uninit");
     ToolResult r = Host(dir, commands);
@@ -413,6 +415,46 @@ TEST(Rq36Host, AFailingCommandSaysWhy) {
     EXPECT_TRUE(Has(early, "RESULT read -1")) << early.output;
     EXPECT_NE(early.output.find("rq36host: read x:0 4: no debugging session: give init first"), std::string::npos)
         << early.output;
+}
+
+// Names resolve from the map's publics and from its module symbols: a static function or variable,
+// as a program linked with DEBUG lists them (SYMBOL rows of the module, outside its procedures). A
+// procedure's locals are no names of the module, and a name that two modules give different
+// addresses names neither: the host asks for the address.
+TEST(Rq36Host, NamesComeFromThePublicsAndTheModuleSymbols) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    dir.Write("prog.M51", "SYMBOL TABLE OF MODULE:  prog (PID)\n\n"
+                          "  VALUE           TYPE          NAME\n"
+                          "  ----------------------------------\n\n"
+                          "  -------         MODULE        PID\n"
+                          "  C:0040H         SYMBOL        _PID_STEP\n"
+                          "  D:0040H         SYMBOL        X1\n"
+                          "  D:0050H         SYMBOL        SHARED\n"
+                          "  C:0000H         PUBLIC        MAIN\n"
+                          "  -------         PROC          _PID_STEP\n"
+                          "  D:0030H         SYMBOL        ERR\n"
+                          "  -------         ENDPROC       _PID_STEP\n"
+                          "  C:0040H         LINE#         12\n"
+                          "  -------         ENDMOD        PID\n\n"
+                          "  -------         MODULE        OTHER\n"
+                          "  D:0058H         SYMBOL        SHARED\n"
+                          "  -------         ENDMOD        OTHER\n");
+    ToolResult r = Host(dir, {"--sim", "--keep-going", "--time-limit", "20", "init", "download", "init", "reset",
+                              "write x1 12 34", "read X1 2", "break pid_step", "go", "read err 1", "read shared 1",
+                              "uninit"});
+    EXPECT_EQ(r.exitCode, 1) << r.output; // the two refused reads
+    EXPECT_TRUE(Has(r, "MEM d:0x0040 12 34")) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT break 0")) << r.output;
+    EXPECT_TRUE(Has(r, "STOP 0x0040")) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT go 0")) << r.output;
+    EXPECT_TRUE(Has(r, "rq36host: read err 1: err is no c:, d:, i:, x: or sfr: address nor a public or module symbol "
+                       "of " + dir.File("prog.M51")))
+        << r.output;
+    EXPECT_TRUE(Has(r, "rq36host: read shared 1: shared is a symbol of more than one module of " +
+                           dir.File("prog.M51") + " (PID, OTHER): give its address"))
+        << r.output;
+    EXPECT_EQ(r.output.find("time limit"), std::string::npos) << r.output;
 }
 
 // A time limit beyond the clock's nanoseconds (from about 9.3e9 s) is as good as none: the go runs to
@@ -437,7 +479,7 @@ TEST(Rq36Host, DownloadNeedsASessionAndUninitSaysWhenNoneRan) {
     TempDir dir;
     dir.Write("prog.hex", kProgramHex);
     for (const char *chip : {"RQ36F16", static_cast<const char *>(nullptr)}) {
-        ToolResult early = Host(dir, {"download", "load"}, "", chip);
+        ToolResult early = Host(dir, {"--keep-going", "download", "load"}, "", chip);
         EXPECT_EQ(early.exitCode, 1) << early.output;
         for (const char *line : {"rq36host: download: no debugging session: give init first", "RESULT download -1",
                                  "rq36host: load: no debugging session: give init first", "RESULT load -1"})
@@ -512,7 +554,7 @@ TEST(Rq36Host, ReadsAndWritesStayInTheSpaceTheyName) {
         {"read c:0x3FFF 2", "c:0x3FFF-0x4000 runs past the end of the chip's code memory (c:0x0000-0x3FFF)"},
         {"read c:0xFFFF 2", "c:0xFFFF-0x10000 is outside the chip's code memory (c:0x0000-0x3FFF)"},
     };
-    std::vector<std::string> commands = {"--sim", "init", "reset"};
+    std::vector<std::string> commands = {"--sim", "--keep-going", "init", "reset"};
     for (const auto &c : cases) commands.push_back(c.command);
     commands.push_back("uninit");
     ToolResult r = Host(dir, commands);
@@ -573,7 +615,7 @@ TEST(Rq36Host, TheDebuggerFollowsTheChipsEmulationType) {
         SCOPED_TRACE(c.chip);
         TempDir dir;
         dir.Write("prog.hex", kProgramHex);
-        std::vector<std::string> commands = {"--sim", "init", "download", "init", "reset"};
+        std::vector<std::string> commands = {"--sim", "--keep-going", "init", "download", "init", "reset"};
         commands.insert(commands.end(), c.commands.begin(), c.commands.end());
         commands.push_back("uninit");
         ToolResult r = Host(dir, commands, "", c.chip, RQ36_FIXTURE_DRIVER_FOLDER);
@@ -771,7 +813,8 @@ TEST(Rq36Host, AHexFileWithoutItsEndRecordIsRefusedAndNothingIsWritten) {
         Child sim(board);
         ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
         ToolResult r =
-            OnBoard(dir, "rq36host", {"--chip", "RQ36F16", "--project", dir.File("prog"), "init", "download"});
+            OnBoard(dir, "rq36host",
+                    {"--chip", "RQ36F16", "--project", dir.File("prog"), "--keep-going", "init", "download"});
         kill(sim.pid, SIGTERM);
         sim.Finish();
         const std::string says = dir.File("prog.hex") + ":" + std::to_string(cut + 1) +
@@ -786,10 +829,45 @@ TEST(Rq36Host, AHexFileWithoutItsEndRecordIsRefusedAndNothingIsWritten) {
     }
 }
 
-TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {
-    TempDir dir; // no prog.hex: init fails
-    dir.Write("script", "# a comment\ninit\nnosuchcommand\nversion\n");
-    ToolResult r = Host(dir, {"--sim", "--script", dir.File("script")});
+// A run ends at its first failing command, as a debugger's batch mode stops a command file: the
+// commands after it (a go after a refused break would run to the time limit) are not carried out,
+// and the run says so. --keep-going runs them.
+TEST(Rq36Host, ARunEndsAtTheFirstFailingCommandUnlessToldToGoOn) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    dir.Write("prog.M51", "SYMBOL TABLE OF MODULE:  PROG (PROG)\n  C:0040H         PUBLIC        MAIN\n");
+    dir.Write("script", "# a comment\nbreak nosuch\ngo\nversion\n");
+    const std::string stopped =
+        "rq36host: the run ends at the failed command (--keep-going runs the commands after it)";
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        bool goesOn;
+    } cases[] = {
+        {"a script", {"--sim", "--time-limit", "30", "init", "download", "init", "reset", "--script", dir.File("script")}, false},
+        {"the command line", {"--sim", "--time-limit", "30", "init", "download", "init", "reset", "break nosuch", "go", "version"}, false},
+        {"the command line before a script", {"--sim", "nosuchcommand", "--script", dir.File("script")}, false},
+        {"told to go on", {"--sim", "--keep-going", "--time-limit", "2", "init", "download", "init", "reset", "--script", dir.File("script")}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        ToolResult r = Host(dir, c.args);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(CountLines(r.output, "RESULT break -1") + CountLines(r.output, "RESULT nosuchcommand -1"), 1)
+            << r.output;
+        EXPECT_EQ(Has(r, "RESULT version 1.00"), c.goesOn) << r.output;
+        EXPECT_EQ(CountLines(r.output, "RESULT go"), c.goesOn ? 1 : 0) << r.output;
+        EXPECT_EQ(CountLines(r.output, stopped), c.goesOn ? 0 : 1) << r.output;
+        if (!c.goesOn) {
+            EXPECT_LT(seconds, 20) << r.output;
+        }
+    }
+    // A failed init says why, and with --keep-going the script goes on after it.
+    TempDir empty; // no prog.hex: init fails
+    empty.Write("script", "# a comment\ninit\nnosuchcommand\nversion\n");
+    ToolResult r = Host(empty, {"--sim", "--keep-going", "--script", empty.File("script")});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_TRUE(Has(r, "TEXT FAIL : the driver could not do it: the messages before say why")) << r.output;
     EXPECT_TRUE(Has(r, "RESULT nosuchcommand -1")) << r.output;
@@ -908,7 +986,7 @@ TEST(Rq36Host, TwoHostsDoNotShareABoard) {
         b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + path}};
         ToolRun refusedRun = b;
         // The refused host has no session: nothing it asks of the board succeeds or shows a value.
-        refusedRun.args.insert(refusedRun.args.end(), {"reset", "read x:0 4", "step", "regs"});
+        refusedRun.args.insert(refusedRun.args.end(), {"--keep-going", "reset", "read x:0 4", "step", "regs"});
         ToolResult refused = RunTool(refusedRun);
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_NE(refused.output.find("board in use"), std::string::npos) << refused.output;
@@ -959,7 +1037,7 @@ TEST(Rq36Host, UsageInterruptAndAFailedDownload) {
     for (const std::string &name : dir.List()) EXPECT_EQ(name.rfind("rq36host-", 0), std::string::npos) << name;
 
     dir.Write("prog.hex", ":03000000020040BB\n:00000001FE\n"); // a bad end record: the download fails
-    ToolResult refused = Host(dir, {"--sim", "init", "download", "go", "step"});
+    ToolResult refused = Host(dir, {"--sim", "--keep-going", "init", "download", "go", "step"});
     EXPECT_TRUE(Has(refused, "RESULT go -1")) << refused.output;
     EXPECT_TRUE(Has(refused, "RESULT step -1")) << refused.output;
 }
@@ -1081,7 +1159,7 @@ TEST(Rq36Host, EveryCallFailsAfterTheBoardLinkIsLost) {
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         ToolRun run;
         run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-        run.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "--script", fifo};
+        run.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "--keep-going", "--script", fifo};
         run.args.insert(run.args.end(), c.commands.begin(), c.commands.end());
         run.workDir = dir.path();
         run.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + dir.File("board")}};

@@ -160,21 +160,37 @@ TEST(DownloadFlow, EveryFailedImageBuildFailsTheDownloadWithItsText) {
 }
 
 // While debugging the emulator's monitor takes its section (RQ36F16: 3C00H-3FEFH): a program that
-// reaches into it is refused with the code range to link with, not silently replaced there. A
-// download in tool mode needs no monitor and takes the program whole.
+// reaches into it is refused with the code range to link with, not silently replaced there,
+// whatever its bytes there are (RQ36F16's blank byte is 00: a zeroed table is the program's too).
+// A download in tool mode needs no monitor and takes the program whole.
 TEST(DownloadFlow, AProgramInTheMonitorsSectionIsRefusedWhileDebugging) {
-    for (bool toolMode : {false, true}) {
-        SCOPED_TRACE(toolMode ? "tool mode" : "debugging");
-        DownloadRig rig;
-        rig.Ctx().Folder().messages.SelectLanguage(1033);
-        rig.Ctx().Work().toolMode = toolMode;
-        ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
-        rig.Ctx().CodeImage().Allocate(rig.Chip().unFlashSize);
-        rig.Ctx().CodeImage().data[0x3C01] = 0x80;
-        EXPECT_EQ(rig.Ctx().FlashCtrl().LoadNMI2K("", rig.Ctx().CodeImage().data.data(), false), toolMode);
-        EXPECT_EQ(rig.Sink().Shown("1.The program reaches into the emulator's monitor at 0x3C01 (its section is "
-                                   "0x3C00~0x3FEF).\n\n2.Link the program with fennic's CODE(0040H-3BFFH) control"),
-                  !toolMode);
+    const struct {
+        uint32_t start, length;
+        uint8_t byte;
+        const char *first; // the address named, null for a program the monitor leaves alone
+    } cases[] = {{0x3C01, 1, 0x80, "0x3C01"},   {0x3BF0, 0x20, 0x00, "0x3C00"}, {0x3BF0, 0x20, 0x5A, "0x3C00"},
+                 {0x3FEF, 1, 0x00, "0x3FEF"},   {0x3BE0, 0x20, 0x00, nullptr},  {0x3FF0, 0x10, 0x00, nullptr}};
+    for (const auto &c : cases) {
+        for (bool toolMode : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.length) + " of " + std::to_string(c.byte) +
+                         (toolMode ? ", tool mode" : ", debugging"));
+            DownloadRig rig;
+            rig.Ctx().Folder().messages.SelectLanguage(1033);
+            rig.Ctx().Work().toolMode = toolMode;
+            ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
+            CCodeImage &image = rig.Ctx().CodeImage();
+            image.Allocate(rig.Chip().unFlashSize);
+            ASSERT_EQ(image.blank, 0x00);
+            std::fill_n(image.data.begin() + c.start, c.length, c.byte);
+            image.ranges = {{0x0000, 3, image.data.data()}, {c.start, c.length, image.data.data()}};
+            const bool refused = c.first && !toolMode;
+            EXPECT_EQ(rig.Ctx().FlashCtrl().LoadNMI2K("", image.data.data(), false), !refused);
+            EXPECT_EQ(rig.Sink().Shown("1.The program reaches into the emulator's monitor at " +
+                                       std::string(c.first ? c.first : "") +
+                                       " (its section is 0x3C00~0x3FEF).\n\n2.Link the program with fennic's "
+                                       "CODE(0040H-3BFFH) control"),
+                      refused);
+        }
     }
 }
 

@@ -41,12 +41,14 @@ struct ToolRig {
     CToolSession tools{session, dir.File("driver") + "/"};
 };
 
-// The bytes of an Intel HEX file by address (the file must read; the reader gives each data
-// record its address with the extended linear address applied).
-std::vector<uint8_t> HexBytes(const std::string &file, size_t size, uint8_t fill) {
+// The bytes of an Intel HEX file, or of a burn file (its identification block after the end
+// record), by address (the file must read; the reader gives each data record its address with the
+// extended linear address applied).
+std::vector<uint8_t> HexBytes(const std::string &file, size_t size, uint8_t fill,
+                              HexAfterEnd after = HexAfterEnd::BlankLines) {
     std::vector<HexRecord> records;
     std::string error;
-    EXPECT_TRUE(ReadIntelHexFile(file, records, error)) << error;
+    EXPECT_TRUE(ReadIntelHexFile(file, records, error, after)) << error;
     std::vector<uint8_t> bytes(size, fill);
     for (const HexRecord &r : records) {
         if (r.type != HEX_DATA) continue;
@@ -429,7 +431,7 @@ TEST(Tools, ABurnFileLoadsBackAsTheImageItHolds) {
         const size_t size = static_cast<size_t>(c.unFlashSize) + c.unINFO_SIZE;
         std::vector<uint8_t> image(RQ36_IMAGE_BUFFER_MIN, 0xEE);
         ASSERT_EQ(r.tools.LoadJorvFile(burn.c_str(), image.data(), nullptr), 1);
-        const std::vector<uint8_t> written = HexBytes(burn, size, c.BlankByte());
+        const std::vector<uint8_t> written = HexBytes(burn, size, c.BlankByte(), HexAfterEnd::BurnFileBlock);
         const auto differ = std::mismatch(written.begin(), written.end(), image.begin());
         EXPECT_TRUE(differ.first == written.end())
             << "first difference at 0x" << std::hex << (differ.first - written.begin());
