@@ -289,6 +289,10 @@ TEST_F(ProbeTest, MakePackage) {
     EXPECT_EQ(r.output, "result=0\nbatch=.\\_Make_demo\\run.bat\n");
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.xml"));
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.exe"));
+    // The same project again: its package is up to date and left alone.
+    r = Probe({"package", "RQ36F16", dir.File("demo.lmproj")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "result=3\nbatch=.\\_Make_demo\\run.bat\n");
 }
 
 // On a full disk the package is not made, and says so: no file of it is left, cut short or whole,
