@@ -379,6 +379,18 @@ TEST_F(OptionFileTest, NumbersAreReadWhole) {
          "[DIPSWITCH] \"O1\" is not a hexadecimal number"},
         {"the chip ID", ChipText().Set("[CHIP_ID]", "3616A0h"), "3616A0h",
          "[CHIP_ID] \"3616A0h\" is not a hexadecimal number"},
+        {"a boot vector choice", ChipText().Set("[MENU]", "BOOTV\n.").Set("[ITEM]", "0x0000\x01" "0x00Q0"), "0x00Q0",
+         "[ITEM] BOOTV \"0x00Q0\" is not a hexadecimal number"},
+        {"an IAP range choice's end",
+         ChipText().Set("[MENU]", "IAP data reserve range\n.").Set("[ITEM]", "None\x01" "Area (3C00~3DFG)"), "3DFG",
+         "[ITEM] IAP data reserve range \"3DFG\" is not a hexadecimal number"},
+        {"choice numbers with and without a prefix",
+         ChipText()
+             .Set("[MENU]", "BOOTV\nIAP data reserve range\n.")
+             .Set("[ITEM]", "0x0000\x01" "3800\nNone\x01" "Area ( 0x3C00~3DFF )")
+             .Set("[DIPSWITCH]", "00 01 00 01\n00 02 00 02")
+             .Set("[XRAM_SIZE]", "0300"),
+         "", "300"},
         {"with a prefix and blanks around", ChipText().Set("[XRAM_SIZE]", " 0x0200\t"), "", "200"},
         {"the largest number", ChipText().Set("[XRAM_SIZE]", "0100").Set("[EN_IAPWE]", "FFFFFFFF"), "", "100"},
     };
