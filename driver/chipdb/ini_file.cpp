@@ -80,8 +80,8 @@ std::string ValueOf(const std::string &line) {
 }
 
 // The key's value into `out`; `*at` (when given) gets the 1-based line it stands on.
-bool Lookup(const std::vector<std::string> &lines, const std::string &section, const std::string &key,
-            std::string &out, int *at = nullptr) {
+bool Lookup(const std::vector<std::string> &lines, const std::string &section, const std::string &key, std::string &out,
+            int *at = nullptr) {
     out.clear();
     if (key.empty()) return false;
     std::string wanted = UpperCase(key);

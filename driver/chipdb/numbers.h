@@ -40,6 +40,10 @@ class CNumberFields {
     // A decimal field that may be negative (32 bits).
     int Dec(const std::string &text, int line, const std::string &field);
 
+    // A fault of the file other than a number's ("[OPT_SADDR] has no value"), kept as
+    // "FILE:LINE: what" when it is the first.
+    void Fault(int line, const std::string &what);
+
     bool Failed() const { return !error_.empty(); }
     const std::string &Error() const { return error_; }
 

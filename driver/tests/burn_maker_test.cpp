@@ -395,7 +395,7 @@ TEST_F(MakerTest, APackageThatStopsRemovesWhatItMade) {
     EXPECT_FALSE(dir.Exists("_Make_demo/01.bmp"));
     EXPECT_FALSE(dir.Exists("_Make_demo/Dorrin.xml"));
     EXPECT_FALSE(dir.Exists("_Make_demo/appCheck"));
-    EXPECT_FALSE(dir.Exists("_Make_demo/tin")); // the folders it made go too
+    EXPECT_FALSE(dir.Exists("_Make_demo/tin"));                 // the folders it made go too
     EXPECT_EQ(dir.Read("_Make_demo/Dorrin.tic"), "Dorrin.tic"); // replaced whole before the stop
 }
 

@@ -421,7 +421,8 @@ TEST(ProjectState, AMalformedSettingsFileFailsTheLoadAtItsLine) {
          ":2: READID_DELAY_TIME \"-5\" is not a decimal number"},
         {"a delay beyond its field", "[Project Data state]\r\nREADID_DELAY_TIME = 2147483648\r\n",
          ":2: READID_DELAY_TIME \"2147483648\" is larger than 2147483647"},
-        {"a switch as a word", "[Project Data state]\r\nSYSCFG = E4 7F\r\n[Project Debug state]\r\nDBG_JORV_COPY_FILE = yes\r\n",
+        {"a switch as a word",
+         "[Project Data state]\r\nSYSCFG = E4 7F\r\n[Project Debug state]\r\nDBG_JORV_COPY_FILE = yes\r\n",
          ":4: DBG_JORV_COPY_FILE \"yes\" is not a decimal number"},
     };
     for (const auto &c : cases) {
