@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -56,5 +57,16 @@ bool SameFile(const FileIdentity &a, const FileIdentity &b) {
 }
 
 bool SameFile(const std::string &a, const std::string &b) { return SameFile(IdentifyFile(a), IdentifyFile(b)); }
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,6 +12,13 @@ namespace platform {
 // written into `dest` (`room` bytes) as MakeUniqueFile does (workfile.h). Returns the descriptor,
 // or -1 with `dest` empty.
 int CreateTemporaryBeside(const std::string &finalName, char *dest, size_t room);
+
+// Writes every byte of `bytes` to the open file `fd`, writing again after a write that took only
+// part of them (a file-size limit or a disk that fills takes what fits, and only the next write
+// fails and says why): 0 when every byte is written, else the system's reason (errno; ENOSPC for
+// a write that took nothing without one). A test of a single write's count, with errno read after
+// a short one, named a reason left over from an earlier call.
+int WriteAll(int fd, std::string_view bytes);
 
 // Gives the finished temporary file the permissions a new file would get (0666 less the umask)
 // and renames it to `finalName`. Returns false when that fails (the temporary file is left).

@@ -16,8 +16,12 @@ std::string UserDataFolder();
 std::string HomeFolder();
 // $TMPDIR, else "/tmp", with a trailing '/'.
 std::string SystemTempFolder();
-// Creates the folder and its missing parents (mode 0700 for new ones); true when it exists after.
-bool MakeFolders(const std::string &path);
+// The mode of a new folder of MakeFolders: one of the user's own (0700), or one the user's other
+// programs and people share as they do the user's files (0777, less the umask as every new folder).
+constexpr unsigned kPrivateFolderMode = 0700;
+constexpr unsigned kUserFolderMode = 0777;
+// Creates the folder and its missing parents (with `mode`, for new ones); true when it exists after.
+bool MakeFolders(const std::string &path, unsigned mode = kPrivateFolderMode);
 
 // Windows language identifiers the tool chain tells apart.
 constexpr int kLanguageSimplifiedChinese = 2052; // zh_CN

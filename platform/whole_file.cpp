@@ -53,14 +53,7 @@ bool WriteWholeFile(const std::string &path, std::string_view bytes, std::string
         if (reason) *reason = std::strerror(errno);
         return false;
     }
-    while (!bytes.empty() && failure == 0) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            failure = n < 0 ? errno : ENOSPC;
-        else
-            bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    failure = WriteAll(fd, bytes);
     if (failure == 0 && keepMode && ::fchmod(fd, static_cast<mode_t>(*keepMode & 07777)) != 0) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
     if (failure == 0 && !(keepMode ? ::rename(temp, path.c_str()) == 0 : CommitTemporary(temp, path))) failure = errno;

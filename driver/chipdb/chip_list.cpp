@@ -295,9 +295,8 @@ bool IC_INFO::GetIdSpecialMessage(uint32_t idValue, bool download, std::string &
 }
 
 bool StatedChipId(CTinText &text, uint32_t &id, int &line) {
-    int at = text.FindSection("[CHIP_ID]");
-    if (at < 0) return false;
-    for (const auto &value : text.ValueLines(at)) {
+    if (text.FindSection("[CHIP_ID]") < 0) return false;
+    for (const auto &value : text.SectionLines("[CHIP_ID]")) {
         id = text.Numbers().Hex(value.first, value.second, "[CHIP_ID]");
         line = value.second;
     }

@@ -24,7 +24,7 @@ uint8_t SettingFlag(CXmlReader &db, std::initializer_list<const char *> path, CN
 } // namespace
 
 std::string DRIVER_FOLDER::OptionFilePath(const std::string &baseName) const {
-    return platform::ResolveCaseBlind(folder + "tin/Option/" + baseName + ".tin");
+    return platform::ResolveCaseBlind(folder + kOptionFileFolder + baseName + kOptionFileExtension);
 }
 
 std::string DRIVER_FOLDER::MonitorFilePath(const IC_INFO &chip) const {

@@ -15,6 +15,10 @@
 class CNumberFields;
 struct IC_INFO;
 
+// The folder of the chips' option files below a driver folder (and below a make package).
+constexpr const char *kOptionFileFolder = "tin/Option/";
+constexpr const char *kOptionFileExtension = ".tin";
+
 // The chip database's Setting element.
 struct DRIVER_SETTING {
     uint8_t ShowIDWhileCheckID = 0;

@@ -36,7 +36,7 @@ int ReadNumberAfterKey(const std::string &text, const std::string &key) {
 int ReadAppCheckVersion(const std::string &folder) {
     std::string name = folder;
     if (!name.empty() && !platform::IsPathSeparator(name.back())) name += '/';
-    std::ifstream in(platform::ResolveCaseBlind(name + "appCheck"));
+    std::ifstream in(platform::ResolveCaseBlind(name + kAppCheckFile));
     std::string line;
     if (!in || !std::getline(in, line)) return 0;
     return ReadNumberAfterKey(line, "Current Version");

@@ -17,7 +17,9 @@ void DelayMicroseconds(unsigned microseconds);
 // The decimal number after the first "=" that follows the key in the text (at most 63 digits, from
 // the first digit after the "="); 0 when the key or the "=" is missing.
 int ReadNumberAfterKey(const std::string &text, const std::string &key);
-// The "Current Version" number of the first line of the folder's "appCheck" file; 0 without one.
+// The version file of a driver folder (and of a make package): "Current Version = N" on its first line.
+constexpr const char *kAppCheckFile = "appCheck";
+// The "Current Version" number of the first line of the folder's version file; 0 without one.
 int ReadAppCheckVersion(const std::string &folder);
 // Appends blanks until the text has at least `width` characters.
 void PadWithSpaces(std::string &text, size_t width);

@@ -17,9 +17,17 @@ uint32_t StepNumber(const CXmlAttr &a, int line, CNumberFields &numbers, uint32_
     return numbers.Stated(a.value, line, XmlField({kFlowControl, kDownloadFlash, kStep}, a.name.c_str()), 10, most);
 }
 
+// A step's Name, the one attribute that is text; every step has one the flow knows.
+void TakeStepName(FLOW_ITEM &item, const CXmlAttr &a, int line, CNumberFields &numbers) {
+    item.name = a.value;
+    if (!IsFlowStepName(a.value))
+        numbers.Fault(line, XmlField({kFlowControl, kDownloadFlash, kStep}, "Name") + " \"" + a.value +
+                                "\" is no step of the download flow");
+}
+
 void TakeStepAttribute(FLOW_ITEM &item, const CXmlAttr &a, int line, CNumberFields &numbers) {
     if (a.name == "Name")
-        item.name = a.value;
+        TakeStepName(item, a, line, numbers);
     else if (a.name == "Enable")
         item.enable = IsYes(a.value);
     else if (a.name == "IsChangeHardwareReset")
@@ -38,18 +46,34 @@ void TakeStepAttribute(FLOW_ITEM &item, const CXmlAttr &a, int line, CNumberFiel
         item.forceEmulatorMode = StepNumber(a, line, numbers) != 0;
     else if (a.name == "DelayTime_HardwareReset")
         item.delayedHardwareReset = StepNumber(a, line, numbers) != 0;
+    else
+        numbers.Fault(line, XmlField({kFlowControl, kDownloadFlash, kStep}) + " has no attribute " + a.name);
 }
 
 } // namespace
+
+bool IsFlowStepName(const std::string &name) {
+    const std::string suffix = kUsbStepSuffix;
+    const bool usb =
+        name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string step = usb ? name.substr(0, name.size() - suffix.size()) : name;
+    for (const char *known : kFlowStepNames)
+        if (step == known) return true;
+    return false;
+}
 
 bool HasDownloadFlash(CXmlReader &doc) { return doc.ValueAt({kFlowControl, kDownloadFlash}).line != 0; }
 
 bool ReadFlowSteps(CXmlReader &doc, std::vector<FLOW_ITEM> &out, CNumberFields &numbers) {
     const CXmlValue flash = doc.ValueAt({kFlowControl, kDownloadFlash});
-    for (const CXmlAttr &a : flash.attributes)
-        if (a.name == "StopFlow" &&
-            numbers.Stated(a.value, flash.line, XmlField({kFlowControl, kDownloadFlash}, "StopFlow"), 10) != 0)
+    for (const CXmlAttr &a : flash.attributes) {
+        if (a.name != "StopFlow") {
+            numbers.Fault(flash.line, XmlField({kFlowControl, kDownloadFlash}) + " has no attribute " + a.name);
+            continue;
+        }
+        if (numbers.Stated(a.value, flash.line, XmlField({kFlowControl, kDownloadFlash}, "StopFlow"), 10) != 0)
             return false;
+    }
     doc.ClearPath();
     for (const char *name : {kFlowControl, kDownloadFlash, kStep}) doc.PushPath(name);
     const int count = doc.CountElements(3);

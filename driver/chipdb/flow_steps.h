@@ -23,6 +23,27 @@ struct FLOW_ITEM {
     bool delayedHardwareReset = false; // hand a download time (not 0) with the timing
 };
 
+// The steps of the download flow, by the names the chip files give them (the flash controller
+// applies each at its point of the flow); a step's USB-board form adds kUsbStepSuffix to its name.
+constexpr const char *kFlowStepNames[] = {
+    "InitialTarget_ReadID",
+    "InitialTarget_ReadSystemConfig",
+    "InitialTarget_After_ReadSystemConfig",
+    "InitialTarget_Before_UnlockProtected",
+    "InitialTarget_After_UnlockProtected",
+    "Test_ReadRom",
+    "Erase_Write_0",
+    "Erase_WriteSystemConfig",
+    "Write_ReadSystemConfig",
+    "Verify_FlashRom",
+    "Final_Reset_Chip",
+};
+// The suffix of a step's USB-board form.
+constexpr const char *kUsbStepSuffix = "_QCORVEL";
+
+// Whether a name is one of kFlowStepNames (with or without kUsbStepSuffix).
+bool IsFlowStepName(const std::string &name);
+
 // Whether the document has a FlowControl/DownloadFlash element.
 bool HasDownloadFlash(CXmlReader &doc);
 
@@ -31,7 +52,8 @@ bool HasDownloadFlash(CXmlReader &doc);
 // number attributes (IsChangeICROM_DLTIME, ForceICE_MODE, DelayTime_HardwareReset: not 0 is true;
 // ICROM_DLTIME) are decimal digits, each read whole (CNumberFields::Stated); one that is not, an
 // empty one among them, reads as 0 and is kept in `numbers` for the file's reader to refuse the
-// file with.
+// file with; so is a step whose Name is none of kFlowStepNames (it would never be applied) and an
+// attribute the steps do not have (a misspelling, whose value would be skipped).
 bool ReadFlowSteps(CXmlReader &doc, std::vector<FLOW_ITEM> &out, CNumberFields &numbers);
 
 // The chip database's FlowControl/AlignmentLenght, decimal digits read whole as the steps' numbers

@@ -79,13 +79,15 @@ std::string ValueOf(const std::string &line) {
     return v;
 }
 
-bool Lookup(const std::vector<std::string> &lines, const std::string &section, const std::string &key,
-            std::string &out) {
+// The key's value into `out`; `*at` (when given) gets the 1-based line it stands on.
+bool Lookup(const std::vector<std::string> &lines, const std::string &section, const std::string &key, std::string &out,
+            int *at = nullptr) {
     out.clear();
     if (key.empty()) return false;
     std::string wanted = UpperCase(key);
     bool inSection = false;
-    for (const std::string &line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
         if (IsReaderComment(line)) continue;
         if (!section.empty()) {
             if (IsSectionLine(line)) {
@@ -97,6 +99,7 @@ bool Lookup(const std::vector<std::string> &lines, const std::string &section, c
         }
         if (UpperCase(KeyPart(line)) != wanted) continue;
         out = ValueOf(line);
+        if (at) *at = static_cast<int>(i) + 1; // every line up to a Ctrl-Z line is kept
         return true;
     }
     return false;
@@ -115,6 +118,14 @@ bool ReadIniValue(const std::string &file, const std::string &section, const std
     std::vector<std::string> lines;
     if (!ReadLines(file, lines, error)) return false;
     return Lookup(lines, section, key, out);
+}
+
+int IniValueLine(const std::string &file, const std::string &section, const std::string &key) {
+    std::vector<std::string> lines;
+    std::string value;
+    int line = 0;
+    if (ReadLines(file, lines, nullptr)) Lookup(lines, section, key, value, &line);
+    return line;
 }
 
 void ReadIniValueEx(const std::string &file, const std::string &section, const std::string &key, std::string &out) {

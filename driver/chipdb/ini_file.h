@@ -24,6 +24,10 @@ bool CheckIniFile(const std::string &file, std::string &error);
 bool ReadIniValue(const std::string &file, const std::string &section, const std::string &key, std::string &out,
                   std::string *error = nullptr);
 
+// The 1-based line of the key line ReadIniValue reads, 0 when there is none (or the file cannot be
+// read), for a message about its value.
+int IniValueLine(const std::string &file, const std::string &section, const std::string &key);
+
 // The same lookup without a result: a file that cannot be opened (or is malformed) leaves `out` as
 // it was; otherwise `out` holds the value or "" when the key is missing.
 void ReadIniValueEx(const std::string &file, const std::string &section, const std::string &key, std::string &out);

@@ -62,8 +62,12 @@ std::string Bound(uint64_t most, int base) {
 } // namespace
 
 uint32_t CNumberFields::Fail(int line, const std::string &field, const std::string &text, const std::string &what) {
-    if (error_.empty()) error_ = file_ + ":" + std::to_string(line) + ": " + field + " \"" + text + "\" " + what;
+    Fault(line, field + " \"" + text + "\" " + what);
     return 0;
+}
+
+void CNumberFields::Fault(int line, const std::string &what) {
+    if (error_.empty()) error_ = file_ + ":" + std::to_string(line) + ": " + what;
 }
 
 uint32_t CNumberFields::Unsigned(const std::string &text, int line, const std::string &field, int base, uint32_t most) {

@@ -6,8 +6,8 @@
 #include <string>
 
 // The number a text begins with, as strtoul (base 16) reads it: an optional "0x", the digits up
-// to the first other character, 0 when there is none. How the driver takes a number out of a text
-// that holds more, such as an option's choice text ("1000H", "(0x1000~0x1FFF)").
+// to the first other character, 0 when there is none. For texts read whole before (an option's
+// boot-vector or range choice, checked when its file loads) and the project's configuration bytes.
 uint32_t ParseHexText(const std::string &text);
 
 // How an error names an XML element by its path below the root ("<OnChipCRC16><StartAddr>"), or
@@ -39,6 +39,10 @@ class CNumberFields {
     uint32_t Stated(const std::string &text, int line, const std::string &field, int base, uint32_t most = kAny);
     // A decimal field that may be negative (32 bits).
     int Dec(const std::string &text, int line, const std::string &field);
+
+    // A fault of the file other than a number's ("[OPT_SADDR] has no value"), kept as
+    // "FILE:LINE: what" when it is the first.
+    void Fault(int line, const std::string &what);
 
     bool Failed() const { return !error_.empty(); }
     const std::string &Error() const { return error_; }

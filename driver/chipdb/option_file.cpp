@@ -268,6 +268,31 @@ bool SectionByteTriple(CTinText &t, const std::string &section, uint32_t (&value
     return true;
 }
 
+// The sections every chip's download, burn file or debugging reads that keep no default: without
+// one the record would hold 0 there, unseen (a file without [OPT_SADDR] put the configuration
+// bytes over the reset vector, one without [OPT_ICE] made them all 0). The other sections may be
+// left out: each keeps its default (255 "none" for [W_IRCF], [W_LVR] and [IAPADDR], 2 for
+// [IC_DPTR], 27 and 1 for [LCD_ON] and [LCD_TYPE], the flash size for [USER_FLASH_SIZE], a word of
+// 1 byte for [WRITE_WORD]) or states what a chip without it lacks (0: no monitor, external RAM,
+// LCD, IAP area, checksum skip, busy pin, second IIC, wait or erase size).
+constexpr const char *kRequiredSections[] = {
+    "[FLASHSIZE]",  "[CODE_END]",  "[OPT_SADDR]",  "[OPT_SIZE]",  "[OPT_ICE]",    "[OPT_MASK_O]",
+    "[OPT_MASK_A]", "[OPT_HEX_O]", "[OPT_HEX_A]",  "[OPT_CKS_O]", "[OPT_CKS_A]",  "[OPT_ICE_O]",
+    "[OPT_ICE_A]",  "[CHIP_ID]",   "[INFO_SADDR]", "[INFO_SIZE]", "[ICROM_TYPE]",
+};
+
+// After the reading: every section is one the reader knows, stands once, and the required ones
+// are there. False with "FILE:LINE: what" in `error`.
+bool CheckSections(const CTinText &t, std::string &error) {
+    if (!t.CheckSectionNames(error)) return false;
+    for (const char *section : kRequiredSections)
+        if (!t.Found(section)) {
+            error = t.Where(1) + "no " + section + " section";
+            return false;
+        }
+    return true;
+}
+
 // The text keys of the option file, in their reading order. False with `error` for a malformed value
 // (a number that is none, or too large for its field, is the text's Numbers() error).
 bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
@@ -293,16 +318,11 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     SectionByteTriple(t, "[W_LVR]", c.unW_LVR);
     c.bW_LKMOVC = SectionByteTriple(t, "[W_LKMOVC]", c.unW_LKMOVC) ? 1 : 0;
 
-    int at = t.FindSection("[ICROM_TYPE]");
-    if (at >= 0)
-        for (const auto &line : t.ValueLines(at))
-            for (const std::string &tok : SplitTokens(line.first))
-                c.unICROM_TYPE = n.Hex(tok, line.second, "[ICROM_TYPE]");
-    at = t.FindSection("[ICROM_DLTIME]");
-    if (at >= 0)
-        for (const auto &line : t.ValueLines(at))
-            for (const std::string &tok : SplitTokens(line.first))
-                c.unICROM_DLTIME = n.Unsigned(tok, line.second, "[ICROM_DLTIME]", 10);
+    for (const auto &line : t.SectionLines("[ICROM_TYPE]"))
+        for (const std::string &tok : SplitTokens(line.first)) c.unICROM_TYPE = n.Hex(tok, line.second, "[ICROM_TYPE]");
+    for (const auto &line : t.SectionLines("[ICROM_DLTIME]"))
+        for (const std::string &tok : SplitTokens(line.first))
+            c.unICROM_DLTIME = n.Unsigned(tok, line.second, "[ICROM_DLTIME]", 10);
     bool found = false;
     int line = 0;
     std::vector<std::string> tokens = OneLine(t, "[ICROM_DLTIME_RETRY]", found, line);
@@ -364,14 +384,10 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     tokens = OneLine(t, "[WRITE_WORD]", found, line);
     if (tokens.size() >= 1) c.bWriteWord = n.Dec(tokens[0], line, "[WRITE_WORD]") != 0 ? 1 : 0;
     if (tokens.size() >= 2) c.unWriteWordSize = n.Unsigned(tokens[1], line, "[WRITE_WORD]", 10);
-    at = t.FindSection("[LCD_SEG]");
-    if (at >= 0)
-        for (const auto &l : t.ValueLines(at))
-            c.byLCD_SEG = static_cast<uint8_t>(n.Hex(l.first, l.second, "[LCD_SEG]", CNumberFields::kByte));
-    at = t.FindSection("[LCD_COM]");
-    if (at >= 0)
-        for (const auto &l : t.ValueLines(at))
-            c.byLCD_COM = static_cast<uint8_t>(n.Hex(l.first, l.second, "[LCD_COM]", CNumberFields::kByte));
+    for (const auto &l : t.SectionLines("[LCD_SEG]"))
+        c.byLCD_SEG = static_cast<uint8_t>(n.Hex(l.first, l.second, "[LCD_SEG]", CNumberFields::kByte));
+    for (const auto &l : t.SectionLines("[LCD_COM]"))
+        c.byLCD_COM = static_cast<uint8_t>(n.Hex(l.first, l.second, "[LCD_COM]", CNumberFields::kByte));
     uint32_t v = c.byLCD_ON;
     if (t.SectionValue("[LCD_ON]", v, 16, CNumberFields::kByte)) c.byLCD_ON = static_cast<uint8_t>(v);
     v = c.byLCD_TYPE;
@@ -381,24 +397,20 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     t.SectionValue("[VECTOR_SIZE]", c.unVECTOR_SIZE, 16);
     t.SectionValue("[ISPVECTOR]", c.unISPVECTOR, 16);
     t.SectionValue("[ISPVECTOR_SIZE]", c.unISPVECTOR_SIZE, 16);
-    at = t.FindSection("[CANTEDIT_SFR]");
-    if (at >= 0)
-        for (const auto &l : t.ValueLines(at)) {
-            std::vector<std::string> tok = SplitTokens(l.first);
-            if (tok.empty()) continue;
-            const uint8_t count = static_cast<uint8_t>(n.Hex(tok[0], l.second, "[CANTEDIT_SFR]", CNumberFields::kByte));
-            c.byCantEditSfrCount = count;
-            if (count == 0) continue;
-            c.pCantEditSfr.assign(static_cast<size_t>(count) + 1, 0xFF);
-            for (size_t i = 1; i < tok.size() && i <= count; ++i)
-                c.pCantEditSfr[i - 1] =
-                    static_cast<uint8_t>(n.Hex(tok[i], l.second, "[CANTEDIT_SFR]", CNumberFields::kByte));
-        }
+    for (const auto &l : t.SectionLines("[CANTEDIT_SFR]")) {
+        std::vector<std::string> tok = SplitTokens(l.first);
+        if (tok.empty()) continue;
+        const uint8_t count = static_cast<uint8_t>(n.Hex(tok[0], l.second, "[CANTEDIT_SFR]", CNumberFields::kByte));
+        c.byCantEditSfrCount = count;
+        if (count == 0) continue;
+        c.pCantEditSfr.assign(static_cast<size_t>(count) + 1, 0xFF);
+        for (size_t i = 1; i < tok.size() && i <= count; ++i)
+            c.pCantEditSfr[i - 1] =
+                static_cast<uint8_t>(n.Hex(tok[i], l.second, "[CANTEDIT_SFR]", CNumberFields::kByte));
+    }
     for (const char *key : {"[FILE_ID]", "[ICE_NAME]"}) {
-        at = t.FindSection(key);
-        if (at < 0) continue;
         std::string &field = std::string(key) == "[FILE_ID]" ? c.szFILE_ID : c.szICE_NAME;
-        for (const auto &l : t.ValueLines(at))
+        for (const auto &l : t.SectionLines(key))
             if (l.first.size() < kChipTextSize - 1) field = l.first;
     }
     tokens = OneLine(t, "[IAP_SIZE]", found, line);
@@ -462,6 +474,10 @@ bool IC_INFO::LoadOptionFile(const std::string &file) {
     // A field that is no number comes before any fault the reading found after it (it read as 0).
     if (!read || text.Numbers().Failed()) {
         loadError = text.Numbers().Failed() ? text.Numbers().Error() : error;
+        return false;
+    }
+    if (!CheckSections(text, error)) {
+        loadError = error;
         return false;
     }
     if (next->unUSER_FLASH_SIZE == 0) next->unUSER_FLASH_SIZE = next->unFlashSize;

@@ -36,6 +36,30 @@ std::string ChoiceText(const OPTION_ROW &row, int k) {
     return k >= 0 && static_cast<size_t>(k) < row.choices.size() ? row.choices[static_cast<size_t>(k)] : std::string();
 }
 
+// The start and end texts of an IAP range choice ("Area 1 (3C00~3DFF)"); false when the choice
+// states no range (no '(', '~' and ')').
+bool RangeTexts(const std::string &choice, std::string &start, std::string &end) {
+    const size_t open = choice.find('('), tilde = choice.find('~'), close = choice.find(')');
+    if (open == std::string::npos || tilde == std::string::npos || close == std::string::npos) return false;
+    start = choice.substr(open + 1, tilde - open - 1);
+    end = choice.substr(tilde + 1, close - tilde - 1);
+    return true;
+}
+
+// The numbers the choices of the boot-vector and IAP-range rows state, each read whole when the
+// file loads (a choice "0x00Q0" is refused at its [ITEM] line instead of shown and taken as 0).
+void CheckChoiceNumbers(const OPTION_ROW &row, int line, CNumberFields &numbers) {
+    for (const std::string &choice : row.choices) {
+        if (row.szCaption.find(kBootVectorCaption) != std::string::npos)
+            numbers.Hex(choice, line, std::string("[ITEM] ") + kBootVectorCaption);
+        std::string start, end;
+        if (row.szCaption.find(kIapRangeCaption) != std::string::npos && RangeTexts(choice, start, end)) {
+            numbers.Hex(start, line, std::string("[ITEM] ") + kIapRangeCaption);
+            numbers.Hex(end, line, std::string("[ITEM] ") + kIapRangeCaption);
+        }
+    }
+}
+
 } // namespace
 
 void IC_INFO::AllocOptionTable() { optionTable.assign(kOptionTableRows, OPTION_ROW()); }
@@ -94,6 +118,7 @@ bool IC_INFO::BuildOptionTable(CTinText &t, std::string &error) {
             row.szItemLine = line.first;
             row.nItemLen = static_cast<int>(line.first.size());
             row.choices = SplitChoices(line.first);
+            CheckChoiceNumbers(row, line.second, t.Numbers());
         }
     }
 
@@ -274,21 +299,20 @@ void IC_INFO::ParseIapReserveRange() {
         bHasIapReserveRange = 1;
         int k = SelectedChoice(*this, r);
         unIapReserveChoice = static_cast<uint32_t>(k);
-        std::string text = ChoiceText(row, k);
-        size_t open = text.find('('), tilde = text.find('~'), close = text.find(')');
-        if (open == std::string::npos || tilde == std::string::npos || close == std::string::npos) {
+        std::string start, end;
+        if (!RangeTexts(ChoiceText(row, k), start, end)) {
             unIapReserveStart = unIapReserveEnd = 0;
             continue;
         }
-        unIapReserveStart = ParseHexText(text.substr(open + 1, tilde - open - 1));
-        unIapReserveEnd = ParseHexText(text.substr(tilde + 1, close - tilde - 1));
+        unIapReserveStart = ParseHexText(start);
+        unIapReserveEnd = ParseHexText(end);
     }
 }
 
 void IC_INFO::ParseBootVector() {
     for (size_t r = 0; r < unOptionCount; ++r) {
         const OPTION_ROW &row = optionTable[r];
-        if (row.szCaption.find("BOOTV") == std::string::npos) continue;
+        if (row.szCaption.find(kBootVectorCaption) == std::string::npos) continue;
         strBootVector = ChoiceText(row, SelectedChoice(*this, r));
         unBootVector = ParseHexText(strBootVector);
         bBootVector = unBootVector != 0 ? 1 : 0;

@@ -31,6 +31,8 @@ struct IC_INFO;
 // The caption of the option row that selects the IAP data reserve range (rows are found by a
 // caption that contains it).
 constexpr const char *kIapRangeCaption = "IAP data reserve range";
+// The caption of the option row whose choices are boot vectors, each a hexadecimal address.
+constexpr const char *kBootVectorCaption = "BOOTV";
 
 // Mask modes of ApplyConfigBytes and LoadConfigFromImage.
 constexpr int kConfigBufferMode = 1; // a buffer of configuration bytes

@@ -4,6 +4,8 @@
 #include "paths.h"
 
 static constexpr size_t kShortestValueLine = 2; // "05", "0x5": single characters are no value
+// The line that ends the last section's value lines; no section of its own.
+static constexpr const char *kEndSection = "[END]";
 
 bool CTinText::Load(const std::string &file, std::string &error) {
     std::string text, reason;
@@ -20,6 +22,7 @@ bool CTinText::Load(const std::string &file, std::string &error) {
 void CTinText::SetText(const std::string &text) {
     lines_.clear();
     found_.clear();
+    asked_.clear();
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -32,6 +35,7 @@ void CTinText::SetText(const std::string &text) {
 }
 
 int CTinText::FindSection(const std::string &section) {
+    asked_.insert(section);
     for (size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].find(section) != std::string::npos) {
             found_[section] = static_cast<int>(i) + 1;
@@ -67,17 +71,43 @@ std::pair<std::string, int> CTinText::LineAfter(int at) const {
     return {lines_[i], static_cast<int>(i) + 1};
 }
 
-bool CTinText::SectionValue(const std::string &section, uint32_t &out, int base, uint32_t most) {
+std::vector<std::pair<std::string, int>> CTinText::SectionLines(const std::string &section) {
     int at = FindSection(section);
-    if (at < 0) return false;
-    for (const auto &line : ValueLines(at)) out = numbers_.Unsigned(line.first, line.second, section, base, most);
+    if (at < 0) return {};
+    std::vector<std::pair<std::string, int>> lines = ValueLines(at);
+    if (lines.empty()) numbers_.Fault(at + 1, section + " has no value");
+    return lines;
+}
+
+bool CTinText::CheckSectionNames(std::string &error) const {
+    std::map<std::string, int> seen; // each section's line
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (!EndsSection(lines_[i])) continue;
+        const std::string name = lines_[i].substr(0, lines_[i].find(']') + 1);
+        const int line = static_cast<int>(i) + 1;
+        if (name != kEndSection && asked_.count(name) == 0) {
+            error = Where(line) + "unknown section " + name;
+            return false;
+        }
+        auto [first, added] = seen.emplace(name, line);
+        if (!added) {
+            error = Where(line) + name + " stands again (first at line " + std::to_string(first->second) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CTinText::SectionValue(const std::string &section, uint32_t &out, int base, uint32_t most) {
+    if (FindSection(section) < 0) return false;
+    for (const auto &line : SectionLines(section))
+        out = numbers_.Unsigned(line.first, line.second, section, base, most);
     return true;
 }
 
 bool CTinText::SectionBytes(const std::string &section, uint8_t *out, size_t size) {
-    int at = FindSection(section);
-    if (at < 0) return false;
-    for (const auto &line : ValueLines(at)) {
+    if (FindSection(section) < 0) return false;
+    for (const auto &line : SectionLines(section)) {
         std::vector<std::string> tokens = SplitTokens(line.first);
         for (size_t i = 0; i < tokens.size() && i < size; ++i)
             out[i] = static_cast<uint8_t>(numbers_.Hex(tokens[i], line.second, section, CNumberFields::kByte));

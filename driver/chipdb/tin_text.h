@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ class CTinText {
     std::string Where(int line) const { return file_ + ":" + std::to_string(line) + ": "; }
 
     // Index of the first line containing the section name, -1 when there is none. The line (1-based)
-    // is noted for Line().
+    // is noted for Line(), and the name as one the reader knows (CheckSectionNames).
     int FindSection(const std::string &section);
     // The 1-based line of a section found before (1 when it was not found).
     int Line(const std::string &section) const;
@@ -31,6 +32,14 @@ class CTinText {
     std::vector<std::pair<std::string, int>> ValueLines(int at) const;
     // The line right after a section line ("" when there is none) and its line number.
     std::pair<std::string, int> LineAfter(int at) const;
+    // The value lines of a section (ValueLines), none when it is absent; a section that is there
+    // without a value line is kept as the file's fault ("[INFO_SADDR] has no value"): it would read
+    // as 0.
+    std::vector<std::pair<std::string, int>> SectionLines(const std::string &section);
+    // After the reading: false, with "FILE:LINE: what" in `error`, at the first section line ('['
+    // first, holding ']') whose name the reader never looked for (a misspelling, whose values would
+    // be skipped) or whose section stands above it already (its values would be skipped).
+    bool CheckSectionNames(std::string &error) const;
 
     // The number fields of the text, each value line or token read whole (CNumberFields): the
     // first one that is no number, or too large for its field, is kept as the file's error.
@@ -47,6 +56,7 @@ class CTinText {
     std::string file_;
     std::vector<std::string> lines_;
     std::map<std::string, int> found_;
+    std::set<std::string> asked_; // every section the reader looked for
     CNumberFields numbers_;
 };
 

@@ -266,3 +266,18 @@ int CXmlReader::GetChildLine(int i) const {
     const XMLNode *c = ChildAt(i);
     return c ? c->GetLineNum() : 0;
 }
+
+static XmlElementTree ElementTree(const XMLElement *e) {
+    XmlElementTree tree;
+    tree.name = e->Name();
+    tree.line = e->GetLineNum();
+    for (const tinyxml2::XMLAttribute *a = e->FirstAttribute(); a; a = a->Next()) tree.attributes.push_back(a->Name());
+    for (const XMLElement *c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        tree.children.push_back(ElementTree(c));
+    return tree;
+}
+
+XmlElementTree CXmlReader::Elements() const {
+    const XMLNode *root = Root();
+    return root && root->ToElement() ? ElementTree(root->ToElement()) : XmlElementTree();
+}

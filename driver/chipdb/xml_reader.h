@@ -29,6 +29,15 @@ struct CXmlValue {
     std::string GetAttribute(const std::string &attrName) const;
 };
 
+// One element of a document with its attribute names and its child elements (comments and text
+// left out), each with its source line.
+struct XmlElementTree {
+    std::string name;
+    int line = 0;
+    std::vector<std::string> attributes;
+    std::vector<XmlElementTree> children;
+};
+
 // Results of CXmlReader::Load.
 enum XmlLoadResult {
     XML_LOADED = 0,
@@ -91,6 +100,8 @@ class CXmlReader {
     void GetChildName(int i, std::string &out) const;
     // Source line of the i-th node of the current list (0 when there is none).
     int GetChildLine(int i) const;
+    // The root element and every element below it (an empty tree without a document).
+    XmlElementTree Elements() const;
 
   private:
     const tinyxml2::XMLNode *Root() const;

@@ -1,5 +1,6 @@
 #include "context/jorv_info.h"
 
+#include "chipdb/database_shape.h"
 #include "chipdb/ini_file.h"
 #include "chipdb/numbers.h"
 #include "chipdb/text_format.h"
@@ -63,6 +64,10 @@ LoadStatus CJorvInfo::LoadDriverFolder(const std::string &folder, std::string &e
         error = folder_.chipDb.ErrorText();
         return refuse(platform::PathExists(db) ? LoadStatus::Malformed : LoadStatus::Failed);
     }
+    // An element or attribute no reader reads (a misspelling), or one that stands twice, would be
+    // read as 0 or skipped unseen.
+    error = ChipDatabaseShapeError(folder_.chipDb);
+    if (!error.empty()) return refuse(LoadStatus::Malformed);
     folder_.customization = ReadCustomization(folder_.chipDb);
     // The numbers of Setting and FlowControl, each read whole: a malformed one refuses the folder.
     CNumberFields numbers;

@@ -182,6 +182,11 @@ bool ReadSettingsKey(const std::string &file, ProjectKey id, std::string &value)
     return ReadIniValue(file, key.section, key.name, value);
 }
 
+int SettingsKeyLine(const std::string &file, ProjectKey id) {
+    const PROJECT_KEY &key = KeyOf(id);
+    return IniValueLine(file, key.section, key.name);
+}
+
 void ReadSettingsKeyEx(const std::string &file, ProjectKey id, std::string &value) {
     const PROJECT_KEY &key = KeyOf(id);
     ReadIniValueEx(file, key.section, key.name, value);

@@ -128,6 +128,8 @@ bool WriteSettingsKey(const std::string &file, ProjectKey id, const std::string 
 // REASON" in *error when it cannot be).
 bool WriteSettingsKeyCreating(const std::string &file, ProjectKey id, const std::string &value,
                               std::string *error = nullptr);
+// The 1-based line of the key in a settings file, 0 when it has none.
+int SettingsKeyLine(const std::string &file, ProjectKey id);
 // The read without a result: a file that cannot be opened (or is malformed) leaves `value` as it
 // was; otherwise it holds the value or "" when the key is missing.
 void ReadSettingsKeyEx(const std::string &file, ProjectKey id, std::string &value);

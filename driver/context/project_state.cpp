@@ -11,6 +11,7 @@
 #include "chipdb/chip_families.h"
 #include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
+#include "chipdb/numbers.h"
 #include "chipdb/text_format.h"
 #include "chipdb/tin_text.h"
 #include "context/jorv_info.h"
@@ -101,6 +102,24 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         return value;
     };
 
+    // The numbers the driver context keeps itself, decimal, each read whole as the chip files'
+    // are: a malformed one ("3x") refuses the file at its line, as a malformed line does, instead of
+    // reading as its digits (and a save would write over it).
+    CNumberFields numbers;
+    numbers.SetFile(file);
+    auto number = [&](ProjectKey id, uint32_t most) {
+        return numbers.Unsigned(read(id), SettingsKeyLine(file, id), KeyOf(id).name, 10, most);
+    };
+    const std::string idata = read(ProjectKey::IdataNote);
+    const bool idataNote = idata.empty() || number(ProjectKey::IdataNote, CNumberFields::kAny) != 0;
+    const bool makeAllChips = number(ProjectKey::MakeAllJorv, CNumberFields::kAny) != 0;
+    const int retryCount = static_cast<int>(number(ProjectKey::ReadIdRetryCount, CNumberFields::kInt32));
+    const int retryDelay = static_cast<int>(number(ProjectKey::ReadIdDelayTime, CNumberFields::kInt32));
+    const bool compileWithMakeJorv = number(ProjectKey::CompileWithMakeJorv, CNumberFields::kAny) != 0;
+    if (numbers.Failed()) {
+        ShowMessage(numbers.Error());
+        return false;
+    }
     if (load) {
         // A file without SYSCFG keeps the chip's default bytes, as a missing file does.
         uint8_t bytes[kConfigByteCount];
@@ -154,18 +173,17 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
                 ShowMessage(FormatChecked("%s: %s = %s is refused: the value does not fit",
                                           {file, std::string(key.name), value}));
         }
-        const std::string idata = read(ProjectKey::IdataNote);
-        project_.m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
+        project_.m_bIdataNote = idataNote;
         if (selection_.chip->sysCfg.nDisableOverwriteFIRC) project_.settings.IRCF_O = false;
         if (selection_.chip->sysCfg.nForceleOverwriteFIRC) project_.settings.IRCF_O = true;
         if (project_.m_bNoProjectFile) project_.settings.ICE_MESS = project_.m_bIdataNote = true;
-        project_.m_bMakeAllChips = std::atoi(read(ProjectKey::MakeAllJorv).c_str()) != 0;
+        project_.m_bMakeAllChips = makeAllChips;
         logs_[kMainLog].Enable(project_.settings.DBG_LOG);
         logs_[kDriverLog].Enable(project_.settings.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
-        folder_.setting.ReadIDRetryCount = std::atoi(read(ProjectKey::ReadIdRetryCount).c_str());
-        folder_.setting.ReadIDRetryDelayTime_ms = std::atoi(read(ProjectKey::ReadIdDelayTime).c_str());
-        project_.m_bCompileWithMakeJorv = std::atoi(read(ProjectKey::CompileWithMakeJorv).c_str()) != 0;
+        folder_.setting.ReadIDRetryCount = retryCount;
+        folder_.setting.ReadIDRetryDelayTime_ms = retryDelay;
+        project_.m_bCompileWithMakeJorv = compileWithMakeJorv;
         return true;
     }
 

@@ -2,6 +2,7 @@
 // (initialisation, loaders, burn file, configuration words, download and flash read).
 #include <cstdio>
 
+#include "chipdb/database_shape.h"
 #include "chipdb/file_utils.h"
 #include "chipdb/xml_reader.h"
 #include "dll/driver_instance.h"
@@ -39,7 +40,8 @@ int GetChipList(RQ36ChipListAppend append, void *context) {
         platform::ResolveCaseBlind(platform::DirName(driver.ctx.Host().driverPath) + kChipListFile);
     CXmlReader db;
     if (!append || !platform::PathExists(file) || db.Load(file) != XML_LOADED) return RQ36_TOOL_FAILED;
-    const std::string error = ChipListNumberError(db);
+    std::string error = ChipDatabaseShapeError(db);
+    if (error.empty()) error = ChipListNumberError(db);
     if (!error.empty()) {
         driver.ctx.Log(kDriverLog).Write(error + "\n");
         return RQ36_TOOL_FAILED;

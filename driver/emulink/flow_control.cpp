@@ -1,5 +1,7 @@
 #include "emulink/flow_control.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -78,6 +80,12 @@ const FLOW_ITEM *CFlowControl::Find(const std::string &name) const {
 }
 
 void CFlowControl::ApplyStep(const std::string &name) {
+    // The chip files are checked against the flow's step names; a point of the flow that applies
+    // another would never find its step.
+    if (!IsFlowStepName(name)) {
+        std::fprintf(stderr, "RQ36Dll: internal error: %s is no step of the download flow\n", name.c_str());
+        std::abort();
+    }
     CJvDriverRouter *driver = records_->router;
     if (!driver) return;
     const FLOW_ITEM *item = nullptr;

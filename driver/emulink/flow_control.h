@@ -9,9 +9,6 @@
 
 struct DRIVER_RECORDS;
 
-// The suffix of a step's USB-board form.
-constexpr const char *kUsbStepSuffix = "_QCORVEL";
-
 class CFlowControl {
   public:
     void Bind(DRIVER_RECORDS *records) { records_ = records; }

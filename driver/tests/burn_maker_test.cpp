@@ -42,6 +42,17 @@ class MakerTest : public ::testing::Test {
         f.global.curChip.strName = "TEST";
         f.global.LoadDefaultConfig();
     }
+    // What the make package copies from the driver folder: the outside program's files, the
+    // driver's version file and the chip's option file (of the chip TEST).
+    void WritePackageSources() {
+        for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
+            dir.Write(std::string("driver/ChipData/") + file, file);
+        dir.Write("driver/appCheck", "Current Version = 3\r\n");
+        ASSERT_EQ(::mkdir(dir.File("driver/tin").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(dir.File("driver/tin/Option").c_str(), 0700), 0);
+        dir.Write("driver/tin/Option/TEST.tin", "the chip's options");
+        f.global.curChip.strName = "TEST";
+    }
     int Make(const std::string &hex, unsigned flags = kBurnCheckRanges) {
         if (!hex.empty()) dir.Write("p.hex", hex);
         f.sink.messages.clear();
@@ -303,8 +314,7 @@ TEST_F(MakerTest, MakePackage) {
     ctx.Files().projectFileName = "demo <1>.lmproj";
     ctx.Files().outFileName = "demo";
     ctx.Files().outFolderName = "out & more";
-    for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
-        dir.Write(std::string("driver/ChipData/") + file, file);
+    WritePackageSources();
     CBurnFileMaker &maker = ctx.BurnFileMaker();
     maker.makePackage = false;
     EXPECT_EQ(maker.WriteMakePackage(), kPackageSwitchedOff);
@@ -321,19 +331,50 @@ TEST_F(MakerTest, MakePackage) {
               "\t<OutFolderName>out &amp; more</OutFolderName>\r\n\t<DllFolderPath>" +
                   dir.File("driver") + "/</DllFolderPath>\r\n\t<SkipSaveAll>0</SkipSaveAll>\r\n</Dorrin>\r\n");
     EXPECT_EQ(dir.Read(pkg + "01.bmp"), "01.bmp");
-    // Written by the outside program: its version check file and the chip's option file.
-    EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
-    dir.Write(pkg + "appCheck", "Current Version = 3\r\n");
-    ASSERT_EQ(::mkdir(dir.File(pkg + "tin").c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(dir.File(pkg + "tin/Option").c_str(), 0700), 0);
-    dir.Write(pkg + "tin/Option/TEST.tin", "x");
+    // What a later call checks: the driver's version file and the chip's option file.
+    EXPECT_EQ(dir.Read(pkg + "appCheck"), "Current Version = 3\r\n");
+    EXPECT_EQ(dir.Read(pkg + "tin/Option/TEST.tin"), "the chip's options");
+    // An unchanged project finds its package up to date and leaves it alone.
+    dir.Write(pkg + "01.bmp", "kept");
     EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
+    EXPECT_EQ(dir.Read(pkg + "01.bmp"), "kept");
     dir.Write("driver/appCheck", "Current Version = 4\r\n");
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten); // the driver is newer
-    dir.Write("driver/appCheck", "Current Version = 3\r\n");
+    EXPECT_EQ(dir.Read(pkg + "appCheck"), "Current Version = 4\r\n");
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
+    ASSERT_EQ(::unlink(dir.File(pkg + "tin/Option/TEST.tin").c_str()), 0);
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten); // the chip's option file is missing
     EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
     ctx.Selection().name = "OTHER";
     EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
+    EXPECT_EQ(dir.Read(pkg + "tin/Option/OTHER.tin"), "the chip's options");
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
+}
+
+// The package's folders are made as the user's other folders are: 0777 less the umask.
+TEST_F(MakerTest, APackageFolderFollowsTheUmask) {
+    Chip(ChipText());
+    CJorvInfo &ctx = f.ctx;
+    ctx.Files().projectFolder = dir.path() + "/";
+    WritePackageSources();
+    CBurnFileMaker &maker = ctx.BurnFileMaker();
+    maker.makePackage = true;
+    const struct {
+        const char *project;
+        mode_t umask, mode;
+    } cases[] = {{"a.lmproj", 022, 0755}, {"b.lmproj", 027, 0750}, {"c.lmproj", 077, 0700}};
+    for (const auto &c : cases) {
+        ctx.Files().projectFileName = c.project;
+        const mode_t old = ::umask(c.umask);
+        const int made = maker.WriteMakePackage();
+        ::umask(old);
+        EXPECT_EQ(made, kPackageWritten) << c.project;
+        for (const std::string sub : {"", "/tin", "/tin/Option"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((maker.packageFolder + sub).c_str(), &st), 0) << c.project << sub;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.project << sub;
+        }
+    }
 }
 
 // A package that stops half-way (here a folder holds the batch file's name, as a full disk would
@@ -342,8 +383,7 @@ TEST_F(MakerTest, APackageThatStopsRemovesWhatItMade) {
     CJorvInfo &ctx = f.ctx;
     ctx.Files().projectFolder = dir.path() + "/";
     ctx.Files().projectFileName = "demo.lmproj";
-    for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
-        dir.Write(std::string("driver/ChipData/") + file, file);
+    WritePackageSources();
     ASSERT_EQ(::mkdir(dir.File("_Make_demo").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(dir.File("_Make_demo/run.bat").c_str(), 0700), 0);
     dir.Write("_Make_demo/Dorrin.tic", "older");
@@ -354,6 +394,8 @@ TEST_F(MakerTest, APackageThatStopsRemovesWhatItMade) {
     EXPECT_FALSE(dir.Exists("_Make_demo/Dorrin.exe"));
     EXPECT_FALSE(dir.Exists("_Make_demo/01.bmp"));
     EXPECT_FALSE(dir.Exists("_Make_demo/Dorrin.xml"));
+    EXPECT_FALSE(dir.Exists("_Make_demo/appCheck"));
+    EXPECT_FALSE(dir.Exists("_Make_demo/tin"));                 // the folders it made go too
     EXPECT_EQ(dir.Read("_Make_demo/Dorrin.tic"), "Dorrin.tic"); // replaced whole before the stop
 }
 

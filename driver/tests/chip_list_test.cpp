@@ -327,24 +327,25 @@ TEST(ChipDatabaseNumbers, AreReadWhole) {
         {"a family with a trailing H", "<Setting>\n<LcdMirrorFamily>36C100H</LcdMirrorFamily>\n</Setting>\n", "36C100H",
          "<Setting><LcdMirrorFamily> \"36C100H\" is not a hexadecimal number"},
         {"a step's download time with junk",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" ICROM_DLTIME=\"300x\"/>\n</DownloadFlash></FlowControl>\n",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" "
+         "ICROM_DLTIME=\"300x\"/>\n</DownloadFlash></FlowControl>\n",
          "300x", step + "ICROM_DLTIME \"300x\" is not a decimal number"},
         {"a step's download time beyond 31 bits",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" "
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" "
          "ICROM_DLTIME=\"2147483648\"/>\n</DownloadFlash></FlowControl>\n",
          "2147483648", step + "ICROM_DLTIME \"2147483648\" is larger than 2147483647"},
         {"the second step's flag as a word",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" ForceICE_MODE=\"1\"/>\n"
-         "<Item Name=\"B\" ForceICE_MODE=\"Y\"/>\n</DownloadFlash></FlowControl>\n",
-         "\"B\"", step + "ForceICE_MODE \"Y\" is not a decimal number"},
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" ForceICE_MODE=\"1\"/>\n"
+         "<Item Name=\"Verify_FlashRom\" ForceICE_MODE=\"Y\"/>\n</DownloadFlash></FlowControl>\n",
+         "\"Verify_FlashRom\"", step + "ForceICE_MODE \"Y\" is not a decimal number"},
         {"an empty flag of a step",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" "
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" "
          "DelayTime_HardwareReset=\"\"/>\n</DownloadFlash></FlowControl>\n",
-         "\"A\"", step + "DelayTime_HardwareReset \"\" is not a decimal number"},
+         "\"Test_ReadRom\"", step + "DelayTime_HardwareReset \"\" is not a decimal number"},
         {"a switch with a sign",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" "
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" "
          "IsChangeICROM_DLTIME=\"+1\"/>\n</DownloadFlash></FlowControl>\n",
-         "\"A\"", step + "IsChangeICROM_DLTIME \"+1\" is not a decimal number"},
+         "\"Test_ReadRom\"", step + "IsChangeICROM_DLTIME \"+1\" is not a decimal number"},
         {"the stop switch with junk",
          "<FlowControl>\n<DownloadFlash StopFlow=\"1;\">\n</DownloadFlash></FlowControl>\n", "StopFlow",
          "<FlowControl><DownloadFlash> attribute StopFlow \"1;\" is not a decimal number"},
@@ -352,10 +353,31 @@ TEST(ChipDatabaseNumbers, AreReadWhole) {
          "<FlowControl><AlignmentLenght> \"60px\" is not a decimal number"},
         {"the alignment as a word", "<FlowControl>\n<AlignmentLenght>sixty</AlignmentLenght>\n</FlowControl>\n",
          "sixty", "<FlowControl><AlignmentLenght> \"sixty\" is not a decimal number"},
+        // What no reader reads, or reads one of: refused at its line instead of read as 0 or skipped.
+        {"an unknown step",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Er+5ase_Write_0\" Enable=\"Y\"/>\n"
+         "</DownloadFlash></FlowControl>\n",
+         "Er+5ase", step + "Name \"Er+5ase_Write_0\" is no step of the download flow"},
+        {"a misspelled step attribute",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" Enabel=\"Y\"/>\n"
+         "</DownloadFlash></FlowControl>\n",
+         "Enabel", "<FlowControl><DownloadFlash><Item> has no attribute Enabel"},
+        {"a misspelled attribute of the steps", "<FlowControl>\n<DownloadFlash StopFlw=\"0\"/>\n</FlowControl>\n",
+         "StopFlw", "<FlowControl><DownloadFlash> has no attribute StopFlw"},
+        {"a misspelled setting", "<Setting>\n<ReadIDRetryCont>3</ReadIDRetryCont>\n</Setting>\n", "Cont",
+         "unknown element <Setting><ReadIDRetryCont>"},
+        {"a setting twice",
+         "<Setting>\n<ReadIDRetryCount>3</ReadIDRetryCount>\n<ReadIDRetryCount>4</ReadIDRetryCount>\n"
+         "</Setting>\n",
+         ">4<", "<Setting><ReadIDRetryCount> stands again (first at line 3)"},
+        {"a misspelled attribute", "<Customization Enabel=\"Y\"/>\n", "Enabel",
+         "<Customization> has no attribute Enabel"},
+        {"the chip list twice", "<ChipList>\n</ChipList>\n", "<ChipList>\n<GOOD>",
+         "<ChipList> stands again (first at line 2)"},
         {"the shipped forms",
          "<Setting><ShowIDWhileCheckID>1</ShowIDWhileCheckID><ReadIDRetryCount>3</ReadIDRetryCount>"
          "<LcdMirrorFamily>36C100</LcdMirrorFamily></Setting>\n<FlowControl><AlignmentLenght>60</AlignmentLenght>"
-         "<DownloadFlash><Item Name=\"A\" Enable=\"Y\" IsChangeICROM_DLTIME=\"1\" ICROM_DLTIME=\"300\" "
+         "<DownloadFlash><Item Name=\"Test_ReadRom\" Enable=\"Y\" IsChangeICROM_DLTIME=\"1\" ICROM_DLTIME=\"300\" "
          "ForceICE_MODE=\"0\" DelayTime_HardwareReset=\"1\"/></DownloadFlash></FlowControl>\n",
          "", ""},
     };

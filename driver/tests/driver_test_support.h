@@ -16,8 +16,8 @@ struct ContextFixture {
 };
 
 // An option file: its text sections inside an XML comment, then the root element holding `xml`.
-// Starts as a loadable chip: 16 KB flash, two configuration bytes at its end, a 64-byte information
-// area after it, one option row.
+// Starts as a loadable chip: 16 KB flash, two configuration bytes at its end (all 0 by default, the
+// masks passing every bit), a 64-byte information area after it, one option row.
 struct ChipText {
     std::vector<std::pair<std::string, std::string>> sections = {
         {"[FLASHSIZE]", "4000"},
@@ -28,9 +28,15 @@ struct ChipText {
         {"[INFO_SIZE]", "40"},
         {"[CHIP_ID]", "3616A0"},
         {"[VECTOR]", "33"},
+        {"[ICROM_TYPE]", "00"},
+        {"[OPT_ICE]", "00 00"},
+        {"[OPT_MASK_O]", "00 00"},
         {"[OPT_MASK_A]", "FF FF"},
+        {"[OPT_HEX_O]", "00 00"},
         {"[OPT_HEX_A]", "FF FF"},
+        {"[OPT_CKS_O]", "00 00"},
         {"[OPT_CKS_A]", "FF FF"},
+        {"[OPT_ICE_O]", "00 00"},
         {"[OPT_ICE_A]", "FF FF"},
         {"[MENU]", "Oscillator\n."},
         {"[ITEM]", "IRC\x01"

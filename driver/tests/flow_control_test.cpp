@@ -60,8 +60,8 @@ TEST(FlowControl, OnlyAStepEnabledWithYDoesAnything) {
     CXmlReader reader;
     testsupport::TempDir dir;
     dir.Write("chip.xml", "<ChipInfo><FlowControl><DownloadFlash>"
-                          "<Item Name=\"A\" Enable=\"y\" EnterWriterMode=\"Y\"/>"
-                          "<Item Name=\"B\" Enable=\"Y\" EnterWriterMode=\"Y\" ICROM_DLTIME=\"300\"/>"
+                          "<Item Name=\"Test_ReadRom\" Enable=\"y\" EnterWriterMode=\"Y\"/>"
+                          "<Item Name=\"Verify_FlashRom\" Enable=\"Y\" EnterWriterMode=\"Y\" ICROM_DLTIME=\"300\"/>"
                           "</DownloadFlash></FlowControl></ChipInfo>");
     ASSERT_EQ(reader.Load(dir.File("chip.xml")), XML_LOADED);
     CNumberFields numbers;
@@ -70,9 +70,9 @@ TEST(FlowControl, OnlyAStepEnabledWithYDoesAnything) {
     ASSERT_EQ(rig.Flow().steps.size(), 2u);
     EXPECT_FALSE(rig.Flow().steps[0].enable);
     EXPECT_EQ(rig.Flow().steps[1].downloadTime, 300);
-    rig.Flow().ApplyStep("A");
+    rig.Flow().ApplyStep("Test_ReadRom");
     EXPECT_FALSE(rig.router.Scsi().WriterModeEntryEnabled());
-    rig.Flow().ApplyStep("B");
+    rig.Flow().ApplyStep("Verify_FlashRom");
     EXPECT_TRUE(rig.router.Scsi().WriterModeEntryEnabled());
 }
 

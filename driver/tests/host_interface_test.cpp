@@ -414,6 +414,16 @@ TEST(ProjectState, AMalformedSettingsFileFailsTheLoadAtItsLine) {
         {"text after the bracket", "[Project Data state] x\r\nSYSCFG = E4 7F\r\n",
          ":1: section line with text after its closing bracket"},
         {"a NUL character", "[Project Data state]\r\nSYSCFG = E4\0 7F\r\n"s, ":2: NUL character in a line"},
+        // The numbers the driver keeps itself are read whole: "3x" was taken as 3, "yes" as 0.
+        {"a retry count with a letter", "[Project Data state]\r\nSYSCFG = E4 7F\r\nREADID_RETRY_COUNT = 3x\r\n",
+         ":3: READID_RETRY_COUNT \"3x\" is not a decimal number"},
+        {"a negative delay", "[Project Data state]\r\nREADID_DELAY_TIME = -5\r\n",
+         ":2: READID_DELAY_TIME \"-5\" is not a decimal number"},
+        {"a delay beyond its field", "[Project Data state]\r\nREADID_DELAY_TIME = 2147483648\r\n",
+         ":2: READID_DELAY_TIME \"2147483648\" is larger than 2147483647"},
+        {"a switch as a word",
+         "[Project Data state]\r\nSYSCFG = E4 7F\r\n[Project Debug state]\r\nDBG_JORV_COPY_FILE = yes\r\n",
+         ":4: DBG_JORV_COPY_FILE \"yes\" is not a decimal number"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -379,6 +379,27 @@ TEST_F(OptionFileTest, NumbersAreReadWhole) {
          "[DIPSWITCH] \"O1\" is not a hexadecimal number"},
         {"the chip ID", ChipText().Set("[CHIP_ID]", "3616A0h"), "3616A0h",
          "[CHIP_ID] \"3616A0h\" is not a hexadecimal number"},
+        {"a boot vector choice",
+         ChipText()
+             .Set("[MENU]", "BOOTV\n.")
+             .Set("[ITEM]", "0x0000\x01"
+                            "0x00Q0"),
+         "0x00Q0", "[ITEM] BOOTV \"0x00Q0\" is not a hexadecimal number"},
+        {"an IAP range choice's end",
+         ChipText()
+             .Set("[MENU]", "IAP data reserve range\n.")
+             .Set("[ITEM]", "None\x01"
+                            "Area (3C00~3DFG)"),
+         "3DFG", "[ITEM] IAP data reserve range \"3DFG\" is not a hexadecimal number"},
+        {"choice numbers with and without a prefix",
+         ChipText()
+             .Set("[MENU]", "BOOTV\nIAP data reserve range\n.")
+             .Set("[ITEM]", "0x0000\x01"
+                            "3800\nNone\x01"
+                            "Area ( 0x3C00~3DFF )")
+             .Set("[DIPSWITCH]", "00 01 00 01\n00 02 00 02")
+             .Set("[XRAM_SIZE]", "0300"),
+         "", "300"},
         {"with a prefix and blanks around", ChipText().Set("[XRAM_SIZE]", " 0x0200\t"), "", "200"},
         {"the largest number", ChipText().Set("[XRAM_SIZE]", "0100").Set("[EN_IAPWE]", "FFFFFFFF"), "", "100"},
     };
@@ -419,14 +440,16 @@ TEST_F(OptionFileTest, NumbersAreReadWhole) {
         {"a register group's address", "<Status><Port0 Addr=\"8O\"/></Status>", "<Port0",
          "<Status><Port0> attribute Addr \"8O\" is not a hexadecimal number"},
         {"a flow step's download time with junk",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" ICROM_DLTIME=\"300ms\"/>\n</DownloadFlash></FlowControl>",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" "
+         "ICROM_DLTIME=\"300ms\"/>\n</DownloadFlash></FlowControl>",
          "300ms", "<FlowControl><DownloadFlash><Item> attribute ICROM_DLTIME \"300ms\" is not a decimal number"},
         {"a flow step's switch as a word",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" IsChangeICROM_DLTIME=\"Y\"/>\n</DownloadFlash></FlowControl>",
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" "
+         "IsChangeICROM_DLTIME=\"Y\"/>\n</DownloadFlash></FlowControl>",
          "IsChangeICROM_DLTIME",
          "<FlowControl><DownloadFlash><Item> attribute IsChangeICROM_DLTIME \"Y\" is not a decimal number"},
         {"a flow step's flag beyond 32 bits",
-         "<FlowControl><DownloadFlash>\n<Item Name=\"A\" ForceICE_MODE=\"4294967296\"/>\n</DownloadFlash>"
+         "<FlowControl><DownloadFlash>\n<Item Name=\"Test_ReadRom\" ForceICE_MODE=\"4294967296\"/>\n</DownloadFlash>"
          "</FlowControl>",
          "4294967296",
          "<FlowControl><DownloadFlash><Item> attribute ForceICE_MODE \"4294967296\" is larger than 4294967295"},
@@ -447,6 +470,68 @@ TEST_F(OptionFileTest, NumbersAreReadWhole) {
         ExpectRefused(t.Text(), c.needle, c.what, c.name);
         EXPECT_EQ(f.global.unXRAM_SIZE, 0x100u) << c.name << ": the record keeps its earlier state";
     }
+}
+
+// A shipped option file mutated as a user's copy might be: a section the download, burn file or
+// debugging reads, deleted or misspelled, or left without its value, is refused naming its line (a
+// missing one at line 1) instead of read as 0; a section the reader does not know, or one that
+// stands twice, likewise. A section with a default keeps it when it is left out.
+TEST_F(OptionFileTest, MutatedShippedFiles) {
+    const std::string shipped = testsupport::ReadFile(DataDriverFolder() + "/tin/Option/RQ36F16.tin");
+    ASSERT_TRUE(Load(shipped)) << f.global.loadError;
+    auto replaced = [&](const std::string &from, const std::string &to) {
+        std::string text = shipped;
+        EXPECT_NE(text.find(from), std::string::npos) << from;
+        if (text.find(from) != std::string::npos) text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string twice = replaced("[MENU]\n", "[XRAM_SIZE]\n0200\n[MENU]\n");
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string needle; // the text on the line the error names; empty: line 1
+        std::string what;
+    } cases[] = {
+        {"[OPT_SADDR] deleted", replaced("[OPT_SADDR]\n3FFE\n", ""), "", "no [OPT_SADDR] section"},
+        {"[INFO_SADDR] without its value", replaced("[INFO_SADDR]\n4000\n", "[INFO_SADDR]\n"), "[INFO_SADDR]\n",
+         "[INFO_SADDR] has no value"},
+        {"[OPT_ICE] misspelled", replaced("[OPT_ICE]\n", "[OPT_IC]\n"), "[OPT_IC]", "unknown section [OPT_IC]"},
+        {"[ICROM_TYPE] deleted", replaced("[ICROM_TYPE]\n00\n", ""), "", "no [ICROM_TYPE] section"},
+        {"[OPT_MASK_O] deleted", replaced("[OPT_MASK_O]\nE0 7C\n", ""), "", "no [OPT_MASK_O] section"},
+        {"[OPT_ICE_A] deleted", replaced("[OPT_ICE_A]\nFF FF\n", ""), "", "no [OPT_ICE_A] section"},
+        {"[CHIP_ID] without its value", replaced("[CHIP_ID]\n3616A0\n", "[CHIP_ID]\n"), "[CHIP_ID]",
+         "[CHIP_ID] has no value"},
+        {"[ICROM_TYPE] without its value", replaced("[ICROM_TYPE]\n00\n", "[ICROM_TYPE]\n"), "[ICROM_TYPE]",
+         "[ICROM_TYPE] has no value"},
+        {"an optional section misspelled", replaced("[VECTOR_SIZE]", "[VECTOR_SZIE]"), "[VECTOR_SZIE]",
+         "unknown section [VECTOR_SZIE]"},
+        {"an optional section without its value", replaced("[W_IRCF]\n00\n", "[W_IRCF]\n"), "[W_IRCF]",
+         "[W_IRCF] has no value"},
+        {"a section twice", twice, "[XRAM_SIZE]\n0200",
+         "[XRAM_SIZE] stands again (first at line " + std::to_string(LineOf(twice, "[XRAM_SIZE]")) + ")"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(Load(shipped)) << f.global.loadError;
+        EXPECT_FALSE(Load(c.text)) << c.name;
+        const int line = c.needle.empty() ? 1 : LineOf(c.text, c.needle);
+        EXPECT_EQ(f.global.loadError, Where(line) + c.what) << c.name;
+        EXPECT_EQ(f.global.unOPT_SADDR, 0x3FFEu) << c.name << ": the record keeps its earlier state";
+    }
+
+    // Sections with a default keep it when they are left out (in a fresh record): none (255) for
+    // [W_IRCF], [W_LVR] and [IAPADDR], 2 data pointers, the flash size as the user's flash.
+    std::string defaults = shipped;
+    for (const std::string section :
+         {"[W_IRCF]\n00\n", "[W_LVR]\n00 0C 0C\n", "[IC_DPTR]\n02\n", "[USER_FLASH_SIZE]\n4000\n"})
+        defaults.erase(defaults.find(section), section.size());
+    dir.Write("defaults.tin", defaults);
+    ContextFixture fresh;
+    ASSERT_TRUE(fresh.global.LoadOptionFile(dir.File("defaults.tin"))) << fresh.global.loadError;
+    EXPECT_EQ(fresh.global.unW_IRCF, 0xFFu);
+    EXPECT_EQ(fresh.global.unW_LVR[0], 0xFFu);
+    EXPECT_EQ(fresh.global.unIAPADDR, 0xFFu);
+    EXPECT_EQ(fresh.global.unIC_DPTR, 2u);
+    EXPECT_EQ(fresh.global.unUSER_FLASH_SIZE, 0x4000u);
 }
 
 // AllocateEVMemorySize sizes the emulator memory of the flash and the information area behind it,

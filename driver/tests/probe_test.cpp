@@ -267,6 +267,45 @@ TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
          {"chip", "RQ36X16"},
          "ChipData/RQ36Dll.xml:" + kChipOfAnotherIdLine + kChipOfAnotherIdText + driver +
              "/tin/Option/RQ36F16.tin:" + kRQ36F16IdLine + " ([CHIP_ID])"},
+        // A section the download reads, deleted: the configuration word went over the reset vector.
+        {"option file without a section",
+         "tin/Option/RQ36F16.tin",
+         "[OPT_SADDR]\n3FFE\n",
+         "",
+         {"chip", "RQ36F16"},
+         "tin/Option/RQ36F16.tin:1: no [OPT_SADDR] section"},
+        {"option file with a misspelled section",
+         "tin/Option/RQ36F16.tin",
+         "[OPT_ICE]\n",
+         "[OPT_IC]\n",
+         {"chip", "RQ36F16"},
+         "tin/Option/RQ36F16.tin:13: unknown section [OPT_IC]"},
+        // A step the flow never applies (line 43 of the chip database).
+        {"chip database with an unknown flow step",
+         "ChipData/RQ36Dll.xml",
+         "Name=\"Erase_Write_0\"",
+         "Name=\"Er+5ase_Write_0\"",
+         {"chips"},
+         "ChipData/RQ36Dll.xml:43: <FlowControl><DownloadFlash><Item> attribute Name \"Er+5ase_Write_0\" is no step of "
+         "the download flow"},
+        {"chip database with a misspelled attribute",
+         "ChipData/RQ36Dll.xml",
+         "<CustomID OriginalID=\"RQ36F16\" Enable=",
+         "<CustomID OriginalID=\"RQ36F16\" Enabel=",
+         {"chips"},
+         "ChipData/RQ36Dll.xml:56: <ChipList><RQ36F16><CustomID> has no attribute Enabel"},
+        {"chip database with an element twice",
+         "ChipData/RQ36Dll.xml",
+         "<EvBoard>RQ36-EV16</EvBoard>\n",
+         "<EvBoard>RQ36-EV16</EvBoard>\n<EvBoard>RQ36-EV64</EvBoard>\n",
+         {"chips"},
+         "ChipData/RQ36Dll.xml:56: <ChipList><RQ36F16><EvBoard> stands again (first at line 55)"},
+        {"chip database with a chip twice",
+         "ChipData/RQ36Dll.xml",
+         "</RQ36F16>",
+         "</RQ36F16><RQ36F16><EvBoard>RQ36-EV64</EvBoard></RQ36F16>",
+         {"chips"},
+         "ChipData/RQ36Dll.xml:70: <ChipList><RQ36F16> stands again (first at line 52)"},
         {"settings file",
          "RQ36Dll.ini",
          "[SETTING]",
@@ -294,6 +333,10 @@ TEST_F(ProbeTest, MakePackage) {
     EXPECT_EQ(r.output, "result=0\nbatch=.\\_Make_demo\\run.bat\n");
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.xml"));
     EXPECT_TRUE(dir.Exists("_Make_demo/Dorrin.exe"));
+    // The same project again: its package is up to date and left alone.
+    r = Probe({"package", "RQ36F16", dir.File("demo.lmproj")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "result=3\nbatch=.\\_Make_demo\\run.bat\n");
 }
 
 // On a full disk the package is not made, and says so: no file of it is left, cut short or whole,

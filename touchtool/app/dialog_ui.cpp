@@ -17,6 +17,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "output_file.h"
+
 namespace palmora {
 
 using touchtool::NoticeIcon;
@@ -57,14 +59,7 @@ void DialogUserInterface::Record(const std::string &kind, const std::string &id,
     } else {
         struct stat before {};
         const bool sized = ::fstat(fd, &before) == 0;
-        for (size_t done = 0; done < line.size() && failure == 0;) {
-            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                failure = n < 0 ? errno : ENOSPC;
-            else
-                done += static_cast<size_t>(n);
-        }
+        failure = platform::WriteAll(fd, line);
         if (failure != 0 && sized && ::ftruncate(fd, before.st_size) != 0) failure = errno;
         if (::close(fd) != 0 && failure == 0) failure = errno;
     }

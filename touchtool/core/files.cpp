@@ -330,11 +330,9 @@ bool ReadTextFile(const std::string &path, std::string &out) {
 bool WriteFileReplacing(const std::string &path, const std::string &bytes) {
     FileBeside file(path);
     if (file.fd() < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false; // the file's end removes it, errno kept
-        done += static_cast<size_t>(n);
+    if (const int failure = platform::WriteAll(file.fd(), bytes)) {
+        errno = failure; // the file's end removes it, errno kept
+        return false;
     }
     return file.Commit();
 }

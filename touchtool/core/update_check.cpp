@@ -3,6 +3,7 @@
 #include "core/http_client.h"
 #include "core/main_frame.h"
 #include "core/tool_process.h"
+#include "output_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -109,7 +110,7 @@ bool WriteResourceToFile(const ResourceList &resources, const char *type, int id
         if (r.id != id || std::string(r.type) != type) continue;
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0) return false;
-        bool ok = ::write(fd, r.data, r.size) == static_cast<ssize_t>(r.size);
+        bool ok = platform::WriteAll(fd, std::string_view(reinterpret_cast<const char *>(r.data), r.size)) == 0;
         ok = ::close(fd) == 0 && ok;
         return ok;
     }

@@ -1,6 +1,7 @@
 #include "core/zip_archive.h"
 
 #include "core/files.h"
+#include "output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,8 +137,11 @@ bool ExtractCurrent(unzFile zip, const std::string &target, mode_t mode, const c
         if (n < 0) ok = false;
         if (n <= 0) break;
         written += static_cast<uint64_t>(n);
-        ok = written <= limit && ::write(file.fd(), buffer.data(), static_cast<size_t>(n)) == n;
-        if (!ok && written <= limit) writeError = errno;
+        if (written > limit)
+            ok = false;
+        else
+            writeError = platform::WriteAll(file.fd(), std::string_view(buffer.data(), static_cast<size_t>(n)));
+        ok = ok && writeError == 0;
     }
     ok = unzCloseCurrentFile(zip) == UNZ_OK && ok; // also checks the CRC
     if (ok && !file.Commit(mode)) {

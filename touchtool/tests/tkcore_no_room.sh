@@ -15,10 +15,10 @@ fail() { echo "tkcore_no_room: $*"; exit 1; }
 
 # Runs a command with no room to write (SIGXFSZ left as it ends a program: tkcore ignores it, so
 # the write fails with EFBIG); its exit status in `status`, its output (through a pipe, which the
-# limit does not cover) in err.txt.
+# limit does not cover) in err.txt. The limit is `limit` blocks of 1 KB (0 when unset).
 no_room() {
   set +e
-  (trap - XFSZ; ulimit -f 0; "$@" 2>&1) | cat > err.txt
+  (trap - XFSZ; ulimit -f "${limit:-0}"; "$@" 2>&1) | cat > err.txt
   status=${PIPESTATUS[0]}
   set -e
 }
@@ -62,4 +62,21 @@ grep -q "Failed to create .h file. headers/setting.h: File too large" err.txt ||
 [ "$(cat headers/setting.h)" = "old header" ] || fail "the old header changed"
 [ "$(ls -A headers)" = "setting.h" ] || fail "headers left files: $(ls -A headers)"
 [ -z "$(find . -name '.*.*' -newer before.jvtkpro)" ] || fail "temporary files stayed: $(find . -name '.*.*')"
+
+# A limit that a write reaches part-way (1 KB: the write takes what fits, and only the next one
+# fails) is no room as well, with the system's reason: a short write was taken for a failure
+# whose errno was left over from an earlier call ("in use", "No such file or directory").
+limit=1 no_room "$tk" project my.jvtkpro project
+[ "$status" -eq 1 ] || { cat err.txt; fail "project under 1 KB ended with $status, not 1"; }
+grep -q "notice T_DISK_FULL: There is no room left" err.txt || { cat err.txt; fail "no T_DISK_FULL under 1 KB"; }
+grep -q ": the entry cannot be unpacked: File too large" err.txt ||
+  { cat err.txt; fail "the entry and the system's reason are not shown under 1 KB"; }
+[ -z "$(find project -name '.*.*')" ] || fail "temporary files stayed under 1 KB: $(find project -name '.*.*')"
+for command in "build my.jvtkpro --out built" "download my.jvtkpro --sim"; do
+  # shellcheck disable=SC2086 # the words of the command
+  limit=1 no_room "$tk" $command
+  [ "$status" -eq 1 ] || { cat err.txt; fail "$command under 1 KB ended with $status, not 1"; }
+  grep -q "File too large" err.txt || { cat err.txt; fail "$command under 1 KB does not say File too large"; }
+  if grep -e T_INUSE_ERROR -e "No such file" -e "unpacked\$" err.txt; then fail "$command under 1 KB names a wrong cause"; fi
+done
 echo "tkcore_no_room: no room to write keeps the old files and says why"
