@@ -7,14 +7,16 @@
 #            [--keep DIR] [--known FILE] (FIRST COUNT | --seeds "SEED...")
 #   check.sh --reduce SEED [--model M] [--levels LEVEL] [--csmith OPTIONS] [-j JOBS] [--keep DIR]
 #
-# The reference: the program built for the host (the 8051's type widths, as random/host.sh builds
-# its programs) and by avr-gcc (16-bit int, run in simavr). Where the two differ (the host's
-# 32-bit int promotes where 16-bit int does not), SDCC decides between them, and where none agrees
-# avr-gcc's output is taken: it is standard C with 16-bit int. SDCC also gives its opinion on
-# every wrong checksum and runaway (it takes most of a minute per program, so only there). In SMALL
-# and COMPACT the file-scope variables and local arrays go to XDATA (prepare.py --xdata): 128 bytes
-# of DATA and a 256-byte PDATA page hold few of csmith's programs. --csmith adds options to
-# csmith's (e.g. --no-comma-operators).
+# The reference: the program built by avr-gcc (16-bit int, run in simavr), standard C with the
+# 8051's int. The program built for the host (the 8051's type widths, as random/host.sh builds its
+# programs) is a quick cross-check: where the two differ, the host's 32-bit int has changed an
+# operation or a constant's type (`(-1) >= 0x951F` is 1 with 16-bit int, where 0x951F is unsigned
+# int, and 0 on the host), and avr-gcc's output stays the reference (SDCC, which types such a
+# constant as the host does, is not asked). Only where avr-gcc's build does not run is the host's
+# output taken. SDCC gives its opinion on every wrong checksum and runaway (it takes most of a
+# minute per program, so only there). In SMALL and COMPACT the file-scope variables and local
+# arrays go to XDATA (prepare.py --xdata): 128 bytes of DATA and a 256-byte PDATA page hold few of
+# csmith's programs. --csmith adds options to csmith's (e.g. --no-comma-operators).
 #
 # One line per seed: "SEED ref=CHECKSUM(roads that agree) LEVEL=OUTCOME[:DETAIL] ...", OUTCOME one
 # of
@@ -290,31 +292,22 @@ listed() {
         END { exit !found }' "$known"
 }
 
-# Picks the reference output into reference.out; prints "CHECKSUM(roads that agree[;others])" or
-# "none". SDCC is asked only where the host and avr-gcc both ran the program and disagree.
+# Picks the reference output into reference.out: avr-gcc's, or the host's where avr-gcc's build did
+# not run; prints "CHECKSUM(roads that agree[;host=CHECKSUM])" or "none".
 choose_reference() {
-    local host avr sdcc roads=
+    local host avr
     host=$(checksum_of "$dir/host.out")
     avr=$(checksum_of "$dir/avr.out")
-    if [ "$host" = none ] || [ "$avr" = none ] || [ "$host" = "$avr" ]; then
-        [ "$host" = none ] || roads=host
-        [ "$avr" = none ] || roads=${roads:+$roads,}avr
-        [ -n "$roads" ] || { echo none; return; }
-        if [ "$avr" != none ]; then cp "$dir/avr.out" "$dir/reference.out"; else cp "$dir/host.out" "$dir/reference.out"; fi
-        echo "$(checksum_of "$dir/reference.out")($roads)"
-        return
-    fi
-    sdcc_road
-    sdcc=$(checksum_of "$dir/sdcc.out")
-    if [ "$sdcc" = "$host" ]; then
+    if [ "$avr" = none ]; then
+        [ "$host" != none ] || { echo none; return; }
         cp "$dir/host.out" "$dir/reference.out"
-        echo "$host(host,sdcc;avr=$avr)"
-    elif [ "$sdcc" = "$avr" ]; then
+        echo "$host(host)"
+    elif [ "$host" = "$avr" ]; then
         cp "$dir/avr.out" "$dir/reference.out"
-        echo "$avr(avr,sdcc;host=$host)"
+        echo "$avr(host,avr)"
     else
         cp "$dir/avr.out" "$dir/reference.out"
-        echo "$avr(avr;host=$host,sdcc=$sdcc)"
+        echo "$avr(avr;host=$host)"
     fi
 }
 
