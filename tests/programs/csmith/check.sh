@@ -549,8 +549,8 @@ reduce_seed() {
 # The test of interest as creduce runs it: --worker interesting:OUTCOME with the support objects'
 # folder after --.
 if [ -n "$worker" ]; then
+    support_root=$(dirname "$1")
     set_model "$models"
-    support_objects=$1 support_root=$(dirname "$1")
     interesting "$levels" "${worker#interesting:}"
     exit
 fi
