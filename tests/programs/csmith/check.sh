@@ -3,18 +3,30 @@
 # int and pointers), prepared for the dialect (prepare.py), is built by tamsk at each OPTIMIZE level
 # given and run in s51; its output must be the reference's.
 #
-#   check.sh [--model small|compact|large] [--levels "default 0 11"] [--csmith OPTIONS] [-j JOBS]
-#            [--keep DIR] [--known FILE] (FIRST COUNT | --seeds "SEED...")
-#   check.sh --reduce SEED [--model M] [--levels LEVEL] [--csmith OPTIONS] [-j JOBS] [--keep DIR]
+#   check.sh [--model small|compact|large] [--levels "default 0 11"] [--csmith OPTIONS] [--vary]
+#            [-j JOBS] [--keep DIR] [--known FILE] (FIRST COUNT | --seeds "SEED...")
+#   check.sh --sweep [--model "small compact large"] [--levels "0 1 ... 11 default"] [-j JOBS] ...
+#   check.sh --reduce SEED [--model M] [--levels LEVEL] [--csmith OPTIONS] [--vary] [-j JOBS] [--keep DIR]
 #
-# The reference: the program built for the host (the 8051's type widths, as random/host.sh builds
-# its programs) and by avr-gcc (16-bit int, run in simavr). Where the two differ (the host's
-# 32-bit int promotes where 16-bit int does not), SDCC decides between them, and where none agrees
-# avr-gcc's output is taken: it is standard C with 16-bit int. SDCC also gives its opinion on
-# every wrong checksum and runaway (it takes most of a minute per program, so only there). In SMALL
-# and COMPACT the file-scope variables and local arrays go to XDATA (prepare.py --xdata): 128 bytes
-# of DATA and a 256-byte PDATA page hold few of csmith's programs. --csmith adds options to
-# csmith's (e.g. --no-comma-operators).
+# The reference: the program built by avr-gcc (16-bit int, run in simavr), standard C with the
+# 8051's int. The program built for the host (the 8051's type widths, as random/host.sh builds its
+# programs) is a quick cross-check: where the two differ, the host's 32-bit int has changed an
+# operation or a constant's type (`(-1) >= 0x951F` is 1 with 16-bit int, where 0x951F is unsigned
+# int, and 0 on the host), and avr-gcc's output stays the reference (SDCC, which types such a
+# constant as the host does, is not asked). Only where avr-gcc's build does not run is the host's
+# output taken. SDCC gives its opinion on every wrong checksum and runaway (it takes most of a
+# minute per program, so only there). In SMALL and COMPACT the file-scope variables and local
+# arrays go to XDATA (prepare.py --xdata): 128 bytes of DATA and a 256-byte PDATA page hold few of
+# csmith's programs. --csmith adds options to csmith's (e.g. --no-comma-operators).
+#
+# --vary draws csmith's size options from the seed (SIZE_OPTIONS below: the number of functions,
+# the depth of blocks, the length of an array's dimension, the fields of a structure, the
+# complexity of expressions), each in its range for the model; the same seed makes the same
+# program again. --sweep checks each seed in one of the models given and at one of the levels
+# given (default: all three models, OPTIMIZE(0) to (11) and the default level), the model and the
+# level drawn from the seed so that consecutive seeds go round every pair, with --vary; its lines
+# name the pair (MODEL.LEVEL=OUTCOME), and the last lines count the outcomes of each model and of
+# all. Reduce a failing run with --reduce SEED --model MODEL --levels LEVEL --vary.
 #
 # One line per seed: "SEED ref=CHECKSUM(roads that agree) LEVEL=OUTCOME[:DETAIL] ...", OUTCOME one
 # of
@@ -35,7 +47,8 @@
 # "/FIXED:remove-from-known" an entry that passes now. A seed that no reference builds and runs,
 # or whose avr-gcc build does not end in simavr in the time limit (too long for a simulator: s51
 # would not end it either), is "noref"; "sdcc=CHECKSUM" ends a line where SDCC gave its opinion.
-# The last line counts the outcomes of all runs.
+# With --vary, "csmith=OPTIONS" (commas for spaces) follows the reference. The last line counts
+# the outcomes of all runs.
 #
 # --known FILE: expected failures, one per line "SEED MODEL LEVEL OUTCOME FAULT" (MODEL or LEVEL
 # may be *; OUTCOME a kind, or KIND:DETAIL as printed, which must then match; FAULT names the open
@@ -65,6 +78,15 @@ host_types="$here/../random/host-types.sed"
 # within the dialect's ten nested calls.
 CSMITH_OPTIONS="--no-longlong --no-math64 --no-bitfields --no-unions --no-packed-struct --no-argc
     --max-array-dim 2 --max-funcs 4 --max-expr-complexity 3 --max-block-depth 3"
+# --vary: the size options drawn from the seed, each from 1 to its bound in the model (SMALL's keep
+# most programs within 128 bytes of DATA; COMPACT's within the PDATA page).
+SIZE_OPTIONS="--max-funcs --max-block-depth --max-array-len-per-dim --max-struct-fields --max-expr-complexity"
+SIZE_BOUNDS_LARGE="8 5 10 10 6"
+SIZE_BOUNDS_COMPACT="5 4 10 10 4"
+SIZE_BOUNDS_SMALL="2 3 10 10 3"
+# --sweep's models and levels unless --model and --levels name others.
+SWEEP_MODELS="small compact large"
+SWEEP_LEVELS="0 1 2 3 4 5 6 7 8 9 10 11 default"
 # The run-time limits: a generated program ends in well under a second on the host; in s51 the
 # slowest take some seconds.
 COMPILE_TIMEOUT=120
@@ -86,19 +108,27 @@ STRICT_WARNINGS=${STRICT_WARNINGS-"-Werror=uninitialized -Werror=maybe-uninitial
 AVR_MCU=atmega1284p
 AVR_CLOCK=16000000
 
-model=large
-levels=default
+model=
+levels=
 jobs=1
 keep=
 known=
 reduce_seed=
 worker=
 seeds=
+vary=
+sweep=
+usage() {
+    sed -n '6,9p' "$0" >&2
+    exit 2
+}
 while [ $# -gt 0 ]; do
     case "$1" in
     --model) model="$2"; shift 2 ;;
     --levels) levels="$2"; shift 2 ;;
     --csmith) CSMITH_OPTIONS="$CSMITH_OPTIONS $2"; shift 2 ;;
+    --vary) vary=1; shift ;;
+    --sweep) sweep=1; vary=1; shift ;;
     -j) jobs="$2"; shift 2 ;;
     --keep) keep="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
     --known) known="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
@@ -106,22 +136,63 @@ while [ $# -gt 0 ]; do
     --seeds) seeds="$2"; shift 2 ;;
     --worker) worker="$2"; shift 2 ;;
     --) shift; break ;;
-    -*) sed -n '6,8p' "$0" >&2; exit 2 ;;
+    -*) usage ;;
     *) break ;;
     esac
 done
-case "$model" in small) sdcc_model=small ;; compact) sdcc_model=medium ;; large) sdcc_model=large ;;
-*) sed -n '6,8p' "$0" >&2; exit 2 ;; esac
-MODEL=${model^^}
+if [ -n "$sweep" ]; then
+    models=${model:-$SWEEP_MODELS} levels=${levels:-$SWEEP_LEVELS}
+else
+    models=${model:-large} levels=${levels:-default}
+fi
+for model in $models; do
+    case "$model" in small | compact | large) ;; *) usage ;; esac
+done
+[ -n "$sweep" ] || [ "$(wc -w <<<"$models")" -eq 1 ] || usage
+
+# Makes M the model of what follows: model, MODEL, sdcc_model and support_objects (the support
+# modules built for it, below $support_root).
+set_model() {
+    model=$1 MODEL=${1^^}
+    case "$model" in small) sdcc_model=small ;; compact) sdcc_model=medium ;; large) sdcc_model=large ;; esac
+    support_objects="$support_root/$model"
+}
+
+# The pair of model and level that --sweep gives SEED: the model varies fastest, so that a run of
+# as many seeds as there are pairs meets each once.
+sweep_cell() {
+    local seed=$1 model_list=($models) level_list=($levels)
+    echo "${model_list[seed % ${#model_list[@]}]} ${level_list[seed / ${#model_list[@]} % ${#level_list[@]}]}"
+}
+
+# The size options that --vary gives SEED in the model: each option of SIZE_OPTIONS from 1 to its
+# bound, drawn from a 32-bit hash of the seed (two rounds of xor-shift and multiply, so that
+# consecutive seeds draw unrelated sizes).
+vary_options() {
+    local seed=$1 bounds_name="SIZE_BOUNDS_$MODEL" option options=() k=0 round
+    local -a bounds=(${!bounds_name})
+    local hash=$((seed & 0xFFFFFFFF))
+    for round in 1 2; do
+        hash=$((((hash ^ (hash >> 16)) * 0x45D9F3B) & 0xFFFFFFFF))
+    done
+    hash=$((hash ^ (hash >> 16)))
+    for option in $SIZE_OPTIONS; do
+        options+=("$option" $((1 + hash % bounds[k])))
+        hash=$((hash / bounds[k]))
+        k=$((k + 1))
+    done
+    echo "${options[*]}"
+}
 
 # Every function below runs in a work folder for one seed ($dir).
 
 # Writes prog.c: csmith's program for SEED, prepared for the dialect.
 generate() {
-    local seed=$1 xdata=
+    local seed=$1 xdata= options=$CSMITH_OPTIONS
     [ "$model" = large ] || xdata=--xdata
+    [ -z "$vary" ] || options="$options $(vary_options "$seed")"
     cp "$here/platform.info" "$dir/" &&
-        (cd "$dir" && "${CSMITH:-csmith}" --seed "$seed" $CSMITH_OPTIONS -o csmith.c >/dev/null 2>&1) &&
+        (cd "$dir" && "${CSMITH:-csmith}" --seed "$seed" $options -o csmith.c >/dev/null 2>&1) &&
         python3 "$here/prepare.py" $xdata "$dir/csmith.c" >"$dir/prog.c"
 }
 
@@ -132,12 +203,34 @@ checksum_of() {
     echo "${line#checksum = }"
 }
 
+# The host's and avr-gcc's compilers with the reference roads' options.
+host_cc() {
+    "${CC:-cc}" -std=gnu99 -O1 -fwrapv -w -DCSMITH_HOST -I"$support" -I"$prog_support" "$@"
+}
+avr_cc() {
+    "${AVR_GCC:-avr-gcc}" -mmcu=$AVR_MCU -Os -w -I"$support" -I"$prog_support" "$@"
+}
+
+# The support modules of the reference roads (csmith_crc.c and hostio.c), built once per run of
+# check.sh for the host and for the AVR, in $support_root/host and $support_root/avr. Without
+# avr-gcc the AVR's are missing, and avr_road builds no program.
+build_reference_support() {
+    local module
+    mkdir -p "$support_root/host" "$support_root/avr"
+    for module in csmith_crc hostio; do
+        host_cc -c -o "$support_root/host/$module.o" "$support/$module.c" ||
+            { echo "the host's compiler does not build $module.c" >&2; return 1; }
+        avr_cc -c -o "$support_root/avr/$module.o" "$support/$module.c" >/dev/null 2>&1
+    done
+    return 0
+}
+
 # host.out: the host's build with the 8051's type widths (random/host.sh's approach). Fails when
 # the program does not end on the host in HOST_TIMEOUT (some generated programs loop for hours).
 host_road() {
     sed -E -f "$host_types" "$dir/prog.c" >"$dir/host.c"
-    "${CC:-cc}" -std=gnu99 -O1 -fwrapv -w -DCSMITH_HOST -I"$support" -I"$prog_support" -o "$dir/host" \
-        "$dir/host.c" "$support/csmith_crc.c" "$support/hostio.c" >/dev/null 2>&1 || return 0
+    host_cc -o "$dir/host" "$dir/host.c" "$support_root/host/csmith_crc.o" "$support_root/host/hostio.o" \
+        >/dev/null 2>&1 || return 0
     timeout "$HOST_TIMEOUT" "$dir/host" >"$dir/host.out" 2>/dev/null
     [ $? -ne 124 ] || { rm -f "$dir/host.out"; return 1; }
 }
@@ -145,8 +238,8 @@ host_road() {
 # avr.out: avr-gcc's build run in simavr, which prints what the USART sends in colour, each line
 # ended by a dot, and its own lines.
 avr_road() {
-    "${AVR_GCC:-avr-gcc}" -mmcu=$AVR_MCU -Os -w -I"$support" -I"$prog_support" -o "$dir/avr.elf" \
-        "$dir/prog.c" "$support/csmith_crc.c" "$support/hostio.c" >/dev/null 2>&1 || return
+    avr_cc -o "$dir/avr.elf" "$dir/prog.c" "$support_root/avr/csmith_crc.o" "$support_root/avr/hostio.o" \
+        >/dev/null 2>&1 || return
     timeout "$RUN_TIMEOUT" "${SIMAVR:-simavr}" -m $AVR_MCU -f $AVR_CLOCK "$dir/avr.elf" 2>&1 |
         sed -e 's/\x1b\[[0-9;]*m//g' | grep -v '^Loaded ' | sed -e 's/\.$//' -e '/^$/d' >"$dir/avr.out"
     local status=${PIPESTATUS[0]}
@@ -290,59 +383,60 @@ listed() {
         END { exit !found }' "$known"
 }
 
-# Picks the reference output into reference.out; prints "CHECKSUM(roads that agree[;others])" or
-# "none". SDCC is asked only where the host and avr-gcc both ran the program and disagree.
+# Picks the reference output into reference.out: avr-gcc's, or the host's where avr-gcc's build did
+# not run; prints "CHECKSUM(roads that agree[;host=CHECKSUM])" or "none".
 choose_reference() {
-    local host avr sdcc roads=
+    local host avr
     host=$(checksum_of "$dir/host.out")
     avr=$(checksum_of "$dir/avr.out")
-    if [ "$host" = none ] || [ "$avr" = none ] || [ "$host" = "$avr" ]; then
-        [ "$host" = none ] || roads=host
-        [ "$avr" = none ] || roads=${roads:+$roads,}avr
-        [ -n "$roads" ] || { echo none; return; }
-        if [ "$avr" != none ]; then cp "$dir/avr.out" "$dir/reference.out"; else cp "$dir/host.out" "$dir/reference.out"; fi
-        echo "$(checksum_of "$dir/reference.out")($roads)"
-        return
-    fi
-    sdcc_road
-    sdcc=$(checksum_of "$dir/sdcc.out")
-    if [ "$sdcc" = "$host" ]; then
+    if [ "$avr" = none ]; then
+        [ "$host" != none ] || { echo none; return; }
         cp "$dir/host.out" "$dir/reference.out"
-        echo "$host(host,sdcc;avr=$avr)"
-    elif [ "$sdcc" = "$avr" ]; then
+        echo "$host(host)"
+    elif [ "$host" = "$avr" ]; then
         cp "$dir/avr.out" "$dir/reference.out"
-        echo "$avr(avr,sdcc;host=$host)"
+        echo "$avr(host,avr)"
     else
         cp "$dir/avr.out" "$dir/reference.out"
-        echo "$avr(avr;host=$host,sdcc=$sdcc)"
+        echo "$avr(avr;host=$host)"
     fi
 }
 
-# One seed: prints its line.
+# One seed: prints its line. --sweep checks it in the model and at the level of its pair (its line
+# names the pair: "MODEL.LEVEL=OUTCOME", and "noref MODEL.LEVEL").
 check_seed() {
     local seed=$1 reference line level result outcome fault failed=0 second_opinion=0
+    local model MODEL sdcc_model support_objects seed_levels=$levels cell=
+    if [ -n "$sweep" ]; then
+        local pair=($(sweep_cell "$seed"))
+        set_model "${pair[0]}"
+        seed_levels=${pair[1]} cell="$model."
+    else
+        set_model "$models"
+    fi
     dir="$work/$seed"
     mkdir -p "$dir"
     if ! generate "$seed"; then
-        echo "$seed noref (csmith or prepare.py failed)"
+        echo "$seed noref ${cell:+$cell$seed_levels }(csmith or prepare.py failed)"
         return
     fi
     if ! host_road; then
-        echo "$seed noref (does not end on the host)"
+        echo "$seed noref ${cell:+$cell$seed_levels }(does not end on the host)"
         return
     fi
     avr_road
     if [ -f "$dir/avr.slow" ]; then
-        echo "$seed noref (does not end in simavr in $RUN_TIMEOUT s)"
+        echo "$seed noref ${cell:+$cell$seed_levels }(does not end in simavr in $RUN_TIMEOUT s)"
         return
     fi
     reference=$(choose_reference)
     if [ "$reference" = none ]; then
-        echo "$seed noref"
+        echo "$seed noref ${cell:+$cell$seed_levels}"
         return
     fi
     line="$seed ref=$reference"
-    for level in $levels; do
+    [ -z "$vary" ] || line="$line csmith=$(vary_options "$seed" | tr ' ' ,)"
+    for level in $seed_levels; do
         result=$(tamsk_road "$level")
         outcome=${result%% *}
         fault=$(known_fault "$seed" "$level" "$result")
@@ -354,7 +448,7 @@ check_seed() {
         fi
         case "$outcome" in ok | limit) ;; *) failed=1 ;; esac
         case "$outcome" in wrong | ranaway) second_opinion=1 ;; esac
-        line="$line $level=$result"
+        line="$line $cell$level=$result"
     done
     # SDCC takes most of a minute for a generated program: it gives its opinion only on a result.
     if [ $second_opinion = 1 ] && [ ! -f "$dir/sdcc.out" ]; then
@@ -420,6 +514,7 @@ reduce_seed() {
     dir="$work/$seed"
     mkdir -p "$dir"
     generate "$seed" || { echo "csmith or prepare.py failed" >&2; return 2; }
+    build_reference_support || return 2
     host_road
     avr_road
     [ "$(choose_reference)" != none ] || { echo "no reference for seed $seed" >&2; return 2; }
@@ -454,7 +549,8 @@ reduce_seed() {
 # The test of interest as creduce runs it: --worker interesting:OUTCOME with the support objects'
 # folder after --.
 if [ -n "$worker" ]; then
-    support_objects=$1
+    support_root=$(dirname "$1")
+    set_model "$models"
     interesting "$levels" "${worker#interesting:}"
     exit
 fi
@@ -462,10 +558,11 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/csmith-check-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
-support_objects="$work/support"
+support_root="$work/support"
 
 if [ -n "$reduce_seed" ]; then
-    [ $# -eq 0 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    [ $# -eq 0 ] && [ -z "$sweep" ] || usage
+    set_model "$models"
     trap - EXIT
     reduce_seed "$reduce_seed"
     status=$?
@@ -474,43 +571,64 @@ if [ -n "$reduce_seed" ]; then
 fi
 
 if [ -n "$seeds" ]; then
-    [ $# -eq 0 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    [ $# -eq 0 ] || usage
     seeds_text="csmith seeds $seeds"
 else
-    [ $# -eq 2 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    [ $# -eq 2 ] || usage
     seeds=$(seq "$1" $(($1 + $2 - 1)))
     seeds_text="csmith $1..$(($1 + $2 - 1))"
 fi
-for level in $levels; do
+# The support modules of the pairs of model and level that the seeds meet.
+if [ -n "$sweep" ]; then
+    pairs=$(for seed in $seeds; do sweep_cell "$seed"; done | sort -u)
+else
+    pairs=$(for level in $levels; do echo "$models $level"; done)
+fi
+build_reference_support || exit 2
+while read -r model level; do
+    set_model "$model"
     build_support "$level" || exit 2
-done
-if [ "$model" = compact ]; then build_pdata_stack || exit 2; fi
-export -f check_seed generate checksum_of host_road avr_road sdcc_road run_s51 diagnostics tamsk_road known_fault \
-    listed choose_reference
-export here support prog_support host_types model MODEL sdcc_model levels keep known work support_objects \
+    if [ "$model" = compact ] && [ ! -f "$support_objects/MODEL_COMPACT.OBJ" ]; then build_pdata_stack || exit 2; fi
+done <<<"$pairs"
+export -f check_seed generate checksum_of host_cc avr_cc host_road avr_road sdcc_road run_s51 diagnostics tamsk_road known_fault \
+    listed choose_reference set_model sweep_cell vary_options
+export here support prog_support host_types models levels vary sweep keep known work support_root \
     COMPILE_TIMEOUT RUN_TIMEOUT HOST_TIMEOUT REDUCE_RUN_TIMEOUT AVR_MCU AVR_CLOCK
-export CSMITH_OPTIONS
+export CSMITH_OPTIONS SIZE_OPTIONS SIZE_BOUNDS_LARGE SIZE_BOUNDS_COMPACT SIZE_BOUNDS_SMALL
 
 printf '%s\n' $seeds | xargs -P "$jobs" -I{} bash -c 'check_seed {}' | tee "$work/lines"
-# The counts per outcome; a known failure counts as "known", a fixed one as "fixed".
-awk -v seeds="$seeds_text" -v model="$model" -v levels="$levels" '
-    $2 ~ /^noref/ { n["noref"]++; next }
+# The counts per outcome; a known failure counts as "known", a fixed one as "fixed". A sweep counts
+# each model's runs and seeds without a reference on a line of their own first.
+awk -v seeds="$seeds_text" -v models="$models" -v levels="$levels" '
+    function count(key, o) {
+        if (key ~ /\./) { sub(/\..*/, "", key); n[key, o]++; per_model = 1 }
+        n["", o]++
+    }
+    function counts(m,    text, k) {
+        text = ""
+        for (k = 1; k in order; ++k) text = text sprintf(", %d %s", n[m, order[k]], order[k])
+        return sprintf("%d runs%s", n[m, "runs"], text)
+    }
+    $2 ~ /^noref/ { count($3, "noref"); next }
     {
         for (i = 3; i <= NF; ++i) {
-            if ($i ~ /^(ref|sdcc)=/) continue
-            o = $i
+            if ($i ~ /^(ref|sdcc|csmith)=/) continue
+            key = o = $i
+            sub(/=.*/, "", key)
             sub(/^[^=]*=/, "", o)
             if (o ~ /\/known:/) o = "known"
             else if (o ~ /\/FIXED:/) o = "fixed"
             else sub(/:.*/, "", o)
-            n[o]++; runs++
+            count(key, o); count(key, "runs")
         }
     }
     END {
         split("ok limit known crash internal refused wrong output ranaway fixed noref", order, " ")
-        text = ""
-        for (k = 1; k in order; ++k) text = text sprintf(", %d %s", n[order[k]], order[k])
-        printf "%s %s at %s: %d runs%s\n", seeds, model, levels, runs, text
-        bad = n["crash"] + n["internal"] + n["refused"] + n["wrong"] + n["output"] + n["ranaway"] + n["fixed"]
+        split(models, model_list, " ")
+        for (k = 1; per_model && k in model_list; ++k)
+            printf "%s %s: %s\n", seeds, model_list[k], counts(model_list[k])
+        printf "%s %s at %s: %s\n", seeds, models, levels, counts("")
+        bad = n["", "crash"] + n["", "internal"] + n["", "refused"] + n["", "wrong"] + n["", "output"] + \
+            n["", "ranaway"] + n["", "fixed"]
         exit bad > 0
     }' "$work/lines"
