@@ -502,7 +502,7 @@ void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
 // a pushed generic pointer whose user's other operand is an object's address in the same R1..R3
 // comes back there, and the address is read as its immediates instead (LoadPtrByte).
 void KeepPointerOperands(const Triple *t) {
-    const bool throughGeneric = IsOperation(t->left) && (t->left->column == TC_PTR ||
+    const bool throughGeneric = IsOperation(t->left) && !IsRegisterVariable(t->left) && (t->left->column == TC_PTR ||
                                                          (t->left->column == TC_OFFS && SpaceOf(*t) == MS_GENERIC));
     if (t->op == TO_STORE && t->column == TC_PTR && throughGeneric && IsValueLeftOnStack(t->right) &&
         t->right->uses == 0) {
