@@ -502,7 +502,7 @@ void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
 // a pushed generic pointer whose user's other operand is an object's address in the same R1..R3
 // comes back there, and the address is read as its immediates instead (LoadPtrByte).
 void KeepPointerOperands(const Triple *t) {
-    const bool throughGeneric = IsOperation(t->left) && (t->left->column == TC_PTR ||
+    const bool throughGeneric = IsOperation(t->left) && !IsRegisterVariable(t->left) && (t->left->column == TC_PTR ||
                                                          (t->left->column == TC_OFFS && SpaceOf(*t) == MS_GENERIC));
     if (t->op == TO_STORE && t->column == TC_PTR && throughGeneric && IsValueLeftOnStack(t->right) &&
         t->right->uses == 0) {
@@ -614,25 +614,61 @@ struct DriverSteps {
 constexpr DriverSteps kPlainSteps{ReloadOperand, PlaceResult};
 constexpr DriverSteps k251Steps{ReloadOperand251, PlaceResult251};
 
-// The bytes of the values pushed before the jump and still on the stack whose last use lies
-// between the jump and its target (a label triple): on the jump's way they are never taken back.
-int PushedBytesJumpedPast(const Triple *jump, const Triple *target) {
-    if (!jump || !LiveOps || !IsOperation(target)) return 0; // no function's operations to look through
-    int bytes = 0;
+// One instruction of a stack trim: DEC SP (dropping a byte), or a POP or PUSH of `kind`.
+struct TrimStep {
+    uint8_t mnemonic, kind;
+};
+
+// How the stack is trimmed on a jump's way to `target` (a label triple): the values pushed before
+// the jump and still on the stack whose last use lies between the jump and the target are never
+// taken back on that way and are dropped. A value still needed at the target that lies above a
+// dropped one (pushed after it: a value common to the test and the other arm) is set aside into
+// registers that no value needed at the target holds while the bytes below it go, and pushed
+// back after them.
+std::vector<TrimStep> StackTrimJumpedPast(const Triple *jump, const Triple *target) {
+    std::vector<TrimStep> steps;
+    if (!jump || !LiveOps || !IsOperation(target)) return steps; // no function's operations to look through
+    std::vector<const Triple *> stacked; // the first pushed first
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
-        if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) ||
-            !o->lastUser || o->index >= jump->index || o->lastUser->index <= jump->index)
-            continue;
-        if (target->index > o->index && target->index <= o->lastUser->index) continue;
-        uint8_t regs[4];
-        bytes += PopOrder(RegCode(*o), o->space, regs);
+        if (o->kind == kTripleKindOp && StackingMode(*o) == kStackPushed && !(o->flags4 & kReloadedMark) &&
+            o->lastUser && o->index < jump->index && o->lastUser->index > jump->index)
+            stacked.push_back(o);
     }
-    return bytes;
+    auto dropped = [target](const Triple *o) {
+        return !(target->index > o->index && target->index <= o->lastUser->index);
+    };
+    size_t lowest = 0;
+    while (lowest < stacked.size() && !dropped(stacked[lowest])) ++lowest;
+    RegMask taken = 0;
+    std::vector<uint8_t> setAside; // in pop order
+    for (size_t k = stacked.size(); k-- > lowest;) {
+        const Triple *o = stacked[k];
+        uint8_t regs[4];
+        if (dropped(o)) {
+            for (int n = PopOrder(RegCode(*o), o->space, regs); n > 0; --n) steps.push_back({MN_DEC, 0});
+            continue;
+        }
+        const int n = SetAsideRegisters(target, o, taken, regs);
+        if (n == 0) {
+            ReportAsmGenError();
+            return {};
+        }
+        for (int b = 0; b < n; ++b) {
+            steps.push_back({MN_POP, regs[b]});
+            setAside.push_back(regs[b]);
+        }
+    }
+    for (auto r = setAside.rbegin(); r != setAside.rend(); ++r) steps.push_back({MN_PUSH, *r});
+    return steps;
 }
 
-void DropStackBytes(int bytes) {
-    for (; bytes > 0; --bytes) {
+void EmitStackTrim(const std::vector<TrimStep> &steps) {
+    for (const TrimStep &s : steps) {
+        if (s.mnemonic != MN_DEC) {
+            EmitOp(s.mnemonic, s.kind);
+            continue;
+        }
         StartOp(MN_DEC);
         BuiltRec().op[0].value = kStackPointerAddress;
         SetOperand(OK_ABS_DIRECT);
@@ -645,7 +681,7 @@ void DropStackBytes(int bytes) {
 // are chosen when the jump, or the compare that generates the jump with it, comes first.
 struct DropStub {
     uint16_t target, label;
-    int bytes;
+    std::vector<TrimStep> trim;
 };
 struct DropStubs {
     const Triple *jump = nullptr;
@@ -656,8 +692,8 @@ void PrepareDropStubs(const Triple *jump) {
     if (!jump || jump == PendingDrops.jump) return;
     PendingDrops = {jump, {}};
     auto add = [jump](const Triple *label) {
-        const int bytes = PushedBytesJumpedPast(jump, label);
-        if (bytes > 0) PendingDrops.stubs.push_back({label->value, NewCodeLabel(), bytes});
+        std::vector<TrimStep> trim = StackTrimJumpedPast(jump, label);
+        if (!trim.empty()) PendingDrops.stubs.push_back({label->value, NewCodeLabel(), std::move(trim)});
     };
     if (IsConditionalJump(jump->op)) add(jump->left);
     if (jump->op == TO_SWITCH)
@@ -677,7 +713,7 @@ void EmitDropStubs() {
     if (over) JumpTo(MN_XJMP, over);
     for (const DropStub &d : PendingDrops.stubs) {
         DefineLabel(d.label);
-        DropStackBytes(d.bytes);
+        EmitStackTrim(d.trim);
         JumpTo(MN_XJMP, d.target);
     }
     if (over) DefineLabel(over);
@@ -992,7 +1028,7 @@ void PlaceResult251(const Triple &t) {
 }
 
 void DropValuesJumpedPast(const Triple *jump) {
-    if (jump) DropStackBytes(PushedBytesJumpedPast(jump, jump->left));
+    if (jump) EmitStackTrim(StackTrimJumpedPast(jump, jump->left));
 }
 
 uint16_t JumpLabel(uint16_t label) {

@@ -801,6 +801,12 @@ void StorePointer() {
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
+    // A generic pointer register variable (l = q, l = l) takes the value into its R1..R3: the
+    // variable is no address to store through.
+    if (IsRegisterVariable(var)) {
+        if (RegCode(*var) != kCodeFirstByteR3) return ReportAsmGenError();
+        return PointerValueToRegisters(v);
+    }
     if (IsGenericPointer(var) || IsHdataVariable(var)) return StorePointerThroughGeneric(false);
     if (space == MS_GENERIC && IsOffsetPointer(var)) return StorePointerThroughGeneric(true);
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;

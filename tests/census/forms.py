@@ -3309,6 +3309,68 @@ def make_selfassign(t, form, use, source):
     return make
 
 
+# Bit-fields across a byte of their container in conditionals and comparisons: a 5-bit field
+# after a 7-bit one (bits 7..11 of an unsigned int) compared with a whole-byte field and picked by a
+# conditional on a 1-bit field, a field read in a test and in an arm, compared with its neighbours
+# (a field common to a test and an arm waited on the stack above another field, and the jump past
+# the other's last use dropped the wrong one: 0 where C gives 28). Every space, through generic and
+# xdata pointers, in a local.
+FIELDCOND_TARGET = ("struct FC { unsigned int f0 : 7; unsigned int f1 : 5; unsigned char f2 : 8; "
+                    "unsigned char f3 : 1; };")
+FIELDCOND_HOST = "struct FC { unsigned f0 : 7; unsigned f1 : 5; unsigned f2 : 8; unsigned f3 : 1; };"
+FIELDCOND_FORMS = {
+    "cmp-pick": ["r = r * 33UL + ({p}.f1 == {p}.f2);",
+                 "r = r * 33UL + ({p}.f3 ? ((int){p}.f2 << 3) : (unsigned char){p}.f1);"],
+    "pick-cmp": ["r = r * 33UL + ({p}.f3 ? {p}.f1 : {p}.f2);", "r = r * 33UL + ({p}.f1 != {p}.f2);"],
+    "pick-same": ["r = r * 33UL + ({p}.f1 > b ? {p}.f1 + {p}.f2 : {p}.f2 + 40 - {p}.f1);"],
+    "cmp-neighbours": ["r = r * 33UL + ({p}.f1 < {p}.f0) + 2 * ({p}.f1 != {p}.f2);",
+                       "r = r * 33UL + ({p}.f3 == {p}.f1) + 8 * ({p}.f1 >= b);"],
+    "test-pick": ["r = r * 33UL + (({p}.f1 ? {p}.f0 : {p}.f2) == b ? {p}.f1 : {p}.f0 + b);"],
+}
+FIELDCOND_STORAGES = {"gdata": "data", "gidata": "idata", "gpdata": "pdata", "gxdata": "xdata"}
+FC_VALUES = [0x001C, 0x1C1C, 0x0707, 0xFFFF, 0x1234, 0x0000]
+FC_B = [0, 1, 7, 28, 31]
+
+
+def fieldcond_forms(builder):
+    """fieldcond.*: every form on a structure in every space, through pointers and in a local."""
+    for form in FIELDCOND_FORMS:
+        for storage in list(FIELDCOND_STORAGES) + ["pgen", "pxdata", "local"]:
+            builder.add("fieldcond.%s.f1.%s" % (form, storage), make_fieldcond(form, storage))
+
+
+def make_fieldcond(form, storage):
+    def make(number):
+        decls = [("struct:FC", "#ifdef CENSUS_HOST\n%s\n#else\n%s\n#endif" % (FIELDCOND_HOST, FIELDCOND_TARGET)),
+                 table_decl("A_fc", "u16", FC_VALUES), table_decl("B_fc", "u8", FC_B)]
+        params, locals_, setup, args, before = [], [], [], [], []
+        fill = ["{s}.f0 = A_fc[ci] >> 3;", "{s}.f1 = A_fc[ci];", "{s}.f2 = A_fc[ci] >> 8;", "{s}.f3 = B_fc[cj];"]
+        if storage == "local":
+            params += ["u16 a0", "u8 b0"]
+            locals_.append("struct FC a;")
+            setup = [line.replace("A_fc[ci]", "a0").replace("B_fc[cj]", "b0").format(s="a") for line in fill]
+            args += ["A_fc[ci]", "B_fc[cj]"]
+            place = "a"
+        else:
+            space = FIELDCOND_STORAGES.get(storage, "xdata")
+            var = "FC_" + space
+            decls.append(("global:" + var, "struct FC %s %s;" % (space, var)))
+            before = [line.format(s=var) for line in fill]
+            if storage in FIELDCOND_STORAGES:
+                place = var
+            else:
+                params.append("struct FC %s*s" % ("" if storage == "pgen" else "xdata "))
+                args.append("&" + var)
+                place = "(*s)"
+        params.append("u8 b")
+        args.append("B_fc[cj]")
+        body = [line.format(p=place) for line in FIELDCOND_FORMS[form]] + ["return r;"]
+        text = function_text(number, "u32", params, "", locals_ + ["u32 r = b;"], setup + body)
+        calls = before + [put("u32", "F%d(%s)" % (number, ", ".join(args)))]
+        return text, runner_loops((len(FC_VALUES), len(FC_B)), calls), decls, 4
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -3341,6 +3403,7 @@ def all_cases():
     settle_forms(builder)
     ptab_more_forms(builder)
     selfassign_forms(builder)
+    fieldcond_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
