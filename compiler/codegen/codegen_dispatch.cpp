@@ -631,17 +631,6 @@ int PushedBytesJumpedPast(const Triple *jump, const Triple *target) {
     return bytes;
 }
 
-// Where the value LiveOps[i] goes on the stack: where it is made, but a VALUE joining a
-// conditional's arms behind the labels that follow it, where every arm meets (PlaceResult).
-uint16_t PushedAt(uint16_t i) {
-    const Triple &o = *LiveOps[i];
-    if (o.op != TO_VALUE || !IsOperation(o.right)) return o.index;
-    while (i + 1u < LiveOpCount &&
-           (IsLabel(LiveOps[i + 1u]->op) || LiveOps[i + 1u]->op == TO_LINE || LiveOps[i + 1u]->op == TO_BLOCK))
-        ++i;
-    return i + 1u < LiveOpCount ? LiveOps[i + 1u]->index : o.index;
-}
-
 // The bytes of the values that the way falling through from a forward jump to its target (a label
 // triple) pushes and has not taken back when it reaches the target: a value made after the test
 // that jumps and used after the label (the shift count that `a || b < (c >> n) ? x : y << n`
@@ -653,7 +642,7 @@ int PushedBytesJumpedInto(const Triple *jump, const Triple *target) {
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
         if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || !o->lastUser || o->index <= jump->index ||
-            PushedAt(i) >= target->index || o->lastUser->index < target->index)
+            o->index >= target->index || o->lastUser->index < target->index)
             continue;
         uint8_t regs[4];
         bytes += PopOrder(RegCode(*o), o->space, regs);
