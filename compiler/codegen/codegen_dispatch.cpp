@@ -631,45 +631,17 @@ int PushedBytesJumpedPast(const Triple *jump, const Triple *target) {
     return bytes;
 }
 
-// The bytes of the values that the way falling through from a forward jump to its target (a label
-// triple) pushes and has not taken back when it reaches the target: a value made after the test
-// that jumps and used after the label (the shift count that `a || b < (c >> n) ? x : y << n`
-// makes in its second test and uses in the shift arm). On the jump's way they were never pushed,
-// yet the code after the label drops them or pops them as on the other way.
-int PushedBytesJumpedInto(const Triple *jump, const Triple *target) {
-    if (!jump || !LiveOps || !IsOperation(target) || target->index < jump->index) return 0;
-    int bytes = 0;
-    for (uint16_t i = 0; i < LiveOpCount; ++i) {
-        const Triple *o = LiveOps[i];
-        if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || !o->lastUser || o->index <= jump->index ||
-            o->index >= target->index || o->lastUser->index < target->index)
-            continue;
-        uint8_t regs[4];
-        bytes += PopOrder(RegCode(*o), o->space, regs);
-    }
-    return bytes;
-}
-
-// How far the stack pointer moves on a jump's way so that the target finds the stack as the way
-// falling through leaves it: down by the bytes jumped past, up by those jumped into.
-int StackBytesToDrop(const Triple *jump, const Triple *target) {
-    return PushedBytesJumpedPast(jump, target) - PushedBytesJumpedInto(jump, target);
-}
-
-// Moves the stack pointer down by `bytes` (up for a negative count: the bytes a jumped-into value
-// would have, whose contents nobody reads).
 void DropStackBytes(int bytes) {
-    for (; bytes != 0; bytes += bytes > 0 ? -1 : 1) {
-        StartOp(bytes > 0 ? MN_DEC : MN_INC);
+    for (; bytes > 0; --bytes) {
+        StartOp(MN_DEC);
         BuiltRec().op[0].value = kStackPointerAddress;
         SetOperand(OK_ABS_DIRECT);
     }
 }
 
 // A conditional jump or a SWITCH past the last use of values pushed before it (a value common to
-// the test and one arm) cannot drop them before it jumps, as another way still pops them, nor make
-// room for the values it jumps into: each such target is reached through a stub behind the jump
-// that moves the stack pointer and jumps on. The stubs
+// the test and one arm) cannot drop them before it jumps, as another way still pops them: each
+// such target is reached through a stub behind the jump that drops them and jumps on. The stubs
 // are chosen when the jump, or the compare that generates the jump with it, comes first.
 struct DropStub {
     uint16_t target, label;
@@ -684,8 +656,8 @@ void PrepareDropStubs(const Triple *jump) {
     if (!jump || jump == PendingDrops.jump) return;
     PendingDrops = {jump, {}};
     auto add = [jump](const Triple *label) {
-        const int bytes = StackBytesToDrop(jump, label);
-        if (bytes != 0) PendingDrops.stubs.push_back({label->value, NewCodeLabel(), bytes});
+        const int bytes = PushedBytesJumpedPast(jump, label);
+        if (bytes > 0) PendingDrops.stubs.push_back({label->value, NewCodeLabel(), bytes});
     };
     if (IsConditionalJump(jump->op)) add(jump->left);
     if (jump->op == TO_SWITCH)
@@ -1020,7 +992,7 @@ void PlaceResult251(const Triple &t) {
 }
 
 void DropValuesJumpedPast(const Triple *jump) {
-    if (jump) DropStackBytes(StackBytesToDrop(jump, jump->left));
+    if (jump) DropStackBytes(PushedBytesJumpedPast(jump, jump->left));
 }
 
 uint16_t JumpLabel(uint16_t label) {

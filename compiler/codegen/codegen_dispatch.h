@@ -52,11 +52,10 @@ void GenerateSubTriple(Triple *t);
 // Brings a pushed operand back into its registers (src: a triple whose codes are used instead).
 void ReloadOperand(Triple *t, const Triple *src = nullptr);
 // Before the jump `jump`: the values pushed before it and popped after it whose last use it jumps
-// past are dropped from the stack (on that way they are never taken back), and room is made for
-// those that the way falling through to its target pushes and still holds there.
+// past are dropped from the stack (on that way they are never taken back).
 void DropValuesJumpedPast(const Triple *jump);
 // The label a conditional jump or a SWITCH being generated jumps to for the label `label`: the
-// stub that moves the stack pointer so (DropValuesJumpedPast), when it has to move.
+// stub that drops the values pushed before it whose last use it jumps past, when there are any.
 uint16_t JumpLabel(uint16_t label);
 // True when such stubs wait to be placed right behind the jump being generated.
 bool DropStubsPending();
