@@ -1327,6 +1327,14 @@ bool StepsPointerByRoutine(const Triple &t) {
     return space == MS_GENERIC || space == MS_HDATA || (space == MS_XDATA && !ownVariable);
 }
 
+// Whether a stored value is still in the registers that its store routine takes it in (R4..R7,
+// R1..R3) when the store runs: made there and never pushed. A pushed value comes back into a free
+// group and is moved there, over whatever those registers hold then (the scaled index that a later
+// &a[i] reuses).
+bool StaysInRoutineRegisters(const Triple *v, uint8_t code) {
+    return IsOperation(v) && (v->loc2 ? v->loc2 : v->loc) == code && v->mark != kMarkSpilled;
+}
+
 uint16_t IndirectAccessClobbers(const Triple &t) {
     constexpr RegMask kRoutineScratch = kRegB | kRegCY | RegR(0);
     if (t.op == TO_LOAD && AddsInPlace(t) && (IsWide(t.column) || t.column == TC_PTR)) return SteppedLoadClobbers(t);
@@ -1335,9 +1343,8 @@ uint16_t IndirectAccessClobbers(const Triple &t) {
     if (direct || IsRegisterVariable(t.left)) return 0;
     const bool constant = t.right && t.right->kind == kTripleKindLeaf && t.right->op == LC_CONST;
     if (t.op == TO_STORE && IsWide(t.column) && constant) return kRoutineScratch | kLongRegisters;
-    if (t.op == TO_STORE && IsWide(t.column) && !(IsOperation(t.right) && t.right->loc == LOC_R4TO7))
-        return kLongRegisters;
-    if (t.op == TO_STORE && t.column == TC_PTR && !(IsOperation(t.right) && t.right->loc == LOC_R1R2R3))
+    if (t.op == TO_STORE && IsWide(t.column) && !StaysInRoutineRegisters(t.right, LOC_R4TO7)) return kLongRegisters;
+    if (t.op == TO_STORE && t.column == TC_PTR && !StaysInRoutineRegisters(t.right, LOC_R1R2R3))
         return kPointerRegisters;
     if (t.op == TO_ADDTO || (t.op == TO_LOAD && AddsInPlace(t))) {
         if (SpaceOf(t) == MS_GENERIC || IsWordColumn(t.column) || t.column == TC_PTR) return kRoutineScratch;
