@@ -37,6 +37,22 @@ ExprNode *Deliver(ExprNode *n, TypeRec *t) {
     return FoldNodeUnlessSuppressed(MergeConversions(ConvertTo(n, t)));
 }
 
+// A byte operation whose C type is unsigned, the type it is computed in signed and no wider: a
+// signed char beside an unsigned int or unsigned long constant that a byte holds (s ^ 7U is FF9EH
+// and p * 100U is E9BCH for s = -103, p = -57). Its value reaches a wider consumer through that C
+// type: the char's sign extends into 16 bits only (a long takes 0000FF9EH, not FFFFFF9EH), and a
+// float takes the unsigned value. The conversion to the C type is fixed, so that the column walk
+// does not drop a change of signedness alone (int to unsigned int).
+ExprNode *DeliverThroughCType(ExprNode *node, TypeRec *cType, TypeRec *t) {
+    const uint8_t computed = KindOf(node);
+    if (cType && IsUnsignedKind(cType->kind) && IsSignedKind(computed) && KindRank(computed) <= KindRank(cType->kind) &&
+        KindRank(t->kind) > KindRank(cType->kind)) {
+        node = Deliver(node, cType);
+        node->qual |= kQualFixed;
+    }
+    return Deliver(node, t);
+}
+
 // A conversion between a pointer and a number (as an operand of arithmetic: a pointer made a
 // number).
 bool IsFromPointer(const ExprNode *n) { return n->op == EO_CONV && IsPointerConversionCode(n->code); }
@@ -103,6 +119,13 @@ TypeRec *ConvertedOperandNeed(const ExprNode *conversion) {
 bool FitsByteType(const ExprNode *c, const TypeRec *t) {
     const int64_t v = ConstValueOf(c);
     return t->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
+}
+
+// A two-operand byte operation with a constant operand that the byte type does not hold.
+bool ConstantBeyondByte(const ExprNode *node, const TypeRec *byte) {
+    if (NodeArity(node) != 2) return false;
+    const ExprNode *l = Unconverted(node->left), *r = Unconverted(node->right);
+    return (l->op == EO_CONST && !FitsByteType(l, byte)) || (r->op == EO_CONST && !FitsByteType(r, byte));
 }
 
 bool IsByteValue(const ExprNode *n) {
@@ -496,13 +519,14 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         if (r->op == EO_CONST && l->op != EO_CONST) ConvertConstant(r, l->type);
         node->left = l;
         node->right = r;
+        TypeRec *cType = node->type;
         const uint8_t tk = t->kind;
         // Widened further, a product with a signed char operand is an int (its sign extends).
         TypeRec *product = KindOf(l) == TK_CHAR || KindOf(r) == TK_CHAR ? IntType : UIntType;
         RetypeNarrowed(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : product);
         if (KindRank(tk) == 1 && node->left->type != node->type) node->left = Deliver(node->left, node->type);
         if (KindRank(tk) == 1 && node->right->type != node->type) node->right = Deliver(node->right, node->type);
-        return Deliver(node, t);
+        return DeliverThroughCType(node, cType, t);
     }
     return Deliver(ChooseOperandType(node, t), t);
 }
@@ -699,7 +723,11 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
         result = KindRank(t->kind) >= KindRank(candidate->kind) && integerTarget ? t : candidate;
         // A char sum, difference, product or shift converted to float is its C int value, which
         // a long holds whole: (float)(a + b) is 300.0 for a = 200, b = 100, not the byte's 44.0.
-        if (!integerTarget && KindRank(result->kind) < 2 && Opt.intPromote && IsCharArith(node)) result = LongType;
+        // So is a byte operation with a constant that its byte does not hold: (float)(u | -7) is
+        // -7.0 for u = 0, not the 249.0 of the byte.
+        if (!integerTarget && KindRank(result->kind) < 2 && Opt.intPromote &&
+            (IsCharArith(node) || ConstantBeyondByte(node, result)))
+            result = LongType;
         if (KindRank(nk) > KindRank(result->kind)) result = node->type;
         // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
         // operands), so it is not computed in a wider type and converted afterwards.
@@ -823,11 +851,11 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             return Deliver(node, t);
         }
         if (IsByteBitwise(node)) {
-            TypeRec *bt = node->left->type;
+            TypeRec *bt = node->left->type, *cType = node->type;
             node->left = NarrowTo(node->left, bt, false, false);
             node->right = Deliver(NarrowTo(node->right, bt, false, false), bt);
             RetypeNarrowed(node, bt);
-            return Deliver(node, t);
+            return DeliverThroughCType(node, cType, t);
         }
         if (impose && !WrapsBeforeWidening(node, t)) {
             node->left = Deliver(NarrowTo(node->left, t, true, false), t);

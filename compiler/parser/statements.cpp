@@ -30,6 +30,12 @@ namespace {
 StatementContext Stack[kStatementStackSize];
 int Depth = 0; // entries in use above the base
 TypeRec *ReturnType = nullptr;
+// A return without a value has reported the missing return value: the end of the function does
+// not report it again.
+bool MissingReturnReported = false;
+
+// A function of this return type owes its caller a value (an int function may return without one).
+bool OwesReturnValue(uint8_t returnKind) { return returnKind != TK_VOID && returnKind != TK_INT; }
 
 // The innermost open statement (the base when none is open).
 StatementContext &CurrentStatement() { return Stack[Depth]; }
@@ -66,6 +72,7 @@ int StatementDepth() { return Depth; }
 void SetReturnType(TypeRec *functionType) {
     ReturnType = functionType ? functionType->base : nullptr;
     ReturnValueSeen = false;
+    MissingReturnReported = false;
 }
 
 void CheckPrototypeStyle(const Symbol *function) {
@@ -483,8 +490,9 @@ void ReturnStatement(ExprNode *expression) {
             if (e && ErrorFreeSoFar()) GenReturnValue(e, ColumnOfType(returnType));
         }
         ResetExprPool();
-    } else if (returnKind != TK_VOID && returnKind != TK_INT) {
+    } else if (OwesReturnValue(returnKind)) {
         ReportWarning(173, "missing return-expression", 1);
+        MissingReturnReported = true;
     }
     // A return without a value is code of its line as well (its jump to the exit).
     if (ErrorFreeSoFar()) {
@@ -495,7 +503,7 @@ void ReturnStatement(ExprNode *expression) {
 
 void WarnMissingReturn() {
     const uint8_t returnKind = ReturnType ? ReturnType->kind : uint8_t{TK_INT};
-    if (!ReturnValueSeen && returnKind != TK_VOID && returnKind != TK_INT)
+    if (!ReturnValueSeen && !MissingReturnReported && OwesReturnValue(returnKind))
         ReportWarning(173, "missing return-expression", 1);
 }
 

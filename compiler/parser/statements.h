@@ -64,6 +64,8 @@ void DefaultStatement();
 void BreakStatement();
 void ContinueStatement();
 void ReturnStatement(ExprNode *expression);
+// At the end of a function that owes a value: warning 173 unless a return gave one or a return
+// without one reported it.
 void WarnMissingReturn();
 void AsmStatement(const char *text);
 void InitialiserStatement(ExprNode *expression, uint16_t line);

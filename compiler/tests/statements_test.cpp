@@ -163,7 +163,8 @@ TEST_F(StatementsTest, ReturnWarningsAndErrors) {
     EndStatement();
     WarnMissingReturn();
     std::string out = EndCapture();
-    EXPECT_EQ(WarningCount, 2);
+    // The return reported the missing value; the end of the function does not repeat it.
+    EXPECT_EQ(WarningCount, 1);
     EXPECT_NE(out.find("WARNING C173"), std::string::npos);
     EndFunctionTriples(h);
 

@@ -3368,6 +3368,114 @@ def make_fieldcond(form, storage):
         text = function_text(number, "u32", params, "", locals_ + ["u32 r = b;"], setup + body)
         calls = before + [put("u32", "F%d(%s)" % (number, ", ".join(args)))]
         return text, runner_loops((len(FC_VALUES), len(FC_B)), calls), decls, 4
+
+
+# A char beside a constant of the other signedness, or of a wider type, that a byte's range may
+# hold: an unsigned int one (7U, 100U, 200U: C's unsigned int, s ^ 7U is FF9EH for s = -103), an
+# unsigned long, a long and an unsuffixed int one of either sign. Each: (text, C type, value).
+WIDENED_CONSTANTS = {
+    "k7u": ("7U", "u16", 7), "k100u": ("100U", "u16", 100), "k200u": ("200U", "u16", 200),
+    "k7ul": ("7UL", "u32", 7), "k200ul": ("200UL", "u32", 200), "k7l": ("7L", "s32", 7),
+    "km7l": ("-7L", "s32", -7), "k7": ("7", "s16", 7), "k100": ("100", "s16", 100), "k200": ("200", "s16", 200),
+    "km7": ("-7", "s16", -7),
+}
+WIDENED_OPS = [("add", "+"), ("sub", "-"), ("mul", "*"), ("div", "/"), ("mod", "%"), ("and", "&"), ("or", "|"),
+               ("xor", "^"), ("shl", "<<"), ("shr", ">>"), ("lt", "<"), ("gt", ">"), ("eq", "==")]
+WIDENED_RELATIONS = {"lt", "gt", "eq"}
+# What takes the operation's value ({E}): a cast to unsigned long and to long, a long assigned it,
+# the remainder by an unsigned long, a float, a relation with an unsigned long constant ({K}; a long
+# one for a long operation, which beside an unsigned long constant is error 292) and a long's sign,
+# and a long's += and ^= of it (WL and WM are XDATA globals, WM holding 646436756).
+WIDENED_USES = [
+    "census_put((u32)({E}));", "census_put((u32)(s32)({E}));", "WL = {E};", "census_put((u32)WL);",
+    "census_put((u32)(({E}) % WM));", "census_putf((f32)({E}));", "census_put(({E}) > {K});",
+    "census_put((s32)({E}) < 0);", "WL = 3;", "WL += {E};", "census_put((u32)WL);", "WL = 0x12345678L;",
+    "WL ^= {E};", "census_put((u32)WL);",
+]
+
+
+def widened_forms(builder):
+    """widened.*: a signed or unsigned char operated on with a constant of the other signedness or
+    of a wider type, by every operator, the constant on either side (as the count of a shift only
+    a small one), its value widened to long, unsigned long and float."""
+    for t in ("s8", "u8"):
+        for constant, (_, _, value) in WIDENED_CONSTANTS.items():
+            for name, _ in WIDENED_OPS:
+                for side in ("left", "right"):
+                    if name in ("shl", "shr") and (side == "left" or not 0 <= value < 8):
+                        continue
+                    builder.add("widened.%s-%s.%s.%s" % (name, side, t, constant),
+                                make_widened(t, constant, name, side))
+            for name, _ in WIDENED_OPS:
+                if name not in WIDENED_RELATIONS and (name not in ("shl", "shr") or 0 <= value < 8):
+                    builder.add("widened.%s-eq.%s.%s" % (name, t, constant), make_widened_compound(t, constant, name))
+
+
+def widened_type(t, constant, name):
+    """The operation's type: C's with a 16-bit int, and README's for a product of an unsigned
+    char and an int constant that a byte holds, an unsigned char operand: widened, it keeps its
+    16 bits unsigned (u * 200 is 51000 for u = 255)."""
+    _, k_type, value = WIDENED_CONSTANTS[constant]
+    if name in WIDENED_RELATIONS or name in ("shl", "shr"):
+        return "s16"
+    if name == "mul" and t == "u8" and k_type == "s16" and 0 <= value < 256:
+        return "u16"
+    return common_type(t, k_type)
+
+
+def widened_host(t, constant, name, side):
+    """The operation in its type (widened_type), and the dialect's division rule: an unsigned char
+    and an int constant from -256 to -1 divide by the constant's low byte."""
+    text_k, k_type, value = WIDENED_CONSTANTS[constant]
+    op = dict(WIDENED_OPS)[name]
+    if name in ("shl", "shr"):
+        return "(s16)((s16)v %s %s)" % (op, text_k)
+    ctype = widened_type(t, constant, name) if name not in WIDENED_RELATIONS else common_type(t, k_type)
+    operands = ["(%s)v" % ctype, "(%s)%s" % (ctype, text_k)]
+    if name in ("div", "mod") and t == "u8" and k_type == "s16" and -256 <= value < 0:
+        operands[1] = "(s16)(u8)%s" % text_k
+    if side == "left":
+        operands.reverse()
+    result = "s16" if name in WIDENED_RELATIONS else ctype
+    return "(%s)(%s %s %s)" % (result, operands[0], op, operands[1])
+
+
+def make_widened_compound(t, constant, name):
+    """v op= K of the char v, its value assigned to a long: C's bits, but README's rule for /= and
+    %=, which convert the constant to the char's type first (s /= 200 divides by -56)."""
+    def make(number):
+        text_k, k_type, _ = WIDENED_CONSTANTS[constant]
+        op = dict(WIDENED_OPS)[name]
+        target = ["WL = (v %s= %s);" % (op, text_k)]
+        if name in ("div", "mod"):
+            host = ["v = (%s)(v %s (%s)%s);" % (t, op, t, text_k)]
+        elif name in ("shl", "shr"):
+            host = ["v = (%s)((s16)v %s %s);" % (t, op, text_k)]
+        else:
+            ctype = common_type(t, k_type)
+            host = ["v = (%s)((%s)v %s (%s)%s);" % (t, ctype, op, ctype, text_k)]
+        host.append("WL = v;")
+        tail = ["census_put((u32)WL);", "census_put((u32)v);"]
+        text = split_function(number, "void", ["%s v" % t], [], target + tail, host + tail)
+        decls = [table_decl("A_" + t, t, A_VALUES[t]), ("global:WL", "static s32 xdata WL;")]
+        return text, runner_loops((len(A_VALUES[t]), 1), ["F%d(A_%s[ci]);" % (number, t)]), decls, 1
+    return make
+
+
+def make_widened(t, constant, name, side):
+    def make(number):
+        text_k = WIDENED_CONSTANTS[constant][0]
+        op = dict(WIDENED_OPS)[name]
+        expr = "v %s %s" % (op, text_k) if side == "right" else "%s %s v" % (text_k, op)
+        host = widened_host(t, constant, name, side)
+        bound = "60000L" if widened_type(t, constant, name) == "s32" else "60000UL"
+        target = [use.format(E=expr, K=bound) for use in WIDENED_USES]
+        host_lines = [use.format(E=host, K=bound) for use in WIDENED_USES]
+        text = split_function(number, "void", ["%s v" % t], [], target, host_lines)
+        skip = "A_%s[ci] == 0" % t if side == "left" and name in ("div", "mod") else None
+        decls = [table_decl("A_" + t, t, A_VALUES[t]), ("global:WL", "static s32 xdata WL;"),
+                 ("global:WM", "static u32 xdata WM = 646436756UL;")]
+        return text, runner_loops((len(A_VALUES[t]), 1), ["F%d(A_%s[ci]);" % (number, t)], skip), decls, 1
     return make
 
 
@@ -3404,6 +3512,7 @@ def all_cases():
     ptab_more_forms(builder)
     selfassign_forms(builder)
     fieldcond_forms(builder)
+    widened_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:

@@ -134,7 +134,9 @@ static void null_pointers(void)
 }
 
 /* Variable arguments travel in their own type: an unfixed constant of 0 to 255 is one byte, so two
- * of them read as one int give both bytes (high byte first); cast to int they read as C's. */
+ * of them read as one int give both bytes (high byte first); cast to int they read as C's. So is a
+ * relation or !, a char of 0 or 1; && and || are ints. ! of a relation is a bit, which travels
+ * among the bit parameters: the first int is the next argument. */
 static int first_int(unsigned char count, ...)
 {
     va_list ap;
@@ -151,6 +153,11 @@ static void variable_arguments(void)
     CHECK(first_int(2, 10, 20), RULE(2580, 10));
     CHECK(first_int(2, (int)10, (int)20), 10);
     CHECK(first_int(2, u200 ? 10 : 0, 20), RULE(2580, 10));
+    CHECK(first_int(2, u1 < u2, 0x77), RULE(0x0177, 1));
+    CHECK(first_int(2, !uc, 0x77), RULE(0x0177, 1));
+    CHECK(first_int(2, (int)(u1 < u2), 0x77), 1);
+    CHECK(first_int(2, u1 && u2, 0x77), 1);
+    CHECK(first_int(2, !(u1 == u2), (int)0x77), RULE(0x77, 1));
     group_end();
 }
 
@@ -167,7 +174,9 @@ static void conditionals(void)
 }
 
 /* The result of char arithmetic has a char type whatever width it is computed in: sizeof is 1
- * (C: 2, the int of the promotion); ! and the relations are 2, as is an int operand's result.
+ * (C: 2, the int of the promotion); ! and the relations are 2, as is an int operand's result, but
+ * count as a char as the operand of char arithmetic or the arms of a conditional; && and || are
+ * ints.
  * SDCC 4.2 gives 1 for sizeof(u1 | u2) (sdcc-known-failures). */
 static void char_results(void)
 {
@@ -180,6 +189,12 @@ static void char_results(void)
     CHECK(sizeof(!u1), 2);
     CHECK(sizeof(u1 < u2), 2);
     CHECK(sizeof(u1 + 300), 2);
+    CHECK(sizeof((u57512 < 25706U) << uc), RULE(1, 2));
+    CHECK(sizeof((u1 < u2) + 1), RULE(1, 2));
+    CHECK(sizeof(!u1 + 1), RULE(1, 2));
+    CHECK(sizeof(uc ? (u1 != u2) : (u2 < u1)), RULE(1, 2));
+    CHECK(sizeof((u1 < u2) + i300), 2);
+    CHECK(sizeof((u1 && u2) + 1), 2);
     group_end();
 }
 
