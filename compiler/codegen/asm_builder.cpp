@@ -392,9 +392,22 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     return true;
 }
 
+namespace {
+
+// A special-function register is the block itself, whether or not its value was also read.
+const Triple *BlockOperand(const Triple *arg) {
+    return IsOperation(arg) && arg->op == TO_RDSFR && IsLeaf(arg->left) ? arg->left : arg;
+}
+
+} // namespace
+
+RegMask BlockAddressRegister(const Triple *arg) {
+    const Triple *t = Follow(BlockOperand(arg));
+    return IsOperation(t) ? LocationMask(OperationCode(*t)) : RegMask{0};
+}
+
 void LoadBlockAddress(const Triple *arg) {
-    // A special-function register is the block itself, whether or not its value was also read.
-    if (IsOperation(arg) && arg->op == TO_RDSFR && IsLeaf(arg->left)) arg = arg->left;
+    arg = BlockOperand(arg);
     // A pointer variable or a register names the block through the byte at its own address; an
     // address constant or a constant address is the block itself, a direct operand.
     const bool throughVariable = IsOperation(arg) && arg->op == TO_LOAD;

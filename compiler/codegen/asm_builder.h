@@ -218,6 +218,8 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space);
 // pointer variable, or the register (ARn) that holds the address, without it (the block the byte
 // there points to).
 void LoadBlockAddress(const Triple *arg);
+// The register that holds that address, where LoadBlockAddress names one (its mask); else 0.
+RegMask BlockAddressRegister(const Triple *arg);
 // A call's target: a symbol leaf, or a constant code address.
 void LoadCallTarget(const Triple *leaf);
 // The function a call leaf names, as the module's global names know it (none for a constant

@@ -63,9 +63,7 @@ void ReloadCallOperands() {
     for (int k = 0; k < count; ++k) ReloadOperand(stacked[k].value, stacked[k].src);
 }
 
-// The debugger's parameter hook, for a callee whose type was made under GD_PARMS: the registers
-// that carry the arguments (R0 80H .. R7 01H) in A, then CALL GD_PARMS; nothing when no argument
-// travels in a register.
+// The debugger's parameter hook, for a callee whose type was made under GD_PARMS.
 void EmitParmsHook() {
     if (!(Gen().current.flags3 & kFlags3DebugHook)) return;
     RegMask mask = 0;
@@ -73,12 +71,7 @@ void EmitParmsHook() {
         const bool heldByValue = RegCode(*p) == kCodeHeldByOperand && IsOperation(p->left);
         mask |= LocationMask(heldByValue ? RegCode(*p->left) : RegCode(*p));
     }
-    mask &= kArgumentRegisters;
-    if (!mask) return;
-    StartMov();
-    SetOperandA();
-    SetImmOperand(mask);
-    CallRuntimeRoutine(RT_GD_PARMS);
+    CallParmsHook(mask);
 }
 
 // A callee declared with _acc_ receives the value its declaration gives in A (the call reads
@@ -139,6 +132,15 @@ bool IsGenericPointerValue(const Triple *f) {
 }
 
 } // namespace
+
+void CallParmsHook(RegMask argumentRegisters) {
+    const RegMask mask = argumentRegisters & kArgumentRegisters;
+    if (!mask) return;
+    StartMov();
+    SetOperandA();
+    SetImmOperand(mask);
+    CallRuntimeRoutine(RT_GD_PARMS);
+}
 
 void GenICall() {
     const Triple &t = Gen().current;

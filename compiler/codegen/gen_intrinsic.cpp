@@ -181,8 +181,8 @@ void PopFirstPointer() {
     FirstPointerPopped = true;
 }
 
+// The first pointer is off the stack (GenIntrinsic).
 void CallBlockWithFirstPointer(BlockRoutine which) {
-    PopFirstPointer();
     CallBlockRoutine(which);
     FirstPointerPopped = false; // the next block routine's first pointer waits on the stack again
 }
@@ -194,6 +194,63 @@ bool IsBlockRoutine(uint16_t intrinsic) {
 }
 void PopFirstPointerAbove(const Triple *v) {
     if (IsBlockRoutine(Gen().current.value) && IsStacked(v)) PopFirstPointer();
+}
+
+bool IsCopyIntrinsic(uint16_t id) { return id >= INTR_COPY_I2X && id <= INTR_COPY_S2I; }
+
+// The copy intrinsic's argument that names the block (the first for the forms into IDATA or an
+// SFR from XDATA and from IDATA into an SFR, else the second); null when the chain is short.
+const Triple *CopyBlockArgument() {
+    const uint16_t which = Gen().current.value;
+    const Triple *count = Gen().current.left;
+    const Triple *second = IsOperation(count) ? count->right : nullptr;
+    const Triple *first = IsOperation(second) ? second->right : nullptr;
+    if (!IsOperation(first)) return nullptr;
+    const bool addressFirst = which == INTR_COPY_X2I || which == INTR_COPY_X2S || which == INTR_COPY_I2S;
+    return addressFirst ? first : second;
+}
+
+// The registers among R0..R7 that an intrinsic's arguments are in where its code or routine begins:
+// the block routines' second pointer in R1..R3 and length in R6/R7 (their first pointer lies in B,
+// DPH and DPL), memset's and memchr's pointer in R1..R3 and byte in R5, a rotation's value in R7,
+// R6/R7 or R4..R7 and its count in R0, _chkfloat_'s value in R4..R7, the SFR copies' IDATA address
+// in R0 and a copy's block address where a register holds it. The other arguments are in A, DPTR
+// or an instruction's operand.
+RegMask IntrinsicArgumentRegisters(uint16_t id) {
+    if (IsCopyIntrinsic(id)) {
+        const Triple *block = CopyBlockArgument();
+        const RegMask held = block ? BlockAddressRegister(block->left) : RegMask{0};
+        return id == INTR_COPY_I2S || id == INTR_COPY_S2I ? static_cast<RegMask>(held | RegR(0)) : held;
+    }
+    switch (id) {
+    case INTR_MEMCPY:
+    case INTR_MEMMOVE:
+    case INTR_MEMCMP: return kPointerRegisters | RegisterCodeMask(REG_R6R7);
+    case INTR_STRCMP:
+    case INTR_STRCPY: return kPointerRegisters;
+    case INTR_MEMSET:
+    case INTR_MEMCHR: return kPointerRegisters | RegR(kBlockByteRegister) | RegisterCodeMask(REG_R6R7);
+    case INTR_CROL:
+    case INTR_CROR: return RegR(7) | RegR(0);
+    case INTR_IROL:
+    case INTR_IROR: return RegisterCodeMask(REG_R6R7) | RegR(0);
+    case INTR_LROL:
+    case INTR_LROR: return RegisterCodeMask(REG_R4TO7) | RegR(0);
+    case INTR_CHKFLOAT: return RegisterCodeMask(REG_R4TO7);
+    default: return 0;
+    }
+}
+
+// The debugger's parameter hook before an intrinsic whose function type was made under GD_PARMS,
+// once its arguments are in their registers. The copy intrinsics count in A, which the hook's
+// mask takes: A is kept around it.
+void EmitIntrinsicHook(uint16_t id) {
+    if (!(Gen().current.flags3 & kFlags3DebugHook)) return;
+    const RegMask registers = IntrinsicArgumentRegisters(id);
+    if (!registers) return;
+    if (IsCopyIntrinsic(id)) EmitOp(MN_PUSH, OK_ACC);
+    CallParmsHook(registers);
+    if (IsCopyIntrinsic(id)) EmitOp(MN_POP, OK_ACC);
 }
 
 // _push_ and _pop_ of a variable at a direct address.
@@ -264,12 +321,9 @@ void XdataAddressArgument(const Triple *v) {
 // The plain 8051 has no MOVB: there they are refused like an unknown number.
 void CopyBlock() {
     const uint16_t which = Gen().current.value;
-    const Triple *count = Gen().current.left;
-    const Triple *second = IsOperation(count) ? count->right : nullptr;
-    const Triple *first = IsOperation(second) ? second->right : nullptr;
-    if (!TargetCore().HasMode2() || !IsOperation(first)) return ReportAsmGenError();
+    const Triple *address = CopyBlockArgument();
+    if (!TargetCore().HasMode2() || !address) return ReportAsmGenError();
     const bool addressFirst = which == INTR_COPY_X2I || which == INTR_COPY_X2S || which == INTR_COPY_I2S;
-    const Triple *address = addressFirst ? first : second;
     if (address->column != TC_OFFS1) return ReportAsmGenError();
     const uint8_t pointer = which == INTR_COPY_I2S || which == INTR_COPY_S2I ? uint8_t{OK_AT_R0} : uint8_t{OK_AT_DPTR};
     StartOp(MN_MOVB);
@@ -282,7 +336,12 @@ void CopyBlock() {
 } // namespace
 
 void GenIntrinsic() {
-    switch (Gen().current.value) {
+    const uint16_t id = Gen().current.value;
+    // A block routine's first pointer comes off the stack first, so that the hook sees every
+    // argument in its registers.
+    if (IsBlockRoutine(id)) PopFirstPointer();
+    EmitIntrinsicHook(id);
+    switch (id) {
     case INTR_MEMCPY: return CallBlockWithFirstPointer(BR_COPY);
     case kIntrinsicBlockFill: return GenInlineFill();
     case INTR_MEMSET: return CallCopyRoutine(RT_MEMSET, RT_MEMSET2);

@@ -15,6 +15,9 @@ bool CodegenMultipleDptr();
 uint8_t CodegenDptrSaveMode();
 // The return value's registers are read by the caller: the register tracking keeps their loads.
 void KeepReturnRegisters(RegMask held);
+// The debugger's parameter hook: the argument registers among R0..R7 (R0 80H .. R7 01H) in A, then
+// CALL GD_PARMS; nothing when no argument is in one of them.
+void CallParmsHook(RegMask argumentRegisters);
 
 // Handlers built so far.
 void GenLine();

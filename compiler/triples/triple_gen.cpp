@@ -478,8 +478,9 @@ void EmitFrameAdjust(uint8_t space, int16_t amount) {
     if (amount == 0) return;
     Triple *t = AppendOp(TO_FRAME, TC_VOID, nullptr, nullptr);
     t->space = space;
+    // The value stays 0: kFrameEntry and kFrameExit there mark the function's own frame, whose
+    // amount the back end replaces, and a caller's release of 1 or 2 bytes is neither.
     t->SetFrameAmount(amount);
-    t->value = static_cast<uint16_t>(amount);
 }
 
 int ExprCost(const ExprNode *node, bool bitFlag) {

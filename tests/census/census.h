@@ -38,6 +38,15 @@ typedef unsigned long u32;
 #endif
 typedef float f32;
 
+#include <stdarg.h>
+/* A variable argument of type t: the host passes it promoted (a char or a short as an int, a float
+ * as a double), tamsk in its own type (its stdarg.h). */
+#ifdef CENSUS_HOST
+#define CENSUS_VA_ARG(ap, t, promoted) ((t)va_arg(ap, promoted))
+#else
+#define CENSUS_VA_ARG(ap, t, promoted) va_arg(ap, t)
+#endif
+
 /* The values a float cast to an integer type keeps (C leaves the others undefined). */
 #define FITS_s8(v) ((v) > -129.0 && (v) < 128.0)
 #define FITS_u8(v) ((v) > -1.0 && (v) < 256.0)
@@ -51,5 +60,7 @@ void census_put(u32 value);
 void census_putf(f32 value);
 void census_end(u16 number);
 void census_stop(void);
+/* The reentrant stack pointer (0 on the host, which has none): the same after a call as before. */
+u16 census_stack_mark(void) reentrant;
 
 #endif

@@ -69,3 +69,14 @@ void census_end(u16 number) {
 }
 
 void census_stop(void) { prog_end(); }
+
+#ifdef CENSUS_HOST
+u16 census_stack_mark(void) { return 0; }
+#else
+/* The address of this function's own frame, which lies right below the reentrant stack pointer
+ * (?C_IBP, ?C_PBP or ?C_XBP by the model): it moves when the pointer does. */
+u16 census_stack_mark(void) reentrant {
+    volatile u8 mark = 0;
+    return (u16)&mark;
+}
+#endif

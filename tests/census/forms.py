@@ -3479,6 +3479,140 @@ def make_widened(t, constant, name, side):
     return make
 
 
+# Calls of reentrant functions with variable arguments: one to four of them, of every type a
+# variable argument takes (the chars, an int, a long, a float, a generic pointer, data, idata and
+# pdata pointers, xdata and code pointers, which travel as generic pointers), behind fixed
+# parameters in registers (a char, an int, a long, a generic pointer), on the stack (a char after
+# a long, a fourth char) or both. The callee notes every parameter (VC[]) and returns their sum; the
+# caller, plain or reentrant, calls it by name or through a pointer variable and keeps the
+# reentrant stack pointer before and after the call (census_stack_mark): a caller that released
+# one or two bytes of variable arguments too many or too few drifted the stack by them on every
+# call. vararg.FIXED-CALLER-FORM.TYPES.SOURCES: vararg.s32-u8-reent-var.s8-s8.const-gxdata
+VARARG_TYPES = ["s8", "u8", "s16", "s32", "f32", "gen", "pd", "pi", "pp", "px", "pc"]
+VARARG_FIXED = [["u8"], ["s16"], ["s32"], ["gen"], ["s32", "u8"], ["u8", "u8", "u8", "u8"]]
+VARARG_MAX_ARGUMENTS = 4
+# The callee's notes (VC[]): its fixed parameters, then its variable arguments.
+VARARG_NOTES = max(len(fixed) for fixed in VARARG_FIXED) + VARARG_MAX_ARGUMENTS
+VARARG_CALLERS = ["plain", "reent"]
+VARARG_FORMS = ["direct", "var"]
+VARARG_SOURCES = {"scalar": ["const", "gxdata", "param", "local"], "pointer": ["addr", "gxdata", "param", "local"]}
+# The type the host passes a variable argument of each type in (C's default promotions); tamsk
+# passes it in its own type.
+VARARG_PROMOTED = {"s8": "int", "u8": "int", "s16": "int", "f32": "double"}
+
+
+def vararg_lists():
+    """(fixed parameters, variable arguments): each type alone behind every fixed shape; two to
+    four of one type; two to four of different types (every type at every position)."""
+    lists = [(fixed, [t]) for fixed in VARARG_FIXED for t in VARARG_TYPES]
+    count = len(VARARG_TYPES)
+    for n in range(2, VARARG_MAX_ARGUMENTS + 1):
+        for k, t in enumerate(VARARG_TYPES):
+            lists.append((VARARG_FIXED[(k + n) % len(VARARG_FIXED)], [t] * n))
+    for n in range(2, VARARG_MAX_ARGUMENTS + 1):
+        for k in range(count):
+            # A stride prime to the count: n different types, each type at each position once.
+            types = [VARARG_TYPES[(k + p * (n - 1)) % count] for p in range(n)]
+            lists.append((VARARG_FIXED[(k + 2 * n) % len(VARARG_FIXED)], types))
+    return lists
+
+
+def vararg_forms(builder):
+    """vararg.*: every list called from a plain and a reentrant caller, by name and through a
+    pointer (turning), each argument from every source in turn."""
+    turn = {}
+    for index, (fixed, types) in enumerate(vararg_lists()):
+        caller = VARARG_CALLERS[index % len(VARARG_CALLERS)]
+        form = VARARG_FORMS[index // len(VARARG_CALLERS) % len(VARARG_FORMS)]
+        sources = []
+        for t in types:
+            choices = VARARG_SOURCES[call_kind(t)]
+            n = turn.get(t, 0)
+            sources.append(choices[n % len(choices)])
+            turn[t] = n + 1
+        case_id = "vararg.%s-%s-%s.%s.%s" % ("-".join(fixed), caller, form, "-".join(types), "-".join(sources))
+        builder.add(case_id, make_vararg(fixed, types, sources, caller == "reent", form))
+
+
+def vararg_callee_decls(name, fixed, types):
+    """The callee: its fixed parameters f0.., the variable arguments read in their types."""
+    params = ["%sf%d" % (call_ctype(t), k) if call_ctype(t).endswith("*") else "%s f%d" % (call_ctype(t), k)
+              for k, t in enumerate(fixed)]
+    body = ["va_start(ap, f%d);" % (len(fixed) - 1)]
+    body += ["VC[%d] = %s;" % (k, call_note(t, "f%d" % k)) for k, t in enumerate(fixed)]
+    for k, t in enumerate(types):
+        ctype = "const u8 *" if t in CALL_POINTERS else t
+        read = "CENSUS_VA_ARG(ap, %s, %s)" % (ctype, VARARG_PROMOTED.get(t, ctype))
+        body.append("VC[%d] = %s;" % (len(fixed) + k, call_note(t, "(%s)" % read)))
+    body.append("va_end(ap);")
+    total = " + ".join("VC[%d]" % k for k in range(len(fixed) + len(types)))
+    body.append("return (s32)(%s);" % total)
+    lines = ["static s32 %s(%s, ...) reentrant" % (name, ", ".join(params)), "{", "    va_list ap;"]
+    lines += ["    " + line for line in body]
+    lines.append("}")
+    typedef = "typedef s32 (*VT_%s)(%s, ...) reentrant;" % (name, ", ".join(call_ctype(t) for t in fixed))
+    return [("struct:VT_" + name, typedef), ("unit1:" + name, "\n".join(lines)),
+            ("global:VC", "u32 xdata VC[%d];" % VARARG_NOTES), ("global:VB", "u16 xdata VB;"),
+            ("global:VS", "s32 xdata VS;")]
+
+
+def vararg_offset(position):
+    """The offset from the run's index of the value a parameter at position takes, within its
+    table for every run."""
+    return position % (CALL_VALUES - CALL_RUNS + 1)
+
+
+def make_vararg(fixed, types, sources, reentrant, form):
+    def make(number):
+        callee = "VR%d" % number
+        target = CALL_GENERIC_TARGETS[number % len(CALL_GENERIC_TARGETS)]
+        decls = vararg_callee_decls(callee, fixed, types)
+        spaces = {call_pointee(t, target) for t in fixed + types if t in CALL_POINTERS}
+        for t in fixed + types:
+            decls += call_value_decls(t, target)
+        args = [call_value(t, target, "i + %d" % vararg_offset(k)) for k, t in enumerate(fixed)]
+        params, runner_args, locals_, setup, before = ["u8 i"], ["ci"], [], [], []
+        for k, (t, source) in enumerate(zip(types, sources)):
+            ctype = call_ctype(t)
+            declared = "%s%s" % (ctype, "" if ctype.endswith("*") else " ")
+            offset = vararg_offset(len(fixed) + k)
+            at = "i + %d" % offset
+            if source == "const":
+                args.append("(%s)%s" % (t, literal(t, CALL_TABLES[t][(number + k) % CALL_VALUES])))
+            elif source == "addr":
+                args.append("(%s)%s" % (ctype, call_value(t, target, at)))
+            elif source == "gxdata":
+                name = "VG%d_%d" % (number, k)
+                decls.append(("global:" + name, "%sxdata %s;" % (declared, name)))
+                before.append("%s = %s;" % (name, call_value(t, target, "ci + %d" % offset)))
+                args.append(name)
+            elif source == "param":
+                params.append("%sp%d" % (declared, k))
+                runner_args.append(call_value(t, target, "ci + %d" % offset))
+                args.append("p%d" % k)
+            else:
+                locals_.append("%sl%d;" % (declared, k))
+                setup.append("l%d = %s;" % (k, call_value(t, target, at)))
+                args.append("l%d" % k)
+        call = "%s(%s)" % (callee if form == "direct" else "VF_" + callee, ", ".join(args))
+        if form == "var":
+            decls.append(("global:VF_" + callee, "VT_%s xdata VF_%s;" % (callee, callee)))
+            before.append("VF_%s = %s;" % (callee, callee))
+        if reentrant:
+            # The mark and the result on the caller's own frame, which a drift moves.
+            locals_ += ["u16 mark;", "s32 r;"]
+            body = ["mark = census_stack_mark();", "r = %s;" % call, "VB = census_stack_mark() - mark;", "return r;"]
+        else:
+            body = ["VB = census_stack_mark();", "VS = %s;" % call, "VB = census_stack_mark() - VB;", "return VS;"]
+        text = function_text(number, "s32", params, " reentrant" if reentrant else "", locals_, setup + body)
+        statements = call_fills(spaces) + before + [put("s32", "F%d(%s)" % (number, ", ".join(runner_args))),
+                                                    put("u16", "VB")]
+        statements.append("for (ck = 0; ck < %d; ++ck) %s" % (len(fixed) + len(types), put("u32", "VC[ck]")))
+        overlay = [] if form == "direct" else [("F%d" % number, callee)]
+        return text, runner_loops((CALL_RUNS, 1), statements), decls, 0, overlay
+    return make
+
+
 def all_cases():
     """Every case, numbered in order."""
     builder = Builder()
@@ -3513,6 +3647,7 @@ def all_cases():
     selfassign_forms(builder)
     fieldcond_forms(builder)
     widened_forms(builder)
+    vararg_forms(builder)
     cases = []
     seen = set()
     for case_id, make in builder.cases:
@@ -3539,7 +3674,7 @@ SAMPLE_PROGRAM_FUNCTIONS = 20
 def group_of(case):
     """The program group: the family, the type and (for the operators) the storage's kind."""
     family, _, type_, storage = case.id.split(".")
-    if family in ("mix", "fold", "call", "scall", "typed"):
+    if family in ("mix", "fold", "call", "scall", "typed", "vararg"):
         return family
     return "%s_%s" % (family, type_.replace("-", "_"))
 

@@ -1,10 +1,11 @@
 /* The debugger's parameter hook: a call of a function declared while GD_PARMS is in force first
  * names the registers that carry its arguments to GD_PARMS in A (R0 80H down to R7 01H: chars in
  * R7, R5 and R3 15H, ints in R6/R7 and R4/R5 0FH, a long in R4..R7 0FH, a generic pointer in R1..R3
- * and a char in R5 74H); a call whose arguments all wait in the parameter block, one without
- * arguments and one of a function declared under GD_NOPARMS call no hook. GD_PARMS here notes A
- * and counts its calls in a register bank of its own, so the caller's R0..R7 keep the arguments
- * for the callee. SDCC knows no such hook: on its road no call reaches it. */
+ * and a char in R5 74H), and so do the intrinsics declared under it, their arguments loaded; a call
+ * whose arguments all wait in the parameter block, one without arguments and one of a function
+ * declared under GD_NOPARMS call no hook. GD_PARMS here notes A and counts its calls in a register
+ * bank of its own, so the caller's R0..R7 keep the arguments for the callee. SDCC knows no such
+ * hook nor these intrinsics (C stands in for them): on its road no call reaches it. */
 #include "prog.h"
 
 #ifdef __SDCC
@@ -25,9 +26,15 @@ void GD_PARMS(void) OWN_BANK
 
 #ifdef __SDCC
 #define HOOKED(mask) 0
+#include <string.h>
+static unsigned char _crol_(unsigned char v, unsigned char n) { return (unsigned char)((v << n) | (v >> (8 - n))); }
+static unsigned int _iror_(unsigned int v, unsigned char n) { return (v >> n) | (v << (16 - n)); }
+#define _nop_()
 #else
 #define HOOKED(mask) (mask)
 #pragma GD_PARMS
+#include <intrinsics.h>
+#include <string.h>
 #endif
 
 static unsigned char data in_block;
@@ -79,6 +86,36 @@ static void registers_named(void)
     group_end();
 }
 
+static unsigned char xdata block[4];
+static char xdata word[] = "hoop";
+
+/* An intrinsic names its argument registers once they are loaded: a rotation's value (R7, R6/R7)
+ * and count (R0), memset's pointer (R1..R3), byte (R5) and length (R6/R7), strcmp's second pointer
+ * (its first travels in B, DPH and DPL); _nop_ has none. */
+static void intrinsics_named(unsigned char n)
+{
+    group_begin("intrinsics name their argument registers");
+    before();
+    CHECK(_crol_(0x81, n), 0x06);
+    CHECK(hook_mask, HOOKED(0x81));
+    CHECK(hook_calls, HOOKED(1));
+    before();
+    CHECK(_iror_(0x1234, n), 0x048D);
+    CHECK(hook_mask, HOOKED(0x83));
+    before();
+    memset(block, 'k', 3);
+    CHECK(block[0] + block[2], 'k' + 'k');
+    CHECK(block[3], 0);
+    CHECK(hook_mask, HOOKED(0x77));
+    before();
+    CHECK(strcmp(word, "hoop") == 0, 1);
+    CHECK(hook_mask, HOOKED(0x70));
+    before();
+    _nop_();
+    CHECK(hook_calls, 0);
+    group_end();
+}
+
 static void no_hook(void)
 {
     group_begin("calls that name no register");
@@ -96,6 +133,7 @@ void main(void)
 {
     prog_begin("debug_hook_calls: argument registers named to GD_PARMS");
     registers_named();
+    intrinsics_named(2);
     no_hook();
     prog_end();
 }
