@@ -36,8 +36,7 @@
 #   limit     a limit of the dialect (error 210, too many nested calls; error 249, an initialised
 #             object of 8 KB or more in RAM or of 64 KB) or of the 8051's memory (error 241, a
 #             function's locals too large; the linker's errors L107 address space overflow and L114
-#             segment does not fit, and its warning L18, the PDATA page and its reentrant stack do
-#             not fit, whose improper fixups L121 follow)
+#             segment does not fit, and its warning L18, the PDATA segments do not fit their page)
 #   refused   another compile or link error: valid C refused, or a gap of prepare.py
 #   wrong     a wrong checksum (DETAIL: the checksum tamsk's program printed)
 #   output    the right checksum, but other output differs
@@ -93,10 +92,6 @@ COMPILE_TIMEOUT=120
 RUN_TIMEOUT=60
 HOST_TIMEOUT=5
 REDUCE_RUN_TIMEOUT=10
-# COMPACT: the bytes of the PDATA page left to the reentrant stack. csmith's programs have no
-# reentrant function, and their scalar locals need more of the page than the half that the run-time
-# library's start-up leaves them; the run links its own start-up part (model_compact.a51).
-PDATA_STACK_SIZE=10H
 # The warnings of gcc that mark undefined behaviour in a reduced program. --reduce leaves out those
 # that the unreduced program draws already: gcc sees a variable written twice without a sequence
 # point where a call between the two writes gives one. (The test of interest gets its list from
@@ -286,16 +281,6 @@ build_support() {
     done
 }
 
-# COMPACT: the start-up's PDATA part with PDATA_STACK_SIZE bytes of stack, in
-# $support_objects/MODEL_COMPACT.OBJ.
-build_pdata_stack() {
-    local library=${TAMSKLIB:-$(dirname "$(command -v "${TAMSK:-tamsk}")")/../lib}
-    sed -E "s/^(PBPSTACKSIZE[[:space:]]+EQU[[:space:]]+).*/\1$PDATA_STACK_SIZE/" "$library/model_compact.a51" \
-        >"$support_objects/MODEL_COMPACT.a51" &&
-        (cd "$support_objects" && "${JVASM:-jvAsm}" MODEL_COMPACT.a51 >>build.log 2>&1) ||
-        { echo "jvAsm does not assemble $library/model_compact.a51" >&2; return 1; }
-}
-
 # The diagnostics of tamsk or fennic in the LOGs, one per line, without their line and the number
 # of the triple they name, spaces made underscores. A LOG that is not there (no link after a failed
 # compile) is no failure of the pipeline.
@@ -309,7 +294,6 @@ tamsk_road() {
     local level=$1 t="$dir/tamsk-$1" status controls=("$MODEL" "INCDIR($support;$prog_support)")
     local link_controls=("RAMSIZE(256)")
     local objects="prog.OBJ,$support_objects/$level/CSMITH_CRC.OBJ,$support_objects/$level/PROGIO.OBJ"
-    [ "$model" = compact ] && objects="$objects,$support_objects/MODEL_COMPACT.OBJ"
     [ "$level" = default ] || controls+=("OPTIMIZE($level)")
     [ "$model" = compact ] && link_controls+=("PDATA(0)" "XDATA(100H)")
     mkdir -p "$t" && cp "$dir/prog.c" "$t/"
@@ -332,8 +316,8 @@ tamsk_road() {
     fi
     (cd "$t" && timeout "$COMPILE_TIMEOUT" "${FENNIC:-fennic}" "$objects" TO prog NOAMAKE "${link_controls[@]}" >link.log 2>&1)
     status=$?
-    # L18 is a warning (exit code 1) and the program links, but its PDATA segments beyond the page
-    # share their addresses with the page's: a limit, whether or not improper fixups follow.
+    # L18: the PDATA page does not hold the program's PDATA segments (the link writes no program):
+    # a limit.
     if grep -q '^\*\*\* WARNING L18:' "$t/link.log"; then
         echo "limit $(grep -m1 '^\*\*\* WARNING L18:' "$t/link.log" | sed -e 's/^\*\*\* //' -e 's/ /_/g')"
         return
@@ -519,7 +503,6 @@ reduce_seed() {
     avr_road
     [ "$(choose_reference)" != none ] || { echo "no reference for seed $seed" >&2; return 2; }
     build_support "$level" || return 2
-    if [ "$model" = compact ]; then build_pdata_stack || return 2; fi
     want=$(tamsk_road "$level")
     case "${want%% *}" in
     ok | limit) echo "seed $seed at level $level: $want, nothing to reduce" >&2; return 1 ;;
@@ -588,7 +571,6 @@ build_reference_support || exit 2
 while read -r model level; do
     set_model "$model"
     build_support "$level" || exit 2
-    if [ "$model" = compact ] && [ ! -f "$support_objects/MODEL_COMPACT.OBJ" ]; then build_pdata_stack || exit 2; fi
 done <<<"$pairs"
 export -f check_seed generate checksum_of host_cc avr_cc host_road avr_road sdcc_road run_s51 diagnostics tamsk_road known_fault \
     listed choose_reference set_model sweep_cell vary_options
