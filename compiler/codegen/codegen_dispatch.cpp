@@ -502,8 +502,9 @@ void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
 // a pushed generic pointer whose user's other operand is an object's address in the same R1..R3
 // comes back there, and the address is read as its immediates instead (LoadPtrByte).
 void KeepPointerOperands(const Triple *t) {
-    const bool throughGeneric = IsOperation(t->left) && !IsRegisterVariable(t->left) && (t->left->column == TC_PTR ||
-                                                         (t->left->column == TC_OFFS && SpaceOf(*t) == MS_GENERIC));
+    const bool throughGeneric =
+        IsOperation(t->left) && !IsRegisterVariable(t->left) &&
+        (t->left->column == TC_PTR || (t->left->column == TC_OFFS && SpaceOf(*t) == MS_GENERIC));
     if (t->op == TO_STORE && t->column == TC_PTR && throughGeneric && IsValueLeftOnStack(t->right) &&
         t->right->uses == 0) {
         t->right->flags4 |= kReloadedMark;
@@ -628,7 +629,7 @@ struct TrimStep {
 std::vector<TrimStep> StackTrimJumpedPast(const Triple *jump, const Triple *target) {
     std::vector<TrimStep> steps;
     if (!jump || !LiveOps || !IsOperation(target)) return steps; // no function's operations to look through
-    std::vector<const Triple *> stacked; // the first pushed first
+    std::vector<const Triple *> stacked;                         // the first pushed first
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
         if (o->kind == kTripleKindOp && StackingMode(*o) == kStackPushed && !(o->flags4 & kReloadedMark) &&

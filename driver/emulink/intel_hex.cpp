@@ -142,8 +142,7 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
     return true;
 }
 
-bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error,
-                      HexAfterEnd after) {
+bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error, HexAfterEnd after) {
     std::string text, reason;
     if (!platform::ReadWholeFileUpTo(platform::ResolveCaseBlind(file), kReadFileMaxBytes, text, reason)) {
         records.clear();

@@ -16,17 +16,17 @@
 #include "rq36_host_abi.h"
 
 struct HostOptions {
-    std::string driver;   // the driver library (default: RQ36Dll.so beside rq36host)
-    std::string chip;     // the chip name
-    std::string project;  // the project base (folder and name without extension)
-    std::string map;      // the map listing (default: the project base + ".M51")
-    std::string options;  // the target option text
-    bool sim = false;     // start rq36sim and use it as the board
+    std::string driver;     // the driver library (default: RQ36Dll.so beside rq36host)
+    std::string chip;       // the chip name
+    std::string project;    // the project base (folder and name without extension)
+    std::string map;        // the map listing (default: the project base + ".M51")
+    std::string options;    // the target option text
+    bool sim = false;       // start rq36sim and use it as the board
     bool keepGoing = false; // rq36host: run the commands after a failed one (else the run stops there)
-    std::string script;   // a script file, "-" for stdin
-    std::string shots;    // rq36ui-drive: the folder of its screenshots
-    double timeLimit = 0; // seconds a go or step may run before the stop request (0: no limit)
-    bool help = false;    // -h, --help
+    std::string script;     // a script file, "-" for stdin
+    std::string shots;      // rq36ui-drive: the folder of its screenshots
+    double timeLimit = 0;   // seconds a go or step may run before the stop request (0: no limit)
+    bool help = false;      // -h, --help
     std::vector<std::string> commands;
 };
 

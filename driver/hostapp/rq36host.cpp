@@ -46,7 +46,8 @@ int main(int argc, char **argv) {
         allDone = tool.Run(line) && allDone;
         if (allDone || tool.options.keepGoing) return;
         stopped = true;
-        std::fprintf(stderr, "rq36host: the run ends at the failed command (--keep-going runs the commands after it)\n");
+        std::fprintf(stderr,
+                     "rq36host: the run ends at the failed command (--keep-going runs the commands after it)\n");
     };
     for (const std::string &line : tool.options.commands) run(line);
     std::vector<std::string> lines;

@@ -65,7 +65,8 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
     } else if (text.compare(0, sizeof kLostAt - 1, kLostAt) == 0 && text.size() > sizeof kLostAt - 1) {
         char *end = nullptr;
         unsigned long n = std::strtoul(text.c_str() + sizeof kLostAt - 1, &end, 10);
-        if (*end != '\0' || n == 0 || n > UINT32_MAX || !std::isdigit(static_cast<unsigned char>(text[sizeof kLostAt - 1])))
+        if (*end != '\0' || n == 0 || n > UINT32_MAX ||
+            !std::isdigit(static_cast<unsigned char>(text[sizeof kLostAt - 1])))
             return false;
         faults.lostAtRequest = static_cast<uint32_t>(n);
     } else {

@@ -25,11 +25,11 @@ constexpr size_t kSimCrcBytes = 2; // the on-chip CRC16's low and high byte
 
 // Faults the board can be told to show.
 struct SimFaults {
-    bool busyTimeout = false;        // every code write ends with the busy time-out error
-    bool writerFail = false;         // entering writer mode fails (error 0xFF)
-    bool setControlFail = false;     // entering writer mode fails (error 8)
-    bool noReply = false;            // commands get no answer
-    bool lostAtReset = false;        // from the first reset without a break on, no answer (a board lost there)
+    bool busyTimeout = false;    // every code write ends with the busy time-out error
+    bool writerFail = false;     // entering writer mode fails (error 0xFF)
+    bool setControlFail = false; // entering writer mode fails (error 8)
+    bool noReply = false;        // commands get no answer
+    bool lostAtReset = false;    // from the first reset without a break on, no answer (a board lost there)
     // The board carries out its N-th request of the request log (from 1; 0 none) but answers
     // neither it nor anything after: a board lost as it replied.
     uint32_t lostAtRequest = 0;

@@ -47,8 +47,8 @@ TEST_F(CodeImageTest, RangesOfDataRecords) {
          "0+17 ", 17},
         // A record given again with the same bytes is the same range, not a second one.
         {"a record repeated", HexLine(0, sixteen) + HexLine(0, sixteen) + kHexEnd, "0+16 ", 16},
-        {"a record repeated after another", HexLine(0, sixteen) + HexLine(0x10, sixteen) + HexLine(0, sixteen) + kHexEnd,
-         "0+32 ", 32},
+        {"a record repeated after another",
+         HexLine(0, sixteen) + HexLine(0x10, sixteen) + HexLine(0, sixteen) + kHexEnd, "0+32 ", 32},
         {"blank lines after the end record", HexLine(0, sixteen) + kHexEnd + "\n\r\n", "0+16 ", 16},
     };
     for (const Case &c : cases) {
@@ -133,7 +133,8 @@ TEST_F(CodeImageTest, MalformedFilesAreRefusedWhole) {
         {"a record after the end record", HexLine(0, {1}) + kHexEnd + HexLine(0x40, {2}) + kHexEnd,
          ":3: text after the end-of-file record of line 2"},
         {"an end record first", kHexEnd + HexLine(0, {1}) + kHexEnd, ":2: text after the end-of-file record of line 1"},
-        {"text after the end record", HexLine(0, {1}) + kHexEnd + "\n" + "junk\n", ":4: text after the end-of-file record of line 2"},
+        {"text after the end record", HexLine(0, {1}) + kHexEnd + "\n" + "junk\n",
+         ":4: text after the end-of-file record of line 2"},
         // An extended address record's address field is 0000.
         {"type 2 with an address field", HexLine(0, {1}) + HexLine(0x0010, {0x00, 0x10}, 2) + kHexEnd,
          ":2: extended address record whose address field is not 0000"},

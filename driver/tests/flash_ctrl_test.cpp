@@ -473,7 +473,7 @@ TEST(SimulatedBoard, ALostAtRequestFaultNamesItsRequest) {
         const char *text;
         bool accepted;
         uint32_t request;
-    } cases[] = {{"lost-at-request:1", true, 1}, {"lost-at-request:42", true, 42}, {"lost-at-request:0", false, 0},
+    } cases[] = {{"lost-at-request:1", true, 1},  {"lost-at-request:42", true, 42}, {"lost-at-request:0", false, 0},
                  {"lost-at-request:", false, 0},  {"lost-at-request:-1", false, 0}, {"lost-at-request:+1", false, 0},
                  {"lost-at-request:3x", false, 0}};
     for (const auto &c : cases) {

@@ -295,9 +295,9 @@ TEST(Rq36Host, AnLcdEditorThatFailsIsNamedAndTheBoardIsNotBlamed) {
         TempDir dir;
         dir.Write("prog.hex", kProgramHex);
         const std::string driver = DriverFolderWithEditor(dir, c.editor);
-        ToolResult r = Host(
-            dir, {"--driver", driver + "/RQ36Dll.so", "--sim", "--keep-going", "lcd-view on", "init", "download"}, "",
-            "RQ36KA1100");
+        ToolResult r =
+            Host(dir, {"--driver", driver + "/RQ36Dll.so", "--sim", "--keep-going", "lcd-view on", "init", "download"},
+                 "", "RQ36KA1100");
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.output;
         EXPECT_NE(r.output.find("RQ36 NOTICE: The LCD editor " + driver + "/ChipData/Segmora" + c.notice),
                   std::string::npos)
@@ -396,7 +396,8 @@ TEST(Rq36Host, AFailingCommandSaysWhy) {
         {"read x:zz 2", "rq36host: read x:zz 2: x:zz is not x: and a hex address from 0 to FFFF"},
         {"read d:0x10", "rq36host: read d:0x10: read takes a location and a length (read LOC LEN)"},
         {"read d:0x10 0", "rq36host: read d:0x10 0: 0 is no length from 1 to 65536"},
-        {"go nosuch", "rq36host: go nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public or module symbol of"},
+        {"go nosuch",
+         "rq36host: go nosuch: nosuch is no c:, d:, i:, x: or sfr: address nor a public or module symbol of"},
         {"step x", "rq36host: step x: x is no count of steps"},
         {"write d:0x30 1G2", "rq36host: write d:0x30 1G2: 1G2 is no hex byte"},
         {"lcd-view maybe", "rq36host: lcd-view maybe: lcd-view takes on or off"},
@@ -440,16 +441,17 @@ TEST(Rq36Host, NamesComeFromThePublicsAndTheModuleSymbols) {
                           "  -------         MODULE        OTHER\n"
                           "  D:0058H         SYMBOL        SHARED\n"
                           "  -------         ENDMOD        OTHER\n");
-    ToolResult r = Host(dir, {"--sim", "--keep-going", "--time-limit", "20", "init", "download", "init", "reset",
-                              "write x1 12 34", "read X1 2", "break pid_step", "go", "read err 1", "read shared 1",
-                              "uninit"});
+    ToolResult r =
+        Host(dir, {"--sim", "--keep-going", "--time-limit", "20", "init", "download", "init", "reset", "write x1 12 34",
+                   "read X1 2", "break pid_step", "go", "read err 1", "read shared 1", "uninit"});
     EXPECT_EQ(r.exitCode, 1) << r.output; // the two refused reads
     EXPECT_TRUE(Has(r, "MEM d:0x0040 12 34")) << r.output;
     EXPECT_TRUE(Has(r, "RESULT break 0")) << r.output;
     EXPECT_TRUE(Has(r, "STOP 0x0040")) << r.output;
     EXPECT_TRUE(Has(r, "RESULT go 0")) << r.output;
     EXPECT_TRUE(Has(r, "rq36host: read err 1: err is no c:, d:, i:, x: or sfr: address nor a public or module symbol "
-                       "of " + dir.File("prog.M51")))
+                       "of " +
+                           dir.File("prog.M51")))
         << r.output;
     EXPECT_TRUE(Has(r, "rq36host: read shared 1: shared is a symbol of more than one module of " +
                            dir.File("prog.M51") + " (PID, OTHER): give its address"))
@@ -812,9 +814,8 @@ TEST(Rq36Host, AHexFileWithoutItsEndRecordIsRefusedAndNothingIsWritten) {
         board.env = {{"RQ36_SIM_LOG", dir.File("sim.log")}};
         Child sim(board);
         ASSERT_TRUE(sim.ReadUntil("ready")) << sim.output;
-        ToolResult r =
-            OnBoard(dir, "rq36host",
-                    {"--chip", "RQ36F16", "--project", dir.File("prog"), "--keep-going", "init", "download"});
+        ToolResult r = OnBoard(
+            dir, "rq36host", {"--chip", "RQ36F16", "--project", dir.File("prog"), "--keep-going", "init", "download"});
         kill(sim.pid, SIGTERM);
         sim.Finish();
         const std::string says = dir.File("prog.hex") + ":" + std::to_string(cut + 1) +
@@ -844,10 +845,17 @@ TEST(Rq36Host, ARunEndsAtTheFirstFailingCommandUnlessToldToGoOn) {
         std::vector<std::string> args;
         bool goesOn;
     } cases[] = {
-        {"a script", {"--sim", "--time-limit", "30", "init", "download", "init", "reset", "--script", dir.File("script")}, false},
-        {"the command line", {"--sim", "--time-limit", "30", "init", "download", "init", "reset", "break nosuch", "go", "version"}, false},
+        {"a script",
+         {"--sim", "--time-limit", "30", "init", "download", "init", "reset", "--script", dir.File("script")},
+         false},
+        {"the command line",
+         {"--sim", "--time-limit", "30", "init", "download", "init", "reset", "break nosuch", "go", "version"},
+         false},
         {"the command line before a script", {"--sim", "nosuchcommand", "--script", dir.File("script")}, false},
-        {"told to go on", {"--sim", "--keep-going", "--time-limit", "2", "init", "download", "init", "reset", "--script", dir.File("script")}, true},
+        {"told to go on",
+         {"--sim", "--keep-going", "--time-limit", "2", "init", "download", "init", "reset", "--script",
+          dir.File("script")},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

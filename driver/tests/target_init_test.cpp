@@ -168,8 +168,8 @@ TEST(DownloadFlow, AProgramInTheMonitorsSectionIsRefusedWhileDebugging) {
         uint32_t start, length;
         uint8_t byte;
         const char *first; // the address named, null for a program the monitor leaves alone
-    } cases[] = {{0x3C01, 1, 0x80, "0x3C01"},   {0x3BF0, 0x20, 0x00, "0x3C00"}, {0x3BF0, 0x20, 0x5A, "0x3C00"},
-                 {0x3FEF, 1, 0x00, "0x3FEF"},   {0x3BE0, 0x20, 0x00, nullptr},  {0x3FF0, 0x10, 0x00, nullptr}};
+    } cases[] = {{0x3C01, 1, 0x80, "0x3C01"}, {0x3BF0, 0x20, 0x00, "0x3C00"}, {0x3BF0, 0x20, 0x5A, "0x3C00"},
+                 {0x3FEF, 1, 0x00, "0x3FEF"}, {0x3BE0, 0x20, 0x00, nullptr},  {0x3FF0, 0x10, 0x00, nullptr}};
     for (const auto &c : cases) {
         for (bool toolMode : {false, true}) {
             SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.length) + " of " + std::to_string(c.byte) +

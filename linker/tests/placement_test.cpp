@@ -161,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         // The page's segments are 10H bytes over its 256: the one pushed out of it gets warning
         // 18 with the page and what it holds (the reentrant stack with where its size is set).
-        PlacementCase{"PdataPageOverflow",
-                      "",
-                      {{"?PD?PBPSTACK", XDATA, ABS, 0x80, 0x80, 0x80},
-                       {"?PD?A", XDATA, INPAGE, 0x90, lt::kRelocatable, 0x100}},
-                      {"L18: SEGMENT DOES NOT FIT IN PDATA PAGE\n    SPACE:   XDATA   \n    SEGMENT: ?PD?A\n"
-                       "    LENGTH:  0090H\n    PAGE:    0000H-00FFH, OVER BY 0010H BYTES\n"
-                       "    HOLDS:   ?PD?PBPSTACK 0080H (PBPSTACKSIZE IN LIB/PBPSTACK.A51), ?PD?A 0090H\n"}},
+        PlacementCase{
+            "PdataPageOverflow",
+            "",
+            {{"?PD?PBPSTACK", XDATA, ABS, 0x80, 0x80, 0x80}, {"?PD?A", XDATA, INPAGE, 0x90, lt::kRelocatable, 0x100}},
+            {"L18: SEGMENT DOES NOT FIT IN PDATA PAGE\n    SPACE:   XDATA   \n    SEGMENT: ?PD?A\n"
+             "    LENGTH:  0090H\n    PAGE:    0000H-00FFH, OVER BY 0010H BYTES\n"
+             "    HOLDS:   ?PD?PBPSTACK 0080H (PBPSTACKSIZE IN LIB/PBPSTACK.A51), ?PD?A 0090H\n"}},
         // Two segments of 0C0H and 60H bytes, 20H over the page in all, in the PDATA page of the
         // PDATA control: the second, which an in-page segment cannot start at 0C0H, goes to 0300H.
         PlacementCase{"PdataPageOverflowWithThePdataControl",

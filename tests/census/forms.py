@@ -3368,6 +3368,7 @@ def make_fieldcond(form, storage):
         text = function_text(number, "u32", params, "", locals_ + ["u32 r = b;"], setup + body)
         calls = before + [put("u32", "F%d(%s)" % (number, ", ".join(args)))]
         return text, runner_loops((len(FC_VALUES), len(FC_B)), calls), decls, 4
+    return make
 
 
 # A char beside a constant of the other signedness, or of a wider type, that a byte's range may

@@ -174,8 +174,12 @@ TEST(FixupReference, PdataPageOverflowIsOneMessage) {
          "SEGDEFS\n  id=0 type=0x01 reloc=ABS base=0x0080 size=0x80 name=\"?PD?PBPSTACK\"\n"
          "MODEND name=\"S\"\n");
     if (HasFatalFailure()) return;
-    ToolResult r = RunTool(ToolRun{FENNIC_PATH, {"s.obj,m.obj", "TO", "prog", "NODEFAULTLIBRARY"}, "", dir.path(),
-                                   {{"TAMSKTMP", tmp.path()}}, {}});
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH,
+                                   {"s.obj,m.obj", "TO", "prog", "NODEFAULTLIBRARY"},
+                                   "",
+                                   dir.path(),
+                                   {{"TAMSKTMP", tmp.path()}},
+                                   {}});
     // The page's overflow ends the run as an error would: no absolute module that cannot run.
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "prog")) << r.output;
