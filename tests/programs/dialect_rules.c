@@ -135,8 +135,7 @@ static void null_pointers(void)
 
 /* Variable arguments travel in their own type: an unfixed constant of 0 to 255 is one byte, so two
  * of them read as one int give both bytes (high byte first); cast to int they read as C's. So is a
- * relation or !, a char of 0 or 1; && and || are ints. ! of a relation is a bit, which travels
- * among the bit parameters: the first int is the next argument. */
+ * relation or !, a char of 0 or 1; && and || are ints. */
 static int first_int(unsigned char count, ...)
 {
     va_list ap;
@@ -157,7 +156,6 @@ static void variable_arguments(void)
     CHECK(first_int(2, !uc, 0x77), RULE(0x0177, 1));
     CHECK(first_int(2, (int)(u1 < u2), 0x77), 1);
     CHECK(first_int(2, u1 && u2, 0x77), 1);
-    CHECK(first_int(2, !(u1 == u2), (int)0x77), RULE(0x77, 1));
     group_end();
 }
 

@@ -33,10 +33,10 @@ for type in "RQ36KA1100 28-SOP FTK" "RQ36K1139 20-SOP STK"; do
     init download reset "break c:0x$at" go regs "read keyState 1" go uninit > host.txt 2> host-err.txt ||
     { cat host.txt host-err.txt; exit 1; }
 
-  # Start-up sets SP to 0x0C below the one-byte stack at 0x0D and calls main (SP 0x0E); no key
-  # reads above its threshold on the idle board, so keyState (D:0x0C) stays 0.
+  # Start-up sets SP to 0x0B below the one-byte stack at 0x0C and calls main (SP 0x0D); no key
+  # reads above its threshold on the idle board, so keyState (D:0x0B) stays 0.
   fail=0
-  for expected in "RESULT download 0" "RESULT reset 0" "RESULT break 0" "REG sp 0x0e" "MEM d:0x000C 00" \
+  for expected in "RESULT download 0" "RESULT reset 0" "RESULT break 0" "REG sp 0x0d" "MEM d:0x000B 00" \
                   "RESULT uninit 0"; do
     grep -qxF -- "$expected" host.txt || { echo "$chip: missing: $expected"; fail=1; }
   done

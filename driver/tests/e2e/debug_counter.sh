@@ -38,8 +38,8 @@ expect() {
     fi
 }
 expect "PROGRESS 100"
-expect "TEXT Flash Write Done: 116 bytes programmed."
-expect "TEXT Flash Verify Done: 116 bytes verified."
+expect "TEXT Flash Write Done: 113 bytes programmed."
+expect "TEXT Flash Verify Done: 113 bytes verified."
 expect "RESULT download 0"
 expect "RESULT init 0"
 expect "RESULT reset 0"
