@@ -445,6 +445,10 @@ void PushResult(const Triple &t, uint8_t code) {
     for (int k = 0; k < n; ++k) EmitPush(regs[lowFirst ? k : n - 1 - k]);
 }
 
+// A conditional's value, made by its first arm and joined by the other: when it is pushed, it
+// goes on the stack behind the join label, where every way meets.
+bool IsJoinValue(const Triple &t) { return t.op == TO_VALUE && IsOperation(t.right); }
+
 // True when `o` is the value of one arm of a conditional expression, its last user the VALUE that
 // joins the arms, and an unconditional jump (the end of o's arm) stands between o and `at`: `at`
 // then lies in another arm, where o was never made.
@@ -661,6 +665,22 @@ std::vector<TrimStep> StackTrimJumpedPast(const Triple *jump, const Triple *targ
         }
     }
     for (auto r = setAside.rbegin(); r != setAside.rend(); ++r) steps.push_back({MN_PUSH, *r});
+    // A value pushed after the jump and still on the stack at the target (a value of the second
+    // operand of `||` kept for an arm that the first operand jumps to) lies there on the way that
+    // made it; this way never made it, and holds its place with as many bytes, dropped or popped
+    // in step with it wherever the ways meet again. (A conditional's value, which its first arm
+    // makes, is pushed behind the join label, on every way; its other arm's value never is.)
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        const Triple *o = LiveOps[i];
+        if (o->kind != kTripleKindOp || !o->lastUser || o->index <= jump->index || o->index >= target->index ||
+            target->index > o->lastUser->index || IsJoinValue(*o) ||
+            (o->lastUser->op == TO_VALUE && o->lastUser->right == o))
+            continue;
+        uint8_t regs[4];
+        if (StackingMode(*o) == kStackPushed)
+            for (int n = PopOrder(RegCode(*o), o->space, regs); n > 0; --n) steps.push_back({MN_PUSH, OK_A});
+        if (StackingMode(*o) == kStackPushedBit) steps.push_back({MN_PUSH, OK_A});
+    }
     return steps;
 }
 
@@ -1010,7 +1030,7 @@ void PlaceResult251(const Triple &t) {
     const uint8_t mode = StackingMode(t);
     const uint8_t code = MadeInCode(t), reg = StackRegister251(code);
     // A pushed value joining a conditional's arms is pushed behind the join label.
-    if (mode != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) return PlaceResult(t);
+    if (mode != kStackNone && IsJoinValue(t)) return PlaceResult(t);
     if (mode != kStackNone) {
         if (code == LOC_R1R2R3) {
             EmitPush(OK_R0 + 1);
@@ -1058,7 +1078,7 @@ bool LabelReachesExit(uint16_t label) {
 // code's registers itself (a byte address *(p + 2) made in R1 for its write while its read wanted
 // R0): its first location holds something else.
 void PlaceResult(const Triple &t) {
-    if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
+    if (StackingMode(t) != kStackNone && IsJoinValue(t)) {
         Gen().joinPush = &t;
         return;
     }

@@ -516,10 +516,9 @@ void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bi
             TypeRec *ptr = NewType(TK_PTR, 3, p->type->base);
             p->type = ptr;
         }
-        if (!p->type || !IsPointerType(p->type))
-            p->mspace = space;
-        else if (!p->mspace)
-            p->mspace = space;
+        // Every parameter lies in the space of the function's own model, which the model in
+        // force where the parameter was declared need not be (`large` after the list).
+        p->mspace = space;
         p->offset = static_cast<uint16_t>(total);
         total += p->type ? p->type->size : 0;
     }
