@@ -130,10 +130,15 @@ ExprNode *CheckArgument(ExprNode *arg) {
     // A function named as an argument is passed as its address, a pointer, to a prototyped
     // parameter as well.
     if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
-    if (!paramType) {
+    // An argument of the ellipsis, which goes into the callee's room for variable arguments.
+    const bool variable = !paramType;
+    if (variable) {
         if (arg->op == EO_CONST && KindOf(arg) < TK_LONG && !(arg->qual & kQualFixed) && (arg->value & 0xFFFF) < 256)
             ConvertConstant(arg, UCharType);
         if (IsPointerType(arg->type) || IsArrayType(arg->type)) paramType = GenericPtrType;
+        // The callee's bit parameters are its fixed ones: a bit goes among the variable
+        // arguments as the unsigned char 0 or 1 it holds.
+        if (KindOf(arg) == TK_BIT) paramType = UCharType;
     }
     if (!c->prototype && !c->error267 && ErrorCount == 0) {
         c->error267 = true;
@@ -177,7 +182,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
         node->aux = c->offset;
         const uint16_t size = t ? ParamSize(t) : 0;
         c->offset = static_cast<uint16_t>(c->offset + size);
-        if (!paramType) c->variableBytes = static_cast<uint16_t>(c->variableBytes + size);
+        if (variable) c->variableBytes = static_cast<uint16_t>(c->variableBytes + size);
         if (CalleeFunction(c) && c->callee->LocalsSize() == 0) c->callee->SetLocalsSize(1);
     }
     c->paramType = paramType;

@@ -6,6 +6,7 @@
 #include "base/diagnostics.h"
 #include "expressions/call_checks.h"
 #include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
 #include "expressions/type_columns.h"
 #include "parser/statements.h"
 #include "symbols/intrinsics.h"
@@ -120,6 +121,7 @@ TEST_F(CallsTest, VariableArgumentsBeyondTheirRoomAreRefused) {
         bool reentrant;
         int longs, chars; // variable arguments: unsigned longs, then byte constants
         const char *refusal;
+        int pointers = 0; // then addresses of a DATA variable, each a generic pointer of 3 bytes
     } cases[] = {
         {0, 0, false, 3, 3, nullptr},
         {0, 0, false, 4, 0, "'v': variable arguments of 16 bytes exceed MAXARGS(15)"},
@@ -129,10 +131,12 @@ TEST_F(CallsTest, VariableArgumentsBeyondTheirRoomAreRefused) {
         {0, 20, false, 5, 0, nullptr},
         {2, 6, false, 1, 3, "'v': variable arguments of 7 bytes exceed MAXARGS(6)"},
         {0, 0, true, 5, 0, nullptr},
+        {0, 0, false, 0, 0, nullptr, 5},
+        {0, 0, false, 0, 0, "'v': variable arguments of 18 bytes exceed MAXARGS(15)", 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << int{c.model} << " MAXARGS " << c.maxArgs << " longs " << c.longs
-                                        << " chars " << c.chars);
+                                        << " chars " << c.chars << " pointers " << c.pointers);
         ResetExprPool();
         ResetDiagnostics();
         ResetCallStack();
@@ -143,6 +147,8 @@ TEST_F(CallsTest, VariableArgumentsBeyondTheirRoomAreRefused) {
         std::vector<ExprNode *> args{Const(1, UCharType)};
         for (int k = 0; k < c.longs; ++k) args.push_back(Const(0x11111111u * (k + 1), ULongType));
         for (int k = 0; k < c.chars; ++k) args.push_back(Const(7, IntType));
+        Symbol *cell = MakeTestSymbol("cell", UCharType, SC_STATIC, MS_DATA);
+        for (int k = 0; k < c.pointers; ++k) args.push_back(AddressOf(StaticVar(cell)));
         ExprNode *fn = Designator(v);
         BeginCall(fn);
         ExprNode *list = nullptr;

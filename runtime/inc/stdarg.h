@@ -5,7 +5,7 @@
    type takes. An argument is passed in its own type: a char stays one byte, and a constant of
    0 to 255 that no cast fixes travels as an unsigned char, so va_arg must name the type as passed
    (write f(n, (int)3) to pass an int 3); a relation or ! travels as the char it computes, 0 or 1
-   (write f(n, (int)(a > b)); ! of a relation is a bit, which travels among the bit parameters).
+   (write f(n, (int)(a > b))), and so does a bit (a bit variable, ! of a relation).
    A pointer argument travels as a generic pointer.
    A non-reentrant function's block has room for 15 bytes of variable arguments (40 in LARGE)
    unless the MAXARGS control gives another size. */

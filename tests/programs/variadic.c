@@ -89,6 +89,31 @@ static int reentrant_sum(unsigned char count, ...) reentrant
     return total;
 }
 
+/* The bytes up to count as the digits of a binary number (count_nonzero above counts them where
+ * the arguments are not reentrant): a bit among the variable arguments (a
+ * bit variable, `!` of a relation) is the unsigned char 0 or 1 it holds, as a relation is. A bit
+ * once went among the callee's bit parameters, which a variadic function without fixed bits
+ * does not have: its store named a symbol that nothing defined. SDCC promotes them to int, as C
+ * does: BIT_ARG passes it the char. */
+#ifdef __SDCC
+#define BIT_ARG(x) ((unsigned char)(x))
+#else
+#define BIT_ARG(x) (x)
+#endif
+
+static unsigned char reentrant_bits(unsigned char count, ...) reentrant
+{
+    va_list ap;
+    unsigned char n = 0;
+    va_start(ap, count);
+    while (count--) n = (unsigned char)(n * 2 + va_arg(ap, unsigned char));
+    va_end(ap);
+    return n;
+}
+
+static bit flag;
+static int xdata a = 3, b = 5;
+
 void main(void)
 {
     prog_begin("variadic: variable arguments behind fixed parameters");
@@ -102,6 +127,14 @@ void main(void)
     CHECK(count_nonzero(5, (unsigned char)6, (unsigned char)7, (unsigned char)0), 3);
     CHECK(count_nonzero(0), 0);
     CHECK(reentrant_sum(4, (int)1, -2, 300, 4000), 4299);
+    group_end();
+    group_begin("bits as variable arguments");
+    flag = 1;
+    CHECK(count_nonzero(1, BIT_ARG(flag), BIT_ARG(!(a == b)), BIT_ARG(!(a != b))), 3);
+    CHECK(reentrant_bits(4, BIT_ARG(flag), BIT_ARG(!(a == b)), (unsigned char)0, BIT_ARG(!(a != b))), 12);
+    flag = 0;
+    CHECK(count_nonzero(1, BIT_ARG(!(a == b)), BIT_ARG(a < b), BIT_ARG(flag)), 3);
+    CHECK(reentrant_bits(3, BIT_ARG(!(a == 3)), BIT_ARG(flag), BIT_ARG(!(b == 3))), 1);
     group_end();
     prog_end();
 }
