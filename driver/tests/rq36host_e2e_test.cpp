@@ -1171,7 +1171,6 @@ TEST(Rq36Host, EveryCallFailsAfterTheBoardLinkIsLost) {
         run.args.insert(run.args.end(), c.commands.begin(), c.commands.end());
         run.workDir = dir.path();
         run.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + dir.File("board")}};
-        const auto start = std::chrono::steady_clock::now();
         Child host(run);
         if (c.after) {
             ASSERT_TRUE(host.ReadUntil(c.after)) << host.output;
@@ -1179,6 +1178,9 @@ TEST(Rq36Host, EveryCallFailsAfterTheBoardLinkIsLost) {
         std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
         if (c.fate == BoardFate::Killed) kill(sim->pid, SIGKILL);
         if (c.fate == BoardFate::Frozen) kill(sim->pid, SIGSTOP);
+        // From the board's fate on (init and the download before it take as long as the machine
+        // lets them), the host ends within a time-out or two: no command waits out its own.
+        const auto start = std::chrono::steady_clock::now();
         {
             std::FILE *script = std::fopen(fifo.c_str(), "w");
             ASSERT_NE(script, nullptr);
