@@ -577,6 +577,51 @@ bool ComparesObjectWithNull(const ExprNode *relation) {
     return (IsObjectAddress(l) && isNull(r)) || (IsObjectAddress(r) && isNull(l));
 }
 
+// `n` with its value, which is always an object's address, replaced by `value`, of `value`'s type:
+// a comma expression whose last operand is such (its earlier operands kept for their effects), or
+// a conditional whose arms are both objects' addresses (its test kept for its effects); null when
+// `n` is neither (looked for through pointer conversions).
+ExprNode *AddressValueReplaced(ExprNode *n, ExprNode *value) {
+    while (n->op == EO_CONV && IsPointerConversionCode(n->code)) n = n->left;
+    ExprNode *replaced = nullptr;
+    if (n->op == EO_SEQ) {
+        ExprNode *last = IsObjectAddress(n->right) ? value : AddressValueReplaced(n->right, value);
+        if (!last) return nullptr;
+        n->right = last;
+        replaced = n;
+    } else if (n->op == EO_COND && n->right && n->right->op == EO_SEQ && IsObjectAddress(n->right->left) &&
+               IsObjectAddress(n->right->right)) {
+        replaced = MakeBinary(EO_SEQ, n->left, value);
+    } else {
+        return nullptr;
+    }
+    replaced->type = value->type;
+    replaced->vkind = value->vkind;
+    replaced->vspace = 0;
+    return replaced;
+}
+
+// `*slot`, a test of `operand` against null (== or != of it and a null pointer constant, or ! of
+// it) whose operand's value is always an object's address (a comma expression, a conditional
+// between two addresses), becomes that operand with the test's value `bits` in place of the
+// address: the address is never null, even where the object lies at address 0 (the first
+// variable of XDATA or of the PDATA page), which a one- or two-byte pointer cannot tell from null.
+bool FoldAddressValueTest(ExprNode **slot, ExprNode *operand, uint32_t bits) {
+    ExprNode *test = *slot;
+    ExprNode *value = MakeConstNode(bits, test->type);
+    value->vkind = test->vkind;
+    ExprNode *replaced = AddressValueReplaced(operand, value);
+    if (!replaced) return false;
+    *slot = replaced;
+    return true;
+}
+
+// The operand of == or != that a null pointer constant is compared with; null when neither is one.
+ExprNode *ComparedWithNull(const ExprNode *relation) {
+    const auto isNull = [](const ExprNode *n) { return IsConst(n) && n->value == 0 && !IsFloatKind(KindOf(n)); };
+    return isNull(relation->right) ? relation->left : isNull(relation->left) ? relation->right : nullptr;
+}
+
 // Folds one node whose operands are folded already.
 void FoldNode(ExprNode **slot) {
     ExprNode *node = *slot;
@@ -667,6 +712,12 @@ void FoldNode(ExprNode **slot) {
             BecomeConstant(node, op == EO_NE ? 1u : 0u, 0);
             return;
         }
+        if (ExprNode *operand = ComparedWithNull(node))
+            if (FoldAddressValueTest(slot, operand, op == EO_NE ? 1u : 0u)) return;
+        FoldConstantNode(node);
+        return;
+    case EO_NOT:
+        if (FoldAddressValueTest(slot, node->left, 0)) return;
         FoldConstantNode(node);
         return;
     default: FoldConstantNode(node); return;

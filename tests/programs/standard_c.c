@@ -4,7 +4,9 @@
  * address has effects (a call, a stepped pointer or index) evaluated once by compound
  * assignments, ++ and -- and bit-field stores, int elements shifted in place, pointer
  * differences (int) widened to long,
- * constants cast to memory-specific pointers and made generic, null pointers of every form,
+ * constants cast to memory-specific pointers and made generic, null pointers of every form, the
+ * address of an object at XDATA 0000H tested for null, alone, as a comma expression's value and
+ * picked by a conditional (never null; those forms once compared the two-byte address with 0),
  * relations of a pointer and null stored as int and long,
  * quotients and remainders of a signed and an unsigned char (C divides their int values), char
  * sums and products tested for truth (in int, as C tests them), the values of comma expressions
@@ -259,6 +261,10 @@ static void pointer_differences(void)
 
 #define NULL ((void *)0)
 unsigned char xdata x_cell _at_ 0x7E00;
+/* At address 0, where a two-byte pointer's null lies too: its address is never null all the same,
+ * also as the value of a comma expression. */
+unsigned char xdata x_zero _at_ 0x0000;
+unsigned char comma_effects, either = 1;
 unsigned char idata i_cell _at_ 0x70;
 char *generic;
 unsigned char xdata *x_ptr;
@@ -296,6 +302,16 @@ static void pointers_and_null(void)
     CHECK(generic != NULL, 1);
     CHECK(&x_cell != NULL, 1);
     CHECK(NULL == (void *)&i_cell, 0);
+    CHECK(&x_zero == NULL, 0);
+    CHECK((comma_effects++, &x_zero) == NULL, 0);
+    CHECK(NULL != (comma_effects++, (comma_effects++, (void *)&x_zero)), 1);
+    CHECK(((comma_effects ^ 1), &x_cell) != 0, 1);
+    CHECK(!(comma_effects++, &x_zero), 0);
+    CHECK((either ? &x_zero : &x_cell) == NULL, 0);
+    CHECK(!(either ? &x_zero : &x_cell), 0);
+    CHECK((comma_effects++ ? &x_cell : &x_zero) != NULL, 1);
+    CHECK((long)((comma_effects++, &x_zero) == NULL), 0);
+    CHECK(comma_effects, 6);
     group_end();
 }
 
