@@ -570,11 +570,16 @@ bool IsObjectAddress(const ExprNode *n) {
     return n->op == EO_STATICADDR || n->op == EO_AUTOADDR || n->op == EO_STRING;
 }
 
+// The operand of == or != that a null pointer constant is compared with; null when neither is one.
+ExprNode *ComparedWithNull(const ExprNode *relation) {
+    const auto isNull = [](const ExprNode *n) { return IsConst(n) && n->value == 0 && !IsFloatKind(KindOf(n)); };
+    return isNull(relation->right) ? relation->left : isNull(relation->left) ? relation->right : nullptr;
+}
+
 // == or != of an object's address and a null pointer constant.
 bool ComparesObjectWithNull(const ExprNode *relation) {
-    const ExprNode *l = relation->left, *r = relation->right;
-    const auto isNull = [](const ExprNode *n) { return IsConst(n) && n->value == 0 && !IsFloatKind(KindOf(n)); };
-    return (IsObjectAddress(l) && isNull(r)) || (IsObjectAddress(r) && isNull(l));
+    const ExprNode *operand = ComparedWithNull(relation);
+    return operand && IsObjectAddress(operand);
 }
 
 // `n` with its value, which is always an object's address, replaced by `value`, of `value`'s type:
@@ -614,12 +619,6 @@ bool FoldAddressValueTest(ExprNode **slot, ExprNode *operand, uint32_t bits) {
     if (!replaced) return false;
     *slot = replaced;
     return true;
-}
-
-// The operand of == or != that a null pointer constant is compared with; null when neither is one.
-ExprNode *ComparedWithNull(const ExprNode *relation) {
-    const auto isNull = [](const ExprNode *n) { return IsConst(n) && n->value == 0 && !IsFloatKind(KindOf(n)); };
-    return isNull(relation->right) ? relation->left : isNull(relation->left) ? relation->right : nullptr;
 }
 
 // Folds one node whose operands are folded already.
